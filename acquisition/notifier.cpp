@@ -1,0 +1,11 @@
+#include "acquisition/notifier.h"
+
+#include <cstdio>
+
+void StderrNotifier::ShowMessage(const std::string& text, MessageIcon icon) {
+  const char* prefix = icon == MessageIcon::Error ? "error: " : icon == MessageIcon::Warning ? "warning: " : "";
+  std::string line = text;
+  for (char& c : line)
+    if (c == '\n') c = ' ';
+  std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
+}

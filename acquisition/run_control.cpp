@@ -1,0 +1,3 @@
+#include "acquisition/run_control.h"
+
+std::atomic<int> cancelRequested{0};

@@ -1,0 +1,47 @@
+#pragma once
+// The skin file: every visible text, bitmap name and position, looked up by
+// section and key index.
+#include <map>
+#include <string>
+
+#include "acquisition/device_config.h"
+#include "app/config/skin_keys.h"
+
+enum SkinSection : int { SKIN_IMAGE = 0, SKIN_TEXT = 1 };
+
+struct SkinEntry {
+  int x = 0, y = 0, width = 0, height = 0;
+  std::string text;  // UTF-8; "\n" in the file is a line break here
+};
+
+struct SkinRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+class CSkinManager {
+ public:
+  static constexpr size_t kMaxValueChars = 2047;
+
+  void SetImageFolder(const std::string& path);  // adds a trailing '/' when missing
+  void SetSkinFile(const std::string& path) { skinFile_ = path; }
+  const std::string& ImageFolder() const { return imageFolder_; }
+  void LoadSkin();
+
+  SkinEntry GetEntry(int section, int index) const;
+  std::string GetText(int index) const;        // text of a "UI_TEXT" entry
+  std::string GetImagePath(int index) const;   // image folder + bitmap name of a "UI_IMAGE" entry
+  SkinRect GetRect(int section, int index) const;
+  int GetWidth(int section, int index) const;
+
+  // Parses one entry value: x, y, width, height, text.
+  static SkinEntry ParseEntry(const std::string& value);
+
+  CDeviceConfig& DeviceConfig() { return deviceConfig_; }
+  const CDeviceConfig& DeviceConfig() const { return deviceConfig_; }
+
+ private:
+  std::map<std::string, SkinEntry> entries_;  // "<key>_IMAGE" / "<key>_TEXT"
+  std::string skinFile_;
+  std::string imageFolder_ = "./";
+  CDeviceConfig deviceConfig_;
+};

@@ -1,0 +1,32 @@
+# Per-target build settings: warnings everywhere, sanitizers when asked.
+function(quorvan_target_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(QUORVAN_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# A static core library of the project.
+function(quorvan_library target)
+  add_library(${target} STATIC ${ARGN})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  quorvan_target_options(${target})
+endfunction()
+
+# A test executable registered with CTest; every test runs in a fixed time zone
+# unless it sets its own.
+function(quorvan_test target)
+  cmake_parse_arguments(QT "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${QT_SOURCES})
+  target_link_libraries(${target} PRIVATE ${QT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    QUORVAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    QUORVAN_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+    QUORVAN_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+    QUORVAN_LIB_DIR="${CMAKE_BINARY_DIR}/lib")
+  quorvan_target_options(${target})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "TZ=Asia/Tokyo")
+endfunction()

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs what a fresh Debian 12 machine lacks to build and run the project
+# (and, with "test", to run its test suite). Run as root.
+set -e
+packages="cmake g++ make pkg-config tzdata libsqlite3-dev libicu-dev libzip-dev libpugixml-dev"
+if [ "${1:-}" = "test" ]; then
+  packages="$packages libgtest-dev libgmock-dev libbenchmark-dev python3 python3-openpyxl unzip"
+fi
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends $missing
+fi
