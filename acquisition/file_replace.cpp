@@ -52,6 +52,7 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
 }  // namespace
 
 FileReplaceResult ReplaceFileContents(const std::string& path, const void* data, size_t size) {
+  if (path.empty()) return Failed(FileReplaceStage::Create, ENOENT);
   const std::string target = ResolvedTarget(path);
 
   struct stat existing;

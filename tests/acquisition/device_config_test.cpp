@@ -1,15 +1,13 @@
 #include "acquisition/device_config.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "acquisition/notifier.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -39,28 +37,17 @@ Bytes CameraFile() {
   return bytes;
 }
 
-class DeviceConfigTest : public ::testing::Test {
+class DeviceConfigTest : public ScratchDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvan_device_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   void WriteBytes(const std::string& name, const Bytes& bytes) const {
-    std::ofstream out(Path(name), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good());
+    WriteFile(name, std::string(bytes.begin(), bytes.end()));
   }
-  static Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  Bytes ReadBytes(const std::string& name) const {
+    std::string text = ReadFile(name);
+    return Bytes(text.begin(), text.end());
   }
-  Bytes BlockOf(const CDeviceConfig& config) const { return Bytes(config.Block().begin(), config.Block().end()); }
+  static Bytes BlockOf(const CDeviceConfig& config) { return Bytes(config.Block().begin(), config.Block().end()); }
 
-  std::string dir_;
   RecordingNotifier notifier_;
 };
 
@@ -88,16 +75,9 @@ TEST_F(DeviceConfigTest, WritingChangesOnlyTheValueThatWasSet) {
 
   Bytes expected = file;
   PutLittleEndian(expected, 236, 12);
-  EXPECT_EQ(ReadBytes(Path("DEVICE.CFG")), expected);
+  EXPECT_EQ(ReadBytes("DEVICE.CFG"), expected);
   EXPECT_TRUE(notifier_.shown.empty());
-  EXPECT_EQ(std::vector<std::string>{"DEVICE.CFG"},
-            [&] {
-              std::vector<std::string> names;
-              for (const auto& e : std::filesystem::directory_iterator(dir_))
-                names.push_back(e.path().filename().string());
-              return names;
-            }())
-      << "a temporary file was left behind";
+  EXPECT_EQ(Entries(), std::vector<std::string>{"DEVICE.CFG"}) << "a temporary file was left behind";
 }
 
 TEST_F(DeviceConfigTest, WritingReplacesALongerFileWith244Bytes) {
@@ -105,7 +85,7 @@ TEST_F(DeviceConfigTest, WritingReplacesALongerFileWith244Bytes) {
   CDeviceConfig config;
   config.SetDeviceValue(1, 80);
   ASSERT_TRUE(config.WriteDeviceConfig(Path("DEVICE.CFG"), notifier_));
-  Bytes written = ReadBytes(Path("DEVICE.CFG"));
+  Bytes written = ReadBytes("DEVICE.CFG");
   ASSERT_EQ(written.size(), CDeviceConfig::kFileSize);
   EXPECT_EQ(written[228], 80);
 }
@@ -158,6 +138,22 @@ TEST_F(DeviceConfigTest, AFileThatCannotBeCreatedSaysOpenFailed) {
   EXPECT_TRUE(std::filesystem::is_directory(Path("folder.cfg")));
 }
 
+TEST_F(DeviceConfigTest, AFailedWriteLeavesTheOldFileWhole) {
+  const Bytes file = CameraFile();
+  WriteBytes("DEVICE.CFG", file);
+  CDeviceConfig config;
+  ASSERT_TRUE(config.ReadDeviceConfig(Path("DEVICE.CFG"), notifier_));
+  config.SetDeviceValue(4, 600);
+  {
+    FileSizeLimit limit(100);
+    EXPECT_FALSE(config.WriteDeviceConfig(Path("DEVICE.CFG"), notifier_));
+  }
+  EXPECT_EQ(ReadBytes("DEVICE.CFG"), file);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"DEVICE.CFG"}) << "a temporary file was left behind";
+  ASSERT_EQ(notifier_.shown.size(), 1u);
+  EXPECT_EQ(notifier_.shown[0].text, CDeviceConfig::WriteErrorText(EFBIG));
+}
+
 TEST(DeviceConfigWriteErrorTest, NamesTheCauseAndNeverStaysSilent) {
   struct Case {
     int error;
@@ -192,8 +188,7 @@ TEST(ShippedDeviceConfigTest, DefaultFileHoldsTheShippedThresholds) {
   RecordingNotifier notifier;
   CDeviceConfig config;
   ASSERT_TRUE(config.ReadDeviceConfig(path, notifier));
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  EXPECT_EQ(static_cast<size_t>(in.tellg()), CDeviceConfig::kFileSize);
+  EXPECT_EQ(std::filesystem::file_size(path), CDeviceConfig::kFileSize);
   EXPECT_EQ(config.GetDeviceValue(1), 80);   // over-speed speed
   EXPECT_EQ(config.GetDeviceValue(2), 10);   // over-speed time
   EXPECT_EQ(config.GetDeviceValue(3), 5);    // parking speed

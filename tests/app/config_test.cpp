@@ -8,7 +8,8 @@
 
 #include "app/config/config_setup.h"
 #include "app/config/ini_file.h"
-#include "tests/app/scratch_dir.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -137,6 +138,17 @@ TEST_F(IniFileTest, FailedWriteReportsFalseAndCreatesNothing) {
   EXPECT_FALSE(WriteProfileString(Path("missing/test.ini"), "Config", "A", "1"));
   EXPECT_FALSE(WriteProfileString(dir_, "Config", "A", "1"));
   EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(IniFileTest, AFailedWriteLeavesTheOldFileWhole) {
+  const std::string before = "; settings\n[Config]\nCompanyName=old\nEcoSpeed=80\n";
+  WriteFile("test.ini", before);
+  {
+    FileSizeLimit limit(64);
+    EXPECT_FALSE(WriteProfileString(Path("test.ini"), "Config", "CompanyName", std::string(200, 'x')));
+  }
+  EXPECT_EQ(ReadFile("test.ini"), before);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"test.ini"}) << "a temporary file was left behind";
 }
 
 TEST_F(IniFileTest, ReplacingKeepsPermissionsAndSymbolicLinks) {

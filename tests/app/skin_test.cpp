@@ -5,7 +5,7 @@
 #include "app/config/config_setup.h"
 #include "app/config/ini_file.h"
 #include "app/config/skin_manager.h"
-#include "tests/app/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
