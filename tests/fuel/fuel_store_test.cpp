@@ -489,4 +489,31 @@ TEST_F(FuelLoadTest, LoadsOneRecordById) {
   EXPECT_EQ(records.size(), 1u);
 }
 
+
+TEST(FuelSampleDatabase, HoldsTheFillUpsOfTheSampleDays) {
+  ScratchDirectory dir;
+  ASSERT_TRUE(dir.IsCreated());
+  const std::string copy = dir.File("fuel.db");
+  std::filesystem::copy_file(QUORVAN_SOURCE_DIR "/data/fuel.db", copy);
+  CDBManager store;
+  store.OpenStore(copy);
+  ASSERT_TRUE(store.IsOpen()) << store.LastError();
+  std::vector<COilInfo> records;
+  ASSERT_EQ(store.LoadRecords("0000", "2026-12-14", "2026-12-16", records), 1);
+  ASSERT_EQ(records.size(), 3u);
+  const struct {
+    const char* date;
+    const char* time;
+    float quantity;
+  } expected[] = {{"2026-12-14", "08:00:00", 40.00f}, {"2026-12-15", "12:10:00", 9.80f}, {"2026-12-16", "17:45:00", 8.20f}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(records[i].fillDate, expected[i].date);
+    EXPECT_EQ(records[i].fillTime, expected[i].time);
+    EXPECT_FLOAT_EQ(records[i].quantity, expected[i].quantity);
+  }
+  records.clear();
+  ASSERT_EQ(store.LoadRecords("品川 300 あ 12-34", "2026-12-15", "2026-12-15", records), 1);
+  EXPECT_EQ(records.size(), 1u);
+}
+
 }  // namespace
