@@ -171,7 +171,11 @@ Outcome OpenStore(const std::string& verb, CDBManager& store) {
   const std::string directory = std::filesystem::current_path(error).string();
   if (error) return Failed(verb, "cannot tell the current directory: " + error.message());
   const std::string iniPath = directory + "/Config.ini";
-  if (!std::filesystem::is_regular_file(iniPath, error)) return Failed(verb, "no Config.ini in " + directory);
+  if (!std::filesystem::is_regular_file(iniPath, error)) {
+    if (error && error != std::errc::no_such_file_or_directory)
+      return Failed(verb, "cannot read " + iniPath + ": " + error.message());
+    return Failed(verb, "no Config.ini in " + directory);
+  }
   CIniConfigSetup config;
   config.SetFilePath(iniPath);
   config.ReadAll();
