@@ -150,10 +150,8 @@ TEST_P(FuelCliBadArgumentsTest, ExitsWithTwoBeforeTouchingTheDatabase) {
 
 const std::vector<std::string> kAdd = {"add", "--car", "0000", "--date", "2026-12-14", "--time", "08:00"};
 
-std::vector<std::string> AddWith(std::vector<std::string> extra) {
-  std::vector<std::string> args = kAdd;
-  args.insert(args.end(), extra.begin(), extra.end());
-  return args;
+std::vector<std::string> AddArgs(const char* date, const char* time, const char* qty) {
+  return {"add", "--car", "0000", "--date", date, "--time", time, "--qty", qty};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,35 +170,22 @@ INSTANTIATE_TEST_SUITE_P(
                          "--car is empty"},
         BadArgumentsCase{"TabInCar", {"add", "--car", "a\tb", "--date", "2026-12-14", "--time", "08:00", "--qty", "1"},
                          "control character"},
-        BadArgumentsCase{"NoThirtiethOfFebruary",
-                         {"add", "--car", "0000", "--date", "2026-02-30", "--time", "08:00", "--qty", "1"},
+        BadArgumentsCase{"NoThirtiethOfFebruary", AddArgs("2026-02-30", "08:00", "1"),
                          "'2026-02-30' is not a calendar date"},
-        BadArgumentsCase{"NoLeapDayIn2100",
-                         {"add", "--car", "0000", "--date", "2100-02-29", "--time", "08:00", "--qty", "1"},
-                         "not a calendar date"},
-        BadArgumentsCase{"DateWithoutLeadingZeros",
-                         {"add", "--car", "0000", "--date", "2026-1-5", "--time", "08:00", "--qty", "1"},
-                         "not a calendar date"},
-        BadArgumentsCase{"DateWithSqlFragment",
-                         {"add", "--car", "0000", "--date", "2026-12-14' or 1=1 --", "--time", "08:00", "--qty", "1"},
-                         "not a calendar date"},
-        BadArgumentsCase{"Hour24", {"add", "--car", "0000", "--date", "2026-12-14", "--time", "24:00", "--qty", "1"},
-                         "'24:00' is not a time"},
-        BadArgumentsCase{"Minute60",
-                         {"add", "--car", "0000", "--date", "2026-12-14", "--time", "12:60:00", "--qty", "1"},
-                         "not a time"},
-        BadArgumentsCase{"Second60",
-                         {"add", "--car", "0000", "--date", "2026-12-14", "--time", "12:00:60", "--qty", "1"},
-                         "not a time"},
-        BadArgumentsCase{"TimeWithoutMinutes",
-                         {"add", "--car", "0000", "--date", "2026-12-14", "--time", "12", "--qty", "1"}, "not a time"},
-        BadArgumentsCase{"NegativeQuantity", AddWith({"--qty", "-1"}), "'-1' is not a quantity"},
-        BadArgumentsCase{"QuantityNaN", AddWith({"--qty", "nan"}), "not a quantity"},
-        BadArgumentsCase{"QuantityInfinite", AddWith({"--qty", "inf"}), "not a quantity"},
-        BadArgumentsCase{"QuantityBeyondFloat", AddWith({"--qty", "1e39"}), "not a quantity"},
-        BadArgumentsCase{"QuantityWithUnit", AddWith({"--qty", "12L"}), "not a quantity"},
-        BadArgumentsCase{"QuantityWithComma", AddWith({"--qty", "12,5"}), "not a quantity"},
-        BadArgumentsCase{"NewFillUpWithoutFuel", AddWith({"--qty", "0"}), "needs a quantity above 0"},
+        BadArgumentsCase{"NoLeapDayIn2100", AddArgs("2100-02-29", "08:00", "1"), "not a calendar date"},
+        BadArgumentsCase{"DateWithoutLeadingZeros", AddArgs("2026-1-5", "08:00", "1"), "not a calendar date"},
+        BadArgumentsCase{"DateWithSqlFragment", AddArgs("2026-12-14' or 1=1 --", "08:00", "1"), "not a calendar date"},
+        BadArgumentsCase{"Hour24", AddArgs("2026-12-14", "24:00", "1"), "'24:00' is not a time"},
+        BadArgumentsCase{"Minute60", AddArgs("2026-12-14", "12:60:00", "1"), "not a time"},
+        BadArgumentsCase{"Second60", AddArgs("2026-12-14", "12:00:60", "1"), "not a time"},
+        BadArgumentsCase{"TimeWithoutMinutes", AddArgs("2026-12-14", "12", "1"), "not a time"},
+        BadArgumentsCase{"NegativeQuantity", AddArgs("2026-12-14", "08:00", "-1"), "'-1' is not a quantity"},
+        BadArgumentsCase{"QuantityNaN", AddArgs("2026-12-14", "08:00", "nan"), "not a quantity"},
+        BadArgumentsCase{"QuantityInfinite", AddArgs("2026-12-14", "08:00", "inf"), "not a quantity"},
+        BadArgumentsCase{"QuantityBeyondFloat", AddArgs("2026-12-14", "08:00", "1e39"), "not a quantity"},
+        BadArgumentsCase{"QuantityWithUnit", AddArgs("2026-12-14", "08:00", "12L"), "not a quantity"},
+        BadArgumentsCase{"QuantityWithComma", AddArgs("2026-12-14", "08:00", "12,5"), "not a quantity"},
+        BadArgumentsCase{"NewFillUpWithoutFuel", AddArgs("2026-12-14", "08:00", "0"), "needs a quantity above 0"},
         BadArgumentsCase{"SetWithoutId", {"set", "--qty", "1"}, "the fill-up ID is missing"},
         BadArgumentsCase{"SetWithoutQuantity", {"set", "1", "--date", "2026-12-14"}, "--qty is missing"},
         BadArgumentsCase{"IdNotANumber", {"set", "one", "--qty", "1"}, "'one' is not a fill-up ID"},
@@ -254,7 +239,7 @@ TEST_F(FuelCliTest, WithoutAUsableDatabaseEveryActionFails) {
     if (c.config) WriteConfig(c.config);
     if (c.dbContents) std::ofstream(db_, std::ios::binary) << c.dbContents;
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"list", "--car", "0000"}, AddWith({"--qty", "1"}), {"set", "1", "--qty", "2"},
+         {std::vector<std::string>{"list", "--car", "0000"}, AddArgs("2026-12-14", "08:00", "1"), {"set", "1", "--qty", "2"},
           {"delete", "1"}}) {
       RunResult r = Fuel(args);
       EXPECT_EQ(r.status, 1) << c.name << " " << args[0] << ": " << ::testing::PrintToString(r);
