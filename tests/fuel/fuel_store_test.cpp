@@ -241,10 +241,16 @@ TEST_F(FuelSaveTest, UpdateOfARowThatIsGoneFailsAndDeleteOfOneSucceeds) {
   std::vector<COilInfo> records = {
       Record(OIL_STATE_MODIFIED, 99, "0000", "2026-12-14", "08:00:00", 12),
       Record(OIL_STATE_DELETE, 98, "0000", "2026-12-14", "08:00:00", 12),
+      Record(OIL_STATE_NEW, -1, "0000", "2026-12-20", "08:00:00", 12),
   };
   EXPECT_EQ(store_.SaveRecords(records), 0);
-  EXPECT_THAT(store_.LastError(), HasSubstr("1 of 2 fuel records could not be saved: cannot change fuel record 99"));
-  EXPECT_EQ(RawDatabase(path_).Rows(), before_);
+  EXPECT_THAT(store_.LastError(), HasSubstr("1 of 3 fuel records could not be saved: cannot change fuel record 99"));
+  EXPECT_THAT(store_.LastError(), HasSubstr("no longer in the database"));
+  // The records after the failed one are still saved.
+  std::vector<StoredOilRow> rows = RawDatabase(path_).Rows();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(std::vector<StoredOilRow>(rows.begin(), rows.begin() + 3), before_);
+  EXPECT_EQ(rows[3].date, "2026-12-20");
 }
 
 TEST_F(FuelSaveTest, QuotesAndSqlInTextsAreStoredAsText) {
