@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "app/config/config_setup.h"
+#include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "fuel/db_manager.h"
 
@@ -167,19 +168,15 @@ std::string ListField(std::string text) {
 // Opens the store Config.ini of the current directory names; its path is
 // the directory followed by the value, as the desktop program builds it.
 Outcome OpenStore(const std::string& verb, CDBManager& store) {
-  std::error_code error;
-  const std::string directory = std::filesystem::current_path(error).string();
-  if (error) return Failed(verb, "cannot tell the current directory: " + error.message());
+  const std::string directory = CurrentDirectory();
   const std::string iniPath = directory + "/Config.ini";
+  std::error_code error;
   if (!std::filesystem::is_regular_file(iniPath, error)) {
     if (error && error != std::errc::no_such_file_or_directory)
       return Failed(verb, "cannot read " + iniPath + ": " + error.message());
     return Failed(verb, "no Config.ini in " + directory);
   }
-  CIniConfigSetup config;
-  config.SetFilePath(iniPath);
-  config.ReadAll();
-  const std::string database = config.GetValue(CFG_Database);
+  const std::string database = ReadCurrentConfig().GetValue(CFG_Database);
   // A missing key reads as "0", which names no file anyone meant.
   if (database.empty() || database == "0") return Failed(verb, iniPath + " names no fuel database (key Database)");
   store.OpenStore(directory + database);
