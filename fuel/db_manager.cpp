@@ -354,6 +354,8 @@ int CDBManager::SaveRecords(std::vector<COilInfo>& records) {
       failed = total;
     } else {
       bool transactionLost = false;
+      std::vector<size_t> savedNow;
+      std::vector<long long> insertedIds;
       for (size_t index : pending) {
         COilInfo& record = records[index];
         int saved = 0;
@@ -368,7 +370,11 @@ int CDBManager::SaveRecords(std::vector<COilInfo>& records) {
             saved = UpdateRecord(record.recordId, record.fillDate, record.fillTime, record.quantity, record.rate);
             break;
         }
-        if (saved) continue;
+        if (saved) {
+          savedNow.push_back(index);
+          if (record.state == OIL_STATE_NEW) insertedIds.push_back(LastInsertedId());
+          continue;
+        }
         noteFailure(lastError_);
         if (sqlite3_get_autocommit(db_.get())) {
           // SQLite rolled the transaction back (disk full, I/O error): the
@@ -386,6 +392,15 @@ int CDBManager::SaveRecords(std::vector<COilInfo>& records) {
           failed = total;
           SqliteStatement rollback(db_.get(), "rollback");
           if (rollback.IsPrepared()) rollback.Run();
+        } else if (failed > 0) {
+          // The caller keeps the records to save them again after a failure:
+          // what is stored now must not be inserted or updated twice.
+          size_t nextId = 0;
+          for (size_t index : savedNow) {
+            COilInfo& record = records[index];
+            if (record.state == OIL_STATE_NEW) record.recordId = static_cast<int32_t>(insertedIds[nextId++]);
+            if (record.state != OIL_STATE_DELETE) record.state = OIL_STATE_LOADED;
+          }
         }
       }
     }

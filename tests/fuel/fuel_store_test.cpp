@@ -251,6 +251,12 @@ TEST_F(FuelSaveTest, UpdateOfARowThatIsGoneFailsAndDeleteOfOneSucceeds) {
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(std::vector<StoredOilRow>(rows.begin(), rows.begin() + 3), before_);
   EXPECT_EQ(rows[3].date, "2026-12-20");
+  // Saving the same records again, as after the user is told and tries once
+  // more, stores nothing twice.
+  EXPECT_EQ(records[2].state, OIL_STATE_LOADED);
+  EXPECT_EQ(records[2].recordId, rows[3].id);
+  EXPECT_EQ(store_.SaveRecords(records), 0);
+  EXPECT_EQ(RawDatabase(path_).Rows(), rows);
 }
 
 TEST_F(FuelSaveTest, QuotesAndSqlInTextsAreStoredAsText) {
