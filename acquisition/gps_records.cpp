@@ -15,15 +15,15 @@ constexpr int kRmcFields = 10;       // tag, time, status, lat, N/S, lon, E/W, s
 std::array<std::string_view, kRmcFields> SplitRmcFields(std::string_view line) {
   std::array<std::string_view, kRmcFields> fields{};
   size_t start = 0;
-  for (int i = 0; i < kRmcFields; ++i) {
-    const size_t comma = line.find(',', start);
-    if (comma == std::string_view::npos) {
-      fields[i] = line.substr(start);
-      break;
-    }
-    fields[i] = line.substr(start, comma - start);
-    start = comma + 1;
+  int field = 0;
+  for (size_t i = 0; i < line.size() && field < kRmcFields - 1; ++i) {
+    if (line[i] != ',') continue;
+    fields[static_cast<size_t>(field++)] = line.substr(start, i - start);
+    start = i + 1;
   }
+  // The last field read runs to the next comma or the end of the line.
+  std::string_view rest = line.substr(std::min(start, line.size()));
+  fields[static_cast<size_t>(field)] = rest.substr(0, rest.find(','));
   return fields;
 }
 

@@ -1,6 +1,7 @@
 #include "acquisition/log_parser.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,12 +23,17 @@ bool IsLogText(uint8_t c) { return c == '\r' || (c >= 0x20 && c <= 0x7E); }
 
 // A receiver's RMC sentence: "GPRMC", or the same sentence of the other
 // talkers a multi-constellation receiver writes.
+bool IsRmcTalker(char a, char b) {
+  return (a == 'G' && (b == 'P' || b == 'N' || b == 'L' || b == 'A' || b == 'B')) || (a == 'B' && b == 'D');
+}
+
 bool ContainsRmc(std::string_view line) {
+  // Nearly always the sentence starts the line: "$GPRMC,".
+  if (line.size() >= 6 && line[3] == 'R' && line[4] == 'M' && line[5] == 'C' && IsRmcTalker(line[1], line[2]))
+    return true;
   for (size_t at = line.find("RMC"); at != std::string_view::npos; at = line.find("RMC", at + 1)) {
     if (at < 2) continue;
-    const char a = line[at - 2], b = line[at - 1];
-    if ((a == 'G' && (b == 'P' || b == 'N' || b == 'L' || b == 'A' || b == 'B')) || (a == 'B' && b == 'D'))
-      return true;
+    if (IsRmcTalker(line[at - 2], line[at - 1])) return true;
   }
   return false;
 }
@@ -61,8 +67,8 @@ struct ParseState {
   int pendingPulsePowerOn = 0;
   bool clockSet = false;  // pulses are timed only once a clock line was seen
 
-  void Line(std::string_view line) {
-    const bool powerOn = line.find("Power On") != std::string_view::npos;
+  void Line(std::string_view line, bool mayHaveLowerW) {
+    const bool powerOn = mayHaveLowerW && line.find("Power On") != std::string_view::npos;
     if (powerOn) pendingSamplePowerOn = pendingPulsePowerOn = 1;
     if (ContainsRmc(line)) {
       samples.Samples().emplace_back();
@@ -97,6 +103,30 @@ bool ReadWholeFile(int fd, uint8_t* data, size_t size) {
   return true;
 }
 
+// The whole file in one block; large blocks ask for huge pages, which a
+// long log fills with far fewer page faults.
+class FileBuffer {
+ public:
+  explicit FileBuffer(size_t size) {
+    constexpr size_t kHugePage = 2u << 20;
+    if (size >= kHugePage) {
+      const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+      data_ = static_cast<uint8_t*>(std::aligned_alloc(kHugePage, rounded));
+      if (data_) madvise(data_, rounded, MADV_HUGEPAGE);
+    } else {
+      data_ = static_cast<uint8_t*>(std::malloc(size));
+    }
+  }
+  ~FileBuffer() { std::free(data_); }
+  FileBuffer(const FileBuffer&) = delete;
+  FileBuffer& operator=(const FileBuffer&) = delete;
+  explicit operator bool() const { return data_ != nullptr; }
+  uint8_t* get() const { return data_; }
+
+ private:
+  uint8_t* data_ = nullptr;
+};
+
 std::string ErrnoText(const std::string& path, const char* what) {
   return "cannot " + std::string(what) + " '" + path + "': " + std::strerror(errno);
 }
@@ -129,30 +159,107 @@ void CMP4TextParser::ReleaseInstance() {
 
 CMP4TextParser* CMP4TextParser::Instance() { return theParser; }
 
+namespace {
+// The two loops below touch every byte of a log, so they work on eight bytes
+// at a time.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+uint64_t Load8(const uint8_t* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+void Unmask(uint8_t* data, size_t size, uint8_t mask) {
+  const uint64_t wide = kOnes * mask;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    const uint64_t word = Load8(data + i) ^ wide;
+    std::memcpy(data + i, &word, 8);
+  }
+  for (; i < size; ++i) data[i] ^= mask;
+}
+
+// High bit set in every byte of the word that is not log text: not printable
+// ASCII (0x20-0x7E) and not a carriage return. Each byte is worked out on its
+// own seven low bits, so no carry crosses into the next byte.
+uint64_t NonTextBytes(uint64_t x) {
+  const uint64_t high = x & kHighBits;                         // 0x80 and above
+  const uint64_t low7 = x & ~kHighBits;
+  const uint64_t control = ~(low7 + kOnes * 0x60) & kHighBits;  // below 0x20
+  const uint64_t del = (low7 + kOnes) & kHighBits;              // 0x7F
+  const uint64_t cr = x ^ (kOnes * '\r');
+  const uint64_t isCr = ~(((cr & ~kHighBits) + ~kHighBits) | cr) & kHighBits;
+  return (high | control | del) & ~isCr;
+}
+
+// High bit set in every byte of the word equal to c.
+uint64_t BytesEqual(uint64_t x, uint8_t c) {
+  const uint64_t y = x ^ (kOnes * c);
+  return ~(((y & ~kHighBits) + ~kHighBits) | y) & kHighBits;
+}
+
+// One line of the unmasked data: where it ends, whether it is followed by a
+// line feed, and whether it may hold lower-case letters ("Power On" needs a
+// "w"; the receiver's sentences are all upper case).
+struct LineScan {
+  size_t end = 0;
+  bool lineFeed = false;
+  bool mayHaveLowerW = false;
+};
+
+LineScan ScanLine(const uint8_t* data, size_t pos, size_t size) {
+  LineScan scan;
+  uint64_t w = 0;
+  size_t i = pos;
+  for (; i + 8 <= size; i += 8) {
+    const uint64_t word = Load8(data + i);
+    w |= BytesEqual(word, 'w');
+    if (const uint64_t stop = NonTextBytes(word)) {
+      i += static_cast<size_t>(__builtin_ctzll(stop)) / 8;
+      scan.end = i;
+      scan.lineFeed = data[i] == '\n';
+      scan.mayHaveLowerW = w != 0;
+      return scan;
+    }
+  }
+  for (; i < size && IsLogText(data[i]); ++i) w |= data[i] == 'w';
+  scan.end = i;
+  scan.lineFeed = i < size && data[i] == '\n';
+  scan.mayHaveLowerW = w != 0;
+  return scan;
+}
+// The number of RMC sentences (and so of pulses) to expect, extrapolated
+// from the first 256 KiB with a tenth to spare.
+size_t ExpectedSentences(const uint8_t* data, size_t size) {
+  const std::string_view head(reinterpret_cast<const char*>(data), std::min<size_t>(size, 256 * 1024));
+  size_t count = 0;
+  for (size_t at = head.find("RMC,"); at != std::string_view::npos; at = head.find("RMC,", at + 4)) ++count;
+  return static_cast<size_t>(static_cast<double>(count) * static_cast<double>(size) / static_cast<double>(head.size()) * 1.1) + 16;
+}
+}  // namespace
+
 void CMP4TextParser::ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& samples, CPulseArray& pulses,
                                  const ParseProgress& progress) {
   ParseState state{samples, pulses, {}, {}};
-  const uint8_t mask = mask_;
+  Unmask(data, size, mask_);
+  // Room for the records from a count in the first part of the file, so that
+  // the arrays of a long log are not copied while they grow.
+  const size_t expected = ExpectedSentences(data, size);
+  samples.Samples().reserve(samples.Samples().size() + expected);
+  pulses.pulses.reserve(pulses.pulses.size() + expected);
   int lastPercent = -1;
   size_t pos = 0;
   while (pos < size) {
-    size_t end = pos;
-    bool textEnds = false;
-    for (; end < size; ++end) {
-      const uint8_t c = data[end] ^= mask;
-      if (c == '\n') break;
-      if (!IsLogText(c)) {
-        textEnds = true;
-        break;
-      }
-    }
+    const LineScan line = ScanLine(data, pos, size);
     // The first byte that is not text ends the useful data; a last line
     // without a line feed still counts as a line.
-    if (textEnds) break;
-    const size_t length = end - pos;
+    if (!line.lineFeed && line.end < size) break;
+    const size_t length = line.end - pos;
     if (length > 0 && length <= kLongestLine)
-      state.Line(std::string_view(reinterpret_cast<const char*>(data + pos), length));
-    pos = end + 1;
+      state.Line(std::string_view(reinterpret_cast<const char*>(data + pos), length), line.mayHaveLowerW);
+    pos = line.end + 1;
     if (progress) {
       const int percent = static_cast<int>((std::min(pos, size) * 100) / size);
       if (percent != lastPercent) progress(lastPercent = percent);
@@ -183,7 +290,7 @@ bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, 
   uint8_t first = 0;
   if (pread(fd, &first, 1, 0) != 1) return fail(ErrnoText(path, "read"));
   if (!IsLogText(first ^ mask_) && (first ^ mask_) != '\n') return true;
-  std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size]);
+  FileBuffer data(size);
   if (!data) return fail("cannot read '" + path + "': not enough memory for " + std::to_string(size) + " bytes");
   if (!ReadWholeFile(fd, data.get(), size)) return fail(ErrnoText(path, "read"));
   ParseBuffer(data.get(), size, samples, pulses, progress);

@@ -116,6 +116,22 @@ TEST(LogParser, TheFirstByteThatIsNotTextEndsTheLog) {
   EXPECT_EQ(log.pulses.GetSize(), 1);
 }
 
+// Lines are scanned eight bytes at a time: every byte value, at every place
+// in a word, must end the log exactly when it is not text.
+TEST(LogParser, EveryByteThatIsNotTextEndsTheLogWhereverItSits) {
+  TempDir dir;
+  for (int value = 0; value < 256; ++value) {
+    if (value == '\n') continue;
+    const bool text = value == '\r' || (value >= 0x20 && value <= 0x7E);
+    for (size_t at = 0; at < 9; ++at) {
+      std::string first = std::string("P U100") + std::string(at, '0');
+      first += static_cast<char>(value);
+      const ParsedLog log = ParseLogBytes(dir, JoinLines({kClock, first, "P U200"}));
+      ASSERT_EQ(log.pulses.GetSize(), text ? 2 : 0) << "byte " << value << " at " << at;
+    }
+  }
+}
+
 TEST(LogParser, OverlongLinesAreSkippedWholeAndALastLineWithoutLineFeedCounts) {
   TempDir dir;
   const std::string longRmc = std::string(kRmc1) + std::string(5000, 'x');
