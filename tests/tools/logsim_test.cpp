@@ -187,6 +187,7 @@ TEST_F(LogWriterTest, DriveAcrossMidnightAndNewYearKeepsClockPulsesAndFixesInSte
   const SpeedEvents events = FindSpeedEvents(log.seconds);
   EXPECT_EQ(events.brakings, 2);
   EXPECT_EQ(events.accelerations, 1);
+  EXPECT_LE(events.largestOtherStep, 6.0);
   ASSERT_EQ(events.runsAbove80.size(), 1u);
   EXPECT_GT(events.runsAbove80[0], 10);
   EXPECT_EQ(std::count_if(events.stops.begin(), events.stops.end(), [](int n) { return n > 180; }), 1);
@@ -295,6 +296,7 @@ TEST_F(BenchLogTest, UnwritablePlacesAreReportedNotThrown) {
   EXPECT_FALSE(big.ok);
   EXPECT_NE(big.error.find("big.gog"), std::string::npos) << big.error;
   EXPECT_FALSE(logsim::WriteBenchLogs(dir_, 0, 100).ok);
+  EXPECT_FALSE(logsim::WriteBigLog(dir_ / "empty.gog", 0).ok);
 }
 
 // ---- The command ------------------------------------------------------------------
@@ -322,6 +324,7 @@ TEST_F(MakeLogsCommandTest, ExitCodesOfArguments) {
       {"--sample --bench-bytes 1000" + out, 2},
       {"--bench-files 2" + out, 2},
       {"--bench-files 0 --bench-samples 10" + out, 2},
+      {"--bench-bytes 0" + out, 2},
       {"--sample --mask 0x100" + out, 2},
       {"--sample --seed -3" + out, 2},
       {"--sample --seed" + out, 2},

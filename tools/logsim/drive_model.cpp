@@ -79,7 +79,7 @@ class DriveSimulator {
   double NextSpeed(int k, SimulatedDrive& drive) {
     const double v = speed_;
     if (k < stillAtStart_ || k < waitUntil_) return 0.0;
-    parking_ = false;
+    parking_ = false;  // any wait is over
 
     // Pull up and stand for the last seconds before the engine goes off.
     if (pullingUp_ || v / kFinalDecelKmhPerS + 1.0 >= pullUpAt_ - k) {

@@ -158,6 +158,11 @@ LogResult WriteBenchLogs(const std::filesystem::path& dir, int fileCount, std::i
 LogResult WriteBigLog(const std::filesystem::path& path, std::int64_t bytes, std::uint8_t mask, std::uint64_t seed) {
   // Every second takes at least a pulse line, so this many drives always suffice;
   // drives past the limit are planned but never simulated.
+  if (bytes < 1) {
+    LogResult none;
+    none.error = "a log needs at least one byte";
+    return none;
+  }
   BenchPlan plan(seed);
   std::vector<DriveSpec> drives;
   for (std::int64_t planned = 0; planned * 9 < bytes + 9;) {

@@ -45,7 +45,8 @@ LogResult WriteSampleLogs(const std::filesystem::path& dir, std::uint8_t mask = 
 // of 30 to 40 minutes with pauses between them, from 2027-01-04 06:00 on.
 LogResult WriteBenchLogs(const std::filesystem::path& dir, int fileCount, std::int64_t totalSamples,
                          std::uint8_t mask = kDefaultMask, std::uint64_t seed = 1);
-// One log of such drives that ends at the first second boundary at or past `bytes`.
+// One log of such drives that ends at the first second boundary at or past `bytes`
+// (bytes >= 1); its last drive is cut short there.
 LogResult WriteBigLog(const std::filesystem::path& path, std::int64_t bytes, std::uint8_t mask = kDefaultMask,
                       std::uint64_t seed = 1);
 

@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
     return BadArguments("--bench-files and --bench-samples go together");
   if (benchFiles && (*benchFiles == 0 || *benchSamples < *benchFiles))
     return BadArguments("need at least one file and one sample per file");
+  if (benchBytes && *benchBytes == 0) return BadArguments("--bench-bytes needs at least one byte");
 
   logsim::LogResult result;
   if (sample) {
