@@ -7,3 +7,4 @@
 using CommandArgs = std::vector<std::string>;
 
 int RunTrackCommand(const CommandArgs& args);
+int RunReportCommand(const CommandArgs& args);

@@ -14,6 +14,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"track", RunTrackCommand, "print the merged track of GPS logs"},
+    {"report", RunReportCommand, "run an analysis and write its report tables"},
 };
 
 void PrintUsage(FILE* to) {

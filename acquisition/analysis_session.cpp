@@ -1,0 +1,56 @@
+#include "acquisition/analysis_session.h"
+
+#include <sys/stat.h>
+
+#include "acquisition/lenient_numbers.h"
+#include "acquisition/notifier.h"
+
+namespace {
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+const int kPrintHeaderKeys[kReportTabCount] = {TXT_PrintHeaderReport, TXT_PrintHeaderPark, TXT_PrintHeaderAcc,
+                                               TXT_PrintHeaderBrake,  TXT_PrintHeaderEco,  TXT_PrintHeaderOil,
+                                               TXT_PrintHeaderSpeed,  TXT_PrintHeaderSummary};
+}  // namespace
+
+ReportInputs AnalysisSession::Inputs() const {
+  ReportInputs inputs{};
+  inputs.track = &track;
+  inputs.settings = &settings;
+  inputs.skin = &skin;
+  inputs.style = style;
+  inputs.range = range;
+  inputs.oilInfos = &oilInfos;
+  inputs.ecoStart = const_cast<int*>(&ecoStart);
+  for (int t = 0; t < kReportTabCount; ++t) inputs.gridWidths[t] = gridWidths[t];
+  return inputs;
+}
+
+void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier& notifier) {
+  session.notifier = &notifier;
+  session.baseDir = baseDir;
+  CIniConfigSetup& config = session.config;
+  config.SetFilePath(baseDir + "/Config.ini");
+  config.ReadAll();
+  session.defaultDeviceConfigPath = baseDir + config.GetValue(CFG_DefCfgPath);
+  LoadAnalysisSettings(session.settings, config, session.skin.DeviceConfig(), session.defaultDeviceConfigPath, false,
+                       false, notifier);
+  session.skin.SetImageFolder(baseDir + config.GetValue(CFG_ImagePath));
+  session.skin.SetSkinFile(baseDir + config.GetValue(CFG_SkinPath));
+  session.skin.LoadSkin();
+  session.style = DateTimeStyleFromSkin(session.skin);
+  session.store.OpenStore(baseDir + config.GetValue(CFG_Database));
+  session.templatePath = baseDir + config.GetValue(CFG_ReportSrc);
+  session.settings.speedInterval = TruncateToInt(LeadingNumber(config.GetValue(CFG_SpeedInterval)));
+  session.reportCounter = StartOfDayBookkeeping(config, TodayText());
+  session.gisName = config.GetValue(CFG_GIS);
+  if (!FileExists(baseDir + session.gisName))
+    notifier.ShowMessage("Cannot find GIS database file.\nReinstall, please.", MessageIcon::Error);
+}
+
+std::string ReportTitle(const AnalysisSession& session, int tab) {
+  return tab >= 0 && tab < kReportTabCount ? session.skin.GetText(kPrintHeaderKeys[tab]) : std::string();
+}
