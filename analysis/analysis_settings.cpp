@@ -1,10 +1,9 @@
 #include "analysis/analysis_settings.h"
 
-#include <climits>
-#include <cmath>
 #include <cstdint>
 
 #include "acquisition/device_config.h"
+#include "acquisition/lenient_numbers.h"
 #include "app/config/config_setup.h"
 #include "analysis/safe_format.h"
 
@@ -26,13 +25,6 @@ float ReadFloat(const CIniConfigSetup& config, int key) {
 
 int ReadTruncated(const CIniConfigSetup& config, int key) { return TruncateToInt(LeadingNumber(config.GetValue(key))); }
 }  // namespace
-
-int TruncateToInt(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(value);
-}
 
 void LoadAnalysisSettings(AnalysisSettings& settings, CIniConfigSetup& config, CDeviceConfig& deviceConfig,
                           const std::string& deviceConfigPath, bool cardFile, bool applyDeviceValues,

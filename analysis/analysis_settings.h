@@ -40,7 +40,3 @@ int ReadSpeedInterval(const CIniConfigSetup& config);
 // The unit of distances: the speed unit without its trailing "/" and "h"
 // characters ("Km/h" gives "Km", "mph" gives "mp").
 std::string DistanceUnitLabel(const std::string& unitText);
-
-// A configuration number converted towards zero to an int; values beyond the
-// int range stop at its ends and a not-a-number reads as 0.
-int TruncateToInt(double value);

@@ -14,17 +14,9 @@
 
 class CSkinManager;
 
-enum ReportTab : int {
-  TAB_DRIVE = 0,
-  TAB_PARK = 1,
-  TAB_ACCEL = 2,
-  TAB_BRAKE = 3,
-  TAB_OVERSPEED = 4,
-  TAB_FUEL = 5,
-  TAB_SPEED = 6,  // the Excel form's hidden table
-  TAB_SUMMARY = 7,
-  TAB_COUNT = 8
-};
+// Tabs 0-7: drive, parking, acceleration, braking, over-speed, fuel, speed
+// (the Excel form's hidden table), summary.
+constexpr int kReportGridCount = 8;
 
 struct ReportInputs {
   const CSortGpsArray* track = nullptr;
@@ -34,13 +26,13 @@ struct ReportInputs {
   RangeIndices range;
   const std::vector<COilInfo>* oilInfos = nullptr;  // the fuel table's records; none when null
   int* ecoStart = nullptr;                          // set to 1 when a fuel row is filled; may be null
-  int gridWidths[TAB_COUNT] = {};  // client width of each tab's grid for ExpandColumnsToFit; 0 = leave widths
+  int gridWidths[kReportGridCount] = {};  // client width of each tab's grid for ExpandColumnsToFit; 0 = leave widths
 };
 
 class ReportRegistry {
  public:
-  ReportGrid grids[TAB_COUNT];
-  int reportBuilt[TAB_COUNT] = {};
+  ReportGrid grids[kReportGridCount];
+  int reportBuilt[kReportGridCount] = {};
 
   // Builds the tab's table unless it is built already. The grid is left
   // hidden: showing it is the tab switch's work. A tab outside 0-7, or
