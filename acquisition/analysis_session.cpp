@@ -11,6 +11,21 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// Without fuel records the reports still work, so a store that cannot be
+// opened is worth a warning, not a stop. A missing Database key names no file:
+// nothing is created in its place.
+void OpenFuelStore(AnalysisSession& session, Notifier& notifier) {
+  const std::string name = session.config.GetValue(CFG_Database);
+  if (name == "0" || name.empty()) {
+    notifier.ShowMessage("Config.ini names no fuel database (key Database); fuel records are not available.",
+                         MessageIcon::Warning);
+    return;
+  }
+  session.store.OpenStore(session.baseDir + name);
+  if (!session.store.IsOpen())
+    notifier.ShowMessage("The fuel database cannot be opened: " + session.store.LastError(), MessageIcon::Warning);
+}
+
 const int kPrintHeaderKeys[kReportTabCount] = {TXT_PrintHeaderReport, TXT_PrintHeaderPark, TXT_PrintHeaderAcc,
                                                TXT_PrintHeaderBrake,  TXT_PrintHeaderEco,  TXT_PrintHeaderOil,
                                                TXT_PrintHeaderSpeed,  TXT_PrintHeaderSummary};
@@ -42,7 +57,7 @@ void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier&
   session.skin.SetSkinFile(baseDir + config.GetValue(CFG_SkinPath));
   session.skin.LoadSkin();
   session.style = DateTimeStyleFromSkin(session.skin);
-  session.store.OpenStore(baseDir + config.GetValue(CFG_Database));
+  OpenFuelStore(session, notifier);
   session.templatePath = baseDir + config.GetValue(CFG_ReportSrc);
   session.settings.speedInterval = TruncateToInt(LeadingNumber(config.GetValue(CFG_SpeedInterval)));
   session.reportCounter = StartOfDayBookkeeping(config, TodayText());

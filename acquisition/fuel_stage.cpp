@@ -87,6 +87,7 @@ void RunFuelStage(AnalysisSession& session, int64_t& rangeStart, int64_t& rangeE
       !session.store.LoadRecords(session.carInfo, LocalDateText(rangeStart), LocalDateText(rangeEnd),
                                  session.oilInfos))
     session.notifier->ShowMessage("Cannot load the fuel records: " + session.store.LastError(), MessageIcon::Warning);
+  if (!session.store.LoadWarning().empty()) session.notifier->ShowMessage(session.store.LoadWarning(), MessageIcon::Warning);
   LinkFuelRecords(track, session.oilInfos, session.oilGps);
   ComputeFuelEconomy(track, session.oilInfos, session.oilGps, &observer);
 }

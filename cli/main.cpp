@@ -14,7 +14,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"track", RunTrackCommand, "print the merged track of GPS logs"},
-    {"report", RunReportCommand, "run an analysis and write its report tables"},
+    {"fuel", RunFuelCommand, "list, add, change and delete fuel fill-ups"},
 };
 
 void PrintUsage(FILE* to) {
