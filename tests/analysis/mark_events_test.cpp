@@ -52,6 +52,7 @@ struct MarkCase {
   std::function<void(AnalysisSettings&)> tune;
   uint32_t flag;
   Indices expected;
+  friend void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();

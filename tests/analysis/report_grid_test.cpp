@@ -100,8 +100,9 @@ TEST(ReportGrid, MergesAnswerForEveryCellOfTheBlock) {
   EXPECT_EQ(c, 1);
   // A new block replaces the ones it overlaps; blocks are clipped to the table.
   grid.MergeCells(3, 0, 9, 0);
-  EXPECT_EQ(grid.GetMerges().size(), 2u);
+  EXPECT_EQ(grid.GetMerges().size(), 3u);
   grid.MergeCells(1, 2, 2, 2);
+  EXPECT_EQ(grid.GetMerges().size(), 3u);
   EXPECT_FALSE(grid.GetMergedRange(3, 3, m));
   ASSERT_TRUE(grid.GetMergedRange(5, 0, m));
   EXPECT_EQ(m.lastRow, 5);
@@ -131,6 +132,7 @@ struct FitCase {
   bool includeHeaderColumns;
   int fixedColumns;
   std::vector<int> expected;
+  friend void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const FitCase kFitCases[] = {

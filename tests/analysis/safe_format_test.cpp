@@ -10,6 +10,7 @@ struct FormatCase {
   const char* name;
   std::function<std::string()> run;
   const char* expected;
+  friend void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const FormatCase kCases[] = {
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, SafeFormatCases, testing::ValuesIn(kCases),
 
 TEST(SafeFormat, LongResultsAreComplete) {
   const std::string out = SafeFormat("%.400f", {1e300});
-  EXPECT_EQ(out.size(), 301u + 400u);
+  EXPECT_EQ(out.size(), 301u + 1u + 400u);
   EXPECT_EQ(out.substr(0, 2), "10");
 }
 
