@@ -1,0 +1,42 @@
+#pragma once
+// The analysis thresholds and the speed unit, as every pass and table uses them.
+#include <string>
+
+class CIniConfigSetup;
+class CDeviceConfig;
+class Notifier;
+
+struct AnalysisSettings {
+  std::string unitText;     // speed unit as configured, shown in captions and headers
+  int isMetric = 1;         // 1 when unitText is "Km/h" in any letter case
+  float unitFactor = 1.0f;  // applied to every stored km/h speed before it is compared or shown
+  int driveSecTime = 0;     // shown in the drive caption only
+  int parkingTime = 0;      // seconds a stop must last
+  float parkingSpeed = 0;   // at or below: stopped
+  float accelSpeed = 0;     // speed gain within one second that counts as sudden
+  float brakeSpeed = 0;     // speed loss within one second that counts as sudden
+  float ecoSpeed = 0;       // above: over speed
+  int ecoTime = 0;          // seconds an over-speed stretch must last
+  int speedInterval = 0;    // minimum spacing of speed marks, seconds
+};
+
+// The factor of the other unit (miles per hour), as a 32-bit float.
+constexpr float kMilesPerKilometre = 0.621371f;
+
+// Fills the settings from the configuration and reads the device configuration
+// file into `deviceConfig` (a file that does not read is reported by the holder
+// and otherwise ignored). For a file found on the camera's card (`cardFile`),
+// the card's four thresholds replace the configured ones when
+// `applyDeviceValues` is set, and the thresholds are written back into the
+// configuration's in-memory values either way. speedInterval is left alone:
+// it is read once at start with ReadSpeedInterval.
+void LoadAnalysisSettings(AnalysisSettings& settings, CIniConfigSetup& config, CDeviceConfig& deviceConfig,
+                          const std::string& deviceConfigPath, bool cardFile, bool applyDeviceValues,
+                          Notifier& notifier);
+
+// `SpeedInterval` of the configuration, truncated to whole seconds.
+int ReadSpeedInterval(const CIniConfigSetup& config);
+
+// The unit of distances: the speed unit without its trailing "/" and "h"
+// characters ("Km/h" gives "Km", "mph" gives "mp").
+std::string DistanceUnitLabel(const std::string& unitText);

@@ -1,0 +1,53 @@
+#pragma once
+// The texts of dates and times in every table: the user's locale style
+// (through ICU, the locale being ICU's default, taken from the environment),
+// or the skin's custom separators.
+#include <cstdint>
+#include <string>
+
+#include "analysis/report_grid.h"
+
+class CGps;
+class CSkinManager;
+
+struct DateTimeStyle {
+  int dateTimeMode = 1;  // 1: the locale's style; any other value: the custom style
+  char dateSeparator = '-';
+  char timeSeparator = ':';
+};
+
+// The style a skin asks for: when its SystemFormat text reads as the integer
+// 0, the custom style with the first characters of CustomDate and CustomTime
+// as separators (an empty text, or one starting with a character beyond
+// ASCII, keeps the default separator); otherwise the locale's style.
+DateTimeStyle DateTimeStyleFromSkin(const CSkinManager& skin);
+
+// A sample's local date and time: the locale's short date and its time with
+// seconds, or in the custom style yy<sep>mm<sep>dd and HH<sep>MM<sep>SS.
+// Empty when the time has no calendar date.
+std::string SampleDateText(const CGps& sample, const DateTimeStyle& style);
+std::string SampleTimeText(const CGps& sample, const DateTimeStyle& style);
+
+// Rewrites a "%y-%m-%d" or "%Y-%m-%d" date (isTime false) or a "%H:%M:%S"
+// time (isTime true) in the locale's style. Two-digit years are read as the
+// track reads them (00-69 are 2000-2069, 70-99 are 1970-1999), so a sample
+// shows its own year. An empty or unreadable text gives an empty text.
+std::string LocaleDateTimeText(const std::string& text, bool isTime);
+
+// The locale's texts for calendar fields (month 1-12); empty when ICU fails.
+std::string LocaleDateText(int year, int month, int day);
+std::string LocaleTimeText(int hour, int minute, int second);
+
+// Reads a date or time text as the locale writes it (the reverse of the
+// above); false when it does not read.
+bool ReadLocaleDateTimeText(const std::string& text, bool isTime, GridDateTime& value);
+
+// Reads "%Y-%m-%d" (or a two-digit year) with any one-character separator,
+// and "%H:%M:%S" (seconds optional) with any one-character separator.
+bool ReadDateFields(const std::string& text, char separator, GridDateTime& value);
+bool ReadTimeFields(const std::string& text, char separator, GridDateTime& value);
+
+// Local calendar fields of a time; false when the C library cannot give them.
+bool LocalFields(int64_t time, GridDateTime& fields, int* weekday = nullptr);
+// The current local date and time.
+GridDateTime NowDateTime();

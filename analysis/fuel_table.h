@@ -1,0 +1,54 @@
+#pragma once
+// The fuel table: the one editable report. One row per fill-up with date,
+// time, quantity and the economy of the stretch it ends, and a total row
+// with the quantity-weighted mean economy; clicking the total row adds a
+// fill-up; ApplyFuelTableEdits copies the edits back into the records.
+#include <string>
+#include <vector>
+
+#include "analysis/date_time_text.h"
+#include "analysis/report_frame.h"
+#include "analysis/report_grid.h"
+#include "fuel/oil_info.h"
+
+// Columns of the fuel table.
+enum FuelColumn : int { FUEL_COL_DATE = 0, FUEL_COL_TIME = 1, FUEL_COL_QUANTITY = 2, FUEL_COL_RATE = 3 };
+
+// Shown where no economy exists: the first data row (nothing before it to
+// measure from) and a record whose economy is not a finite number.
+constexpr const char* kNoEconomyText = "-";
+
+// Inserts an empty fuel row at `position` (-1 appends) and returns its index
+// (-1 for a position outside the table). Its date and time cells hold
+// `created` until they are given a value.
+int InsertFuelRow(ReportGrid& grid, int position, const GridDateTime& created = NowDateTime());
+
+// Writes record `index` into grid row `row` and sets *ecoStart to 1 (when
+// given). Does nothing for an index outside the records.
+void FillFuelRow(ReportGrid& grid, int row, int index, const std::vector<COilInfo>& records,
+                 const DateTimeStyle& style, int* ecoStart = nullptr);
+
+// The click on grid row `clickedRow`: on the total row (the last row below the
+// header) it inserts an empty row in its place, appends a new record for
+// `carInfo` and fills the row from it; returns the new row, or -1 when the
+// click was elsewhere.
+int AddFuelRecord(ReportGrid& grid, int clickedRow, const std::string& carInfo, std::vector<COilInfo>& records,
+                  const DateTimeStyle& style, int* ecoStart = nullptr);
+
+// A user's edit of a date, time or quantity cell as text: the date and time
+// read in the table's style (the locale's, or the custom separators), the
+// quantity as a non-negative decimal number. False, and the cell unchanged,
+// when the text does not read or the cell is not editable.
+bool SetFuelCellText(ReportGrid& grid, int row, int column, const std::string& text, const DateTimeStyle& style);
+
+// Copies the edited cells of every data row back into its record (date as
+// "%Y-%m-%d", time as "%H:%M:%S", quantity, and the economy except in row 1)
+// and marks changed stored records (recordId > 0, not new) modified. A row
+// whose item data names no record is skipped; a date or time cell that never
+// got a value leaves a stored date or time alone; values that are not finite
+// numbers are never copied. Returns the number of records changed.
+int ApplyFuelTableEdits(const ReportGrid& grid, std::vector<COilInfo>& records);
+
+// The quantity-weighted mean economy of records 1.. (record 0 has nothing
+// before it); records whose quantity or economy is not finite are left out.
+float WeightedMeanEconomy(const std::vector<COilInfo>& records);

@@ -1,0 +1,107 @@
+#include "analysis/report_frame.h"
+
+#include <algorithm>
+
+#include "analysis/safe_format.h"
+#include "app/config/config_setup.h"
+#include "app/config/skin_manager.h"
+
+namespace {
+constexpr int kHeaderRowHeight = 25;
+constexpr int kBoldWeight = 700;
+
+using Builder = void (*)(ReportGrid&, const ReportInputs&);
+constexpr Builder kBuilders[kReportGridCount] = {BuildDriveTable, BuildParkTable,  BuildAccelTable, BuildBrakeTable,
+                                          BuildOverSpeedTable, BuildFuelTable, BuildSpeedTable, BuildSummaryTable};
+}  // namespace
+
+void ReportRegistry::BuildReport(int tab, const ReportInputs& inputs) {
+  if (tab < 0 || tab >= kReportGridCount) return;
+  if (reportBuilt[tab] == 1) return;
+  if (!inputs.track || !inputs.settings || !inputs.skin) return;
+  reportBuilt[tab] = 1;
+  ReportGrid& grid = grids[tab];
+  grid.SetVisible(false);
+  kBuilders[tab](grid, inputs);
+  grid.ExpandColumnsToFit(inputs.gridWidths[tab], true);
+  grid.Invalidate();
+}
+
+void ReportRegistry::ClearReports() {
+  for (int tab = 0; tab < kReportGridCount; ++tab) {
+    grids[tab].DeleteAllItems();
+    reportBuilt[tab] = 0;
+  }
+}
+
+void SetupReportGrid(ReportGrid& grid, const CSkinManager& skin, int headerRows, int countKey, int firstHeaderKey) {
+  grid.DeleteAllItems();
+  const int keysLeft = std::max(0, TXT_KEY_COUNT - firstHeaderKey);
+  const int columns = std::clamp(LeadingInteger(skin.GetText(countKey)), 0, keysLeft);
+  grid.SetColumnCount(columns);
+  for (int i = 0; i < columns; ++i) grid.SetColumnWidth(i, skin.GetWidth(SKIN_TEXT, firstHeaderKey + i));
+  grid.SetRowCount(headerRows);
+  grid.SetFixedRowCount(headerRows);
+  grid.SetFixedColumnSelection(false);
+  grid.SetFixedRowSelection(false);
+  grid.SetSingleRowSelection(true);
+  grid.SetSingleColSelection(true);
+  grid.SetHeaderSort(false);
+  grid.SetEditable(false);
+  for (int r = 0; r < headerRows; ++r) grid.SetRowHeight(r, kHeaderRowHeight);
+}
+
+void StyleHeaderCell(ReportGrid& grid, int row, int column) {
+  GridFont font = grid.GetItemFont(row, column);
+  font.weight = kBoldWeight;
+  grid.SetItemFont(row, column, font);
+  grid.SetItemFormat(row, column, kCentredFormat);
+}
+
+void StyleHeaderRow(ReportGrid& grid, int row) {
+  for (int c = 0; c < grid.GetColumnCount(); ++c) StyleHeaderCell(grid, row, c);
+}
+
+void ShadeRow(ReportGrid& grid, int row) {
+  for (int c = 0; c < grid.GetColumnCount(); ++c) grid.SetItemBkColour(row, c, kShadeColour);
+}
+
+void CentreRow(ReportGrid& grid, int row, int exceptColumn) {
+  for (int c = 0; c < grid.GetColumnCount(); ++c) {
+    if (c != exceptColumn) grid.SetItemFormat(row, c, kCentredFormat);
+  }
+}
+
+void SetCentredText(ReportGrid& grid, int row, int column, const std::string& text) {
+  grid.SetItemText(row, column, text);
+  grid.SetItemFormat(row, column, kCentredFormat);
+}
+
+void SetAddressCell(ReportGrid& grid, int row, int column, const CSortGpsArray& track, int index,
+                    const CSkinManager& skin) {
+  const CGps& sample = track[index];
+  grid.SetItemText(row, column, sample.addressSet == 1 ? sample.address : skin.GetText(TXT_WaitForAddress));
+  grid.SetItemData(row, column, index);
+}
+
+SampleWalk WalkRange(const ReportInputs& in, int firstDefault) {
+  const int count = in.track ? in.track->GetSize() : 0;
+  SampleWalk walk;
+  walk.first = in.range.firstInRange == -1 ? firstDefault : std::max(in.range.firstInRange, 0);
+  walk.last = in.range.lastInRange == -1 ? count - 1 : std::min(in.range.lastInRange, count - 1);
+  return walk;
+}
+
+std::string DistanceText(float thousandths) { return SafeFormat("%.2f", {thousandths / 1000.0f}); }
+
+float ConvertedSpeed(const CGps& sample, const AnalysisSettings& settings) {
+  return sample.speed * settings.unitFactor;
+}
+
+std::string UnitHeader(const CSkinManager& skin, int key, const std::string& unit) {
+  return SafeFormat(skin.GetText(key), {unit});
+}
+
+void SetHeaderTexts(ReportGrid& grid, const CSkinManager& skin, int firstKey) {
+  for (int c = 0; c < grid.GetColumnCount(); ++c) grid.SetItemText(0, c, skin.GetText(firstKey + c));
+}

@@ -1,0 +1,95 @@
+#pragma once
+// What every report table shares: its inputs, the registry of the eight tabs
+// with their built marks, the grid set-up, header cells, shading, address
+// cells and the range of samples a table walks.
+#include <string>
+#include <vector>
+
+#include "acquisition/gps_records.h"
+#include "analysis/analysis_settings.h"
+#include "analysis/date_time_text.h"
+#include "analysis/mark_events.h"
+#include "analysis/report_grid.h"
+#include "fuel/oil_info.h"
+
+class CSkinManager;
+
+// Tabs 0-7: drive, parking, acceleration, braking, over-speed, fuel, speed
+// (the Excel form's hidden table), summary.
+constexpr int kReportGridCount = 8;
+
+struct ReportInputs {
+  const CSortGpsArray* track = nullptr;
+  const AnalysisSettings* settings = nullptr;
+  const CSkinManager* skin = nullptr;
+  DateTimeStyle style;
+  RangeIndices range;
+  const std::vector<COilInfo>* oilInfos = nullptr;  // the fuel table's records; none when null
+  int* ecoStart = nullptr;                          // set to 1 when a fuel row is filled; may be null
+  int gridWidths[kReportGridCount] = {};  // client width of each tab's grid for ExpandColumnsToFit; 0 = leave widths
+};
+
+class ReportRegistry {
+ public:
+  ReportGrid grids[kReportGridCount];
+  int reportBuilt[kReportGridCount] = {};
+
+  // Builds the tab's table unless it is built already. The grid is left
+  // hidden: showing it is the tab switch's work. A tab outside 0-7, or
+  // inputs without track, settings or skin, build nothing.
+  void BuildReport(int tab, const ReportInputs& inputs);
+  // Empties all eight tables and marks them unbuilt.
+  void ClearReports();
+};
+
+// The builders: each empties its grid and fills it from the marks of the
+// samples in range. BuildReport calls them; they do not look at reportBuilt.
+void BuildDriveTable(ReportGrid& grid, const ReportInputs& in);
+void BuildParkTable(ReportGrid& grid, const ReportInputs& in);
+void BuildAccelTable(ReportGrid& grid, const ReportInputs& in);
+void BuildBrakeTable(ReportGrid& grid, const ReportInputs& in);
+void BuildOverSpeedTable(ReportGrid& grid, const ReportInputs& in);
+void BuildFuelTable(ReportGrid& grid, const ReportInputs& in);
+void BuildSpeedTable(ReportGrid& grid, const ReportInputs& in);
+void BuildSummaryTable(ReportGrid& grid, const ReportInputs& in);
+
+// The common set-up: column count from the skin text of countKey (its leading
+// integer; negative counts give 0 and no table has more columns than there
+// are keys from firstHeaderKey to the end of the key list), column widths from
+// the width fields of the header keys, the header rows (height 25), selection
+// and sorting switches off, editing off.
+void SetupReportGrid(ReportGrid& grid, const CSkinManager& skin, int headerRows, int countKey, int firstHeaderKey);
+
+// Bold, centred header cells of header row 0 (and of any row asked for).
+void StyleHeaderCell(ReportGrid& grid, int row, int column);
+void StyleHeaderRow(ReportGrid& grid, int row);
+
+// Data rows are shaded this colour or left in the grid's own.
+constexpr uint32_t kShadeColour = GridRgb(240, 240, 240);
+void ShadeRow(ReportGrid& grid, int row);
+void CentreRow(ReportGrid& grid, int row, int exceptColumn = -1);
+void SetCentredText(ReportGrid& grid, int row, int column, const std::string& text);
+
+// The place of a sample: its address once looked up, else the skin's
+// WaitForAddress text; the item data is the sample's index in the track.
+void SetAddressCell(ReportGrid& grid, int row, int column, const CSortGpsArray& track, int index,
+                    const CSkinManager& skin);
+
+// The samples a table walks: firstInRange to lastInRange inclusive, -1 in
+// firstInRange standing for `firstDefault` and -1 in lastInRange for the
+// track's last sample. Indices beyond the track are cut to it; an empty track
+// gives last < first.
+struct SampleWalk {
+  int first = 0;
+  int last = -1;
+};
+SampleWalk WalkRange(const ReportInputs& in, int firstDefault = 0);
+
+// "%.2f" of a sum of distances (thousandths of the unit) in whole units.
+std::string DistanceText(float thousandths);
+// The converted speed of a sample as a 32-bit float.
+float ConvertedSpeed(const CGps& sample, const AnalysisSettings& settings);
+// A skin header text with one "%s" filled (shown as it is when it does not fit).
+std::string UnitHeader(const CSkinManager& skin, int key, const std::string& unit);
+// Header texts from the key i places after firstKey for every column i.
+void SetHeaderTexts(ReportGrid& grid, const CSkinManager& skin, int firstKey);

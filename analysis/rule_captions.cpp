@@ -1,0 +1,46 @@
+#include "analysis/rule_captions.h"
+
+#include "analysis/safe_format.h"
+#include "app/config/skin_manager.h"
+
+int WeekdayOf(int year, int month, int day) {
+  // Days from 1970-01-01 (a Thursday) by the civil-calendar rule.
+  const long long y = static_cast<long long>(year) - (month <= 2 ? 1 : 0);
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const long long yoe = y - era * 400;
+  const long long mp = (month + 9) % 12;
+  const long long doy = (153 * mp + 2) / 5 + day - 1;
+  const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long long days = era * 146097 + doe - 719468;
+  const long long weekday = (days + 4) % 7;
+  return static_cast<int>(weekday < 0 ? weekday + 7 : weekday);
+}
+
+namespace {
+std::string DateLine(const CSkinManager& skin, int key, const std::tm& start, const std::tm& end) {
+  const int startYear = start.tm_year + 1900, endYear = end.tm_year + 1900;
+  const std::string startDay = skin.GetText(TXT_Sun + WeekdayOf(startYear, start.tm_mon + 1, start.tm_mday));
+  const std::string endDay = skin.GetText(TXT_Sun + WeekdayOf(endYear, end.tm_mon + 1, end.tm_mday));
+  return SafeFormat(skin.GetText(key), {startYear % 100, start.tm_mon + 1, start.tm_mday, startDay, endYear % 100,
+                                        end.tm_mon + 1, end.tm_mday, endDay});
+}
+}  // namespace
+
+void BuildRuleCaptions(const AnalysisSettings& s, const CSkinManager& skin, const std::tm& startDate,
+                       const std::tm& endDate, std::string ruleCaptions[16]) {
+  const std::string& unit = s.unitText;
+  ruleCaptions[0] = SafeFormat(skin.GetText(TXT_RuleDrive1), {s.driveSecTime / 60, s.driveSecTime % 60});
+  ruleCaptions[1] = SafeFormat(skin.GetText(TXT_RulePark1), {static_cast<double>(s.parkingSpeed), unit,
+                                                             s.parkingTime / 60, s.parkingTime % 60});
+  ruleCaptions[2] = SafeFormat(skin.GetText(TXT_RuleAcc1), {static_cast<double>(s.accelSpeed), unit});
+  ruleCaptions[3] = SafeFormat(skin.GetText(TXT_RuleBrake1), {static_cast<double>(s.brakeSpeed), unit});
+  ruleCaptions[4] = SafeFormat(skin.GetText(TXT_RuleOverSpeed1), {static_cast<double>(s.ecoSpeed), unit, s.ecoTime});
+  ruleCaptions[5] = SafeFormat(skin.GetText(TXT_RuleOil1), {});
+  ruleCaptions[6].clear();
+  ruleCaptions[7] = SafeFormat(skin.GetText(TXT_RuleSummary1), {});
+  const int secondLines[8] = {TXT_RuleDrive2, TXT_RulePark2,  TXT_RuleAcc2, TXT_RuleBrake2,
+                              TXT_RuleOverSpeed2, TXT_RuleOil2, -1, TXT_RuleSummary2};
+  for (int tab = 0; tab < 8; ++tab) {
+    ruleCaptions[tab + 8] = secondLines[tab] < 0 ? std::string() : DateLine(skin, secondLines[tab], startDate, endDate);
+  }
+}
