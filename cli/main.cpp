@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cli/commands.h"
+#include "cli/gis_commands.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ struct Command {
 
 const Command kCommands[] = {
     {"track", RunTrackCommand, "print the merged track of GPS logs"},
+    {"gis-build", RunGisBuildCommand, "write an address database from CSV"},
+    {"geocode", RunGeocodeCommand, "print the address nearest to a latitude and longitude"},
 };
 
 void PrintUsage(FILE* to) {
