@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cli/commands.h"
+#include "cli/gis_commands.h"
 
 namespace {
 
@@ -14,7 +15,10 @@ struct Command {
 
 const Command kCommands[] = {
     {"track", RunTrackCommand, "print the merged track of GPS logs"},
+    {"report", RunReportCommand, "run an analysis and write its report tables"},
     {"fuel", RunFuelCommand, "list, add, change and delete fuel fill-ups"},
+    {"gis-build", RunGisBuildCommand, "write an address database from CSV"},
+    {"geocode", RunGeocodeCommand, "print the address nearest to a latitude and longitude"},
 };
 
 void PrintUsage(FILE* to) {

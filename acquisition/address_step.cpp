@@ -1,0 +1,72 @@
+#include "acquisition/address_step.h"
+
+#include <cstdio>
+
+#include "acquisition/tessaly_library.h"
+
+namespace {
+
+// The coordinate texts the library parses: decimal degrees made in single
+// precision, as the track stores its positions, so the sixth decimal carries
+// the float's rounding.
+std::string DegreesText(float stored) {
+  float scaled = float(stored * 0.01);
+  char text[20];
+  std::snprintf(text, sizeof text, "%f", double(NmeaToDegrees(scaled)));
+  return text;
+}
+
+}  // namespace
+
+int ResolveAddresses(CSortGpsArray& track, const std::string& gisName, RunObserver& progress, Notifier& notifier) {
+  return ResolveAddressesFrom(TessalyLibrary::kFileName, track, gisName, progress, notifier);
+}
+
+int ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, const std::string& gisName,
+                         RunObserver& progress, Notifier& notifier) {
+  TessalyLibrary library(libraryFile);  // unloaded on every way out
+  if (!library.Load()) {
+    notifier.ShowMessage("Cannot find libTessaly.so.\nReinstall, please.", MessageIcon::Error);
+    return 0;
+  }
+  SetGisDbFileNameProc setDatabase = library.FindSetDatabase();
+  if (!setDatabase) {
+    notifier.ShowMessage("Cannot find function to set GIS database.\nReinstall, please.", MessageIcon::Error);
+    return 0;
+  }
+  // The name goes in whole: the library takes paths of any length the
+  // system allows and refuses longer ones, which ends the stage here.
+  if (setDatabase(gisName.c_str()) < 0) {
+    notifier.ShowMessage("Cannot set GIS database.\nReinstall, please.", MessageIcon::Error);
+    return 0;
+  }
+  GetAddrFromFileProc getAddress = library.FindGetAddress();
+  if (!getAddress) {
+    notifier.ShowMessage("Cannot find function to get address.\nReinstall, please.", MessageIcon::Error);
+    return 0;
+  }
+
+  int marked = 0;
+  for (int i = 0; i < track.GetSize(); ++i) {
+    if (CancelRequested()) return 0;
+    if (track[i].flags != 0) ++marked;
+  }
+  progress.SetRange(marked);
+
+  int done = 0;
+  for (int i = 0; i < track.GetSize(); ++i) {
+    if (CancelRequested()) return 0;
+    CGps& sample = track[i];
+    if (sample.flags == 0) continue;
+    std::string latitude = DegreesText(sample.latitude), longitude = DegreesText(sample.longitude);
+    std::string address;
+    TessalyLibrary::LookUp(getAddress, latitude.c_str(), longitude.c_str(), address);
+    sample.SetAddress(address.empty() ? "NO DATA" : std::move(address));
+    ++done;
+    progress.SetPosition(done);
+    char status[64];
+    std::snprintf(status, sizeof status, "Get Address...(%d/%d)", done, marked);
+    progress.SetStatusLine(status);
+  }
+  return 1;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The lookup behind get_addr_from_file: the database path, the block cache
+// and the two ways of answering, from cached blocks or by reading the file.
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "geocode/block_cache.h"
+
+namespace gis {
+
+// The default database file, next to the library.
+constexpr char kDefaultDatabaseName[] = "Jp_addr_2011.gis";
+
+// The path with everything after its last '/' replaced by name.
+std::string ReplaceFileName(const std::string& path, const char* name);
+
+// What one block offers for a point: the nearest usable point and its
+// squared distance.
+struct BlockMatch {
+  int32_t result = -1;  // clamped distance, GIS_NO_MATCH, or -1 when not near
+  bool found = false;   // a point was kept (it has a candidate text)
+  uint32_t index = 0;
+  uint64_t distance = 0;
+};
+
+BlockMatch MatchInBlock(uint32_t lat, uint32_t lon, const BlockNode& node);
+
+// The address of a point of a block: the three levels, the point's name and
+// "付近", each converted from Shift-JIS.
+std::u16string CandidateText(const BlockNode& node, uint32_t index);
+
+class AddressLookup {
+ public:
+  using Allocator = void* (*)(size_t);
+
+  // allocate gets the node storage for every block read; tests hand in one
+  // that fails. It must hand out memory that std::free releases.
+  explicit AddressLookup(std::string databasePath, Allocator allocate = std::malloc);
+
+  // 0, or -1 (path kept) when name is null or the path would be too long.
+  int32_t SetDatabaseName(const char* name);
+  const std::string& DatabasePath() const { return path_; }
+
+  int32_t GetAddress(const char* latitude, const char* longitude, char16_t* address, int32_t addressSize);
+
+  struct Stats {
+    uint64_t cacheAnswers = 0, fileReads = 0;
+    size_t blocksCached = 0;
+    uint64_t bytesCached = 0;
+  };
+  Stats GetStats();
+
+ private:
+  struct Best;
+  bool AnswerFromCache(uint32_t lat, uint32_t lon, Best& best);
+  int32_t ReadFile(uint32_t lat, uint32_t lon, Best& best);
+  int32_t LoadBlock(int fd, uint64_t offset, uint64_t fileLength, const BlockHeader& header, const BlockNode*& node);
+
+  std::string path_;
+  Allocator allocate_;
+  BlockCache cache_;
+  std::atomic<uint64_t> cacheAnswers_{0}, fileReads_{0};
+};
+
+}  // namespace gis
