@@ -1,1 +1,90 @@
-// Filled in by the change that implements it.
+#include "acquisition/gps_records.h"
+
+#include <algorithm>
+#include <array>
+
+#include "acquisition/lenient_numbers.h"
+#include "acquisition/local_time.h"
+
+namespace {
+constexpr double kKnotsToKmh = 1.852;
+constexpr int kUtcToJapanHours = 9;  // fixes are entered on the UTC+9 clock
+constexpr int kRmcFields = 10;       // tag, time, status, lat, N/S, lon, E/W, speed, course, date
+
+// Splits the line at commas; fields past the end read as empty text.
+std::array<std::string_view, kRmcFields> SplitRmcFields(std::string_view line) {
+  std::array<std::string_view, kRmcFields> fields{};
+  size_t start = 0;
+  for (int i = 0; i < kRmcFields; ++i) {
+    const size_t comma = line.find(',', start);
+    if (comma == std::string_view::npos) {
+      fields[i] = line.substr(start);
+      break;
+    }
+    fields[i] = line.substr(start, comma - start);
+    start = comma + 1;
+  }
+  return fields;
+}
+
+std::string_view Chars(std::string_view field, size_t first, size_t count) {
+  return first < field.size() ? field.substr(first, count) : std::string_view{};
+}
+
+char FirstChar(std::string_view field) { return field.empty() ? '\0' : field[0]; }
+}  // namespace
+
+int CGps::Init(std::string_view line, int powerOnFlag, LocalTimeCache* times) {
+  const auto f = SplitRmcFields(line);
+  hour = static_cast<int8_t>(LenientInt(Chars(f[1], 0, 2)) + kUtcToJapanHours);
+  minute = static_cast<int8_t>(LenientInt(Chars(f[1], 2, 2)));
+  second = static_cast<int8_t>(TruncateToInt(LenientDouble(Chars(f[1], 4, 5)) + 0.5));
+  valid = FirstChar(f[2]) == 'A' ? 1 : 0;
+  latitude = static_cast<float>(LenientDouble(f[3]));
+  if (FirstChar(f[4]) != 'N') latitude = -latitude;
+  longitude = static_cast<float>(LenientDouble(f[5]));
+  if (FirstChar(f[6]) != 'E') longitude = -longitude;
+  speed = static_cast<float>(LenientDouble(f[7]) * kKnotsToKmh);
+  course = static_cast<float>(LenientDouble(f[8]));
+  day = static_cast<int8_t>(LenientInt(Chars(f[9], 0, 2)));
+  month = static_cast<int8_t>(LenientInt(Chars(f[9], 2, 2)));
+  year = static_cast<int8_t>(LenientInt(Chars(f[9], 4, 2)));
+  const int fullYear = FullYearFromTwoDigits(year);
+  time = times ? times->Convert(fullYear, month, day, hour, minute, second)
+               : LocalTimeFromFields(fullYear, month, day, hour, minute, second);
+  flags = 0;
+  distance = 0;
+  fuelEconomy = 0;
+  addressSet = 0;
+  powerOn = powerOnFlag;
+  return 1;
+}
+
+void CSortGpsArray::Sort() {
+  std::stable_sort(samples_.begin(), samples_.end(), [](const CGps& a, const CGps& b) { return a.time < b.time; });
+}
+
+int CSortGpsArray::FindByTime(int64_t time, int& index) const {
+  const int size = GetSize();
+  int lo = 0, hi = size - 1;
+  while (lo <= hi) {
+    const int mid = (lo + hi) / 2;
+    const int64_t t = samples_[static_cast<size_t>(mid)].time;
+    if (t == time) {
+      index = mid;
+      return 1;
+    }
+    if (t < time)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
+  }
+  index = std::min(lo, size);
+  return 0;
+}
+
+float NmeaToDegrees(float v) {
+  const float degrees = static_cast<float>(static_cast<int>(v));
+  const float minutes = (v - degrees) * 100.0f;
+  return degrees + minutes / 60.0f;
+}

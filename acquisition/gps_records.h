@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+class LocalTimeCache;
+
 // Event marks in CGps::flags, set by the marking pass.
 constexpr uint32_t GPS_FLAG_KEY = 0x00000001;         // first and last sample of a drive
 constexpr uint32_t GPS_FLAG_OVERSPEED = 0x00000100;   // first and last sample of an over-speed stretch
@@ -37,7 +39,8 @@ class CGps {
   int32_t addressSet = 0;
 
   // Fills the sample from a line holding an RMC sentence; always returns 1.
-  int Init(std::string_view line, int powerOnFlag);
+  // A parser passes its time cache; without one every fix calls mktime.
+  int Init(std::string_view line, int powerOnFlag, LocalTimeCache* times = nullptr);
 
   int64_t GetTime() const { return time; }
   std::string GetAddress() const { return address; }

@@ -7,3 +7,5 @@
 using CommandArgs = std::vector<std::string>;
 
 int RunTrackCommand(const CommandArgs& args);
+int RunReportCommand(const CommandArgs& args);
+int RunFuelCommand(const CommandArgs& args);

@@ -14,6 +14,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"track", RunTrackCommand, "print the merged track of GPS logs"},
+    {"fuel", RunFuelCommand, "list, add, change and delete fuel fill-ups"},
 };
 
 void PrintUsage(FILE* to) {

@@ -10,30 +10,77 @@ struct sqlite3;
 
 class CDBManager {
  public:
+  // How long a statement waits for another connection's lock before it fails.
+  static constexpr int kDefaultBusyTimeoutMs = 60000;
+
   CDBManager();
   ~CDBManager();
   CDBManager(const CDBManager&) = delete;
   CDBManager& operator=(const CDBManager&) = delete;
 
   // Opens (creating when missing) the database, sets the busy timeout and
-  // creates the table "oil" when missing. IsOpen() tells the outcome.
+  // creates the table "oil" when missing. IsOpen() tells the outcome; when it
+  // is false LastError() says why. A file the process may not write is opened
+  // read-only: loads work, saves fail and say so.
   void OpenStore(const std::string& path);
   bool IsOpen() const { return open_ != 0; }
+  bool IsReadOnly() const { return readOnly_; }
   void Close();
 
+  // The wait for other connections' locks; applies to the open connection at
+  // once and to later opens. Tests shorten it.
+  void SetBusyTimeout(int milliseconds);
+
   // All return 1 on success, 0 on failure; LastError() says why.
+  //
+  // Appends the fill-ups of one car whose date text lies between the two
+  // dates (both included, text order), ordered by date and time, each in
+  // state 0 with rate 0. Rows the store cannot use (no readable quantity, an
+  // id beyond 32 bits) are left out and left untouched in the file;
+  // LoadWarning() then says how many and why.
   int LoadRecords(const std::string& carInfo, const std::string& fromDate, const std::string& toDate,
                   std::vector<COilInfo>& records);
+  // Appends the fill-up with this id, if there is one (nothing appended, and
+  // 1 returned, when there is none).
+  int LoadRecordById(int id, std::vector<COilInfo>& records);
+  // Quantity and rate are stored rounded to two decimals; a rate that is not
+  // a finite number is stored as 0 (no economy known). A quantity that is not
+  // finite is refused.
   int InsertRecord(const std::string& carInfo, const std::string& date, const std::string& time, float quantity,
                    float rate);
+  // Fails when no row has this id (the edit would otherwise vanish).
   int UpdateRecord(int id, const std::string& date, const std::string& time, float quantity, float rate);
+  // Succeeds when no row has this id: it is gone either way.
   int DeleteRecord(int id);
+  // Carries out the change state of every record (1 insert, 16 delete,
+  // 256 update; records without date or time are left alone, a quantity of 0
+  // or less deletes a stored record and drops a new one) in one transaction.
+  // Every record is attempted; 0 when any could not be saved, and LastError()
+  // then says how many and why. States are not reset: callers reload.
   int SaveRecords(std::vector<COilInfo>& records);
 
+  // The row id SQLite gave the last inserted fill-up of this connection.
+  long long LastInsertedId() const;
+
   const std::string& LastError() const { return lastError_; }
+  // Empty unless the last load left rows out.
+  const std::string& LoadWarning() const { return loadWarning_; }
 
  private:
-  sqlite3* db_ = nullptr;
+  struct SqliteCloser {
+    void operator()(sqlite3* db) const;
+  };
+
+  bool Fail(const std::string& what);
+  bool FailWithSqlite(const std::string& what);
+  bool FailNotOpen();
+  bool EnsureOilTable(const std::string& path);
+
+  std::unique_ptr<sqlite3, SqliteCloser> db_;
   int open_ = 0;
+  bool readOnly_ = false;
+  int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
   std::string lastError_;
+  std::string openError_;  // why the last OpenStore failed
+  std::string loadWarning_;
 };

@@ -1,1 +1,120 @@
-// Filled in by the change that implements it.
+#include "app/config/config_setup.h"
+
+#include <locale.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "app/config/ini_file.h"
+
+namespace {
+
+const char* const kKeyNames[CFG_KEY_COUNT] = {
+    "DriveSecTime", "ParkingSpeed",  "ParkingMinTime", "ParkingSecTime", "AccelSpeed",      "BrakeSpeed",
+    "UnitOfSpeed",  "EcoSpeed",      "EcoTime",        "PlayerURL",      "SDCardPath",      "ImagePath",
+    "DefCfgPath",   "SkinPath",      "HtmlPath",       "Database",       "FontName",        "MainFontSize",
+    "SettingFontSize", "SpeedInterval", "ReportSrc",   "LastRunDay",     "LastReportNum",   "CompanyName",
+    "BranchName",   "GIS",
+};
+
+bool ValidIndex(int index) { return index >= 0 && index < CFG_KEY_COUNT; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Numbers in the files are written with a point whatever the user's locale,
+// and the desktop program does switch LC_NUMERIC to the user's locale.
+locale_t CLocale() {
+  static locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+  return c;
+}
+
+}  // namespace
+
+const char* ConfigKeyName(int index) { return ValidIndex(index) ? kKeyNames[index] : ""; }
+
+bool CIniConfigSetup::ReadAll() {
+  IniDocument document;
+  document.Load(path_);  // an unreadable file reads as an empty one: every key "0"
+  for (int i = 0; i < CFG_KEY_COUNT; ++i) values_[i] = document.Get(kSection, kKeyNames[i], "0", kMaxValueChars);
+  return true;
+}
+
+bool CIniConfigSetup::WriteAll() {
+  IniDocument document;
+  if (!document.Load(path_)) return false;
+  // All keys reach the file in one replace; a value that cannot be stored
+  // stops the list there, and the keys before it are still written.
+  bool all = true;
+  for (int i = 0; i < CFG_KEY_COUNT && all; ++i) all = document.Set(kSection, kKeyNames[i], values_[i]);
+  return document.Save(path_) && all;
+}
+
+bool CIniConfigSetup::WriteValue(int index) {
+  return ValidIndex(index) && WriteProfileString(path_, kSection, kKeyNames[index], values_[index]);
+}
+
+void CIniConfigSetup::SetValue(int index, std::string text) {
+  if (ValidIndex(index)) values_[index] = std::move(text);
+}
+
+std::string CIniConfigSetup::GetValue(int index) const { return ValidIndex(index) ? values_[index] : std::string(); }
+
+ReportCounter StartOfDayBookkeeping(const CIniConfigSetup& config, const std::string& today) {
+  ReportCounter counter;
+  counter.lastRunDay = config.GetValue(CFG_LastRunDay);
+  counter.reportCounter = TruncateToInt(LeadingNumber(config.GetValue(CFG_LastReportNum)));
+  if (counter.lastRunDay != today) {
+    counter.lastRunDay = today;
+    counter.reportCounter = 0;
+  }
+  return counter;
+}
+
+std::string TodayText() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  return text;
+}
+
+std::string NextReportNumber(const ReportCounter& counter) {
+  char number[32];
+  std::snprintf(number, sizeof number, "%03lld", static_cast<long long>(counter.reportCounter) + 1);
+  return "W" + counter.lastRunDay + number;
+}
+
+double LeadingNumber(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  const size_t start = i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t e = i + 1;
+    if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+    if (e < text.size() && IsDigit(text[e])) {
+      while (e < text.size() && IsDigit(text[e])) ++e;
+      i = e;
+    }
+  }
+  // Only the scanned decimal form goes to the converter, so "inf", "nan"
+  // and hexadecimal numbers read as the 0 they are in these files.
+  std::string number = text.substr(start, i - start);
+  return strtod_l(number.c_str(), nullptr, CLocale());
+}
+
+int LeadingInteger(const std::string& text) { return LenientInt(text); }
+

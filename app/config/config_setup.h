@@ -2,6 +2,8 @@
 // Config.ini: the 26 configuration values as text, addressed by key index.
 #include <string>
 
+#include "acquisition/lenient_numbers.h"
+
 enum ConfigKey : int {
   CFG_DriveSecTime = 0,
   CFG_ParkingSpeed = 1,
@@ -43,7 +45,9 @@ class CIniConfigSetup {
   const std::string& FilePath() const { return path_; }
 
   bool ReadAll();               // every key, "0" when missing; always true
-  bool WriteAll();              // stops at the first failed write
+  // Every key in one replace of the file; stops at the first value that
+  // cannot be stored (a line break in it) and writes the keys before it.
+  bool WriteAll();
   bool WriteValue(int index);   // one key
   void SetValue(int index, std::string text);
   std::string GetValue(int index) const;
@@ -69,4 +73,7 @@ std::string NextReportNumber(const ReportCounter& counter);
 // with an optional point and exponent); 0 when there is none.
 double LeadingNumber(const std::string& text);
 // The leading decimal integer of a text (blanks skipped, optional sign); 0 when there is none.
+// Beyond the int range it saturates at INT_MIN / INT_MAX.
 int LeadingInteger(const std::string& text);
+// TruncateToInt (towards zero, saturating, NaN gives 0) comes with the
+// lenient number readings.

@@ -1,1 +1,225 @@
-// Filled in by the change that implements it.
+#include "app/config/ini_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "acquisition/file_replace.h"
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+bool HoldsAny(std::string_view s, std::string_view chars) { return s.find_first_of(chars) != std::string_view::npos; }
+
+enum class LineKind { Blank, Comment, Section, Entry, Other };
+
+struct ParsedLine {
+  LineKind kind = LineKind::Other;
+  std::string_view name;   // section or key name, trimmed
+  std::string_view value;  // entry value, trimmed
+  size_t valueStart = 0;   // where the value begins in the line (after "=" and blanks)
+};
+
+ParsedLine ParseLine(std::string_view text) {
+  ParsedLine p;
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  if (i == text.size()) {
+    p.kind = LineKind::Blank;
+  } else if (text[i] == ';') {
+    p.kind = LineKind::Comment;
+  } else if (text[i] == '[') {
+    p.kind = LineKind::Section;
+    size_t close = text.find(']', i + 1);
+    p.name = Trim(text.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1));
+  } else if (size_t eq = text.find('=', i); eq != std::string_view::npos) {
+    p.kind = LineKind::Entry;
+    p.name = Trim(text.substr(i, eq - i));
+    p.valueStart = eq + 1;
+    while (p.valueStart < text.size() && IsBlank(text[p.valueStart])) ++p.valueStart;
+    p.value = Trim(text.substr(p.valueStart));
+  }
+  return p;
+}
+
+}  // namespace
+
+std::string CutToCharacters(const std::string& text, size_t maxChars) {
+  size_t chars = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool startsCharacter = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    if (startsCharacter && chars++ == maxChars) return text.substr(0, i);
+  }
+  return text;
+}
+
+bool IniDocument::Load(const std::string& path) {
+  lines_.clear();
+  byteOrderMark_ = false;
+  error_.clear();
+
+  std::string bytes;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return true;  // not there yet: an empty file
+    error_ = path + ": " + std::strerror(errno);
+    return false;
+  }
+  char buffer[16384];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error_ = path + ": " + std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+
+  std::string_view rest = bytes;
+  if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    byteOrderMark_ = true;
+    rest.remove_prefix(kByteOrderMark.size());
+  }
+  while (!rest.empty()) {
+    size_t lf = rest.find('\n');
+    if (lf == std::string_view::npos) {
+      lines_.push_back({std::string(rest), ""});
+      break;
+    }
+    bool crlf = lf > 0 && rest[lf - 1] == '\r';
+    lines_.push_back({std::string(rest.substr(0, crlf ? lf - 1 : lf)), crlf ? "\r\n" : "\n"});
+    rest.remove_prefix(lf + 1);
+  }
+  return true;
+}
+
+int IniDocument::FindSection(const std::string& section) const {
+  std::string_view wanted = Trim(section);
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    ParsedLine p = ParseLine(lines_[i].text);
+    if (p.kind == LineKind::Section && SameName(p.name, wanted)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int IniDocument::SectionEnd(int sectionLine) const {
+  size_t i = static_cast<size_t>(sectionLine) + 1;
+  while (i < lines_.size() && ParseLine(lines_[i].text).kind != LineKind::Section) ++i;
+  return static_cast<int>(i);
+}
+
+int IniDocument::FindKey(int sectionLine, const std::string& key) const {
+  std::string_view wanted = Trim(key);
+  if (wanted.empty()) return -1;
+  int end = SectionEnd(sectionLine);
+  for (int i = sectionLine + 1; i < end; ++i) {
+    ParsedLine p = ParseLine(lines_[static_cast<size_t>(i)].text);
+    if (p.kind == LineKind::Entry && SameName(p.name, wanted)) return i;
+  }
+  return -1;
+}
+
+const std::string& IniDocument::NewLineEnd() const {
+  static const std::string kLf = "\n";
+  for (const Line& line : lines_)
+    if (!line.end.empty()) return line.end;
+  return kLf;
+}
+
+std::string IniDocument::Get(const std::string& section, const std::string& key, const std::string& fallback,
+                             size_t maxChars) const {
+  int sectionLine = FindSection(section);
+  if (sectionLine < 0) return fallback;
+  int keyLine = FindKey(sectionLine, key);
+  if (keyLine < 0) return fallback;
+  return CutToCharacters(std::string(ParseLine(lines_[static_cast<size_t>(keyLine)].text).value), maxChars);
+}
+
+bool IniDocument::Set(const std::string& section, const std::string& key, const std::string& value) {
+  // Anything that would break the line apart, or read back as another name,
+  // could change other keys or sections of the file: refuse it.
+  const std::string_view lineBreaks("\r\n\0", 3);
+  std::string_view sectionName = Trim(section);
+  std::string_view keyName = Trim(key);
+  if (sectionName.empty() || HoldsAny(sectionName, lineBreaks) || HoldsAny(sectionName, "]")) return false;
+  if (keyName.empty() || HoldsAny(keyName, lineBreaks) || HoldsAny(keyName, "=") || keyName.front() == ';' ||
+      keyName.front() == '[')
+    return false;
+  if (HoldsAny(value, lineBreaks)) return false;
+
+  const std::string entry = std::string(keyName) + "=" + value;
+  auto insertAt = [&](size_t at, std::string text) {
+    if (at > 0 && lines_[at - 1].end.empty()) lines_[at - 1].end = NewLineEnd();
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), NewLineEnd()});
+  };
+
+  int sectionLine = FindSection(section);
+  if (sectionLine < 0) {
+    if (!lines_.empty() && ParseLine(lines_.back().text).kind != LineKind::Blank) insertAt(lines_.size(), "");
+    insertAt(lines_.size(), "[" + std::string(sectionName) + "]");
+    insertAt(lines_.size(), entry);
+    return true;
+  }
+  if (int keyLine = FindKey(sectionLine, key); keyLine >= 0) {
+    Line& line = lines_[static_cast<size_t>(keyLine)];
+    line.text = line.text.substr(0, ParseLine(line.text).valueStart) + value;
+    return true;
+  }
+  // After the section's last entry, so blank lines and the comments that
+  // introduce the next section stay in front of it.
+  int after = sectionLine;
+  int end = SectionEnd(sectionLine);
+  for (int i = sectionLine + 1; i < end; ++i)
+    if (ParseLine(lines_[static_cast<size_t>(i)].text).kind == LineKind::Entry) after = i;
+  insertAt(static_cast<size_t>(after) + 1, entry);
+  return true;
+}
+
+std::string IniDocument::Text() const {
+  std::string text = byteOrderMark_ ? std::string(kByteOrderMark) : std::string();
+  for (const Line& line : lines_) text += line.text + line.end;
+  return text;
+}
+
+bool IniDocument::Save(const std::string& path) const {
+  std::string text = Text();
+  return ReplaceFileContents(path, text.data(), text.size()).ok();
+}
+
+std::string ReadProfileString(const std::string& path, const std::string& section, const std::string& key,
+                              const std::string& fallback, size_t maxChars) {
+  IniDocument document;
+  if (!document.Load(path)) return fallback;
+  return document.Get(section, key, fallback, maxChars);
+}
+
+bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& value) {
+  IniDocument document;
+  return document.Load(path) && document.Set(section, key, value) && document.Save(path);
+}

@@ -3,7 +3,13 @@
 // section and key names match without regard to case; a write replaces the
 // value in its own line and keeps every other line (comments included), adds
 // the key or the section when missing, and creates the file.
+//
+// Lines: "[Section]" headers, "key = value" entries, ";" comment lines and
+// blank lines. A UTF-8 byte-order mark is accepted and kept; each line keeps
+// its own line end (CR LF or LF), and added lines take the file's first one
+// (LF for a new file). When a section or key occurs twice, the first counts.
 #include <string>
+#include <vector>
 
 // Reads section/key of the file; returns fallback when the file, the section
 // or the key is missing. The value is cut to maxChars characters (UTF-8 code
@@ -12,5 +18,44 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
                               const std::string& fallback, size_t maxChars);
 
 // Writes section/key = value; returns false when the file cannot be written.
+// A value holding a line break or NUL, or a name that could not be read back
+// as the same name, is refused (false) and the file stays as it was.
 bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& value);
+
+// One INI file in memory, for callers that read or write many keys at once.
+class IniDocument {
+ public:
+  // A missing file loads as an empty document (true); false when the file
+  // exists but cannot be read, and error then says why.
+  bool Load(const std::string& path);
+  const std::string& Error() const { return error_; }
+
+  // As ReadProfileString, on the loaded lines.
+  std::string Get(const std::string& section, const std::string& key, const std::string& fallback,
+                  size_t maxChars) const;
+  // As WriteProfileString, in memory only.
+  bool Set(const std::string& section, const std::string& key, const std::string& value);
+
+  // The whole file as it would be written.
+  std::string Text() const;
+  // Writes Text() to path through a temporary file, so a failure keeps the old file.
+  bool Save(const std::string& path) const;
+
+ private:
+  struct Line {
+    std::string text;  // without its line end
+    std::string end;   // "\r\n", "\n" or "" (a last line without line end)
+  };
+  int FindSection(const std::string& section) const;            // header line, or -1
+  int FindKey(int sectionLine, const std::string& key) const;   // entry line, or -1
+  int SectionEnd(int sectionLine) const;                        // first line after the section
+  const std::string& NewLineEnd() const;
+
+  std::vector<Line> lines_;
+  bool byteOrderMark_ = false;
+  std::string error_;
+};
+
+// Cuts a UTF-8 text after maxChars code points, never inside a sequence.
+std::string CutToCharacters(const std::string& text, size_t maxChars);

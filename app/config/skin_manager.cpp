@@ -1,1 +1,89 @@
-// Filled in by the change that implements it.
+#include "app/config/skin_manager.h"
+
+#include <cstdint>
+
+#include "app/config/config_setup.h"
+#include "app/config/ini_file.h"
+
+namespace {
+
+constexpr const char* kSectionNames[2] = {"UI_IMAGE", "UI_TEXT"};
+constexpr const char* kEntrySuffixes[2] = {"_IMAGE", "_TEXT"};
+constexpr int kKeyCounts[2] = {IMG_KEY_COUNT, TXT_KEY_COUNT};
+
+const char* KeyName(int section, int index) {
+  return section == SKIN_IMAGE ? SkinImageKeyName(index) : SkinTextKeyName(index);
+}
+
+bool ValidKey(int section, int index) {
+  return (section == SKIN_IMAGE || section == SKIN_TEXT) && index >= 0 && index < kKeyCounts[section];
+}
+
+std::string EntryName(int section, int index) { return std::string(KeyName(section, index)) + kEntrySuffixes[section]; }
+
+}  // namespace
+
+void CSkinManager::SetImageFolder(const std::string& path) {
+  imageFolder_ = path;
+  if (imageFolder_.empty() || imageFolder_.back() != '/') imageFolder_ += '/';
+}
+
+void CSkinManager::LoadSkin() {
+  entries_.clear();
+  IniDocument skin;
+  skin.Load(skinFile_);  // a missing or unreadable skin leaves every entry empty, unreported
+  for (int section : {SKIN_IMAGE, SKIN_TEXT}) {
+    for (int i = 0; i < kKeyCounts[section]; ++i) {
+      std::string value = skin.Get(kSectionNames[section], KeyName(section, i), "", kMaxValueChars);
+      entries_.emplace(EntryName(section, i), ParseEntry(value));  // the first entry of a name stays
+    }
+  }
+}
+
+SkinEntry CSkinManager::GetEntry(int section, int index) const {
+  if (!ValidKey(section, index)) return {};
+  auto found = entries_.find(EntryName(section, index));
+  return found == entries_.end() ? SkinEntry{} : found->second;
+}
+
+std::string CSkinManager::GetText(int index) const { return GetEntry(SKIN_TEXT, index).text; }
+
+std::string CSkinManager::GetImagePath(int index) const { return imageFolder_ + GetEntry(SKIN_IMAGE, index).text; }
+
+SkinRect CSkinManager::GetRect(int section, int index) const {
+  SkinEntry e = GetEntry(section, index);
+  // Summed in 64 bits: a skin may hold any numbers, and the sum must not overflow.
+  auto clampedSum = [](int a, int b) {
+    long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : sum);
+  };
+  return {e.x, e.y, clampedSum(e.x, e.width), clampedSum(e.y, e.height)};
+}
+
+int CSkinManager::GetWidth(int section, int index) const { return GetEntry(section, index).width; }
+
+SkinEntry CSkinManager::ParseEntry(const std::string& value) {
+  SkinEntry entry;
+  int* numbers[4] = {&entry.x, &entry.y, &entry.width, &entry.height};
+  size_t start = 0;
+  for (int field = 0; field < 5 && start <= value.size(); ++field) {
+    size_t comma = value.find(',', start);
+    std::string text = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (field < 4) {
+      *numbers[field] = LeadingInteger(text);
+    } else {
+      // A further comma ends the text; "\n" written in the file is a line break.
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+          entry.text += '\n';
+          ++i;
+        } else {
+          entry.text += text[i];
+        }
+      }
+    }
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return entry;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Everything one analysis window owns, without any window: configuration,
+// skin, analysis settings, the merged track with its range and report tables,
+// and the fuel records. The desktop program and the command line each own one,
+// so both run exactly the same analysis.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "acquisition/gps_records.h"
+#include "analysis/analysis_settings.h"
+#include "analysis/mark_events.h"
+#include "analysis/report_frame.h"
+#include "app/config/config_setup.h"
+#include "app/config/skin_manager.h"
+#include "fuel/db_manager.h"
+#include "fuel/oil_info.h"
+
+class Notifier;
+
+constexpr int kReportTabCount = 8;
+constexpr int kMaxRecordings = 20;
+
+enum ReportTab : int {
+  TAB_DRIVE = 0,
+  TAB_PARK = 1,
+  TAB_ACCEL = 2,
+  TAB_BRAKE = 3,
+  TAB_OVERSPEED = 4,
+  TAB_FUEL = 5,
+  TAB_SPEED = 6,  // the spreadsheet form; its hidden grid holds the speed table
+  TAB_SUMMARY = 7
+};
+
+struct AnalysisSession {
+  Notifier* notifier = nullptr;  // where messages for the user go
+
+  // Configuration and skin, read once when the session opens.
+  std::string baseDir;  // the current directory at start; Config.ini paths are appended to it
+  CIniConfigSetup config;
+  CSkinManager skin;
+  std::string defaultDeviceConfigPath;
+  std::string templatePath;
+  std::string gisName;  // the raw GIS value, handed to the address library
+  AnalysisSettings settings;
+  DateTimeStyle style;
+  ReportCounter reportCounter;
+
+  // The selection of a run.
+  std::vector<std::string> recordings;  // at most 20 log paths
+  std::string carInfo;
+  int64_t rangeStart = 0;  // the two date pickers, inclusive
+  int64_t rangeEnd = 0;
+
+  // What runs produce.
+  CSortGpsArray track;
+  RangeIndices range;
+  ReportRegistry reports;
+  std::string ruleCaptions[16];
+  std::vector<COilInfo> oilInfos;
+  std::vector<COilGps> oilGps;
+  CDBManager store;
+  int logsRead = 0;  // logs the last reloading run could read
+  int dataLoaded = 0;
+  int ecoStart = 0;
+  int currentTab = -1;
+  int gridWidths[kReportTabCount] = {};  // client widths the tables are fitted to; 0 keeps column widths
+
+  ReportInputs Inputs() const;
+};
+
+// The start of a session, as a window starts: reads Config.ini in baseDir,
+// loads the analysis settings (with the default device configuration), the
+// skin and its date style, opens the fuel store, does the start-of-day
+// bookkeeping of the report counter and checks that the address database
+// exists (telling the user when it does not).
+void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier& notifier);
+
+// The print header of a tab, which also heads its exports.
+std::string ReportTitle(const AnalysisSession& session, int tab);

@@ -1,0 +1,93 @@
+#include "acquisition/fuel_stage.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "acquisition/local_time.h"
+#include "acquisition/notifier.h"
+#include "acquisition/run_control.h"
+
+namespace {
+std::string LocalDateText(int64_t t) {
+  const time_t tt = static_cast<time_t>(t);
+  std::tm fields{};
+  localtime_r(&tt, &fields);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &fields);
+  return text;
+}
+
+bool IsRealDate(int year, int month, int day) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+}  // namespace
+
+std::optional<int64_t> FillUpTime(const std::string& date, const std::string& time) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  char end = 0;
+  if (std::sscanf(date.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3) return std::nullopt;
+  const int timeFields = std::sscanf(time.c_str(), "%2d:%2d:%2d%c", &hour, &minute, &second, &end);
+  if (timeFields != 3 && !(timeFields == 2 && time.size() == 5)) return std::nullopt;
+  if (year < 1970 || !IsRealDate(year, month, day) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+      second < 0 || second > 59)
+    return std::nullopt;
+  return LocalTimeFromFields(year, month, day, hour, minute, second);
+}
+
+void LinkFuelRecords(const CSortGpsArray& track, const std::vector<COilInfo>& records, std::vector<COilGps>& links) {
+  const int n = track.GetSize();
+  for (size_t x = 0; x < records.size(); ++x) {
+    if (CancelRequested()) break;
+    // A fill-up whose date or time does not read cannot be placed on the track.
+    const auto when = FillUpTime(records[x].fillDate, records[x].fillTime);
+    if (!when) continue;
+    int g = 0;
+    track.FindByTime(*when, g);
+    if (g == n) {
+      if (links.empty()) continue;
+      g = n - 1;
+    }
+    links.push_back({static_cast<int32_t>(x), g});
+  }
+}
+
+void ComputeFuelEconomy(CSortGpsArray& track, std::vector<COilInfo>& records, const std::vector<COilGps>& links,
+                        RunObserver* progress) {
+  if (progress) progress->SetRange(static_cast<int64_t>(links.size()));
+  for (size_t k = 0; k < links.size(); ++k) {
+    if (CancelRequested()) break;
+    if (progress) progress->SetPosition(static_cast<int64_t>(k) + 1);
+    const int a = k == 0 ? 0 : links[k - 1].sampleIndex;
+    const int b = links[k].sampleIndex;
+    float d = 0;
+    for (int i = a; i < b; ++i) d += track[i].distance;
+    COilInfo& record = records[static_cast<size_t>(links[k].oilIndex)];
+    float economy = d / 1000.0f / record.quantity;
+    // Without fuel there is no economy: a fill-up of 0 (one being deleted)
+    // must not put an infinity into the tables or the database.
+    if (!std::isfinite(economy)) economy = 0;
+    if (economy != record.rate) {
+      record.rate = economy;
+      if (record.state != OIL_STATE_NEW) record.state = OIL_STATE_MODIFIED;
+    }
+    for (int i = a; i < b; ++i) track[i].fuelEconomy = economy;
+  }
+}
+
+void RunFuelStage(AnalysisSession& session, int64_t& rangeStart, int64_t& rangeEnd, RunObserver& observer) {
+  CSortGpsArray& track = session.track;
+  if (track.IsEmpty()) return;
+  if (rangeStart < track[0].time) rangeStart = track[0].time;
+  if (rangeEnd > track[track.GetSize() - 1].time) rangeEnd = track[track.GetSize() - 1].time;
+  if (session.store.IsOpen() &&
+      !session.store.LoadRecords(session.carInfo, LocalDateText(rangeStart), LocalDateText(rangeEnd),
+                                 session.oilInfos))
+    session.notifier->ShowMessage("Cannot load the fuel records: " + session.store.LastError(), MessageIcon::Warning);
+  if (!session.store.LoadWarning().empty()) session.notifier->ShowMessage(session.store.LoadWarning(), MessageIcon::Warning);
+  LinkFuelRecords(track, session.oilInfos, session.oilGps);
+  ComputeFuelEconomy(track, session.oilInfos, session.oilGps, &observer);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Reads one camera GPS log: masked text lines holding the receiver's RMC
+// sentences, the camera's clock, one speed pulse per second and power-on events.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "acquisition/gps_records.h"
+
+constexpr uint8_t kDefaultLogMask = 0x5A;
+
+// Reads a mask written as 0xNN (hexadecimal) or as a decimal number 0-255.
+std::optional<uint8_t> ParseMaskText(const std::string& text);
+
+// Percentage of the file consumed so far; called when it changes.
+using ParseProgress = std::function<void(int percent)>;
+
+class CMP4TextParser {
+ public:
+  // The longest line kept, line feed and terminating zero included; longer
+  // lines are skipped whole.
+  static constexpr size_t kLineBuffer = 1024;
+
+  // The one parser of the process, created on first use with the mask of
+  // QUORVAN_LOG_MASK when that is set and valid, else the default mask.
+  static CMP4TextParser* GetInstance();
+  static void ReleaseInstance();
+  static CMP4TextParser* Instance();  // the parser, or null when none exists
+
+  void SetMask(uint8_t mask) { mask_ = mask; }
+  uint8_t Mask() const { return mask_; }
+
+  // Appends the samples and pulse records of the file to the arrays, samples
+  // in file order. Returns false (and says why in error) when the file cannot
+  // be opened or read; such a file contributes nothing.
+  bool ParseFile(const std::string& path, CSortGpsArray& samples, CPulseArray& pulses,
+                 const ParseProgress& progress = {}, std::string* error = nullptr);
+
+  // The same over bytes already in memory; they are unmasked in place.
+  void ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& samples, CPulseArray& pulses,
+                   const ParseProgress& progress = {});
+
+  virtual ~CMP4TextParser() = default;
+
+ private:
+  CMP4TextParser() = default;
+  uint8_t mask_ = kDefaultLogMask;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// From the logs of one run to one time-ordered track: each file's samples
+// sorted and merged with its pulse records, the files ordered by start time
+// and joined.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "acquisition/gps_records.h"
+
+class CMP4TextParser;
+class RunObserver;
+
+// Merges the pulse records of one file into its sorted samples. A pulse whose
+// second has a fix only sets that fix's speed; any other pulse second becomes
+// a sample of its own with the position of the fix before it, except that a
+// power-on pulse takes the fix after it (and the power-on mark with it), and
+// a power-on pulse later than every fix takes the last fix.
+void MergePulses(CSortGpsArray& samples, const CPulseArray& pulses);
+
+// The order of the first fileCount files by start time: a stable ordering,
+// files without samples (start time 0) first.
+std::vector<int> OrderFilesByStart(const std::vector<int64_t>& startTimes);
+
+// What loading the logs found, per file in selection order.
+struct LogLoadReport {
+  std::vector<std::string> errors;  // files that could not be read, with the reason
+  int filesRead = 0;
+  int filesWithSamples = 0;
+};
+
+// Stage 1 of a run: parses every log (progress position k + 1 before file k,
+// stopping at a cancel), sorts and merges each, orders the files by their
+// first sample and appends them to the track, then sorts the track.
+LogLoadReport LoadLogsIntoTrack(CMP4TextParser& parser, const std::vector<std::string>& paths, CSortGpsArray& track,
+                                RunObserver* progress = nullptr);

@@ -1,0 +1,44 @@
+#include "cli/cli_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "acquisition/log_parser.h"
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(4096);
+  while (!getcwd(buffer.data(), buffer.size())) {
+    if (buffer.size() > (1u << 20)) return ".";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+CIniConfigSetup ReadCurrentConfig() {
+  CIniConfigSetup config;
+  config.SetFilePath(CurrentDirectory() + "/Config.ini");
+  config.ReadAll();
+  return config;
+}
+
+std::optional<uint8_t> ResolveLogMask(const std::optional<std::string>& maskOption) {
+  if (maskOption) {
+    const auto mask = ParseMaskText(*maskOption);
+    if (!mask) std::fprintf(stderr, "quorvan: '%s' is not a mask (give 0x00 to 0xFF or 0 to 255)\n", maskOption->c_str());
+    return mask;
+  }
+  if (const char* env = std::getenv("QUORVAN_LOG_MASK")) {
+    const auto mask = ParseMaskText(env);
+    if (!mask) std::fprintf(stderr, "quorvan: QUORVAN_LOG_MASK='%s' is not a mask (give 0x00 to 0xFF or 0 to 255)\n", env);
+    return mask;
+  }
+  return kDefaultLogMask;
+}
+
+int UsageError(const char* command, const std::string& message, const char* usage) {
+  std::fprintf(stderr, "quorvan %s: %s\nusage: %s\n", command, message.c_str(), usage);
+  return 2;
+}

@@ -1,0 +1,200 @@
+// quorvan report: one whole analysis run of GPS logs, as the desktop program's
+// Play command makes it, with the report tables as text export files or the
+// summary on standard output.
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <regex>
+
+#include "acquisition/load_pipeline.h"
+#include "acquisition/local_time.h"
+#include "acquisition/log_parser.h"
+#include "acquisition/notifier.h"
+#include "analysis/report_grid.h"
+#include "cli/cli_support.h"
+#include "cli/commands.h"
+#include "cli/run_progress.h"
+#include "export/text_export.h"
+
+namespace {
+
+const char kUsage[] =
+    "quorvan report --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]] [--car TEXT] [--mask 0xNN] "
+    "[--no-addresses] [--csv DIR] LOG...";
+
+const char kHelp[] =
+    "usage: quorvan report --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]]\n"
+    "                      [--car TEXT] [--mask 0xNN] [--no-addresses] [--csv DIR] LOG...\n"
+    "\n"
+    "Runs one whole analysis of the GPS logs (at most 20), as the desktop program's\n"
+    "Play command does, with Config.ini and every file it names read from the\n"
+    "current directory.\n"
+    "\n"
+    "  --from, --to     the range; without a time the range starts at 00:00:00 of\n"
+    "                   --from and ends at 23:59:59 of --to\n"
+    "  --car TEXT       the vehicle whose fuel fill-ups are used (default 0000)\n"
+    "  --mask 0xNN      the byte the logs are masked with (default 0x5A, or the\n"
+    "                   value of QUORVAN_LOG_MASK)\n"
+    "  --no-addresses   skip the address lookup\n"
+    "  --csv DIR        write the eight tables into DIR as drive.csv, parking.csv,\n"
+    "                   acceleration.csv, braking.csv, overspeed.csv, fuel.csv,\n"
+    "                   speed.csv and summary.csv (UTF-16 tab-separated text);\n"
+    "                   without it the summary table is printed\n"
+    "  --help           this text\n"
+    "\n"
+    "Progress goes to standard error; Ctrl-C cancels the run.\n"
+    "Exit codes: 0 done, 1 failure, 2 bad arguments.\n";
+
+const char* const kCsvNames[kReportTabCount] = {"drive.csv",     "parking.csv", "acceleration.csv", "braking.csv",
+                                                "overspeed.csv", "fuel.csv",    "speed.csv",        "summary.csv"};
+
+// YYYY-MM-DD[THH:MM[:SS]]; the time of day defaults to the given one.
+std::optional<int64_t> ParseRangeTime(const std::string& text, int defaultHour, int defaultMinute, int defaultSecond) {
+  static const std::regex form(R"((\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2}))?)?)");
+  std::smatch m;
+  if (!std::regex_match(text, m, form)) return std::nullopt;
+  const int year = std::stoi(m[1]), month = std::stoi(m[2]), day = std::stoi(m[3]);
+  int hour = defaultHour, minute = defaultMinute, second = defaultSecond;
+  if (m[4].matched) {
+    hour = std::stoi(m[4]);
+    minute = std::stoi(m[5]);
+    second = m[6].matched ? std::stoi(m[6]) : 0;
+  }
+  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1] || (month == 2 && day == 29 && !leap) ||
+      hour > 23 || minute > 59 || second > 59)
+    return std::nullopt;
+  return LocalTimeFromFields(year, month, day, hour, minute, second);
+}
+
+size_t DisplayWidth(const std::string& text) {
+  size_t width = 0;
+  for (unsigned char c : text) width += (c & 0xC0) != 0x80;
+  return width;
+}
+
+void PrintAligned(const ReportGrid& grid) {
+  std::vector<size_t> widths(static_cast<size_t>(grid.GetColumnCount()), 0);
+  for (int r = 0; r < grid.GetRowCount(); ++r)
+    for (int c = 0; c < grid.GetColumnCount(); ++c)
+      widths[static_cast<size_t>(c)] = std::max(widths[static_cast<size_t>(c)], DisplayWidth(grid.GetItemText(r, c)));
+  for (int r = 0; r < grid.GetRowCount(); ++r) {
+    std::string line;
+    for (int c = 0; c < grid.GetColumnCount(); ++c) {
+      const std::string text = grid.GetItemText(r, c);
+      line += text;
+      if (c + 1 < grid.GetColumnCount()) line += std::string(widths[static_cast<size_t>(c)] - DisplayWidth(text) + 2, ' ');
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::printf("%s\n", line.c_str());
+  }
+}
+
+struct ReportOptions {
+  std::optional<int64_t> from, to;
+  std::string car;
+  std::optional<std::string> mask;
+  bool addresses = true;
+  std::optional<std::string> csvDir;
+  std::vector<std::string> logs;
+};
+
+// Returns 0 to go on, or the exit code to stop with.
+int ParseOptions(const CommandArgs& args, ReportOptions& o) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      std::fputs(kHelp, stdout);
+      return -1;
+    } else if (a == "--from" || a == "--to") {
+      if (!value(v)) return UsageError("report", a + " needs a date", kUsage);
+      const auto t = a == "--from" ? ParseRangeTime(v, 0, 0, 0) : ParseRangeTime(v, 23, 59, 59);
+      if (!t) return UsageError("report", "'" + v + "' is not a date of the form YYYY-MM-DD[THH:MM[:SS]]", kUsage);
+      (a == "--from" ? o.from : o.to) = t;
+    } else if (a == "--car") {
+      if (!value(o.car)) return UsageError("report", "--car needs a text", kUsage);
+    } else if (a == "--mask") {
+      if (!value(v)) return UsageError("report", "--mask needs a value", kUsage);
+      o.mask = v;
+    } else if (a == "--no-addresses") {
+      o.addresses = false;
+    } else if (a == "--csv") {
+      if (!value(v)) return UsageError("report", "--csv needs a directory", kUsage);
+      o.csvDir = v;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return UsageError("report", "unknown option '" + a + "'", kUsage);
+    } else {
+      o.logs.push_back(a);
+    }
+  }
+  if (!o.from || !o.to) return UsageError("report", "--from and --to are required", kUsage);
+  if (o.logs.empty()) return UsageError("report", "no log given", kUsage);
+  if (o.logs.size() > static_cast<size_t>(kMaxRecordings))
+    return UsageError("report", "at most " + std::to_string(kMaxRecordings) + " logs can be analysed at once", kUsage);
+  return 0;
+}
+
+int WriteCsvFiles(AnalysisSession& session, const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  for (int tab = 0; tab < kReportTabCount; ++tab) {
+    const std::string path = dir + "/" + kCsvNames[tab];
+    std::string error;
+    if (!WriteTextExport(path, session.reports.grids[tab], ReportTitle(session, tab), session.ruleCaptions[tab],
+                         session.ruleCaptions[tab + 8], &error)) {
+      std::fprintf(stderr, "quorvan report: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunReportCommand(const CommandArgs& args) {
+  ReportOptions options;
+  if (const int stop = ParseOptions(args, options)) return stop < 0 ? 0 : stop;
+  const auto mask = ResolveLogMask(options.mask);
+  if (!mask) return 2;
+  if (*options.to < *options.from) {
+    std::fprintf(stderr, "quorvan report: the range ends before it starts\n");
+    return 1;
+  }
+
+  StderrNotifier notifier;
+  AnalysisSession session;
+  OpenSession(session, CurrentDirectory(), notifier);
+  session.recordings = options.logs;
+  session.carInfo = options.car;
+  session.rangeStart = *options.from;
+  session.rangeEnd = *options.to;
+
+  CMP4TextParser* parser = CMP4TextParser::GetInstance();
+  parser->SetMask(*mask);
+  CliRunObserver observer;
+  CancelRunOnInterrupt();
+  RunArguments run;
+  run.lookupAddresses = options.addresses ? 1 : 0;
+  const RunOutcome outcome = RunAnalysis(session, run, *parser, observer);
+  CMP4TextParser::ReleaseInstance();
+  if (outcome == RunOutcome::Cancelled) {
+    std::fprintf(stderr, "quorvan report: cancelled\n");
+    return 1;
+  }
+  if (session.logsRead == 0) {
+    std::fprintf(stderr, "quorvan report: no log could be read\n");
+    return 1;
+  }
+  for (int tab = 0; tab < kReportTabCount; ++tab) ShowReportTab(session, tab);
+  if (options.csvDir) return WriteCsvFiles(session, *options.csvDir);
+  PrintAligned(session.reports.grids[TAB_SUMMARY]);
+  return 0;
+}

@@ -1,0 +1,68 @@
+#include "cli/run_progress.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+CliRunObserver::CliRunObserver() : terminal_(isatty(STDERR_FILENO) != 0) {}
+
+void CliRunObserver::SetRange(int64_t upper) {
+  std::lock_guard lock(mutex_);
+  upper_ = upper;
+  position_ = 0;
+  lastPermille_ = -1;
+  if (terminal_) Draw();
+}
+
+void CliRunObserver::SetPosition(int64_t position) {
+  std::lock_guard lock(mutex_);
+  position_ = position;
+  if (!terminal_ || upper_ <= 0) return;
+  const int permille = static_cast<int>(position_ * 1000 / upper_);
+  if (permille != lastPermille_) Draw();
+}
+
+void CliRunObserver::SetStepLine(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  step_ = text;
+}
+
+void CliRunObserver::SetStatusLine(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  if (terminal_) {
+    status_ = text;
+    Draw();
+  } else if (text.rfind("Get Address...", 0) != 0 || status_.rfind("Get Address...", 0) != 0) {
+    // One line per stage; the per-sample address counts would flood a log.
+    std::fprintf(stderr, "%s %s\n", step_.c_str(), text.c_str());
+    status_ = text;
+  }
+}
+
+void CliRunObserver::End() {
+  std::lock_guard lock(mutex_);
+  if (terminal_) std::fprintf(stderr, "\r\033[K");
+}
+
+void CliRunObserver::Draw() {
+  constexpr int kWidth = 30;
+  const int permille = upper_ > 0 ? static_cast<int>(std::min<int64_t>(position_, upper_) * 1000 / upper_) : 0;
+  lastPermille_ = permille;
+  const int filled = permille * kWidth / 1000;
+  std::string bar(static_cast<size_t>(filled), '#');
+  bar.resize(kWidth, ' ');
+  std::fprintf(stderr, "\r\033[K%s [%s] %3d%% %s", step_.c_str(), bar.c_str(), permille / 10, status_.c_str());
+  std::fflush(stderr);
+}
+
+namespace {
+void OnInterrupt(int) { cancelRequested.store(1); }
+}  // namespace
+
+void CancelRunOnInterrupt() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+}

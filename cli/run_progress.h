@@ -1,0 +1,28 @@
+#pragma once
+// Progress of a run on standard error: a bar redrawn in place on a terminal,
+// plain stage lines when standard error is a file or a pipe.
+#include <mutex>
+#include <string>
+
+#include "acquisition/run_control.h"
+
+class CliRunObserver : public RunObserver {
+ public:
+  CliRunObserver();
+  void SetRange(int64_t upper) override;
+  void SetPosition(int64_t position) override;
+  void SetStepLine(const std::string& text) override;
+  void SetStatusLine(const std::string& text) override;
+  void End() override;
+
+ private:
+  void Draw();
+  std::mutex mutex_;
+  bool terminal_;
+  int64_t upper_ = 0, position_ = 0;
+  int lastPermille_ = -1;
+  std::string step_, status_;
+};
+
+// Ctrl-C asks the run to stop at its next test instead of killing the process.
+void CancelRunOnInterrupt();

@@ -1,0 +1,62 @@
+#include "export/text_export.h"
+
+#include <unicode/unistr.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "analysis/report_grid.h"
+
+namespace {
+void AppendUtf8(std::u16string& out, const std::string& text) {
+  const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+  out.append(reinterpret_cast<const char16_t*>(u.getBuffer()), static_cast<size_t>(u.length()));
+}
+
+// Headings carry as many fields as a table row, so the columns line up.
+void AppendHeading(std::u16string& out, const std::string& text, int columnCount) {
+  AppendUtf8(out, text);
+  for (int i = 1; i < columnCount; ++i) out += u'\t';
+  out += u"\r\n";
+}
+}  // namespace
+
+std::u16string TextExportContent(const ReportGrid& grid, const std::string& title, const std::string& caption1,
+                                 const std::string& caption2) {
+  std::u16string out;
+  const int columns = grid.GetColumnCount();
+  AppendHeading(out, title, columns);
+  AppendHeading(out, caption1, columns);
+  AppendHeading(out, caption2, columns);
+  for (int row = 0; row < grid.GetRowCount(); ++row) {
+    for (int column = 0; column < columns; ++column) {
+      AppendUtf8(out, grid.GetItemText(row, column));
+      out += u'\t';
+    }
+    out += u"\r\n";
+  }
+  return out;
+}
+
+bool WriteTextExport(const std::string& path, const ReportGrid& grid, const std::string& title,
+                     const std::string& caption1, const std::string& caption2, std::string* error) {
+  const std::u16string text = TextExportContent(grid, title, caption1, caption2);
+  std::string bytes = "\xFF\xFE";
+  bytes.reserve(2 + text.size() * 2);
+  for (char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  const std::string temp = path + ".part";
+  FILE* file = std::fopen(temp.c_str(), "wb");
+  bool ok = file != nullptr;
+  if (ok) ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int writeErrno = errno;
+  if (file && std::fclose(file) != 0) ok = false;
+  if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
+  const int cause = ok ? errno : writeErrno;
+  if (file) std::remove(temp.c_str());
+  if (error) *error = "Cannot write '" + path + "': " + std::strerror(cause);
+  return false;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// A report table as a text file a spreadsheet program opens directly: UTF-16LE
+// with a byte-order mark, cells separated by tabs, lines ended by CR LF, under
+// three heading lines (the table's title and its two caption lines).
+#include <string>
+
+class ReportGrid;
+
+// The file's text without the byte-order mark.
+std::u16string TextExportContent(const ReportGrid& grid, const std::string& title, const std::string& caption1,
+                                 const std::string& caption2);
+
+// Writes the whole file, replacing an existing one only once it is complete.
+// Returns false and says why in error when it cannot be written.
+bool WriteTextExport(const std::string& path, const ReportGrid& grid, const std::string& title,
+                     const std::string& caption1, const std::string& caption2, std::string* error = nullptr);

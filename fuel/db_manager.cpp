@@ -1,0 +1,418 @@
+#include "fuel/db_manager.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <string_view>
+
+#include "fuel/sqlite_statement.h"
+
+namespace {
+
+// Files made by every installation carry exactly this table, so it is never
+// reworded.
+constexpr const char* kCreateOilTable =
+    "create table oil (o_id integer primary key, o_carinfo text(10), o_date text(10), o_time text(10), o_qty real, "
+    "o_rate real)";
+
+constexpr const char* kRequiredColumns[] = {"o_id", "o_carinfo", "o_date", "o_time", "o_qty", "o_rate"};
+
+constexpr const char* kSelectColumns = "select o_id, o_carinfo, o_date, o_time, o_qty from oil ";
+enum SelectColumn { COL_ID = 0, COL_CARINFO, COL_DATE, COL_TIME, COL_QTY };
+
+// Rows are listed with their ids in a load warning up to this many.
+constexpr int kMaxListedRows = 10;
+
+// The same two-decimal rounding as printing with "%.2f", independent of the
+// process locale.
+double RoundToCents(float value) {
+  char text[64];
+  auto printed = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 2);
+  double rounded = 0;
+  std::from_chars(text, printed.ptr, rounded);
+  return rounded;
+}
+
+// The economy is a derived value; one that could not be computed (a fill-up
+// without fuel) is stored as 0, "no economy known", never as infinity or NaN.
+double StoredRate(float rate) { return std::isfinite(rate) ? RoundToCents(rate) : 0.0; }
+
+std::string ToLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// A quantity as other programs may have left it in o_qty: a number, or text
+// that is wholly a number. Anything else has no usable quantity.
+bool ReadQuantity(const SqliteStatement& row, double& quantity, std::string& why) {
+  switch (row.Type(COL_QTY)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+      quantity = row.Double(COL_QTY);
+      break;
+    case SQLITE_TEXT: {
+      const std::string text = row.Text(COL_QTY);
+      std::string_view digits = text;
+      while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+      while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
+      auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), quantity);
+      if (digits.empty() || parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size()) {
+        why = "quantity '" + text + "' is not a number";
+        return false;
+      }
+      break;
+    }
+    case SQLITE_NULL:
+      why = "no quantity";
+      return false;
+    default:
+      why = "quantity is binary data";
+      return false;
+  }
+  if (!std::isfinite(static_cast<float>(quantity))) {
+    why = "quantity is not a finite number";
+    return false;
+  }
+  return true;
+}
+
+// Rows the store cannot hand out are counted and named so that a caller can
+// tell the user; they stay in the file as they are.
+struct LeftOutRows {
+  int count = 0;
+  std::string listed;
+
+  void Add(int64_t id, const std::string& why) {
+    ++count;
+    if (count > kMaxListedRows) return;
+    if (!listed.empty()) listed += ", ";
+    listed += "id " + std::to_string(id) + " (" + why + ")";
+  }
+  std::string Warning() const {
+    if (count == 0) return {};
+    std::string text = std::to_string(count) + (count == 1 ? " stored fuel record was" : " stored fuel records were") +
+                       " left out because they cannot be used: " + listed;
+    if (count > kMaxListedRows) text += ", ...";
+    return text;
+  }
+};
+
+// Steps through the rows of a query of kSelectColumns, appending each usable
+// row. Returns the final step result (SQLITE_DONE when all rows were read).
+int AppendRows(SqliteStatement& query, std::vector<COilInfo>& records, LeftOutRows& leftOut) {
+  int result;
+  while ((result = query.Step()) == SQLITE_ROW) {
+    const int64_t id = query.Int(COL_ID);
+    if (id < 1 || id > INT32_MAX) {
+      // Updates and deletes address the row by a 32-bit id; a truncated one
+      // would hit another row.
+      leftOut.Add(id, "id does not fit in 32 bits");
+      continue;
+    }
+    double quantity = 0;
+    std::string why;
+    if (!ReadQuantity(query, quantity, why)) {
+      // Loaded with a made-up quantity, the next save would delete the row.
+      leftOut.Add(id, why);
+      continue;
+    }
+    COilInfo record;
+    record.state = OIL_STATE_LOADED;
+    record.recordId = static_cast<int32_t>(id);
+    record.carInfo = query.Text(COL_CARINFO);
+    record.fillDate = query.Text(COL_DATE);
+    record.fillTime = query.Text(COL_TIME);
+    record.quantity = static_cast<float>(quantity);
+    record.rate = 0;  // o_rate is the store's output only; each run computes it afresh
+    records.push_back(std::move(record));
+  }
+  return result;
+}
+
+std::string RecordLabel(const COilInfo& record) {
+  if (record.recordId > 0) return "fuel record " + std::to_string(record.recordId);
+  return "new fill-up of " + record.fillDate + " " + record.fillTime;
+}
+
+}  // namespace
+
+void CDBManager::SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+
+CDBManager::CDBManager() = default;
+CDBManager::~CDBManager() { Close(); }
+
+void CDBManager::Close() {
+  db_.reset();
+  open_ = 0;
+  readOnly_ = false;
+}
+
+bool CDBManager::Fail(const std::string& what) {
+  lastError_ = what;
+  return false;
+}
+
+bool CDBManager::FailWithSqlite(const std::string& what) {
+  return Fail(what + ": " + (db_ ? sqlite3_errmsg(db_.get()) : "no connection"));
+}
+
+bool CDBManager::FailNotOpen() {
+  return Fail(openError_.empty() ? "the fuel database is not open" : "the fuel database is not open (" + openError_ + ")");
+}
+
+void CDBManager::SetBusyTimeout(int milliseconds) {
+  busyTimeoutMs_ = milliseconds;
+  if (db_) sqlite3_busy_timeout(db_.get(), busyTimeoutMs_);
+}
+
+void CDBManager::OpenStore(const std::string& path) {
+  Close();
+  lastError_.clear();
+  openError_.clear();
+  if (path.empty()) {
+    // SQLite would open a private temporary database, and the user's fill-ups
+    // would vanish with it.
+    Fail("no fuel database file is named");
+    openError_ = lastError_;
+    return;
+  }
+  sqlite3* raw = nullptr;
+  int result = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (result != SQLITE_OK) {
+    const std::string why = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(result);
+    sqlite3_close_v2(raw);
+    raw = nullptr;
+    // An existing file we may only read still serves the loads.
+    result = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    if (result != SQLITE_OK) {
+      sqlite3_close_v2(raw);
+      Fail("cannot open the fuel database " + path + ": " + why);
+      openError_ = lastError_;
+      return;
+    }
+  }
+  db_.reset(raw);
+  sqlite3_busy_timeout(raw, busyTimeoutMs_);
+  readOnly_ = sqlite3_db_readonly(raw, "main") == 1;
+  if (!EnsureOilTable(path)) {
+    openError_ = lastError_;
+    db_.reset();
+    readOnly_ = false;
+    return;
+  }
+  open_ = 1;
+}
+
+bool CDBManager::EnsureOilTable(const std::string& path) {
+  sqlite3* db = db_.get();
+  int tables = 0;
+  {
+    // The first read of the file: a file that is not a database fails here.
+    SqliteStatement probe(db, "select count(*) from sqlite_master where type = 'table' and name = 'oil' collate nocase");
+    if (!probe.IsPrepared() || probe.Step() != SQLITE_ROW) return FailWithSqlite(path + " is not a fuel database");
+    tables = static_cast<int>(probe.Int(0));
+  }
+  if (tables == 0) {
+    if (readOnly_) return Fail(path + " is read-only and has no table oil");
+    SqliteStatement create(db, kCreateOilTable);
+    if (!create.IsPrepared() || !create.Run()) return FailWithSqlite("cannot create the table oil in " + path);
+  }
+
+  // A table of the same name from some other program: its rows must not be
+  // read or changed as fill-ups.
+  SqliteStatement columns(db, "pragma table_info(oil)");
+  if (!columns.IsPrepared()) return FailWithSqlite("cannot read the columns of the table oil in " + path);
+  std::vector<std::string> names;
+  bool idIsRowId = false;
+  int keyColumns = 0;
+  int result;
+  while ((result = columns.Step()) == SQLITE_ROW) {
+    const std::string name = ToLower(columns.Text(1));
+    const int keyPosition = static_cast<int>(columns.Int(5));
+    if (keyPosition > 0) ++keyColumns;
+    if (name == "o_id") idIsRowId = keyPosition == 1 && ToLower(columns.Text(2)) == "integer";
+    names.push_back(name);
+  }
+  if (result != SQLITE_DONE) return FailWithSqlite("cannot read the columns of the table oil in " + path);
+  std::string missing;
+  for (const char* required : kRequiredColumns) {
+    if (std::find(names.begin(), names.end(), required) != names.end()) continue;
+    if (!missing.empty()) missing += ", ";
+    missing += required;
+  }
+  if (!missing.empty())
+    return Fail("the table oil in " + path + " is not a fuel record table: it lacks the column(s) " + missing);
+  // Deletes address the row id; o_id must be that id.
+  if (!idIsRowId || keyColumns != 1)
+    return Fail("the table oil in " + path + " is not a fuel record table: o_id is not its integer primary key");
+  return true;
+}
+
+int CDBManager::LoadRecords(const std::string& carInfo, const std::string& fromDate, const std::string& toDate,
+                            std::vector<COilInfo>& records) {
+  loadWarning_.clear();
+  if (!open_) return FailNotOpen();
+  const std::string sql = std::string(kSelectColumns) +
+                          "where o_carinfo = ?1 and o_date between ?2 and ?3 order by o_date, o_time, o_id";
+  SqliteStatement query(db_.get(), sql.c_str());
+  if (!query.IsPrepared() || !query.BindText(1, carInfo) || !query.BindText(2, fromDate) ||
+      !query.BindText(3, toDate))
+    return FailWithSqlite("cannot read the fuel records");
+  LeftOutRows leftOut;
+  const int result = AppendRows(query, records, leftOut);
+  loadWarning_ = leftOut.Warning();
+  if (result != SQLITE_DONE) return FailWithSqlite("cannot read the fuel records");
+  return 1;
+}
+
+int CDBManager::LoadRecordById(int id, std::vector<COilInfo>& records) {
+  loadWarning_.clear();
+  if (!open_) return FailNotOpen();
+  const std::string sql = std::string(kSelectColumns) + "where o_id = ?1";
+  SqliteStatement query(db_.get(), sql.c_str());
+  if (!query.IsPrepared() || !query.BindInt(1, id)) return FailWithSqlite("cannot read fuel record " + std::to_string(id));
+  LeftOutRows leftOut;
+  const int result = AppendRows(query, records, leftOut);
+  loadWarning_ = leftOut.Warning();
+  if (result != SQLITE_DONE) return FailWithSqlite("cannot read fuel record " + std::to_string(id));
+  return 1;
+}
+
+int CDBManager::InsertRecord(const std::string& carInfo, const std::string& date, const std::string& time,
+                             float quantity, float rate) {
+  if (!open_) return FailNotOpen();
+  if (!std::isfinite(quantity)) return Fail("the quantity of the fill-up is not a finite number");
+  SqliteStatement insert(db_.get(),
+                         "insert into oil (o_id, o_carinfo, o_date, o_time, o_qty, o_rate) values (null, ?1, ?2, ?3, ?4, ?5)");
+  if (!insert.IsPrepared() || !insert.BindText(1, carInfo) || !insert.BindText(2, date) || !insert.BindText(3, time) ||
+      !insert.BindDouble(4, RoundToCents(quantity)) || !insert.BindDouble(5, StoredRate(rate)) || !insert.Run())
+    return FailWithSqlite("cannot add the fill-up");
+  return 1;
+}
+
+int CDBManager::UpdateRecord(int id, const std::string& date, const std::string& time, float quantity, float rate) {
+  if (!open_) return FailNotOpen();
+  const std::string what = "cannot change fuel record " + std::to_string(id);
+  if (!std::isfinite(quantity)) return Fail(what + ": the quantity is not a finite number");
+  SqliteStatement update(db_.get(), "update oil set o_date = ?1, o_time = ?2, o_qty = ?3, o_rate = ?4 where o_id = ?5");
+  if (!update.IsPrepared() || !update.BindText(1, date) || !update.BindText(2, time) ||
+      !update.BindDouble(3, RoundToCents(quantity)) || !update.BindDouble(4, StoredRate(rate)) ||
+      !update.BindInt(5, id) || !update.Run())
+    return FailWithSqlite(what);
+  if (sqlite3_changes(db_.get()) == 0) return Fail(what + ": it is no longer in the database");
+  return 1;
+}
+
+int CDBManager::DeleteRecord(int id) {
+  if (!open_) return FailNotOpen();
+  SqliteStatement remove(db_.get(), "delete from oil where oid = ?1");
+  if (!remove.IsPrepared() || !remove.BindInt(1, id) || !remove.Run())
+    return FailWithSqlite("cannot delete fuel record " + std::to_string(id));
+  return 1;
+}
+
+int CDBManager::SaveRecords(std::vector<COilInfo>& records) {
+  if (!open_) return FailNotOpen();
+  lastError_.clear();
+
+  // The state rules first, so that a save with nothing to do needs no write
+  // access at all.
+  std::vector<size_t> pending;
+  int failed = 0;
+  std::string firstReason;
+  auto noteFailure = [&](const std::string& why) {
+    if (failed++ == 0) firstReason = why;
+  };
+  for (size_t i = 0; i < records.size(); ++i) {
+    COilInfo& record = records[i];
+    if (record.fillDate.empty() || record.fillTime.empty()) continue;
+    if (!std::isfinite(record.quantity)) {
+      // Neither a quantity to store nor a request to delete.
+      if (record.state == OIL_STATE_NEW || record.state == OIL_STATE_DELETE || record.state == OIL_STATE_MODIFIED)
+        noteFailure("the quantity of " + RecordLabel(record) + " is not a finite number");
+      continue;
+    }
+    if (record.quantity <= 0) {
+      if (record.state == OIL_STATE_NEW) continue;  // a new fill-up without fuel is dropped
+      record.state = OIL_STATE_DELETE;
+    }
+    if (record.state == OIL_STATE_NEW || record.state == OIL_STATE_DELETE || record.state == OIL_STATE_MODIFIED)
+      pending.push_back(i);
+  }
+  const int total = failed + static_cast<int>(pending.size());
+
+  // One transaction: one wait for a lock held elsewhere instead of one per
+  // record, and one write to disk.
+  if (!pending.empty()) {
+    SqliteStatement begin(db_.get(), "begin immediate");
+    if (!begin.IsPrepared() || !begin.Run()) {
+      noteFailure(std::string("cannot write to the fuel database: ") + sqlite3_errmsg(db_.get()));
+      failed = total;
+    } else {
+      bool transactionLost = false;
+      std::vector<size_t> savedNow;
+      std::vector<long long> insertedIds;
+      for (size_t index : pending) {
+        COilInfo& record = records[index];
+        int saved = 0;
+        switch (record.state) {
+          case OIL_STATE_NEW:
+            saved = InsertRecord(record.carInfo, record.fillDate, record.fillTime, record.quantity, record.rate);
+            break;
+          case OIL_STATE_DELETE:
+            saved = DeleteRecord(record.recordId);
+            break;
+          case OIL_STATE_MODIFIED:
+            saved = UpdateRecord(record.recordId, record.fillDate, record.fillTime, record.quantity, record.rate);
+            break;
+        }
+        if (saved) {
+          savedNow.push_back(index);
+          if (record.state == OIL_STATE_NEW) insertedIds.push_back(LastInsertedId());
+          continue;
+        }
+        noteFailure(lastError_);
+        if (sqlite3_get_autocommit(db_.get())) {
+          // SQLite rolled the transaction back (disk full, I/O error): the
+          // changes made so far are gone too.
+          transactionLost = true;
+          break;
+        }
+      }
+      if (transactionLost) {
+        failed = total;
+      } else {
+        SqliteStatement commit(db_.get(), "commit");
+        if (!commit.IsPrepared() || !commit.Run()) {
+          noteFailure(std::string("cannot write to the fuel database: ") + sqlite3_errmsg(db_.get()));
+          failed = total;
+          SqliteStatement rollback(db_.get(), "rollback");
+          if (rollback.IsPrepared()) rollback.Run();
+        } else if (failed > 0) {
+          // The caller keeps the records to save them again after a failure:
+          // what is stored now must not be inserted or updated twice.
+          size_t nextId = 0;
+          for (size_t index : savedNow) {
+            COilInfo& record = records[index];
+            if (record.state == OIL_STATE_NEW) record.recordId = static_cast<int32_t>(insertedIds[nextId++]);
+            if (record.state != OIL_STATE_DELETE) record.state = OIL_STATE_LOADED;
+          }
+        }
+      }
+    }
+  }
+
+  if (failed == 0) {
+    lastError_.clear();
+    return 1;
+  }
+  lastError_ = std::to_string(failed) + " of " + std::to_string(total) +
+               (total == 1 ? " fuel record" : " fuel records") + " could not be saved: " + firstReason;
+  return 0;
+}
+
+long long CDBManager::LastInsertedId() const { return db_ ? sqlite3_last_insert_rowid(db_.get()) : 0; }

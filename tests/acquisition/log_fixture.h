@@ -1,0 +1,59 @@
+#pragma once
+// Writes camera logs for tests: lines joined with CR LF, every byte masked.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "acquisition/log_parser.h"
+
+inline std::string MaskBytes(const std::string& text, uint8_t mask) {
+  std::string out = text;
+  for (char& c : out) c = static_cast<char>(static_cast<uint8_t>(c) ^ mask);
+  return out;
+}
+
+inline std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvan-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct ParsedLog {
+  CSortGpsArray samples;
+  CPulseArray pulses;
+  bool ok = false;
+  std::string error;
+};
+
+inline ParsedLog ParseLogBytes(const TempDir& dir, const std::string& rawText, uint8_t mask = kDefaultLogMask) {
+  const std::string path = dir.File("log.gog");
+  WriteBytes(path, MaskBytes(rawText, mask));
+  ParsedLog result;
+  CMP4TextParser* parser = CMP4TextParser::GetInstance();
+  parser->SetMask(mask);
+  result.ok = parser->ParseFile(path, result.samples, result.pulses, {}, &result.error);
+  return result;
+}

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "acquisition/local_time.h"
+#include "acquisition/log_parser.h"
+#include "tests/acquisition/log_fixture.h"
+
+namespace {
+
+const char kRmc1[] = "$GPRMC,231000.00,A,3541.1234,N,13945.6789,E,10.0,45.0,131226,,,A*00";
+const char kRmc2[] = "$GPRMC,231001.00,A,3541.1240,N,13945.6800,E,11.0,45.0,131226,,,A*00";
+const char kClock[] = "T261214 081000";
+
+int64_t CameraClock(int hour, int minute, int second) { return LocalTimeFromFields(2026, 12, 14, hour, minute, second); }
+
+TEST(LogParser, PowerOnMarksTheNextSampleAndTheNextPulse) {
+  TempDir dir;
+  const ParsedLog log =
+      ParseLogBytes(dir, JoinLines({"Power On", kClock, kRmc1, "P U1000", kRmc2, "P U1100"}));
+  ASSERT_TRUE(log.ok);
+  ASSERT_EQ(log.samples.GetSize(), 2);
+  ASSERT_EQ(log.pulses.GetSize(), 2);
+  EXPECT_EQ(log.samples[0].powerOn, 1);
+  EXPECT_EQ(log.samples[1].powerOn, 0);
+  EXPECT_EQ(log.pulses[0].powerOn, 1);
+  EXPECT_EQ(log.pulses[1].powerOn, 0);
+}
+
+TEST(LogParser, PowerOnStaysPendingForPulsesUntilTheNextPulseLine) {
+  TempDir dir;
+  const ParsedLog log = ParseLogBytes(dir, JoinLines({kClock, "Power On", kRmc1, kRmc2, "P U1000"}));
+  ASSERT_EQ(log.samples.GetSize(), 2);
+  EXPECT_EQ(log.samples[0].powerOn, 1);
+  EXPECT_EQ(log.samples[1].powerOn, 0);
+  ASSERT_EQ(log.pulses.GetSize(), 1);
+  EXPECT_EQ(log.pulses[0].powerOn, 1);
+}
+
+TEST(LogParser, APowerOnLineIsNeverAPulse) {
+  TempDir dir;
+  const ParsedLog log = ParseLogBytes(dir, JoinLines({kClock, "Power On", "P U2000"}));
+  ASSERT_EQ(log.pulses.GetSize(), 1);
+  EXPECT_EQ(log.pulses[0].time, CameraClock(8, 10, 0));
+  EXPECT_EQ(log.pulses[0].powerOn, 1);
+  EXPECT_DOUBLE_EQ(log.pulses[0].speed, 20.0);
+}
+
+TEST(LogParser, PulsesBeforeTheFirstClockLineHaveNoTimeAndAreDropped) {
+  TempDir dir;
+  const ParsedLog log = ParseLogBytes(dir, JoinLines({"Power On", "P U100", "P U200", kClock, "P U300"}));
+  ASSERT_EQ(log.pulses.GetSize(), 1);
+  EXPECT_EQ(log.pulses[0].time, CameraClock(8, 10, 0));
+  EXPECT_EQ(log.pulses[0].powerOn, 1);
+  EXPECT_DOUBLE_EQ(log.pulses[0].speed, 3.0);
+}
+
+TEST(LogParser, PulsesCountSecondsFromTheLatestClockLine) {
+  TempDir dir;
+  const ParsedLog log = ParseLogBytes(
+      dir, JoinLines({kClock, "P U4512", "P", "P U7U9", "T261214 090000", "P U1"}));
+  ASSERT_EQ(log.pulses.GetSize(), 4);
+  EXPECT_EQ(log.pulses[0].time, CameraClock(8, 10, 0));
+  EXPECT_EQ(log.pulses[1].time, CameraClock(8, 10, 1));
+  EXPECT_EQ(log.pulses[2].time, CameraClock(8, 10, 2));
+  EXPECT_EQ(log.pulses[3].time, CameraClock(9, 0, 0));
+  EXPECT_DOUBLE_EQ(log.pulses[0].speed, 45.12);
+  EXPECT_DOUBLE_EQ(log.pulses[1].speed, 0.0);  // no "U"
+  EXPECT_DOUBLE_EQ(log.pulses[2].speed, 0.07);  // up to the next "U"
+  EXPECT_EQ(log.pulses.clock, CameraClock(9, 0, 1));
+}
+
+TEST(LogParser, RmcOfEveryTalkerAnywhereInTheLine) {
+  TempDir dir;
+  const ParsedLog log = ParseLogBytes(
+      dir, JoinLines({"$GNRMC,000000,A,1,N,1,E,,,010120", "$GLRMC,000001,A,1,N,1,E,,,010120",
+                      "$BDRMC,000002,A,1,N,1,E,,,010120", "T $GPRMC,000003,A,1,N,1,E,,,010120",
+                      "$XXRMC,000004,A,1,N,1,E,,,010120", "$GPGGA,000005,1,N,1,E"}));
+  ASSERT_EQ(log.samples.GetSize(), 4);
+  EXPECT_EQ(log.samples[3].second, 3);
+}
+
+TEST(LogParser, FilesWithoutLogTextYieldNothing) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::string log = JoinLines({kClock, kRmc1, "P U1"});
+  const Case cases[] = {
+      {"empty", ""},
+      {"video", std::string("\x00\x00\x00\x18" "ftypmp42", 12) + log},
+      {"wrong mask", MaskBytes(log, 0x33)},
+      {"not masked", log},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.File("x.gog");
+    WriteBytes(path, c.bytes);
+    CSortGpsArray samples;
+    CPulseArray pulses;
+    CMP4TextParser* parser = CMP4TextParser::GetInstance();
+    parser->SetMask(kDefaultLogMask);
+    EXPECT_TRUE(parser->ParseFile(path, samples, pulses)) << c.name;
+    EXPECT_EQ(samples.GetSize(), 0) << c.name;
+    EXPECT_EQ(pulses.GetSize(), 0) << c.name;
+  }
+}
+
+TEST(LogParser, TheFirstByteThatIsNotTextEndsTheLog) {
+  TempDir dir;
+  const std::string text = JoinLines({kClock, kRmc1, "P U1"}) + "garbage\x01" + JoinLines({kRmc2, "P U2"});
+  const ParsedLog log = ParseLogBytes(dir, text);
+  EXPECT_EQ(log.samples.GetSize(), 1);
+  EXPECT_EQ(log.pulses.GetSize(), 1);
+}
+
+TEST(LogParser, OverlongLinesAreSkippedWholeAndALastLineWithoutLineFeedCounts) {
+  TempDir dir;
+  const std::string longRmc = std::string(kRmc1) + std::string(5000, 'x');
+  const std::string atLimit = std::string(kRmc1) + "," + std::string(1021 - std::string(kRmc1).size() - 1, 'y');  // 1022 with its CR
+  const std::string overLimit = atLimit + "z";
+  std::string text = JoinLines({kClock, longRmc, "P U1", overLimit, atLimit}) + kRmc2;  // no final line feed
+  const ParsedLog log = ParseLogBytes(dir, text);
+  ASSERT_EQ(log.samples.GetSize(), 2);  // the 1022-character line and the unterminated last one
+  EXPECT_EQ(log.samples[1].second, 1);
+  EXPECT_EQ(log.pulses.GetSize(), 1);
+}
+
+TEST(LogParser, ReportsFilesThatCannotBeRead) {
+  TempDir dir;
+  CMP4TextParser* parser = CMP4TextParser::GetInstance();
+  CSortGpsArray samples;
+  CPulseArray pulses;
+  std::string error;
+  EXPECT_FALSE(parser->ParseFile(dir.File("missing.gog"), samples, pulses, {}, &error));
+  EXPECT_NE(error.find("missing.gog"), std::string::npos) << error;
+  EXPECT_FALSE(parser->ParseFile(dir.path(), samples, pulses, {}, &error));
+  EXPECT_NE(error.find("directory"), std::string::npos) << error;
+  EXPECT_EQ(samples.GetSize(), 0);
+}
+
+TEST(LogParser, ProgressRisesToOneHundredPercent) {
+  TempDir dir;
+  const std::string path = dir.File("p.gog");
+  WriteBytes(path, MaskBytes(JoinLines({kClock, kRmc1, kRmc2, "P U1"}), kDefaultLogMask));
+  std::vector<int> seen;
+  CSortGpsArray samples;
+  CPulseArray pulses;
+  CMP4TextParser* parser = CMP4TextParser::GetInstance();
+  parser->SetMask(kDefaultLogMask);
+  ASSERT_TRUE(parser->ParseFile(path, samples, pulses, [&](int percent) { seen.push_back(percent); }));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(seen.back(), 100);
+}
+
+TEST(LogParser, MaskText) {
+  EXPECT_EQ(ParseMaskText("0x5A"), 0x5A);
+  EXPECT_EQ(ParseMaskText("0XFF"), 0xFF);
+  EXPECT_EQ(ParseMaskText("90"), 90);
+  EXPECT_FALSE(ParseMaskText("0x100"));
+  EXPECT_FALSE(ParseMaskText("0x"));
+  EXPECT_FALSE(ParseMaskText("5A"));
+  EXPECT_FALSE(ParseMaskText("-1"));
+  EXPECT_FALSE(ParseMaskText(""));
+}
+
+TEST(LogParser, InstanceLivesUntilReleased) {
+  CMP4TextParser* parser = CMP4TextParser::GetInstance();
+  EXPECT_EQ(CMP4TextParser::GetInstance(), parser);
+  CMP4TextParser::ReleaseInstance();
+  EXPECT_EQ(CMP4TextParser::Instance(), nullptr);
+}
+
+}  // namespace

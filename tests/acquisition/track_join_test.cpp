@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "acquisition/log_parser.h"
+#include "acquisition/track_join.h"
+#include "tests/acquisition/log_fixture.h"
+
+namespace {
+
+CGps Fix(int64_t time, float latitude, int powerOn = 0) {
+  CGps s;
+  s.time = time;
+  s.latitude = latitude;
+  s.longitude = latitude + 100;
+  s.course = latitude / 10;
+  s.speed = 1;
+  s.powerOn = powerOn;
+  return s;
+}
+
+CPulseArray Pulses(std::initializer_list<CPulse> list) {
+  CPulseArray pulses;
+  for (const CPulse& p : list) pulses.Add(p);
+  return pulses;
+}
+
+CSortGpsArray Fixes(std::initializer_list<CGps> list) {
+  CSortGpsArray a;
+  for (const CGps& s : list) a.Add(s);
+  return a;
+}
+
+TEST(PulseMerge, APulseAtAFixSecondOnlySetsItsSpeed) {
+  CSortGpsArray a = Fixes({Fix(100, 1, 1), Fix(101, 2)});
+  MergePulses(a, Pulses({{100, 33.5, 1}, {101, 40.25, 0}}));
+  ASSERT_EQ(a.GetSize(), 2);
+  EXPECT_EQ(a[0].speed, 33.5f);
+  EXPECT_EQ(a[0].powerOn, 1);
+  EXPECT_EQ(a[1].speed, 40.25f);
+}
+
+TEST(PulseMerge, APulseBetweenFixesTakesThePositionBefore) {
+  CSortGpsArray a = Fixes({Fix(100, 1), Fix(103, 2)});
+  MergePulses(a, Pulses({{101, 12.5, 0}}));
+  ASSERT_EQ(a.GetSize(), 3);
+  EXPECT_EQ(a[1].time, 101);
+  EXPECT_EQ(a[1].latitude, 1.0f);
+  EXPECT_EQ(a[1].course, 0.1f);
+  EXPECT_EQ(a[1].speed, 12.5f);
+  EXPECT_EQ(a[1].powerOn, 0);
+}
+
+TEST(PulseMerge, APowerOnPulseBetweenFixesTakesThePositionAfterAndItsMark) {
+  CSortGpsArray a = Fixes({Fix(100, 1), Fix(103, 2, 1)});
+  MergePulses(a, Pulses({{102, 5, 1}}));
+  ASSERT_EQ(a.GetSize(), 3);
+  EXPECT_EQ(a[1].latitude, 2.0f);
+  EXPECT_EQ(a[1].powerOn, 1);
+  EXPECT_EQ(a[2].powerOn, 0);
+}
+
+TEST(PulseMerge, PulsesBeforeTheFirstFixTakeItsPosition) {
+  CSortGpsArray a = Fixes({Fix(100, 1, 1), Fix(101, 2)});
+  MergePulses(a, Pulses({{97, 0, 1}, {98, 3, 0}, {99, 6, 0}}));
+  ASSERT_EQ(a.GetSize(), 5);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(a[i].time, 97 + i);
+    EXPECT_EQ(a[i].latitude, 1.0f);
+    EXPECT_EQ(a[i].powerOn, i == 0 ? 1 : 0);
+  }
+  EXPECT_EQ(a[3].powerOn, 0);  // the old first fix gave its mark away
+}
+
+TEST(PulseMerge, APowerOnPulseAfterEveryFixTakesTheLastFix) {
+  CSortGpsArray a = Fixes({Fix(100, 1), Fix(101, 2)});
+  MergePulses(a, Pulses({{105, 7, 1}, {106, 8, 0}}));
+  ASSERT_EQ(a.GetSize(), 4);
+  EXPECT_EQ(a[2].time, 105);
+  EXPECT_EQ(a[2].latitude, 2.0f);
+  EXPECT_EQ(a[2].longitude, 102.0f);
+  EXPECT_EQ(a[2].powerOn, 1);
+  EXPECT_EQ(a[3].latitude, 2.0f);
+  EXPECT_EQ(a[3].powerOn, 0);
+  EXPECT_EQ(a[1].powerOn, 0);
+}
+
+// The merge must give what inserting each pulse into the array one by one
+// gives, also when the camera clock jumps back and pulses repeat seconds.
+TEST(PulseMerge, MatchesOneByOneInsertionForUnorderedPulses) {
+  CSortGpsArray fast = Fixes({Fix(10, 1, 1), Fix(12, 2), Fix(12, 3), Fix(15, 4), Fix(20, 5)});
+  CSortGpsArray slow = fast;
+  const CPulseArray pulses =
+      Pulses({{8, 1, 1}, {11, 2, 0}, {13, 3, 0}, {11, 4, 0}, {16, 5, 1}, {14, 6, 0}, {25, 7, 0}, {5, 8, 0}, {12, 9, 0}});
+  MergePulses(fast, pulses);
+  for (const CPulse& p : pulses.pulses) {
+    int y = 0;
+    if (slow.FindByTime(p.time, y)) {
+      slow[y].speed = static_cast<float>(p.speed);
+      continue;
+    }
+    CGps n;
+    if (y >= 1 && p.powerOn == 0) {
+      n = slow[y - 1];
+    } else if (y < slow.GetSize()) {
+      n = slow[y];
+      slow[y].powerOn = 0;
+    } else if (y >= 1) {
+      n = slow[y - 1];
+    }
+    n.speed = static_cast<float>(p.speed);
+    n.time = p.time;
+    n.powerOn = p.powerOn;
+    if (y == slow.GetSize())
+      slow.Add(n);
+    else
+      slow.InsertAt(y, n);
+  }
+  ASSERT_EQ(fast.GetSize(), slow.GetSize());
+  for (int i = 0; i < fast.GetSize(); ++i) {
+    EXPECT_EQ(fast[i].time, slow[i].time) << i;
+    EXPECT_EQ(fast[i].latitude, slow[i].latitude) << i;
+    EXPECT_EQ(fast[i].speed, slow[i].speed) << i;
+    EXPECT_EQ(fast[i].powerOn, slow[i].powerOn) << i;
+  }
+}
+
+TEST(FileOrder, OrdersByStartTimeKeepingTiesAndEmptyFilesFirst) {
+  EXPECT_EQ(OrderFilesByStart({300, 100, 0, 200, 100}), (std::vector<int>{2, 1, 4, 3, 0}));
+  EXPECT_EQ(OrderFilesByStart({}), std::vector<int>{});
+}
+
+std::string DriveLog(const char* clock, const char* date, int firstHourUtc) {
+  std::vector<std::string> lines = {"Power On", clock};
+  for (int s = 0; s < 3; ++s) {
+    char rmc[128];
+    std::snprintf(rmc, sizeof rmc, "$GPRMC,%02d000%d.00,A,3541.%04d,N,13945.0000,E,10.0,0.0,%s,,,A*00", firstHourUtc, s,
+                  s, date);
+    lines.push_back(rmc);
+    lines.push_back("P U2000");
+  }
+  return JoinLines(lines);
+}
+
+TEST(LoadLogs, FilesSelectedInTheWrongOrderEndInTimeOrder) {
+  TempDir dir;
+  WriteBytes(dir.File("b.gog"), MaskBytes(DriveLog("T261215 090000", "151226", 0), kDefaultLogMask));
+  WriteBytes(dir.File("a.gog"), MaskBytes(DriveLog("T261214 090000", "141226", 0), kDefaultLogMask));
+  WriteBytes(dir.File("pulses-only.gog"), MaskBytes(JoinLines({"T261213 090000", "P U1"}), kDefaultLogMask));
+  CMP4TextParser* parser = CMP4TextParser::GetInstance();
+  parser->SetMask(kDefaultLogMask);
+  CSortGpsArray track;
+  const LogLoadReport report = LoadLogsIntoTrack(
+      *parser, {dir.File("b.gog"), dir.File("missing.gog"), dir.File("pulses-only.gog"), dir.File("a.gog")}, track);
+  EXPECT_EQ(report.filesRead, 3);
+  EXPECT_EQ(report.filesWithSamples, 2);
+  ASSERT_EQ(report.errors.size(), 1u);
+  ASSERT_EQ(track.GetSize(), 6);
+  for (int i = 1; i < track.GetSize(); ++i) EXPECT_LT(track[i - 1].time, track[i].time);
+  EXPECT_EQ(track[0].day, 14);
+  EXPECT_EQ(track[0].powerOn, 1);
+  EXPECT_EQ(track[3].day, 15);
+  EXPECT_EQ(track[3].powerOn, 1);
+  EXPECT_EQ(track[1].speed, 20.0f);
+}
+
+}  // namespace

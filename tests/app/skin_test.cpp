@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/config/config_setup.h"
+#include "app/config/ini_file.h"
+#include "app/config/skin_manager.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+// ------------------------------------------------------------ entry parsing
+
+struct EntryCase {
+  const char* name;
+  std::string value;
+  int x, y, width, height;
+  std::string text;
+};
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
+
+class ParseEntryTest : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(ParseEntryTest, ReadsFiveFields) {
+  const EntryCase& c = GetParam();
+  SkinEntry e = CSkinManager::ParseEntry(c.value);
+  EXPECT_EQ(e.x, c.x);
+  EXPECT_EQ(e.y, c.y);
+  EXPECT_EQ(e.width, c.width);
+  EXPECT_EQ(e.height, c.height);
+  EXPECT_EQ(e.text, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseEntryTest,
+    ::testing::Values(EntryCase{"FiveFields", "10,20,30,40,word", 10, 20, 30, 40, "word"},
+                      EntryCase{"SixthFieldIsDropped", "1,2,3,4,first,second", 1, 2, 3, 4, "first"},
+                      EntryCase{"FewerFieldsGiveZeroAndNoText", "5,6", 5, 6, 0, 0, ""},
+                      EntryCase{"EmptyValue", "", 0, 0, 0, 0, ""},
+                      EntryCase{"EmptyText", "1,2,3,4,", 1, 2, 3, 4, ""},
+                      EntryCase{"BackslashNIsALineBreak", "0,0,0,0,two\\nlines\\n", 0, 0, 0, 0, "two\nlines\n"},
+                      EntryCase{"OtherBackslashesStay", "0,0,0,0,a\\tb\\", 0, 0, 0, 0, "a\\tb\\"},
+                      EntryCase{"NumbersStopAtTheFirstOtherCharacter", " 7, 8 ,x9,10px,t", 7, 8, 0, 10, "t"},
+                      EntryCase{"SignedNumbers", "-5,+6,0,0,a", -5, 6, 0, 0, "a"},
+                      EntryCase{"HugeNumbersSaturate", "99999999999,0,0,0,a", INT_MAX, 0, 0, 0, "a"},
+                      EntryCase{"TextKeepsItsBlanksAndUtf8", "0,0,0,0, 品川 ", 0, 0, 0, 0, " 品川 "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------- skin lookups
+
+class SkinManagerTest : public ScratchDirTest {
+ protected:
+  CSkinManager Loaded(const std::string& content) {
+    WriteFile("skin.ini", content);
+    CSkinManager skin;
+    skin.SetSkinFile(Path("skin.ini"));
+    skin.LoadSkin();
+    return skin;
+  }
+};
+
+TEST_F(SkinManagerTest, LooksUpEntriesBySectionAndIndex) {
+  CSkinManager skin = Loaded(
+      "[ui_image]\nbg_main = 0,0,800,600,main.bmp\nProgramTitle=1,1,1,1,from the image section\n"
+      "[UI_TEXT]\nProgramTitle=10,20,30,40,Quorvan\nBG_Main=9,9,9,9,from the text section\n"
+      "DriveCol1=0,0,120,0,Date\n");
+  skin.SetImageFolder("/opt/quorvan/skin/images");
+
+  EXPECT_EQ(skin.GetText(TXT_ProgramTitle), "Quorvan");
+  SkinRect r = skin.GetRect(SKIN_TEXT, TXT_ProgramTitle);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 20);
+  EXPECT_EQ(r.right, 40);
+  EXPECT_EQ(r.bottom, 60);
+  EXPECT_EQ(skin.GetWidth(SKIN_TEXT, TXT_DriveCol1), 120);
+  EXPECT_EQ(skin.GetEntry(SKIN_IMAGE, IMG_BG_Main).width, 800);
+  EXPECT_EQ(skin.GetImagePath(IMG_BG_Main), "/opt/quorvan/skin/images/main.bmp");
+}
+
+TEST_F(SkinManagerTest, AbsentKeysAndBadIndexesAreEmptyEntries) {
+  CSkinManager skin = Loaded("[UI_TEXT]\nProgramTitle=10,20,30,40,Quorvan\n");
+  for (auto [section, index] : std::vector<std::pair<int, int>>{
+           {SKIN_IMAGE, IMG_Close_Main}, {SKIN_TEXT, TXT_Sun}, {SKIN_IMAGE, -1}, {SKIN_IMAGE, IMG_KEY_COUNT},
+           {SKIN_TEXT, TXT_KEY_COUNT}, {2, 0}, {-1, 0}}) {
+    SkinEntry e = skin.GetEntry(section, index);
+    EXPECT_EQ(e.x, 0);
+    EXPECT_EQ(e.y, 0);
+    EXPECT_EQ(e.width, 0);
+    EXPECT_EQ(e.height, 0);
+    EXPECT_EQ(e.text, "");
+    SkinRect r = skin.GetRect(section, index);
+    EXPECT_EQ(r.right - r.left, 0);
+    EXPECT_EQ(r.bottom - r.top, 0);
+  }
+  EXPECT_EQ(skin.GetImagePath(IMG_Close_Main), "./");
+}
+
+TEST_F(SkinManagerTest, MissingSkinFileLeavesEveryEntryEmpty) {
+  CSkinManager skin;
+  skin.SetSkinFile(Path("none.ini"));
+  skin.LoadSkin();
+  for (int i = 0; i < TXT_KEY_COUNT; ++i) EXPECT_EQ(skin.GetText(i), "") << SkinTextKeyName(i);
+  skin.SetImageFolder("/images/");
+  EXPECT_EQ(skin.GetImagePath(IMG_BG_Main), "/images/");
+}
+
+TEST_F(SkinManagerTest, ValuesAreCutAt2047Characters) {
+  // The cut counts the whole value, its four position fields included.
+  CSkinManager skin = Loaded("[UI_TEXT]\nInternetError=0,0,0,0," + std::string(3000, 'x') + "\n");
+  EXPECT_EQ(skin.GetText(TXT_InternetError), std::string(2047 - 8, 'x'));
+}
+
+TEST_F(SkinManagerTest, RectangleOfHugeNumbersDoesNotOverflow) {
+  CSkinManager skin = Loaded("[UI_TEXT]\nGridList=2147483647,0,5,-5,\n");
+  SkinRect r = skin.GetRect(SKIN_TEXT, TXT_GridList);
+  EXPECT_EQ(r.right, INT_MAX);
+  EXPECT_EQ(r.bottom, -5);
+}
+
+TEST(SkinImageFolderTest, AddsOneTrailingSlash) {
+  CSkinManager skin;
+  EXPECT_EQ(skin.ImageFolder(), "./");
+  skin.SetImageFolder("/base/skin/images");
+  EXPECT_EQ(skin.ImageFolder(), "/base/skin/images/");
+  skin.SetImageFolder("/base/skin/images/");
+  EXPECT_EQ(skin.ImageFolder(), "/base/skin/images/");
+}
+
+// ------------------------------------------------------------ shipped data
+
+// The printf conversions of a format text, one letter each: d for an int, f
+// for a double, s for a string; '?' for any conversion the report code never
+// passes an argument for (which would read memory it does not own).
+char ConversionKind(char c) {
+  if (c == 'd' || c == 'i') return 'd';
+  if (c != '\0' && std::string_view("fFeEgG").find(c) != std::string_view::npos) return 'f';
+  if (c == 's') return 's';
+  return '?';
+}
+
+std::string Conversions(const std::string& format) {
+  std::string kinds;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') continue;
+    if (++i < format.size() && format[i] == '%') continue;
+    auto isDigit = [&](size_t at) { return at < format.size() && format[at] >= '0' && format[at] <= '9'; };
+    while (i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string_view::npos) ++i;
+    while (isDigit(i)) ++i;
+    if (i < format.size() && format[i] == '.')
+      for (++i; isDigit(i);) ++i;
+    kinds += ConversionKind(i < format.size() ? format[i] : '\0');
+  }
+  return kinds;
+}
+
+TEST(ConversionsTest, ClassifiesEachConversion) {
+  EXPECT_EQ(Conversions("Parking %.1f %s for %d min %02d s (100%%)"), "fsdd");
+  EXPECT_EQ(Conversions("no conversions"), "");
+  EXPECT_EQ(Conversions("%x %ld %n %*d %"), "?????");
+}
+
+class ShippedDataTest : public ::testing::Test {
+ protected:
+  static std::string Base() { return QUORVAN_SOURCE_DIR "/data"; }
+  void SetUp() override {
+    config_.SetFilePath(Base() + "/Config.ini");
+    ASSERT_TRUE(config_.ReadAll());
+    skinPath_ = Base() + config_.GetValue(CFG_SkinPath);
+    ASSERT_TRUE(skinFile_.Load(skinPath_)) << skinFile_.Error();
+    skin_.SetSkinFile(skinPath_);
+    skin_.SetImageFolder(Base() + config_.GetValue(CFG_ImagePath));
+    skin_.LoadSkin();
+  }
+  CIniConfigSetup config_;
+  std::string skinPath_;
+  IniDocument skinFile_;
+  CSkinManager skin_;
+};
+
+TEST_F(ShippedDataTest, ConfigHoldsEveryKeyWithSensibleValues) {
+  IniDocument file;
+  ASSERT_TRUE(file.Load(Base() + "/Config.ini"));
+  for (int i = 0; i < CFG_KEY_COUNT; ++i)
+    EXPECT_NE(file.Get("Config", ConfigKeyName(i), "absent", 1023), "absent") << ConfigKeyName(i);
+  EXPECT_EQ(config_.GetValue(CFG_UnitOfSpeed), "Km/h");
+  for (int key : {CFG_ParkingSpeed, CFG_ParkingMinTime, CFG_AccelSpeed, CFG_BrakeSpeed, CFG_EcoSpeed, CFG_EcoTime,
+                  CFG_SpeedInterval, CFG_MainFontSize, CFG_SettingFontSize})
+    EXPECT_GT(LeadingNumber(config_.GetValue(key)), 0) << ConfigKeyName(key);
+  for (int key : {CFG_ImagePath, CFG_DefCfgPath, CFG_SkinPath, CFG_HtmlPath, CFG_Database, CFG_ReportSrc, CFG_GIS,
+                  CFG_SDCardPath})
+    EXPECT_EQ(config_.GetValue(key).rfind('/', 0), 0u) << ConfigKeyName(key) << " must begin with /";
+  EXPECT_EQ(config_.GetValue(CFG_LastRunDay).size(), 8u);
+}
+
+TEST_F(ShippedDataTest, SkinHoldsEveryTextKeyAndNoTextHoldsAComma) {
+  for (int i = 0; i < TXT_KEY_COUNT; ++i) {
+    std::string raw = skinFile_.Get("UI_TEXT", SkinTextKeyName(i), "absent", 2047);
+    ASSERT_NE(raw, "absent") << SkinTextKeyName(i);
+    // A comma in the text would silently cut it.
+    EXPECT_EQ(std::count(raw.begin(), raw.end(), ','), 4) << SkinTextKeyName(i) << " = " << raw;
+  }
+}
+
+TEST_F(ShippedDataTest, EveryFormatTextTakesExactlyTheArgumentsItIsGiven) {
+  const std::string period = "dddsddds";  // start yy mm dd day name, end yy mm dd day name
+  const std::map<int, std::string> formats = {
+      {TXT_RuleDrive1, "dd"},       {TXT_RulePark1, "fsdd"},      {TXT_RuleAcc1, "fs"},
+      {TXT_RuleBrake1, "fs"},       {TXT_RuleOverSpeed1, "fsd"},  {TXT_RuleOil1, ""},
+      {TXT_RuleSummary1, ""},       {TXT_RuleDrive2, period},     {TXT_RulePark2, period},
+      {TXT_RuleAcc2, period},       {TXT_RuleBrake2, period},     {TXT_RuleOverSpeed2, period},
+      {TXT_RuleOil2, period},       {TXT_RuleSummary2, period},   {TXT_DriveCol4, "s"},
+      {TXT_AccCol4, "s"},           {TXT_BrakeCol4, "s"},         {TXT_OverSpeedCol4, "s"},
+      {TXT_SummaryCol2, "s"},       {TXT_SummaryCol5, "s"},       {TXT_SummaryCol8, "s"},
+      {TXT_SummaryCol9, "s"},       {TXT_OilCol4, "s"},           {TXT_SettingPark1, "s"},
+      {TXT_SettingPark4, "fsdd"},   {TXT_SettingAcc1, "s"},       {TXT_SettingAcc2, "fs"},
+      {TXT_SettingBrake1, "s"},     {TXT_SettingBrake2, "fs"},    {TXT_SettingOverSpeed1, "s"},
+      {TXT_SettingOverSpeed3, "fsd"}};
+  for (int i = 0; i < TXT_KEY_COUNT; ++i) {
+    auto format = formats.find(i);
+    std::string text = skin_.GetText(i);
+    if (format != formats.end()) {
+      EXPECT_EQ(Conversions(text), format->second) << SkinTextKeyName(i) << " = " << text;
+    } else {
+      // Shown as it is: a "%" would appear literally.
+      EXPECT_EQ(text.find('%'), std::string::npos) << SkinTextKeyName(i) << " = " << text;
+    }
+  }
+}
+
+TEST_F(ShippedDataTest, TablesHaveTheirColumnsWithHeadersAndWidths) {
+  struct Table {
+    int countKey, firstHeader, columns;
+  };
+  for (Table t : {Table{TXT_DriveColCount, TXT_DriveCol1, 4}, Table{TXT_ParkColCount, TXT_ParkCol1, 5},
+                  Table{TXT_ACCColCount, TXT_AccCol1, 4}, Table{TXT_BrakeColCount, TXT_BrakeCol1, 4},
+                  Table{TXT_OverSpeedColCount, TXT_OverSpeedCol1, 6}, Table{TXT_OilColCount, TXT_OilCol1, 4},
+                  Table{TXT_SummaryColCount, TXT_SummaryCol1, 9}, Table{TXT_SpeedColCount, TXT_SpeedCol1, 4}}) {
+    EXPECT_EQ(LeadingInteger(skin_.GetText(t.countKey)), t.columns) << SkinTextKeyName(t.countKey);
+    for (int i = t.firstHeader; i < t.firstHeader + t.columns; ++i) {
+      EXPECT_GT(skin_.GetWidth(SKIN_TEXT, i), 0) << SkinTextKeyName(i);
+      EXPECT_FALSE(skin_.GetText(i).empty()) << SkinTextKeyName(i);
+    }
+  }
+  EXPECT_FALSE(skin_.GetText(TXT_DriveCol2_2).empty());
+  EXPECT_FALSE(skin_.GetText(TXT_OverSpeedCol2_2).empty());
+}
+
+TEST_F(ShippedDataTest, FixedTextsOfTheReports) {
+  const std::map<int, std::string> expected = {
+      {TXT_ProgramTitle, "Quorvan Analysis"}, {TXT_Sun, "Sun"}, {TXT_Mon, "Mon"}, {TXT_Tue, "Tue"},
+      {TXT_Wed, "Wed"}, {TXT_Thu, "Thu"}, {TXT_Fri, "Fri"}, {TXT_Sat, "Sat"}, {TXT_TimeHour, "h"},
+      {TXT_TimeMinute, "m"}, {TXT_TimeSecond, "s"}, {TXT_SystemFormat, "1"}, {TXT_CustomDate, "-"},
+      {TXT_CustomTime, ":"}, {TXT_WaitForAddress, "Looking up address..."}};
+  for (const auto& [key, text] : expected) EXPECT_EQ(skin_.GetText(key), text) << SkinTextKeyName(key);
+  for (int key : {TXT_WaitForLoading, TXT_SelectionDateError, TXT_InternetError, TXT_XlsTimeError, TXT_DriveRow2,
+                  TXT_SummaryRow1, TXT_OilRow1, TXT_FileOpenLog, TXT_FileOpenExcel, TXT_FileOpenEXE,
+                  TXT_FileOpenXlsm, TXT_PrintHeaderReport, TXT_PrintHeaderPark, TXT_PrintHeaderAcc,
+                  TXT_PrintHeaderBrake, TXT_PrintHeaderSummary, TXT_PrintHeaderEco, TXT_PrintHeaderOil,
+                  TXT_PrintHeaderSpeed, TXT_TITLEURL, TXT_URL})
+    EXPECT_FALSE(skin_.GetText(key).empty()) << SkinTextKeyName(key);
+  EXPECT_GT(LeadingInteger(skin_.GetText(TXT_CarInfoEditMaxLength)), 0);
+}
+
+}  // namespace
