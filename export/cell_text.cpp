@@ -87,7 +87,11 @@ std::string CellTextForXml(std::string_view text) {
     }
     if (cp == '_' && i + 7 <= text.size() && text[i + 1] == 'x' && IsHexDigit(text[i + 2]) &&
         IsHexDigit(text[i + 3]) && IsHexDigit(text[i + 4]) && IsHexDigit(text[i + 5]) && text[i + 6] == '_') {
+      // The underscore itself is written escaped, so the reader does not
+      // take the text after it for an escape.
       AppendFormatEscape(out, '_');
+      ++i;
+      continue;
     } else if ((cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r') || cp == 0xFFFE || cp == 0xFFFF) {
       AppendFormatEscape(out, cp);
       i += length;

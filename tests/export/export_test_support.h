@@ -57,5 +57,6 @@ struct ReadCell {
   std::string value;
   bool operator==(const ReadCell&) const = default;
 };
+inline void PrintTo(const ReadCell& cell, std::ostream* os) { *os << cell.kind << ':' << cell.value; }
 // Every non-empty cell of a sheet, read by the independent reader.
 std::map<std::string, ReadCell> ReadSheetCells(const std::string& workbook, const std::string& sheet);

@@ -112,7 +112,8 @@ TEST(ReportSpanTest, OneToFourteenThirtyNineMinutes) {
   EXPECT_TRUE(IsReportSpanAccepted(start0800, PickerTime(2026, 12, 14, 8, 1, 59)));
   EXPECT_FALSE(IsReportSpanAccepted(dayStart, PickerTime(2026, 12, 15, 0, 0, 59)));    // 1440
   EXPECT_FALSE(IsReportSpanAccepted(end0800, start0800));                             // end before start
-  EXPECT_EQ(ReportSpanMinutes(PickerTime(2026, 12, 14, 8, 30, 0), PickerTime(2026, 12, 14, 8, 0, 59)), 0);
+  // Truncated toward zero: -1741 s is -29 minutes, not -30.
+  EXPECT_EQ(ReportSpanMinutes(PickerTime(2026, 12, 14, 8, 30, 0), PickerTime(2026, 12, 14, 8, 0, 59)), -29);
   // Out-of-range fields are limited like the pickers limit them.
   EXPECT_EQ(PickerTime(2026, 12, 14, 30, 75, 0), PickerTime(2026, 12, 14, 23, 59, 0));
 }
@@ -250,6 +251,8 @@ struct BadReport {
   const char* message;  // the start of the message
 };
 
+void PrintTo(const BadReport& bad, std::ostream* os) { *os << bad.name; }
+
 class BadReportTest : public SpreadsheetReportTest, public ::testing::WithParamInterface<BadReport> {
  public:
   using SpreadsheetReportTest::content_;
@@ -266,7 +269,9 @@ TEST_P(BadReportTest, IsToldAndLeavesNoReport) {
   ASSERT_EQ(notifier_.messages.size(), 1u) << ::testing::PrintToString(notifier_.messages);
   EXPECT_EQ(notifier_.messages[0].rfind(GetParam().message, 0), 0u) << notifier_.messages[0];
   EXPECT_EQ(Files(), before);  // nothing new, no temporary file
-  if (std::filesystem::exists(target)) EXPECT_EQ(ReadFile(target), oldTarget);
+  if (std::filesystem::exists(target)) {
+    EXPECT_EQ(ReadFile(target), oldTarget);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -339,11 +344,15 @@ TEST_F(SpreadsheetReportTest, LargeTableIsWrittenInFull) {
             std::string::npos);
   size_t rows = 0;
   for (size_t at = sheet.find("<row "); at != std::string::npos; at = sheet.find("<row ", at + 1)) ++rows;
-  EXPECT_EQ(rows, 10u + 1 + 2 + 1 + 0 + 1 + 2 + 1 + 1 + 1 + 100000 + 1 + 3);  // header rows, titles, table rows
+  // The header block's ten rows, eight titles, and the tables' rows.
+  EXPECT_EQ(rows, 10u + 8 + (2 + 2 + 0 + 0 + 2 + 1 + 100000 + 3));
 }
 
 TEST_F(SpreadsheetReportTest, LibreOfficeOpensTheReportAndComputesTheReportSheet) {
   if (RunCommand("command -v soffice").status != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  // Texts that need the format's own escapes: a control character, and a
+  // text that looks like such an escape.
+  content_.form.passengerFirstName = "_x0041_ and \x01";
   ASSERT_TRUE(Write(ShippedTemplate(), Path("report.xlsm"))) << ::testing::PrintToString(notifier_.messages);
   std::filesystem::create_directory(Path("out"));
   std::filesystem::create_directory(Path("home"));
@@ -358,6 +367,7 @@ TEST_F(SpreadsheetReportTest, LibreOfficeOpensTheReportAndComputesTheReportSheet
   ASSERT_FALSE(data.empty()) << converted.output;
   EXPECT_NE(data.find("7:5"), std::string::npos) << data;
   EXPECT_NE(data.find("t7r3c1"), std::string::npos);
+  EXPECT_NE(data.find("Smith,_x0041_ and \x01,"), std::string::npos) << data;
   EXPECT_EQ(data.find("t7r4c1"), std::string::npos);
   // The report sheet's formulas show the written values.
   EXPECT_NE(report.find("W20261214001"), std::string::npos) << report;

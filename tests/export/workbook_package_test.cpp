@@ -165,6 +165,8 @@ TEST_F(WorkbookTest, TextsAreStoredSoThatTheyReadBackExactly) {
   EXPECT_NE(sheet.find("<t>a_x0001_z</t>"), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("<c r=\"A7\"><v>12.30</v></c>"), std::string::npos) << sheet;
 
+  // The format's own escapes ("_x0001_") are read back by spreadsheet
+  // programs but not by this reader; the LibreOffice test covers them.
   if (!HaveWorkbookReader()) GTEST_SKIP() << "no /usr/bin/python3 with openpyxl";
   std::map<std::string, ReadCell> cells = ReadSheetCells(Path("book.xlsx"), kReportDataSheetName);
   for (size_t i = 0; i < texts.size(); ++i) {
@@ -179,6 +181,8 @@ struct BadWorkbook {
   std::vector<std::pair<std::string, std::string>> entries;  // empty: a text file instead of a zip
   const char* message;
 };
+
+void PrintTo(const BadWorkbook& bad, std::ostream* os) { *os << bad.name; }
 
 class BadWorkbookTest : public WorkbookTest, public ::testing::WithParamInterface<BadWorkbook> {};
 
