@@ -1,0 +1,264 @@
+#include "export/spreadsheet_report.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "acquisition/local_time.h"
+#include "export/cell_reference.h"
+
+namespace {
+
+// The length as the form's edit field counts it, in UTF-16 code units.
+size_t Utf16Length(const std::string& text) {
+  size_t units = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) == 0x80) continue;
+    units += c >= 0xF0 ? 2 : 1;
+  }
+  return units;
+}
+
+std::string Formatted(const char* format, int a, int b) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, a, b);
+  return buffer;
+}
+
+}  // namespace
+
+std::optional<std::string> FindFormError(const ReportForm& form) {
+  struct Range {
+    const char* field;
+    int value, low, high;
+  };
+  const Range ranges[] = {{"Start hour", form.startHour, 0, 23},
+                          {"Start minute", form.startMinute, 0, 59},
+                          {"End hour", form.endHour, 0, 23},
+                          {"End minute", form.endMinute, 0, 59}};
+  for (const Range& r : ranges)
+    if (r.value < r.low || r.value > r.high)
+      return std::string(r.field) + ": please enter an integer between " + std::to_string(r.low) + " and " +
+             std::to_string(r.high) + ".";
+  if (Utf16Length(form.reportNumber) > size_t(kReportNumberMaxLength))
+    return "Report number: please enter no more than " + std::to_string(kReportNumberMaxLength) + " characters.";
+  return std::nullopt;
+}
+
+std::string ReportDateText(int year, int month, int day) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d", year, month, day);
+  return buffer;
+}
+
+std::string ReportDayText(int year, int month, int day) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", year, month, day);
+  return buffer;
+}
+
+int64_t PickerTime(int year, int month, int day, int hour, int minute, int second) {
+  return LocalTimeFromFields(year, month, day, std::clamp(hour, 0, 23), std::clamp(minute, 0, 59), second);
+}
+
+int64_t ReportSpanMinutes(int64_t startTime, int64_t endTime) { return (endTime - startTime) / 60; }
+
+bool IsReportSpanAccepted(int64_t startTime, int64_t endTime) {
+  int64_t span = ReportSpanMinutes(startTime, endTime);
+  return span >= kReportSpanMinMinutes && span <= kReportSpanMaxMinutes;
+}
+
+void ReportCounter::StartDay(const std::string& today) {
+  if (lastRunDay != today) {
+    lastRunDay = today;
+    reportsMade = 0;
+  }
+}
+
+std::string ReportCounter::NextReportNumber() const {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%03d", reportsMade + 1);
+  return "W" + lastRunDay + buffer;
+}
+
+int LastReportedGridRow(int tab, int rowCount) { return (tab == 0 || tab == 7) ? rowCount - 2 : rowCount - 1; }
+
+namespace {
+
+int64_t TableRowsWritten(int tab, const ReportTable* table) {
+  if (!table) return 0;
+  int64_t first = std::max(0, table->HeaderRowCount());
+  int64_t last = LastReportedGridRow(tab, table->RowCount());
+  return last >= first ? last - first + 1 : 0;
+}
+
+// The header block takes rows 1 to 10 and row 11 stays empty.
+constexpr int kFirstBlockRow = 11;
+
+std::string WholeNumberText(double value) {
+  // Truncated toward zero like the integer conversion it stands for, without
+  // its undefined result for a value no int holds.
+  if (!std::isfinite(value)) return "0";
+  double truncated = std::trunc(value);
+  truncated = std::clamp(truncated, double(INT_MIN), double(INT_MAX));
+  return std::to_string(static_cast<int>(truncated));
+}
+
+}  // namespace
+
+int64_t ReportSheetRowCount(const ReportContent& content) {
+  int64_t rows = kFirstBlockRow;
+  for (int tab = 0; tab < kReportTabCount; ++tab) rows += 2 + TableRowsWritten(tab, content.tables[tab]);
+  return rows;
+}
+
+bool WriteReportCells(ExcelAutomation& excel, const ReportContent& content) {
+  const ReportForm& form = content.form;
+  bool ok = true;
+  auto write = [&](int row, int column, const std::string& text) { ok = excel.WriteCell(row, column, text) && ok; };
+  for (int tab = 0; tab < kReportTabCount; ++tab) write(0, tab, content.titles[tab]);
+  write(1, 0, form.reportNumber);
+  write(2, 0, form.companyName);
+  write(2, 1, form.branchName);
+  write(3, 0, form.startDateText);
+  write(3, 1, Formatted("%d:%d", form.startHour, form.startMinute));
+  write(4, 0, form.endDateText);
+  write(4, 1, Formatted("%d:%d", form.endHour, form.endMinute));
+  write(5, 0, std::to_string(form.startMeter));
+  write(6, 0, form.carModel);
+  write(6, 1, form.carNumber1 + "-" + form.carNumber2 + "-" + form.carNumber3);
+  write(7, 0, form.driverLastName);
+  write(7, 1, form.driverFirstName);
+  write(8, 0, form.passengerLastName);
+  write(8, 1, form.passengerFirstName);
+  write(9, 0, WholeNumberText(content.ecoSpeed));
+  write(9, 1, std::to_string(content.speedInterval));
+
+  int reportRow = kFirstBlockRow;
+  for (int tab = 0; tab < kReportTabCount && ok; ++tab) {
+    write(reportRow++, 0, content.titles[tab]);
+    if (const ReportTable* table = content.tables[tab]) {
+      int last = LastReportedGridRow(tab, table->RowCount());
+      int columns = table->ColumnCount();
+      for (int row = std::max(0, table->HeaderRowCount()); row <= last && ok; ++row, ++reportRow)
+        for (int column = 0; column < columns; ++column) write(reportRow, column, table->Text(row, column));
+    }
+    ++reportRow;  // one empty row after each block
+  }
+  return ok;
+}
+
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A new hidden file beside the target, created with the permissions an
+// ordinary new file gets (the rename keeps them). Empty on failure, with
+// errno set.
+std::string CreateFileBeside(const std::string& target, int& fd) {
+  std::random_device device;
+  std::string stem = DirectoryOf(target) + "/." + BaseNameOf(target) + ".partial-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = stem + std::to_string(getpid()) + "-" + std::to_string(device() % 1000000);
+    fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return candidate;
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+// Copies the file at from into the open descriptor; errno tells a failure.
+bool CopyInto(const std::string& from, int toFd) {
+  int fromFd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fromFd < 0) return false;
+  char buffer[1 << 16];
+  bool ok = true;
+  for (;;) {
+    ssize_t got = read(fromFd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    for (ssize_t done = 0; done < got && ok;) {
+      ssize_t put = write(toFd, buffer + done, size_t(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) ok = false;
+      else done += put;
+    }
+    if (!ok) break;
+  }
+  int saved = errno;
+  close(fromFd);
+  errno = saved;
+  return ok;
+}
+
+}  // namespace
+
+bool WriteSpreadsheetReport(const std::string& templatePath, const std::string& targetPath,
+                            const ReportContent& content, Notifier& notifier, const WorkbookOpener& opener) {
+  auto fail = [&](const std::string& text) {
+    notifier.ShowMessage(text, MessageIcon::Error);
+    return false;
+  };
+  if (std::optional<std::string> error = FindFormError(content.form)) return fail(*error);
+
+  struct stat st;
+  if (stat(templatePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return fail("Cannot find the report template " + templatePath + ".");
+  if (stat(targetPath.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return fail("Cannot write the report file " + targetPath + ": it is not a file.");
+    // The write bits, not access(): a read-only report stays read-only even
+    // for a user whom the system would let replace it.
+    if ((st.st_mode & 0222) == 0) return fail("Cannot write the report file " + targetPath + ": it is read-only.");
+  }
+  int64_t rows = ReportSheetRowCount(content);
+  if (rows > kSheetRowLimit)
+    return fail("The report needs " + std::to_string(rows) + " rows; a sheet holds at most " +
+                std::to_string(kSheetRowLimit) + ".");
+  for (const ReportTable* table : content.tables)
+    if (table && table->ColumnCount() > kSheetColumnLimit)
+      return fail("A report table has " + std::to_string(table->ColumnCount()) + " columns; a sheet holds at most " +
+                  std::to_string(kSheetColumnLimit) + ".");
+
+  int fd = -1;
+  std::string partial = CreateFileBeside(targetPath, fd);
+  if (partial.empty()) return fail("Cannot write the report file " + targetPath + ": " + std::strerror(errno));
+  bool copied = CopyInto(templatePath, fd);
+  int copyError = errno;
+  if (close(fd) != 0 && copied) copied = false, copyError = errno;
+  auto discard = [&](const std::string& text) {
+    unlink(partial.c_str());
+    return text.empty() ? false : fail(text);
+  };
+  if (!copied)
+    return discard("Cannot copy the report template to " + targetPath + ": " + std::strerror(copyError));
+
+  {
+    ExcelAutomation excel(notifier);
+    if (!excel.OpenWorkbook(partial, false)) return discard("");
+    if (!WriteReportCells(excel, content)) return discard("Cannot write the report into the sheet.");
+    if (!excel.SaveAndShow()) return discard("");
+  }
+  if (rename(partial.c_str(), targetPath.c_str()) != 0)
+    return discard("Cannot write the report file " + targetPath + ": " + std::strerror(errno));
+  if (opener) opener(targetPath);
+  return true;
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The spreadsheet report: the values of the Excel form and their checks, the
+// report's time window, the report numbering, and where the form and the
+// eight report tables go in the sheet "EMS_DATA" of a copy of the template.
+// No user interface here: the desktop program and the command line both
+// gather the values, re-run the analysis, and call WriteSpreadsheetReport.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "acquisition/notifier.h"
+#include "export/workbook_package.h"
+
+// The values of the Excel form.
+struct ReportForm {
+  std::string companyName, branchName;
+  int startHour = 0, startMinute = 0;  // 0-23, 0-59
+  int endHour = 23, endMinute = 59;    // 0-23, 0-59
+  unsigned startMeter = 0;
+  std::string carModel;
+  std::string carNumber1, carNumber2, carNumber3;  // written joined by "-"
+  std::string reportNumber;                        // at most 12 characters
+  std::string driverLastName, driverFirstName;
+  std::string passengerLastName, passengerFirstName;
+  std::string startDateText, endDateText;  // "%04d/%02d/%02d", see ReportDateText
+};
+
+inline constexpr int kReportNumberMaxLength = 12;
+
+// The first value of the form outside its range, as the message to show;
+// nothing when every value is fine.
+std::optional<std::string> FindFormError(const ReportForm& form);
+
+// The form's date text: "2026/12/14".
+std::string ReportDateText(int year, int month, int day);
+
+// The time of a date picker after the form's hour and minute were put into
+// it (hour limited to 0-23, minute to 0-59), in local-time seconds.
+int64_t PickerTime(int year, int month, int day, int hour, int minute, int second);
+
+// A report covers 1 to 1439 whole minutes (end - start in seconds, divided by
+// 60 and truncated toward zero); otherwise the skin text XlsTimeError is shown.
+inline constexpr int64_t kReportSpanMinMinutes = 1;
+inline constexpr int64_t kReportSpanMaxMinutes = 1439;
+int64_t ReportSpanMinutes(int64_t startTime, int64_t endTime);
+bool IsReportSpanAccepted(int64_t startTime, int64_t endTime);
+
+// Report numbering: the day of the last run ("%04d%02d%02d") and the number
+// of reports made on it.
+struct ReportCounter {
+  std::string lastRunDay;
+  int reportsMade = 0;
+
+  // At start: a day other than the stored one starts counting again from 0.
+  void StartDay(const std::string& today);
+  // "W" + last-run day + "%03d" of the count + 1, e.g. W20261214001.
+  std::string NextReportNumber() const;
+  // After a successful report.
+  void ReportMade() { ++reportsMade; }
+};
+
+// The day text of a date: "20261214".
+std::string ReportDayText(int year, int month, int day);
+
+// What the report reads of a report table.
+class ReportTable {
+ public:
+  virtual ~ReportTable() = default;
+  virtual int RowCount() const = 0;
+  virtual int ColumnCount() const = 0;
+  virtual int HeaderRowCount() const = 0;
+  virtual std::string Text(int row, int column) const = 0;
+};
+
+// Tabs 0 to 7: drive, parking, acceleration, braking, over-speed, fuel,
+// speed (the Excel tab's hidden table), summary.
+inline constexpr int kReportTabCount = 8;
+
+struct ReportContent {
+  ReportForm form;
+  std::array<std::string, kReportTabCount> titles;  // the print headers of the tabs
+  std::array<const ReportTable*, kReportTabCount> tables{};  // null: a tab without rows
+  double ecoSpeed = 0;
+  int speedInterval = 0;
+};
+
+// The last grid row of a tab that goes into the report: the drive and
+// summary tables end in a row that the report leaves out.
+int LastReportedGridRow(int tab, int rowCount);
+
+// Sheet rows the report fills: the header block, one empty row, and per tab
+// its title, its rows and one empty row.
+int64_t ReportSheetRowCount(const ReportContent& content);
+
+// Writes the header block into A1..B10 and the eight table blocks from row
+// 12. False when a cell could not be written.
+bool WriteReportCells(ExcelAutomation& excel, const ReportContent& content);
+
+// The report command after the analysis was run again: checks the form,
+// copies the template to a temporary file beside the target, writes the
+// report into it, saves it, and only then renames it to the target, so a
+// failure (always told to the notifier) leaves no file behind and an
+// existing target as it was. When an opener is given it is called with the
+// target afterwards. True on success; the caller then advances the counter.
+bool WriteSpreadsheetReport(const std::string& templatePath, const std::string& targetPath,
+                            const ReportContent& content, Notifier& notifier, const WorkbookOpener& opener = {});

@@ -1,0 +1,380 @@
+// The spreadsheet report: the form's checks, the time span, the numbering,
+// and whole reports written from the shipped template and read back.
+#include "export/spreadsheet_report.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "export/cell_reference.h"
+#include "tests/export/export_test_support.h"
+
+namespace {
+
+// A report table held as rows of texts.
+class GridTable : public ReportTable {
+ public:
+  GridTable(int headerRows, std::vector<std::vector<std::string>> rows) : header_(headerRows), rows_(std::move(rows)) {}
+  int RowCount() const override { return int(rows_.size()); }
+  int ColumnCount() const override { return rows_.empty() ? 0 : int(rows_[0].size()); }
+  int HeaderRowCount() const override { return header_; }
+  std::string Text(int row, int column) const override { return rows_[row][column]; }
+
+ private:
+  int header_;
+  std::vector<std::vector<std::string>> rows_;
+};
+
+// A table whose texts name their place: "t<tab>r<row>c<column>".
+GridTable NamedTable(int tab, int headerRows, int rows, int columns) {
+  std::vector<std::vector<std::string>> cells(rows, std::vector<std::string>(columns));
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) cells[r][c] = "t" + std::to_string(tab) + "r" + std::to_string(r) + "c" + std::to_string(c);
+  return GridTable(headerRows, cells);
+}
+
+// A large table made on demand.
+class GeneratedTable : public ReportTable {
+ public:
+  GeneratedTable(int rows, int columns) : rows_(rows), columns_(columns) {}
+  int RowCount() const override { return rows_; }
+  int ColumnCount() const override { return columns_; }
+  int HeaderRowCount() const override { return 1; }
+  std::string Text(int row, int column) const override {
+    return column % 2 ? std::to_string(row * 10 + column) : "row " + std::to_string(row);
+  }
+
+ private:
+  int rows_, columns_;
+};
+
+ReportForm SampleForm() {
+  ReportForm form;
+  form.companyName = "Kanto <Fleet> & \"Sons\" 'Ltd'";
+  form.branchName = "\xE6\x96\xB0\xE5\xAE\xBF";  // 新宿
+  form.startHour = 7, form.startMinute = 5, form.endHour = 18, form.endMinute = 45;
+  form.startMeter = 123456;
+  form.carModel = "Prius";
+  form.carNumber1 = "\xE5\x93\x81\xE5\xB7\x9D", form.carNumber2 = "300", form.carNumber3 = "0012";  // 品川
+  form.reportNumber = "W20261214001";
+  form.driverLastName = "\xE5\xB1\xB1\xE7\x94\xB0", form.driverFirstName = "\xE5\xA4\xAA\xE9\x83\x8E";  // 山田 太郎
+  form.passengerLastName = "Smith", form.passengerFirstName = "";
+  form.startDateText = ReportDateText(2026, 12, 14);
+  form.endDateText = ReportDateText(2026, 12, 14);
+  return form;
+}
+
+TEST(ReportFormTest, RangesOfTheForm) {
+  struct Case {
+    const char* name;
+    void (*change)(ReportForm&);
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"sample", [](ReportForm&) {}, true},
+      {"hours and minutes at their ends", [](ReportForm& f) { f.startHour = 0, f.startMinute = 0, f.endHour = 23, f.endMinute = 59; }, true},
+      {"start hour 24", [](ReportForm& f) { f.startHour = 24; }, false},
+      {"end hour -1", [](ReportForm& f) { f.endHour = -1; }, false},
+      {"start minute 60", [](ReportForm& f) { f.startMinute = 60; }, false},
+      {"end minute 60", [](ReportForm& f) { f.endMinute = 60; }, false},
+      {"report number of 13", [](ReportForm& f) { f.reportNumber = "W202612140001"; }, false},
+      {"twelve Japanese characters", [](ReportForm& f) {
+         f.reportNumber.clear();
+         for (int i = 0; i < 12; ++i) f.reportNumber += "\xE5\xB1\xB1";
+       }, true},
+      {"six characters outside the basic plane count twice", [](ReportForm& f) {
+         f.reportNumber.clear();
+         for (int i = 0; i < 7; ++i) f.reportNumber += "\xF0\x9F\x9A\x97";
+       }, false},
+  };
+  for (const Case& c : cases) {
+    ReportForm form = SampleForm();
+    c.change(form);
+    std::optional<std::string> error = FindFormError(form);
+    EXPECT_EQ(!error, c.accepted) << c.name << ": " << error.value_or("");
+  }
+  EXPECT_EQ(FindFormError([] { ReportForm f = SampleForm(); f.startHour = 24; return f; }()),
+            "Start hour: please enter an integer between 0 and 23.");
+}
+
+TEST(ReportSpanTest, OneToFourteenThirtyNineMinutes) {
+  // The pickers' times: start at hh:mm:00, end at hh:mm:59.
+  int64_t start0800 = PickerTime(2026, 12, 14, 8, 0, 0), end0800 = PickerTime(2026, 12, 14, 8, 0, 59);
+  EXPECT_EQ(ReportSpanMinutes(start0800, end0800), 0);
+  EXPECT_FALSE(IsReportSpanAccepted(start0800, end0800));
+  int64_t dayStart = PickerTime(2026, 12, 14, 0, 0, 0), dayEnd = PickerTime(2026, 12, 14, 23, 59, 59);
+  EXPECT_EQ(ReportSpanMinutes(dayStart, dayEnd), 1439);
+  EXPECT_TRUE(IsReportSpanAccepted(dayStart, dayEnd));
+  EXPECT_TRUE(IsReportSpanAccepted(start0800, PickerTime(2026, 12, 14, 8, 1, 59)));
+  EXPECT_FALSE(IsReportSpanAccepted(dayStart, PickerTime(2026, 12, 15, 0, 0, 59)));    // 1440
+  EXPECT_FALSE(IsReportSpanAccepted(end0800, start0800));                             // end before start
+  // Truncated toward zero: -1741 s is -29 minutes, not -30.
+  EXPECT_EQ(ReportSpanMinutes(PickerTime(2026, 12, 14, 8, 30, 0), PickerTime(2026, 12, 14, 8, 0, 59)), -29);
+  // Out-of-range fields are limited like the pickers limit them.
+  EXPECT_EQ(PickerTime(2026, 12, 14, 30, 75, 0), PickerTime(2026, 12, 14, 23, 59, 0));
+}
+
+TEST(ReportSpanTest, DaylightSavingDayIsShorter) {
+  const char* old = std::getenv("TZ");
+  std::string saved = old ? old : "";
+  setenv("TZ", "America/New_York", 1);
+  tzset();
+  // 2026-03-08 has 23 hours in New York.
+  int64_t start = PickerTime(2026, 3, 8, 0, 0, 0), end = PickerTime(2026, 3, 8, 23, 59, 59);
+  EXPECT_EQ(ReportSpanMinutes(start, end), 1379);
+  EXPECT_TRUE(IsReportSpanAccepted(start, end));
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
+TEST(ReportCounterTest, NumbersWithinAndAcrossDays) {
+  ReportCounter counter{"20261214", 0};
+  counter.StartDay("20261214");
+  EXPECT_EQ(counter.NextReportNumber(), "W20261214001");
+  counter.ReportMade();
+  EXPECT_EQ(counter.NextReportNumber(), "W20261214002");
+  counter.StartDay("20261214");  // a second start on the same day keeps counting
+  EXPECT_EQ(counter.NextReportNumber(), "W20261214002");
+  counter.reportsMade = 41;
+  counter.StartDay("20261215");  // a new day starts again
+  EXPECT_EQ(counter.reportsMade, 0);
+  EXPECT_EQ(counter.NextReportNumber(), "W20261215001");
+  counter.reportsMade = 9;
+  EXPECT_EQ(counter.NextReportNumber(), "W20261215010");
+  EXPECT_EQ(ReportDayText(2026, 1, 5), "20260105");
+  EXPECT_EQ(ReportDateText(2026, 1, 5), "2026/01/05");
+}
+
+TEST(ReportLayoutTest, DriveAndSummaryLeaveTheirLastRowOut) {
+  for (int tab = 0; tab < kReportTabCount; ++tab)
+    EXPECT_EQ(LastReportedGridRow(tab, 5), tab == 0 || tab == 7 ? 3 : 4) << tab;
+}
+
+class SpreadsheetReportTest : public WorkbookTest {
+ protected:
+  void SetUp() override {
+    WorkbookTest::SetUp();
+    // Tab sizes: header rows, rows in all, columns.
+    tables_ = {NamedTable(0, 1, 4, 6), NamedTable(1, 1, 3, 5), NamedTable(2, 1, 1, 5), NamedTable(3, 1, 3, 5),
+               NamedTable(4, 2, 4, 4), NamedTable(5, 1, 2, 30), NamedTable(6, 1, 3, 3), NamedTable(7, 1, 5, 2)};
+    content_.form = SampleForm();
+    const char* titles[] = {"Drive report", "Parking report", "Acceleration report", "Braking report",
+                            "Over-speed report", "Fuel report", "Speed report", "Summary"};
+    for (int tab = 0; tab < kReportTabCount; ++tab) {
+      content_.titles[tab] = titles[tab];
+      content_.tables[tab] = &tables_[tab];
+    }
+    content_.tables[3] = nullptr;  // a tab without a table
+    content_.ecoSpeed = 80.9;
+    content_.speedInterval = 60;
+  }
+
+  std::map<std::string, ReadCell> ExpectedData() const {
+    std::map<std::string, ReadCell> cells;
+    auto text = [&](const std::string& ref, const std::string& value) { cells[ref] = {'s', value}; };
+    for (int tab = 0; tab < kReportTabCount; ++tab) text(ColumnName(tab) + "1", content_.titles[tab]);
+    const ReportForm& f = content_.form;
+    text("A2", "W20261214001");
+    text("A3", f.companyName), text("B3", f.branchName);
+    text("A4", "2026/12/14"), text("B4", "7:5");
+    text("A5", "2026/12/14"), text("B5", "18:45");
+    cells["A6"] = {'n', "123456"};
+    text("A7", "Prius"), text("B7", "\xE5\x93\x81\xE5\xB7\x9D-300-0012");
+    text("A8", f.driverLastName), text("B8", f.driverFirstName);
+    text("A9", "Smith");
+    cells["A10"] = {'n', "80"}, cells["B10"] = {'n', "60"};
+    // Blocks from row 12: title, rows, one empty row. The table's row at
+    // each sheet row, by hand: tab 0 rows 1-2 (row 3 left out), tab 1 rows
+    // 1-2, tab 2 none, tab 3 none, tab 4 rows 2-3, tab 5 row 1, tab 6 rows
+    // 1-2, tab 7 rows 1-3 (row 4 left out).
+    const std::vector<std::tuple<int, int, std::vector<int>>> blocks = {
+        {0, 12, {1, 2}}, {1, 16, {1, 2}}, {2, 20, {}},    {3, 22, {}},
+        {4, 24, {2, 3}}, {5, 28, {1}},    {6, 31, {1, 2}}, {7, 35, {1, 2, 3}}};
+    for (const auto& [tab, titleRow, rows] : blocks) {
+      text("A" + std::to_string(titleRow), content_.titles[tab]);
+      for (size_t k = 0; k < rows.size(); ++k)
+        for (int c = 0; c < tables_[tab].ColumnCount(); ++c)
+          text(ColumnName(c) + std::to_string(titleRow + 1 + int(k)), tables_[tab].Text(rows[k], c));
+    }
+    return cells;
+  }
+
+  bool Write(const std::string& templatePath, const std::string& target) {
+    return WriteSpreadsheetReport(templatePath, target, content_, notifier_);
+  }
+
+  std::vector<GridTable> tables_;
+  ReportContent content_;
+  RecordingNotifier notifier_;
+};
+
+TEST_F(SpreadsheetReportTest, ReportFromTheShippedTemplateReadsBack) {
+  std::string shown;
+  ASSERT_TRUE(WriteSpreadsheetReport(ShippedTemplate(), Path("W20261214001.xlsm"), content_, notifier_,
+                                     [&](const std::string& path) { shown = path; }))
+      << ::testing::PrintToString(notifier_.messages);
+  EXPECT_TRUE(notifier_.messages.empty());
+  EXPECT_EQ(shown, Path("W20261214001.xlsm"));
+  EXPECT_EQ(Files(), std::vector<std::string>{"W20261214001.xlsm"});
+  std::string sheet = ReadZipEntry(Path("W20261214001.xlsm"), "xl/worksheets/sheet2.xml");
+  EXPECT_NE(sheet.find("r=\"AD29\""), std::string::npos);  // the fuel table's 30th column
+
+  if (!HaveWorkbookReader()) GTEST_SKIP() << "no /usr/bin/python3 with openpyxl";
+  const std::string reader = "/usr/bin/python3 " + Quoted(QUORVAN_WORKBOOK_READER);
+  EXPECT_EQ(ReadSheetCells(Path("W20261214001.xlsm"), kReportDataSheetName), ExpectedData());
+  // Every part but the data sheet, the VBA project and the report sheet
+  // among them, is the template's, compressed bytes and all.
+  CommandResult same = RunCommand(reader + " compare " + Quoted(ShippedTemplate()) + " " +
+                                  Quoted(Path("W20261214001.xlsm")) + " xl/worksheets/sheet2.xml");
+  EXPECT_EQ(same.output, "same\n");
+  EXPECT_EQ(RunCommand(reader + " validate " + Quoted(Path("W20261214001.xlsm"))).output, "valid\n");
+  EXPECT_EQ(ReadSheetCells(Path("W20261214001.xlsm"), "Report"), ReadSheetCells(ShippedTemplate(), "Report"));
+}
+
+TEST_F(SpreadsheetReportTest, ReplacesAnExistingReport) {
+  WriteFile(Path("report.xlsm"), "an older report");
+  ASSERT_TRUE(Write(ShippedTemplate(), Path("report.xlsm"))) << ::testing::PrintToString(notifier_.messages);
+  EXPECT_EQ(ReadZipEntry(Path("report.xlsm"), "xl/vbaProject.bin"), ReadZipEntry(ShippedTemplate(), "xl/vbaProject.bin"));
+  EXPECT_EQ(Files(), std::vector<std::string>{"report.xlsm"});
+}
+
+struct BadReport {
+  const char* name;
+  void (*prepare)(SpreadsheetReportTest&, std::string& templatePath, std::string& target);
+  const char* message;  // the start of the message
+};
+
+void PrintTo(const BadReport& bad, std::ostream* os) { *os << bad.name; }
+
+class BadReportTest : public SpreadsheetReportTest, public ::testing::WithParamInterface<BadReport> {
+ public:
+  using SpreadsheetReportTest::content_;
+  using SpreadsheetReportTest::Path;
+  using SpreadsheetReportTest::tables_;
+};
+
+TEST_P(BadReportTest, IsToldAndLeavesNoReport) {
+  std::string templatePath = ShippedTemplate(), target = Path("report.xlsm");
+  GetParam().prepare(*this, templatePath, target);
+  std::vector<std::string> before = Files();
+  std::string oldTarget = std::filesystem::exists(target) ? ReadFile(target) : "";
+  EXPECT_FALSE(Write(templatePath, target));
+  ASSERT_EQ(notifier_.messages.size(), 1u) << ::testing::PrintToString(notifier_.messages);
+  EXPECT_EQ(notifier_.messages[0].rfind(GetParam().message, 0), 0u) << notifier_.messages[0];
+  EXPECT_EQ(Files(), before);  // nothing new, no temporary file
+  if (std::filesystem::exists(target)) {
+    EXPECT_EQ(ReadFile(target), oldTarget);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BadReportTest,
+    ::testing::Values(
+        BadReport{"TemplateMissing",
+                  [](SpreadsheetReportTest& t, std::string& tp, std::string&) { tp = static_cast<BadReportTest&>(t).Path("none.xlsm"); },
+                  "Cannot find the report template"},
+        BadReport{"TemplateNotAZip",
+                  [](SpreadsheetReportTest& t, std::string& tp, std::string&) {
+                    tp = static_cast<BadReportTest&>(t).Path("template.xlsm");
+                    WriteFile(tp, "PK but not really");
+                  },
+                  kLoadingWorkbookFailed},
+        BadReport{"TemplateZipNotAWorkbook",
+                  [](SpreadsheetReportTest& t, std::string& tp, std::string&) {
+                    tp = static_cast<BadReportTest&>(t).Path("template.xlsm");
+                    WriteZip(tp, {{"mimetype", "application/zip"}});
+                  },
+                  kLoadingWorkbookFailed},
+        BadReport{"TemplateSheetInLowerCase",
+                  [](SpreadsheetReportTest& t, std::string& tp, std::string&) {
+                    tp = static_cast<BadReportTest&>(t).Path("template.xlsm");
+                    WriteZip(tp, WorkbookParts({{"ems_data", SheetXml("")}}));
+                  },
+                  kLoadingWorkbookFailed},
+        BadReport{"TargetReadOnly",
+                  [](SpreadsheetReportTest&, std::string&, std::string& target) {
+                    WriteFile(target, "kept");
+                    chmod(target.c_str(), 0444);
+                  },
+                  "Cannot write the report file"},
+        BadReport{"TargetIsADirectory",
+                  [](SpreadsheetReportTest&, std::string&, std::string& target) { std::filesystem::create_directory(target); },
+                  "Cannot write the report file"},
+        BadReport{"TargetDirectoryMissing",
+                  [](SpreadsheetReportTest& t, std::string&, std::string& target) {
+                    target = static_cast<BadReportTest&>(t).Path("missing/report.xlsm");
+                  },
+                  "Cannot write the report file"},
+        BadReport{"ReportNumberTooLong",
+                  [](SpreadsheetReportTest& t, std::string&, std::string&) {
+                    static_cast<BadReportTest&>(t).content_.form.reportNumber = "W202612140001";
+                  },
+                  "Report number:"},
+        BadReport{"MoreRowsThanASheetHolds",
+                  [](SpreadsheetReportTest& t, std::string&, std::string&) {
+                    static GeneratedTable huge(kSheetRowLimit, 3);
+                    static_cast<BadReportTest&>(t).content_.tables[6] = &huge;
+                  },
+                  "The report needs"},
+        BadReport{"MoreColumnsThanASheetHolds",
+                  [](SpreadsheetReportTest& t, std::string&, std::string&) {
+                    static GeneratedTable wide(3, kSheetColumnLimit + 1);
+                    static_cast<BadReportTest&>(t).content_.tables[1] = &wide;
+                  },
+                  "A report table has"}),
+    [](const ::testing::TestParamInfo<BadReport>& info) { return info.param.name; });
+
+TEST_F(SpreadsheetReportTest, LargeTableIsWrittenInFull) {
+  GeneratedTable large(100001, 8);  // one header row and 100,000 rows
+  content_.tables[6] = &large;
+  ASSERT_TRUE(Write(ShippedTemplate(), Path("large.xlsm"))) << ::testing::PrintToString(notifier_.messages);
+  std::string sheet = ReadZipEntry(Path("large.xlsm"), "xl/worksheets/sheet2.xml");
+  // The speed block's title row follows the blocks before it; its rows follow.
+  int titleRow = 31;
+  std::string lastRow = std::to_string(titleRow + 100000);
+  EXPECT_NE(sheet.find("<row r=\"" + lastRow + "\"><c r=\"A" + lastRow +
+                       "\" t=\"inlineStr\"><is><t>row 100000</t></is></c><c r=\"B" + lastRow + "\"><v>1000001</v></c>"),
+            std::string::npos);
+  size_t rows = 0;
+  for (size_t at = sheet.find("<row "); at != std::string::npos; at = sheet.find("<row ", at + 1)) ++rows;
+  // The header block's ten rows, eight titles, and the tables' rows.
+  EXPECT_EQ(rows, 10u + 8 + (2 + 2 + 0 + 0 + 2 + 1 + 100000 + 3));
+}
+
+TEST_F(SpreadsheetReportTest, LibreOfficeOpensTheReportAndComputesTheReportSheet) {
+  if (RunCommand("command -v soffice").status != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  // Texts that need the format's own escapes: a control character, and a
+  // text that looks like such an escape.
+  content_.form.passengerFirstName = "_x0041_ and \x01";
+  ASSERT_TRUE(Write(ShippedTemplate(), Path("report.xlsm"))) << ::testing::PrintToString(notifier_.messages);
+  std::filesystem::create_directory(Path("out"));
+  std::filesystem::create_directory(Path("home"));
+  // Every sheet to its own CSV file, in UTF-8.
+  CommandResult converted = RunCommand(
+      "cd " + Quoted(Path("out")) + " && HOME=" + Quoted(Path("home")) +
+      " timeout 120 soffice --headless --norestore --convert-to "
+      "'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1' " + Quoted(Path("report.xlsm")));
+  ASSERT_EQ(converted.status, 0) << converted.output;
+  std::string data = ReadFile(Path("out/report-EMS_DATA.csv"));
+  std::string report = ReadFile(Path("out/report-Report.csv"));
+  ASSERT_FALSE(data.empty()) << converted.output;
+  EXPECT_NE(data.find("7:5"), std::string::npos) << data;
+  EXPECT_NE(data.find("t7r3c1"), std::string::npos);
+  EXPECT_NE(data.find("Smith,_x0041_ and \x01,"), std::string::npos) << data;
+  EXPECT_EQ(data.find("t7r4c1"), std::string::npos);
+  // The report sheet's formulas show the written values.
+  EXPECT_NE(report.find("W20261214001"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"Kanto <Fleet> & \"\"Sons\"\" 'Ltd'\""), std::string::npos) << report;
+  EXPECT_NE(report.find("2026/12/14 7:5"), std::string::npos) << report;
+  EXPECT_NE(report.find("\xE5\xB1\xB1\xE7\x94\xB0 \xE5\xA4\xAA\xE9\x83\x8E"), std::string::npos) << report;
+  EXPECT_NE(report.find("t0r1c0,t0r1c1"), std::string::npos) << report;
+}
+
+}  // namespace
