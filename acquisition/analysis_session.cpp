@@ -59,7 +59,7 @@ void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier&
   session.style = DateTimeStyleFromSkin(session.skin);
   OpenFuelStore(session, notifier);
   session.templatePath = baseDir + config.GetValue(CFG_ReportSrc);
-  session.settings.speedInterval = TruncateToInt(LeadingNumber(config.GetValue(CFG_SpeedInterval)));
+  session.settings.speedInterval = ReadSpeedInterval(config);
   session.reportCounter = StartOfDayBookkeeping(config, TodayText());
   session.gisName = config.GetValue(CFG_GIS);
   if (!FileExists(baseDir + session.gisName))

@@ -10,6 +10,7 @@
 #include "acquisition/run_control.h"
 #include "acquisition/track_join.h"
 #include "analysis/distance_pass.h"
+#include "analysis/rule_captions.h"
 
 namespace {
 

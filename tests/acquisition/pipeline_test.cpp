@@ -50,7 +50,8 @@ class RunFixture : public testing::Test {
   void SetUp() override {
     std::ofstream(dir.File("Config.ini")) << "[Config]\nUnitOfSpeed=Km/h\nParkingSpeed=5\nParkingMinTime=3\n"
                                              "AccelSpeed=10\nBrakeSpeed=10\nEcoSpeed=80\nEcoTime=10\nSpeedInterval=60\n"
-                                             "SkinPath=/skin.ini\nDatabase=/fuel.db\nGIS=/none.gis\n";
+                                             "SkinPath=/skin.ini\nDatabase=/fuel.db\nGIS=/none.gis\nDefCfgPath=/device.cfg\n";
+    WriteBytes(dir.File("device.cfg"), std::string(244, '\0'));
     std::ofstream(dir.File("skin.ini")) << "[UI_TEXT]\nWaitForLoading=0,0,0,0,Loading\n"
                                            "SelectionDateError=0,0,0,0,No data in range\nDriveColCount=0,0,0,0,4\n";
     // Two drives on one day, 60 one-second fixes each at 36 km/h.
@@ -121,7 +122,7 @@ TEST_F(RunFixture, APlayRunWritesEveryStageAndBuildsTheTab) {
   EXPECT_FLOAT_EQ(session.track[0].distance, 10.0f * 0.27777f * 3.6f);
   EXPECT_EQ(session.reports.reportBuilt[TAB_DRIVE], 1);
   EXPECT_EQ(session.currentTab, TAB_DRIVE);
-  EXPECT_TRUE(notifier.messages.size() <= 1);  // at most the missing address database
+  EXPECT_EQ(notifier.messages, std::vector<std::string>{"Cannot find GIS database file.\nReinstall, please."});
 }
 
 TEST_F(RunFixture, ARunWithoutReloadKeepsTheTrackAndItsDistances) {
