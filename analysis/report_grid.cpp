@@ -350,7 +350,12 @@ void ReportGrid::MergeCells(int firstRow, int firstColumn, int lastRow, int last
     return m.firstRow <= block.lastRow && block.firstRow <= m.lastRow && m.firstColumn <= block.lastColumn &&
            block.firstColumn <= m.lastColumn;
   };
-  merges_.erase(std::remove_if(merges_.begin(), merges_.end(), overlaps), merges_.end());
+  // Only merges starting from longestMerge_ rows above the block down to its
+  // last row can overlap it; merges are ordered by their first row.
+  auto byFirstRow = [](const GridMerge& m, int r) { return m.firstRow < r; };
+  auto from = std::lower_bound(merges_.begin(), merges_.end(), firstRow - longestMerge_ + 1, byFirstRow);
+  auto to = std::lower_bound(from, merges_.end(), lastRow + 1, byFirstRow);
+  merges_.erase(std::remove_if(from, to, overlaps), to);
   // Builders merge from the top down, so the block usually goes at the end.
   auto at = std::upper_bound(merges_.begin(), merges_.end(), block,
                              [](const GridMerge& a, const GridMerge& b) { return a.firstRow < b.firstRow; });
