@@ -54,7 +54,10 @@ bool ReadNonNegativeNumber(const std::string& text, double& value) {
 }
 }  // namespace
 
-ReportGrid::ReportGrid() : formats_{kDefaultCellFormat}, fonts_{GridFont{}}, colours_{kDefaultColour} {}
+ReportGrid::ReportGrid() : formats_{kDefaultCellFormat}, fonts_{GridFont{}}, colours_{kDefaultColour} {
+  // A text and eight bytes: 100,000 rows of nine columns stay near 36 MB.
+  static_assert(sizeof(Cell) <= sizeof(std::string) + 8);
+}
 ReportGrid::~ReportGrid() = default;
 ReportGrid::ReportGrid(ReportGrid&&) noexcept = default;
 ReportGrid& ReportGrid::operator=(ReportGrid&&) noexcept = default;
