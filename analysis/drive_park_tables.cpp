@@ -4,16 +4,8 @@
 
 #include "analysis/report_frame.h"
 #include "analysis/safe_format.h"
+#include "analysis/time_difference.h"
 #include "app/config/skin_manager.h"
-
-namespace {
-int32_t LowDifference(int64_t later, int64_t earlier) {
-  return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
-}
-
-// Both rows of a two-row record share a shade; the first record is unshaded.
-bool TwoRowShaded(int row) { return (row / 2) % 2 == 0; }
-}  // namespace
 
 void BuildDriveTable(ReportGrid& grid, const ReportInputs& in) {
   const CSkinManager& skin = *in.skin;
@@ -41,7 +33,7 @@ void BuildDriveTable(ReportGrid& grid, const ReportInputs& in) {
     const CGps& sample = track[i];
     if (!(sample.flags & GPS_FLAG_KEY)) continue;
     const int r = grid.InsertRow("", -1);
-    if (TwoRowShaded(r)) ShadeRow(grid, r);
+    if (TwoRowRecordShaded(r)) ShadeRow(grid, r);
     SetCentredText(grid, r, 0, SampleDateText(sample, in.style));
     SetCentredText(grid, r, 1, SampleTimeText(sample, in.style));
     SetAddressCell(grid, r, 2, track, i, skin);
@@ -87,7 +79,7 @@ void BuildParkTable(ReportGrid& grid, const ReportInputs& in) {
     SetCentredText(grid, r, 2, SampleTimeText(end, in.style));
     SetAddressCell(grid, r, 3, track, i, skin);
     // Hours are not cut at a day: a stop of 26 hours shows 26.
-    const int32_t d = LowDifference(end.time, first.time);
+    const int32_t d = LowTimeDifference(end.time, first.time);
     const int hours = d / 3600, minutes = (d % 3600) / 60, seconds = (d % 3600) % 60;
     SetCentredText(grid, r, 4,
                    SafeFormat("%02d%s%02d%s%02d%s", {hours, skin.GetText(TXT_TimeHour), minutes,

@@ -1,14 +1,9 @@
 #include "analysis/mark_events.h"
 
 #include "acquisition/run_control.h"
+#include "analysis/time_difference.h"
 
 namespace {
-
-// Differences of neighbouring times are taken on their low 32 bits, as signed
-// 32-bit numbers; they are small between neighbours.
-int32_t LowDifference(int64_t later, int64_t earlier) {
-  return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
-}
 
 // 32-bit accumulation that wraps like the machine word it has always been,
 // without the undefined overflow of signed addition.
@@ -123,7 +118,7 @@ void MarkEvents(CSortGpsArray& track, const AnalysisSettings& settings, int64_t 
       }
       stop.Reset();
     } else if (exactSpeed(sample) <= settings.parkingSpeed) {
-      const int32_t seconds = next->powerOn == 0 ? LowDifference(next->time, t) : 0;
+      const int32_t seconds = next->powerOn == 0 ? LowTimeDifference(next->time, t) : 0;
       stop.Extend(i, seconds, settings.parkingTime);
     } else {
       if (stop.found) {
@@ -147,7 +142,7 @@ void MarkEvents(CSortGpsArray& track, const AnalysisSettings& settings, int64_t 
 
     // Over-speed. A stretch still running at the track's end is never closed.
     if (exactSpeed(sample) > settings.ecoSpeed) {
-      if (next) overSpeed.Extend(i, LowDifference(next->time, t), settings.ecoTime);
+      if (next) overSpeed.Extend(i, LowTimeDifference(next->time, t), settings.ecoTime);
     } else {
       if (overSpeed.found) {
         track[overSpeed.startIdx].flags |= GPS_FLAG_OVERSPEED;

@@ -67,6 +67,9 @@ void StyleHeaderRow(ReportGrid& grid, int row);
 // Data rows are shaded this colour or left in the grid's own.
 constexpr uint32_t kShadeColour = GridRgb(240, 240, 240);
 void ShadeRow(ReportGrid& grid, int row);
+// Tables of two rows per record shade both rows alike; the first record
+// (rows 2 and 3) is unshaded.
+inline bool TwoRowRecordShaded(int row) { return (row / 2) % 2 == 0; }
 void CentreRow(ReportGrid& grid, int row, int exceptColumn = -1);
 void SetCentredText(ReportGrid& grid, int row, int column, const std::string& text);
 

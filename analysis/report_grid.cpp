@@ -54,7 +54,10 @@ bool ReadNonNegativeNumber(const std::string& text, double& value) {
 }
 }  // namespace
 
-ReportGrid::ReportGrid() : formats_{kDefaultCellFormat}, fonts_{GridFont{}}, colours_{kDefaultColour} {}
+ReportGrid::ReportGrid() : formats_{kDefaultCellFormat}, fonts_{GridFont{}}, colours_{kDefaultColour} {
+  // A text and eight bytes: 100,000 rows of nine columns stay near 36 MB.
+  static_assert(sizeof(Cell) <= sizeof(std::string) + 8);
+}
 ReportGrid::~ReportGrid() = default;
 ReportGrid::ReportGrid(ReportGrid&&) noexcept = default;
 ReportGrid& ReportGrid::operator=(ReportGrid&&) noexcept = default;
@@ -350,7 +353,12 @@ void ReportGrid::MergeCells(int firstRow, int firstColumn, int lastRow, int last
     return m.firstRow <= block.lastRow && block.firstRow <= m.lastRow && m.firstColumn <= block.lastColumn &&
            block.firstColumn <= m.lastColumn;
   };
-  merges_.erase(std::remove_if(merges_.begin(), merges_.end(), overlaps), merges_.end());
+  // Only merges starting from longestMerge_ rows above the block down to its
+  // last row can overlap it; merges are ordered by their first row.
+  auto byFirstRow = [](const GridMerge& m, int r) { return m.firstRow < r; };
+  auto from = std::lower_bound(merges_.begin(), merges_.end(), firstRow - longestMerge_ + 1, byFirstRow);
+  auto to = std::lower_bound(from, merges_.end(), lastRow + 1, byFirstRow);
+  merges_.erase(std::remove_if(from, to, overlaps), to);
   // Builders merge from the top down, so the block usually goes at the end.
   auto at = std::upper_bound(merges_.begin(), merges_.end(), block,
                              [](const GridMerge& a, const GridMerge& b) { return a.firstRow < b.firstRow; });

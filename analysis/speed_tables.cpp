@@ -7,8 +7,6 @@
 #include "app/config/skin_manager.h"
 
 namespace {
-bool TwoRowShaded(int row) { return (row / 2) % 2 == 0; }
-
 std::string SpanText(int64_t span) {
   // Whole days are dropped: a span of 25 hours shows 01:00:00.
   const int64_t hours = span / 3600 - (span / 86400) * 24;
@@ -50,7 +48,7 @@ void BuildOverSpeedTable(ReportGrid& grid, const ReportInputs& in) {
     const CGps& sample = track[i];
     if (!(sample.flags & GPS_FLAG_OVERSPEED)) continue;
     const int r = grid.InsertRow("", -1);
-    if (TwoRowShaded(r)) ShadeRow(grid, r);
+    if (TwoRowRecordShaded(r)) ShadeRow(grid, r);
     grid.SetItemText(r, 1, SampleTimeText(sample, in.style));
     SetAddressCell(grid, r, 2, track, i, skin);
     CentreRow(grid, r, 2);

@@ -4,14 +4,11 @@
 #include <cstdint>
 
 #include "analysis/report_frame.h"
+#include "analysis/time_difference.h"
 #include "analysis/safe_format.h"
 #include "app/config/skin_manager.h"
 
 namespace {
-int32_t LowDifference(int64_t later, int64_t earlier) {
-  return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
-}
-
 double AverageSpeed(float distance, double seconds) {
   if (seconds == 0) return 0;
   return static_cast<double>(distance / 1000.0f) / (seconds / 3600.0);
@@ -67,7 +64,7 @@ void BuildSummaryTable(ReportGrid& grid, const ReportInputs& in) {
         }
       }
     }
-    const int32_t duration = LowDifference(track[e].time, track[s].time);
+    const int32_t duration = LowTimeDifference(track[e].time, track[s].time);
     grid.SetItemText(r, 0, SampleDateText(track[s], in.style));
     grid.SetItemText(r, 1, DistanceText(distance));
     grid.SetItemText(r, 2, SampleTimeText(track[s], in.style));
