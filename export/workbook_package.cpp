@@ -309,9 +309,11 @@ void UpdateDimension(Package& p) {
 // cells by column; the last write to a cell wins.
 std::string BuildSheetXml(Package& p) {
   auto& pending = p.pending;
-  std::stable_sort(pending.begin(), pending.end(), [](const PendingCell& a, const PendingCell& b) {
+  auto before = [](const PendingCell& a, const PendingCell& b) {
     return a.row != b.row ? a.row < b.row : a.column < b.column;
-  });
+  };
+  // Reports write in order; sorting is for writes that come back to a cell.
+  if (!std::is_sorted(pending.begin(), pending.end(), before)) std::stable_sort(pending.begin(), pending.end(), before);
   size_t kept = 0;
   for (size_t i = 0; i < pending.size(); ++i) {
     if (i + 1 < pending.size() && pending[i + 1].row == pending[i].row && pending[i + 1].column == pending[i].column)
@@ -416,7 +418,11 @@ bool ReplacePart(Package& p, zip_uint64_t index, std::string text) {
     zip_source_free(source);
     return false;
   }
-  return true;
+  // zlib's usual level: libzip would take the slowest one, which costs a
+  // large report several times the time for a few per cent of size. (Asked
+  // for as the default method: libzip drops a level given with the method
+  // the entry already has.)
+  return zip_set_file_compression(p.archive, index, ZIP_CM_DEFAULT, 6) == 0;
 }
 
 // A formula cell that became a value must leave the calculation chain, which
