@@ -18,19 +18,7 @@
 
 class Notifier;
 
-constexpr int kReportTabCount = 8;
 constexpr int kMaxRecordings = 20;
-
-enum ReportTab : int {
-  TAB_DRIVE = 0,
-  TAB_PARK = 1,
-  TAB_ACCEL = 2,
-  TAB_BRAKE = 3,
-  TAB_OVERSPEED = 4,
-  TAB_FUEL = 5,
-  TAB_SPEED = 6,  // the spreadsheet form; its hidden grid holds the speed table
-  TAB_SUMMARY = 7
-};
 
 struct AnalysisSession {
   Notifier* notifier = nullptr;  // where messages for the user go

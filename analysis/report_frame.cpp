@@ -11,12 +11,12 @@ constexpr int kHeaderRowHeight = 25;
 constexpr int kBoldWeight = 700;
 
 using Builder = void (*)(ReportGrid&, const ReportInputs&);
-constexpr Builder kBuilders[kReportGridCount] = {BuildDriveTable, BuildParkTable,  BuildAccelTable, BuildBrakeTable,
+constexpr Builder kBuilders[kReportTabCount] = {BuildDriveTable, BuildParkTable,  BuildAccelTable, BuildBrakeTable,
                                           BuildOverSpeedTable, BuildFuelTable, BuildSpeedTable, BuildSummaryTable};
 }  // namespace
 
 void ReportRegistry::BuildReport(int tab, const ReportInputs& inputs) {
-  if (tab < 0 || tab >= kReportGridCount) return;
+  if (tab < 0 || tab >= kReportTabCount) return;
   if (reportBuilt[tab] == 1) return;
   if (!inputs.track || !inputs.settings || !inputs.skin) return;
   reportBuilt[tab] = 1;
@@ -28,7 +28,7 @@ void ReportRegistry::BuildReport(int tab, const ReportInputs& inputs) {
 }
 
 void ReportRegistry::ClearReports() {
-  for (int tab = 0; tab < kReportGridCount; ++tab) {
+  for (int tab = 0; tab < kReportTabCount; ++tab) {
     grids[tab].DeleteAllItems();
     reportBuilt[tab] = 0;
   }

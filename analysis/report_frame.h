@@ -16,7 +16,18 @@ class CSkinManager;
 
 // Tabs 0-7: drive, parking, acceleration, braking, over-speed, fuel, speed
 // (the Excel form's hidden table), summary.
-constexpr int kReportGridCount = 8;
+constexpr int kReportTabCount = 8;
+
+enum ReportTab : int {
+  TAB_DRIVE = 0,
+  TAB_PARK = 1,
+  TAB_ACCEL = 2,
+  TAB_BRAKE = 3,
+  TAB_OVERSPEED = 4,
+  TAB_FUEL = 5,
+  TAB_SPEED = 6,  // the spreadsheet form; its hidden grid holds the speed table
+  TAB_SUMMARY = 7
+};
 
 struct ReportInputs {
   const CSortGpsArray* track = nullptr;
@@ -26,13 +37,13 @@ struct ReportInputs {
   RangeIndices range;
   const std::vector<COilInfo>* oilInfos = nullptr;  // the fuel table's records; none when null
   int* ecoStart = nullptr;                          // set to 1 when a fuel row is filled; may be null
-  int gridWidths[kReportGridCount] = {};  // client width of each tab's grid for ExpandColumnsToFit; 0 = leave widths
+  int gridWidths[kReportTabCount] = {};  // client width of each tab's grid for ExpandColumnsToFit; 0 = leave widths
 };
 
 class ReportRegistry {
  public:
-  ReportGrid grids[kReportGridCount];
-  int reportBuilt[kReportGridCount] = {};
+  ReportGrid grids[kReportTabCount];
+  int reportBuilt[kReportTabCount] = {};
 
   // Builds the tab's table unless it is built already. The grid is left
   // hidden: showing it is the tab switch's work. A tab outside 0-7, or

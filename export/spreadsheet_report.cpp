@@ -58,12 +58,6 @@ std::string ReportDateText(int year, int month, int day) {
   return buffer;
 }
 
-std::string ReportDayText(int year, int month, int day) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", year, month, day);
-  return buffer;
-}
-
 int64_t PickerTime(int year, int month, int day, int hour, int minute, int second) {
   return LocalTimeFromFields(year, month, day, std::clamp(hour, 0, 23), std::clamp(minute, 0, 59), second);
 }
@@ -75,20 +69,7 @@ bool IsReportSpanAccepted(int64_t startTime, int64_t endTime) {
   return span >= kReportSpanMinMinutes && span <= kReportSpanMaxMinutes;
 }
 
-void ReportCounter::StartDay(const std::string& today) {
-  if (lastRunDay != today) {
-    lastRunDay = today;
-    reportsMade = 0;
-  }
-}
-
-std::string ReportCounter::NextReportNumber() const {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%03d", reportsMade + 1);
-  return "W" + lastRunDay + buffer;
-}
-
-int LastReportedGridRow(int tab, int rowCount) { return (tab == 0 || tab == 7) ? rowCount - 2 : rowCount - 1; }
+int LastReportedGridRow(int tab, int rowCount) { return (tab == TAB_DRIVE || tab == TAB_SUMMARY) ? rowCount - 2 : rowCount - 1; }
 
 namespace {
 

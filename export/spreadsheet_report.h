@@ -10,6 +10,7 @@
 #include <string>
 
 #include "acquisition/notifier.h"
+#include "analysis/report_frame.h"
 #include "export/workbook_package.h"
 
 // The values of the Excel form.
@@ -46,23 +47,6 @@ inline constexpr int64_t kReportSpanMaxMinutes = 1439;
 int64_t ReportSpanMinutes(int64_t startTime, int64_t endTime);
 bool IsReportSpanAccepted(int64_t startTime, int64_t endTime);
 
-// Report numbering: the day of the last run ("%04d%02d%02d") and the number
-// of reports made on it.
-struct ReportCounter {
-  std::string lastRunDay;
-  int reportsMade = 0;
-
-  // At start: a day other than the stored one starts counting again from 0.
-  void StartDay(const std::string& today);
-  // "W" + last-run day + "%03d" of the count + 1, e.g. W20261214001.
-  std::string NextReportNumber() const;
-  // After a successful report.
-  void ReportMade() { ++reportsMade; }
-};
-
-// The day text of a date: "20261214".
-std::string ReportDayText(int year, int month, int day);
-
 // What the report reads of a report table.
 class ReportTable {
  public:
@@ -72,10 +56,6 @@ class ReportTable {
   virtual int HeaderRowCount() const = 0;
   virtual std::string Text(int row, int column) const = 0;
 };
-
-// Tabs 0 to 7: drive, parking, acceleration, braking, over-speed, fuel,
-// speed (the Excel tab's hidden table), summary.
-inline constexpr int kReportTabCount = 8;
 
 struct ReportContent {
   ReportForm form;

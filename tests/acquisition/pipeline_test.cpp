@@ -172,7 +172,9 @@ TEST_F(RunFixture, AMissingAddressDatabaseGivesNoDataAndBuildsEveryTable) {
   for (int i = 0; i < session.track.GetSize(); ++i) {
     const CGps& s = session.track[i];
     EXPECT_EQ(s.addressSet, s.flags != 0 ? 1 : 0) << i;
-    if (s.flags != 0) EXPECT_EQ(s.address, "No Data") << i;
+    if (s.flags != 0) {
+      EXPECT_EQ(s.address, "No Data") << i;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "app/config/config_setup.h"
 #include "export/cell_reference.h"
 #include "tests/export/export_test_support.h"
 
@@ -135,20 +136,22 @@ TEST(ReportSpanTest, DaylightSavingDayIsShorter) {
 }
 
 TEST(ReportCounterTest, NumbersWithinAndAcrossDays) {
-  ReportCounter counter{"20261214", 0};
-  counter.StartDay("20261214");
-  EXPECT_EQ(counter.NextReportNumber(), "W20261214001");
-  counter.ReportMade();
-  EXPECT_EQ(counter.NextReportNumber(), "W20261214002");
-  counter.StartDay("20261214");  // a second start on the same day keeps counting
-  EXPECT_EQ(counter.NextReportNumber(), "W20261214002");
-  counter.reportsMade = 41;
-  counter.StartDay("20261215");  // a new day starts again
-  EXPECT_EQ(counter.reportsMade, 0);
-  EXPECT_EQ(counter.NextReportNumber(), "W20261215001");
-  counter.reportsMade = 9;
-  EXPECT_EQ(counter.NextReportNumber(), "W20261215010");
-  EXPECT_EQ(ReportDayText(2026, 1, 5), "20260105");
+  CIniConfigSetup config;
+  config.SetValue(CFG_LastRunDay, "20261214");
+  config.SetValue(CFG_LastReportNum, "0");
+  ReportCounter counter = StartOfDayBookkeeping(config, "20261214");
+  EXPECT_EQ(NextReportNumber(counter), "W20261214001");
+  ++counter.reportCounter;
+  EXPECT_EQ(NextReportNumber(counter), "W20261214002");
+  config.SetValue(CFG_LastReportNum, "1");
+  counter = StartOfDayBookkeeping(config, "20261214");  // a second start on the same day keeps counting
+  EXPECT_EQ(NextReportNumber(counter), "W20261214002");
+  config.SetValue(CFG_LastReportNum, "41");
+  counter = StartOfDayBookkeeping(config, "20261215");  // a new day starts again
+  EXPECT_EQ(counter.reportCounter, 0);
+  EXPECT_EQ(NextReportNumber(counter), "W20261215001");
+  counter.reportCounter = 9;
+  EXPECT_EQ(NextReportNumber(counter), "W20261215010");
   EXPECT_EQ(ReportDateText(2026, 1, 5), "2026/01/05");
 }
 
