@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "acquisition/load_pipeline.h"
+#include "acquisition/spreadsheet_command.h"
 #include "acquisition/local_time.h"
 #include "acquisition/log_parser.h"
 #include "acquisition/notifier.h"
@@ -21,11 +22,12 @@ namespace {
 
 const char kUsage[] =
     "quorvan report --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]] [--car TEXT] [--mask 0xNN] "
-    "[--no-addresses] [--csv DIR] LOG...";
+    "[--no-addresses] [--csv DIR] [--xlsm FILE [--form KEY=VALUE]...] LOG...";
 
 const char kHelp[] =
     "usage: quorvan report --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]]\n"
-    "                      [--car TEXT] [--mask 0xNN] [--no-addresses] [--csv DIR] LOG...\n"
+    "                      [--car TEXT] [--mask 0xNN] [--no-addresses] [--csv DIR]\n"
+    "                      [--xlsm FILE [--form KEY=VALUE]...] LOG...\n"
     "\n"
     "Runs one whole analysis of the GPS logs (at most 20), as the desktop program's\n"
     "Play command does, with Config.ini and every file it names read from the\n"
@@ -40,7 +42,18 @@ const char kHelp[] =
     "  --csv DIR        write the eight tables into DIR as drive.csv, parking.csv,\n"
     "                   acceleration.csv, braking.csv, overspeed.csv, fuel.csv,\n"
     "                   speed.csv and summary.csv (UTF-16 tab-separated text);\n"
-    "                   without it the summary table is printed\n"
+    "                   without it (and without --xlsm) the summary table is printed\n"
+    "  --xlsm FILE      also write the spreadsheet report of one day into FILE, made\n"
+    "                   from the template named by Config.ini (ReportSrc); the\n"
+    "                   analysis runs again for the form's start and end times on\n"
+    "                   the dates of --from and --to\n"
+    "  --form KEY=VALUE a value of the report's form; keys: company, branch (default\n"
+    "                   and stored back: CompanyName, BranchName of Config.ini),\n"
+    "                   start, end (HH:MM; default 00:00 and 23:59), meter, model,\n"
+    "                   number (three parts joined by \"-\"), report (default: the\n"
+    "                   next report number), driver-last, driver-first,\n"
+    "                   passenger-last, passenger-first. A written report advances\n"
+    "                   the report counter in Config.ini at once.\n"
     "  --help           this text\n"
     "\n"
     "Progress goes to standard error; Ctrl-C cancels the run.\n"
@@ -98,6 +111,8 @@ struct ReportOptions {
   std::optional<std::string> mask;
   bool addresses = true;
   std::optional<std::string> csvDir;
+  std::optional<std::string> xlsm;
+  std::vector<std::pair<std::string, std::string>> form;
   std::vector<std::string> logs;
 };
 
@@ -129,6 +144,13 @@ int ParseOptions(const CommandArgs& args, ReportOptions& o) {
     } else if (a == "--csv") {
       if (!value(v)) return UsageError("report", "--csv needs a directory", kUsage);
       o.csvDir = v;
+    } else if (a == "--xlsm") {
+      if (!value(v)) return UsageError("report", "--xlsm needs a file", kUsage);
+      o.xlsm = v;
+    } else if (a == "--form") {
+      if (!value(v) || v.find('=') == std::string::npos)
+        return UsageError("report", "--form needs KEY=VALUE", kUsage);
+      o.form.emplace_back(v.substr(0, v.find('=')), v.substr(v.find('=') + 1));
     } else if (a.size() > 1 && a[0] == '-') {
       return UsageError("report", "unknown option '" + a + "'", kUsage);
     } else {
@@ -137,6 +159,7 @@ int ParseOptions(const CommandArgs& args, ReportOptions& o) {
   }
   if (!o.from || !o.to) return UsageError("report", "--from and --to are required", kUsage);
   if (o.logs.empty()) return UsageError("report", "no log given", kUsage);
+  if (!o.form.empty() && !o.xlsm) return UsageError("report", "--form goes with --xlsm", kUsage);
   if (o.logs.size() > static_cast<size_t>(kMaxRecordings))
     return UsageError("report", "at most " + std::to_string(kMaxRecordings) + " logs can be analysed at once", kUsage);
   return 0;
@@ -154,6 +177,83 @@ int WriteCsvFiles(AnalysisSession& session, const std::string& dir) {
       return 1;
     }
   }
+  return 0;
+}
+
+// HH:MM with an hour of 0-23 and a minute of 0-59.
+bool ParseClock(const std::string& text, int& hour, int& minute) {
+  static const std::regex form(R"((\d{1,2}):(\d{2}))");
+  std::smatch m;
+  if (!std::regex_match(text, m, form)) return false;
+  hour = std::stoi(m[1]);
+  minute = std::stoi(m[2]);
+  return hour <= 23 && minute <= 59;
+}
+
+// Returns an error text, or empty when every --form value was taken.
+std::string ApplyFormValues(const std::vector<std::pair<std::string, std::string>>& values, ReportForm& form) {
+  const std::pair<const char*, std::string ReportForm::*> texts[] = {
+      {"company", &ReportForm::companyName},         {"branch", &ReportForm::branchName},
+      {"model", &ReportForm::carModel},              {"report", &ReportForm::reportNumber},
+      {"driver-last", &ReportForm::driverLastName},  {"driver-first", &ReportForm::driverFirstName},
+      {"passenger-last", &ReportForm::passengerLastName}, {"passenger-first", &ReportForm::passengerFirstName}};
+  for (const auto& [key, value] : values) {
+    bool taken = false;
+    for (const auto& [name, member] : texts)
+      if (key == name) {
+        form.*member = value;
+        taken = true;
+      }
+    if (taken) continue;
+    if (key == "start" || key == "end") {
+      int& hour = key == "start" ? form.startHour : form.endHour;
+      int& minute = key == "start" ? form.startMinute : form.endMinute;
+      if (!ParseClock(value, hour, minute)) return "--form " + key + "=" + value + ": give the time as HH:MM";
+    } else if (key == "meter") {
+      if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos)
+        return "--form meter=" + value + ": give the meter reading as a whole number";
+      form.startMeter = static_cast<unsigned>(std::stoul(value));
+    } else if (key == "number") {
+      const size_t first = value.find('-');
+      const size_t second = first == std::string::npos ? std::string::npos : value.find('-', first + 1);
+      form.carNumber1 = value.substr(0, first);
+      form.carNumber2 = first == std::string::npos ? "" : value.substr(first + 1, second - first - 1);
+      form.carNumber3 = second == std::string::npos ? "" : value.substr(second + 1);
+    } else {
+      return "unknown --form key '" + key + "'";
+    }
+  }
+  return {};
+}
+
+// The spreadsheet report after the Play run; returns the exit code.
+int WriteWorkbook(AnalysisSession& session, const ReportOptions& options, CMP4TextParser& parser,
+                  RunObserver& observer) {
+  ReportForm form = InitialReportForm(session);
+  if (const std::string error = ApplyFormValues(options.form, form); !error.empty())
+    return UsageError("report", error, kUsage);
+  switch (MakeSpreadsheetReport(session, form, *options.xlsm, parser, observer)) {
+    case SpreadsheetReportResult::FormError:
+    case SpreadsheetReportResult::SpanError:
+      return 2;
+    case SpreadsheetReportResult::WriteFailed:
+      return 1;
+    case SpreadsheetReportResult::Written:
+      break;
+  }
+  // Without a window to close, the counter and the form's company and branch
+  // are stored at once.
+  CIniConfigSetup& config = session.config;
+  config.SetValue(CFG_LastRunDay, session.reportCounter.lastRunDay);
+  config.SetValue(CFG_LastReportNum, std::to_string(session.reportCounter.reportCounter));
+  config.SetValue(CFG_CompanyName, form.companyName);
+  config.SetValue(CFG_BranchName, form.branchName);
+  for (int key : {CFG_LastRunDay, CFG_LastReportNum, CFG_CompanyName, CFG_BranchName})
+    if (!config.WriteValue(key)) {
+      std::fprintf(stderr, "quorvan report: the report was written, but Config.ini could not be updated\n");
+      return 1;
+    }
+  std::fprintf(stderr, "quorvan report: wrote %s (%s)\n", options.xlsm->c_str(), form.reportNumber.c_str());
   return 0;
 }
 
@@ -184,7 +284,6 @@ int RunReportCommand(const CommandArgs& args) {
   RunArguments run;
   run.lookupAddresses = options.addresses ? 1 : 0;
   const RunOutcome outcome = RunAnalysis(session, run, *parser, observer);
-  CMP4TextParser::ReleaseInstance();
   if (outcome == RunOutcome::Cancelled) {
     std::fprintf(stderr, "quorvan report: cancelled\n");
     return 1;
@@ -194,7 +293,12 @@ int RunReportCommand(const CommandArgs& args) {
     return 1;
   }
   for (int tab = 0; tab < kReportTabCount; ++tab) ShowReportTab(session, tab);
-  if (options.csvDir) return WriteCsvFiles(session, *options.csvDir);
-  PrintAligned(session.reports.grids[TAB_SUMMARY]);
-  return 0;
+  if (options.csvDir) {
+    if (const int failed = WriteCsvFiles(session, *options.csvDir)) return failed;
+  } else if (!options.xlsm) {
+    PrintAligned(session.reports.grids[TAB_SUMMARY]);
+  }
+  const int result = options.xlsm ? WriteWorkbook(session, options, *parser, observer) : 0;
+  CMP4TextParser::ReleaseInstance();
+  return result;
 }
