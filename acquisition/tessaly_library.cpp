@@ -3,12 +3,27 @@
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "geocode/utf16_text.h"
 
 bool TessalyLibrary::Load() {
   Unload();
   handle_ = dlopen(fileName_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle_ && fileName_.find('/') == std::string::npos) {
+    // The search by name follows the program's run path ($ORIGIN/../lib).
+    // Where a wrapper of dlopen (a sanitizer runtime) stands in as the
+    // caller, that run path is not searched: look there ourselves.
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0) {
+      std::string program(self, static_cast<size_t>(length));
+      const std::string beside = program.substr(0, program.rfind('/')) + "/../lib/" + fileName_;
+      handle_ = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+  }
   return handle_ != nullptr;
 }
 

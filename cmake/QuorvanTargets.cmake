@@ -20,6 +20,7 @@ function(quorvan_test target)
   cmake_parse_arguments(QT "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${QT_SOURCES})
   target_link_libraries(${target} PRIVATE ${QT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${target} PRIVATE
     QUORVAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QUORVAN_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"

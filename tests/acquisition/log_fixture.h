@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "acquisition/log_parser.h"
+#include "tests/support/scratch_dir.h"
 
 inline std::string MaskBytes(const std::string& text, uint8_t mask) {
   std::string out = text;
@@ -22,20 +23,7 @@ inline std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-// A fresh directory, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvan-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using TempDir = ScratchDirectory;
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

@@ -152,7 +152,7 @@ TEST(LogParser, ReportsFilesThatCannotBeRead) {
   std::string error;
   EXPECT_FALSE(parser->ParseFile(dir.File("missing.gog"), samples, pulses, {}, &error));
   EXPECT_NE(error.find("missing.gog"), std::string::npos) << error;
-  EXPECT_FALSE(parser->ParseFile(dir.path(), samples, pulses, {}, &error));
+  EXPECT_FALSE(parser->ParseFile(dir.Path(), samples, pulses, {}, &error));
   EXPECT_NE(error.find("directory"), std::string::npos) << error;
   EXPECT_EQ(samples.GetSize(), 0);
 }

@@ -82,7 +82,9 @@ TEST_P(NmeaCorpus, EveryRmcBecomesASample) {
   const std::string original = ReadFile(file);
   const std::vector<ExpectedFix> expected = ExpectedFixes(original);
   // The u-blox capture has binary noise before its first RMC, which ends the log.
-  if (GetParam() != "gpsd_ublox-8.log") ASSERT_FALSE(expected.empty());
+  if (GetParam() != "gpsd_ublox-8.log") {
+    ASSERT_FALSE(expected.empty());
+  }
 
   // The camera's own lines come first, so the recording is unchanged after them.
   TempDir dir;
@@ -96,7 +98,9 @@ TEST_P(NmeaCorpus, EveryRmcBecomesASample) {
     ASSERT_EQ(s.latitude, expected[i].latitude) << "fix " << i;
     ASSERT_EQ(s.longitude, expected[i].longitude) << "fix " << i;
   }
-  if (!expected.empty()) EXPECT_EQ(log.samples[0].powerOn, 1);
+  if (!expected.empty()) {
+    EXPECT_EQ(log.samples[0].powerOn, 1);
+  }
   ASSERT_GE(log.pulses.GetSize(), 1);
   EXPECT_EQ(log.pulses[0].powerOn, 1);
 }

@@ -57,7 +57,7 @@ class RunFixture : public testing::Test {
     // Two drives on one day, 60 one-second fixes each at 36 km/h.
     WriteBytes(dir.File("a.gog"), MaskBytes(Drive("T261214 081000", 23, 10), kDefaultLogMask));
     WriteBytes(dir.File("b.gog"), MaskBytes(Drive("T261214 121000", 3, 10), kDefaultLogMask));
-    OpenSession(session, dir.path(), notifier);
+    OpenSession(session, dir.Path(), notifier);
     session.recordings = {dir.File("a.gog"), dir.File("b.gog")};
     session.rangeStart = LocalTimeFromFieldsForTest(0, 0, 0);
     session.rangeEnd = LocalTimeFromFieldsForTest(23, 59, 59);

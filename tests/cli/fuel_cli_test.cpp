@@ -9,24 +9,11 @@
 #include <sstream>
 
 #include "tests/fuel/fuel_test_support.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
 using ::testing::HasSubstr;
-
-struct RunResult {
-  int status = -1;  // exit status, -1 when the program did not exit normally
-  std::string out, err;
-};
-
-void PrintTo(const RunResult& r, std::ostream* os) {
-  *os << "exit " << r.status << "\nstdout:\n" << r.out << "stderr:\n" << r.err;
-}
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class FuelCliTest : public ::testing::Test {
  protected:
@@ -40,28 +27,8 @@ class FuelCliTest : public ::testing::Test {
 
   // Runs "quorvan fuel ARGS..." in the test's directory.
   RunResult Fuel(std::vector<std::string> args) {
-    args.insert(args.begin(), {"quorvan", "fuel"});
-    const std::string outPath = dir_.Path() + "/.stdout", errPath = dir_.Path() + "/.stderr";
-    RunResult result;
-    const pid_t child = fork();
-    if (child < 0) return result;
-    if (child == 0) {
-      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0 || err < 0 || chdir(dir_.Path().c_str()) != 0) _exit(127);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(QUORVAN_BIN_DIR "/quorvan", argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    result.out = ReadWhole(outPath);
-    result.err = ReadWhole(errPath);
-    return result;
+    args.insert(args.begin(), "fuel");
+    return RunQuorvan(dir_.Path(), args);
   }
 
   // Adds a fill-up and returns its id as printed.
@@ -247,7 +214,7 @@ TEST_F(FuelCliTest, WithoutAUsableDatabaseEveryActionFails) {
       EXPECT_EQ(r.out, "") << c.name << " " << args[0];
     }
     if (c.dbContents) {
-      EXPECT_EQ(ReadWhole(db_), c.dbContents) << c.name;
+      EXPECT_EQ(ReadWholeFile(db_), c.dbContents) << c.name;
     }
   }
 }

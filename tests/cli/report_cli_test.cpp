@@ -1,0 +1,186 @@
+// quorvan track and quorvan report, run as the real program on the shipped
+// sample data: their contracts (options, output, exit codes) and the report
+// tables of the sample logs, compared in full with the expected files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const fs::path kData = fs::path(QUORVAN_SOURCE_DIR) / "data";
+const fs::path kGolden = fs::path(QUORVAN_TEST_DATA) / "golden";
+// The sample's report is checked in one locale and zone; both decide texts.
+const std::vector<std::string> kEnv = {"LC_ALL=C", "TZ=Asia/Tokyo"};
+
+std::string Utf16LeToUtf8(const std::string& bytes) {
+  std::string out;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    uint32_t c = static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8;
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
+      const uint32_t low = static_cast<uint8_t>(bytes[i + 2]) | static_cast<uint8_t>(bytes[i + 3]) << 8;
+      c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | c >> 18);
+      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// A copy of what ships, to run in.
+class SampleDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.IsCreated());
+    fs::copy(kData, dir_.Path(), fs::copy_options::recursive);
+  }
+  RunResult Quorvan(std::vector<std::string> args, std::vector<std::string> env = kEnv) {
+    return RunQuorvan(dir_.Path(), std::move(args), env);
+  }
+  std::vector<std::string> SampleLogs() const {
+    std::vector<std::string> logs;
+    for (const auto& entry : fs::directory_iterator(fs::path(dir_.Path()) / "logs"))
+      if (entry.path().extension() == ".gog") logs.push_back("logs/" + entry.path().filename().string());
+    std::sort(logs.begin(), logs.end());
+    return logs;
+  }
+  std::vector<std::string> ReportArgs(std::vector<std::string> extra) const {
+    std::vector<std::string> args = {"report", "--from", "2026-12-14", "--to", "2026-12-16"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    for (const std::string& log : SampleLogs()) args.push_back(log);
+    return args;
+  }
+  ScratchDirectory dir_;
+};
+
+TEST_F(SampleDataTest, TrackPrintsTheMergedTrack) {
+  const RunResult r = Quorvan({"track", "logs/20261214_081000.gog", "logs/20261214_122000.gog"});
+  ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
+  EXPECT_THAT(r.out, StartsWith("index\ttime\tyear\tmonth\tday\thour\tminute\tsecond\tvalid\tlatitude\tlongitude\t"
+                                "speed\tcourse\tpowerOn\tdistance\n0\t"));
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1 + 2401 + 1801);  // one sample per pulse second
+  EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+TEST_F(SampleDataTest, CommandLineContracts) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int status;
+    const char* inErr;
+  };
+  const Case cases[] = {
+      {"no command", {}, kEnv, 2, "usage: quorvan COMMAND"},
+      {"unknown command", {"frobnicate"}, kEnv, 2, "unknown command"},
+      {"track without logs", {"track"}, kEnv, 2, "no log given"},
+      {"track with a bad mask", {"track", "--mask", "0x1FF", "logs/x.gog"}, kEnv, 2, "not a mask"},
+      {"track with a bad mask in the environment", {"track", "logs/x.gog"}, {"QUORVAN_LOG_MASK=blue"}, 2, "not a mask"},
+      {"track of unreadable logs", {"track", "missing.gog", "logs"}, kEnv, 1, "no log could be read"},
+      {"report without a range", {"report", "logs/20261214_081000.gog"}, kEnv, 2, "--from and --to are required"},
+      {"report with an impossible date",
+       {"report", "--from", "2026-02-30", "--to", "2026-03-01", "logs/20261214_081000.gog"}, kEnv, 2,
+       "is not a date"},
+      {"report ending before it starts",
+       {"report", "--from", "2026-12-15", "--to", "2026-12-14", "logs/20261214_081000.gog"}, kEnv, 1,
+       "ends before it starts"},
+      {"report of unreadable logs", {"report", "--from", "2026-12-14", "--to", "2026-12-14", "missing.gog"}, kEnv, 1,
+       "no log could be read"},
+      {"form without a workbook",
+       {"report", "--from", "2026-12-14", "--to", "2026-12-14", "--form", "company=X", "logs/20261214_081000.gog"},
+       kEnv, 2, "--form goes with --xlsm"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = Quorvan(c.args, c.env);
+    EXPECT_EQ(r.status, c.status) << c.name << "\n" << ::testing::PrintToString(r);
+    EXPECT_THAT(r.err, HasSubstr(c.inErr)) << c.name;
+  }
+  EXPECT_EQ(Quorvan({"report", "--help"}).status, 0);
+  EXPECT_THAT(Quorvan({"track", "--help"}).out, HasSubstr("--mask"));
+}
+
+TEST_F(SampleDataTest, TheMaskCanComeFromTheEnvironmentOrTheCommandLine) {
+  const RunResult wrong = Quorvan({"track", "logs/20261214_081000.gog"}, {"QUORVAN_LOG_MASK=0x33"});
+  EXPECT_EQ(wrong.status, 0);
+  EXPECT_EQ(std::count(wrong.out.begin(), wrong.out.end(), '\n'), 1);  // a wrong mask reads no line
+  const RunResult right =
+      Quorvan({"track", "--mask", "90", "logs/20261214_081000.gog"}, {"QUORVAN_LOG_MASK=0x33"});
+  EXPECT_EQ(std::count(right.out.begin(), right.out.end(), '\n'), 1 + 2401);
+}
+
+TEST_F(SampleDataTest, TheSampleReportTablesAreExactlyAsExpected) {
+  const RunResult r = Quorvan(ReportArgs({"--csv", "tables"}));
+  ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
+  for (const char* name :
+       {"drive", "parking", "acceleration", "braking", "overspeed", "fuel", "speed", "summary"}) {
+    const std::string bytes = ReadWholeFile(dir_.Path() + "/tables/" + name + ".csv");
+    ASSERT_THAT(bytes, StartsWith("\xFF\xFE")) << name;
+    EXPECT_EQ(Utf16LeToUtf8(bytes.substr(2)), ReadWholeFile((kGolden / (std::string(name) + ".txt")).string()))
+        << name;
+  }
+  const RunResult summary = Quorvan(ReportArgs({}));
+  EXPECT_EQ(summary.out, ReadWholeFile((kGolden / "summary_stdout.txt").string()));
+}
+
+TEST_F(SampleDataTest, WithoutAddressesThePlacesWaitForTheirAddress) {
+  const RunResult r = Quorvan(ReportArgs({"--no-addresses", "--csv", "tables"}));
+  ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
+  const std::string drive = Utf16LeToUtf8(ReadWholeFile(dir_.Path() + "/tables/drive.csv").substr(2));
+  EXPECT_THAT(drive, HasSubstr("Looking up address..."));
+  EXPECT_THAT(drive, ::testing::Not(HasSubstr("付近")));
+  EXPECT_THAT(r.err, ::testing::Not(HasSubstr("Get Address")));
+}
+
+TEST_F(SampleDataTest, AWorkbookReportAdvancesTheCounterOnlyWhenWritten) {
+  auto config = [&] { return ReadWholeFile(dir_.Path() + "/Config.ini"); };
+  const std::vector<std::string> day = {"report", "--from", "2026-12-14", "--to", "2026-12-14"};
+  auto run = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = day;
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back("logs/20261214_081000.gog");
+    return Quorvan(args);
+  };
+  const std::string before = config();
+  const RunResult empty = run({"--xlsm", "r.xlsm", "--form", "start=08:00", "--form", "end=08:00"});
+  EXPECT_EQ(empty.status, 2) << ::testing::PrintToString(empty);
+  const RunResult badKey = run({"--xlsm", "r.xlsm", "--form", "colour=red"});
+  EXPECT_EQ(badKey.status, 2);
+  EXPECT_EQ(config(), before);
+  EXPECT_FALSE(fs::exists(dir_.Path() + "/r.xlsm"));
+
+  const RunResult written =
+      run({"--xlsm", "r.xlsm", "--form", "start=08:00", "--form", "end=09:30", "--form", "branch=Ginza"});
+  ASSERT_EQ(written.status, 0) << ::testing::PrintToString(written);
+  EXPECT_TRUE(fs::exists(dir_.Path() + "/r.xlsm"));
+  EXPECT_THAT(config(), HasSubstr("LastReportNum=1"));
+  EXPECT_THAT(config(), HasSubstr("BranchName=Ginza"));
+  const RunResult second = run({"--xlsm", "r2.xlsm"});
+  ASSERT_EQ(second.status, 0) << ::testing::PrintToString(second);
+  EXPECT_THAT(second.err, HasSubstr("002)"));
+  EXPECT_THAT(config(), HasSubstr("LastReportNum=2"));
+  EXPECT_THAT(config(), HasSubstr("BranchName=Ginza"));  // the stored branch is the default next time
+}
+
+}  // namespace

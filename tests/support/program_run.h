@@ -1,0 +1,58 @@
+#pragma once
+// Runs the quorvan program itself in a directory, as a user would, and keeps
+// what it printed.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct RunResult {
+  int status = -1;  // exit status, -1 when the program did not exit normally
+  std::string out, err;
+};
+
+inline void PrintTo(const RunResult& r, std::ostream* os) {
+  *os << "exit " << r.status << "\nstdout:\n" << r.out << "stderr:\n" << r.err;
+}
+
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// "quorvan ARGS..." with dir as the current directory; extraEnv entries are
+// NAME=VALUE texts added to the environment.
+inline RunResult RunQuorvan(const std::string& dir, std::vector<std::string> args,
+                            const std::vector<std::string>& extraEnv = {}) {
+  args.insert(args.begin(), "quorvan");
+  const std::string outPath = dir + "/.stdout", errPath = dir + "/.stderr";
+  RunResult result;
+  const pid_t child = fork();
+  if (child < 0) return result;
+  if (child == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (const std::string& entry : extraEnv) putenv(const_cast<char*>(entry.c_str()));
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(QUORVAN_BIN_DIR "/quorvan", argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  result.out = ReadWholeFile(outPath);
+  result.err = ReadWholeFile(errPath);
+  std::remove(outPath.c_str());
+  std::remove(errPath.c_str());
+  return result;
+}
