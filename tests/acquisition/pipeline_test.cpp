@@ -3,7 +3,13 @@
 #include <fstream>
 #include <mutex>
 
+#include <sqlite3.h>
+
+#include "acquisition/fuel_commands.h"
 #include "acquisition/fuel_stage.h"
+#include "acquisition/track_join.h"
+#include "analysis/distance_pass.h"
+#include "analysis/fuel_table.h"
 #include "acquisition/load_pipeline.h"
 #include "acquisition/log_parser.h"
 #include "acquisition/notifier.h"
@@ -53,7 +59,10 @@ class RunFixture : public testing::Test {
                                              "SkinPath=/skin.ini\nDatabase=/fuel.db\nGIS=/none.gis\nDefCfgPath=/device.cfg\n";
     WriteBytes(dir.File("device.cfg"), std::string(244, '\0'));
     std::ofstream(dir.File("skin.ini")) << "[UI_TEXT]\nWaitForLoading=0,0,0,0,Loading\n"
-                                           "SelectionDateError=0,0,0,0,No data in range\nDriveColCount=0,0,0,0,4\n";
+                                           "SelectionDateError=0,0,0,0,No data in range\nDriveColCount=0,0,0,0,4\n"
+                                           "OilColCount=0,0,0,0,4\nOilCol1=0,0,80,0,Date\nOilCol2=0,0,80,0,Time\n"
+                                           "OilCol3=0,0,80,0,Fuel\nOilCol4=0,0,80,0,Economy (%s/L)\n"
+                                           "OilRow1=0,0,0,0,Mean\nSystemFormat=0,0,0,0,0\n";
     // Two drives on one day, 60 one-second fixes each at 36 km/h.
     WriteBytes(dir.File("a.gog"), MaskBytes(Drive("T261214 081000", 23, 10), kDefaultLogMask));
     WriteBytes(dir.File("b.gog"), MaskBytes(Drive("T261214 121000", 3, 10), kDefaultLogMask));
@@ -176,6 +185,72 @@ TEST_F(RunFixture, AMissingAddressDatabaseGivesNoDataAndBuildsEveryTable) {
       EXPECT_EQ(s.address, "No Data") << i;
     }
   }
+}
+
+TEST_F(RunFixture, AFailedFuelSaveIsReportedAndKeepsTheEditsInTheTable) {
+  ASSERT_TRUE(session.store.IsOpen());
+  ASSERT_EQ(session.store.InsertRecord("0000", "2026-12-14", "08:05:00", 30, 0), 1);
+  ASSERT_EQ(session.store.InsertRecord("0000", "2026-12-14", "12:11:00", 10, 0), 1);
+  RunArguments args;
+  args.lookupAddresses = 0;
+  ASSERT_EQ(Run(args), RunOutcome::Done);
+  ASSERT_EQ(session.oilInfos.size(), 2u);
+  ShowReportTab(session, TAB_FUEL);
+  ReportGrid& fuel = session.reports.grids[TAB_FUEL];
+  ASSERT_TRUE(SetFuelCellText(fuel, 2, FUEL_COL_QUANTITY, "12.5", session.style));
+
+  // Another program holds the database while the user saves.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.File("fuel.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+  session.store.SetBusyTimeout(50);
+  CMP4TextParser* parser = CMP4TextParser::GetInstance();
+  notifier.messages.clear();
+  EXPECT_FALSE(SaveOilCommand(session, *parser, observer));
+  ASSERT_EQ(notifier.messages.size(), 1u);
+  EXPECT_NE(notifier.messages[0].find("could not be saved"), std::string::npos) << notifier.messages[0];
+  EXPECT_EQ(session.reports.reportBuilt[TAB_FUEL], 1);
+  EXPECT_EQ(fuel.GetItemText(2, FUEL_COL_QUANTITY), "12.5");  // as the user typed it
+
+  sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(SaveOilCommand(session, *parser, observer));
+  EXPECT_EQ(session.currentTab, TAB_FUEL);
+  ASSERT_EQ(session.oilInfos.size(), 2u);
+  EXPECT_EQ(session.oilInfos[1].quantity, 12.5f);
+  EXPECT_EQ(session.reports.grids[TAB_FUEL].GetItemText(2, FUEL_COL_QUANTITY), "12.50");
+  EXPECT_GT(session.oilInfos[1].rate, 0.0f);  // the drive before the second fill-up, per litre
+}
+
+TEST(LongTracks, ProgressRangesBeyondSixteenBitsAndDuplicateSecondsAcrossFiles) {
+  TempDir dir;
+  std::string a, b;
+  // Two logs of the same 40,000 seconds (a camera that wrote its log twice):
+  // 80,000 samples, every second twice.
+  for (std::string* log : {&a, &b}) {
+    *log = "Power On\r\n";
+    for (int s = 0; s < 40000; ++s) {
+      char rmc[96];
+      std::snprintf(rmc, sizeof rmc, "$GPRMC,%02d%02d%02d,A,3541.0,N,13945.0,E,10.0,0.0,141226\r\n", s / 3600,
+                    s / 60 % 60, s % 60);
+      *log += rmc;
+    }
+  }
+  WriteBytes(dir.File("a.gog"), MaskBytes(a, kDefaultLogMask));
+  WriteBytes(dir.File("b.gog"), MaskBytes(b, kDefaultLogMask));
+  RecordingObserver observer;
+  CSortGpsArray track;
+  CMP4TextParser* parser = CMP4TextParser::GetInstance();
+  parser->SetMask(kDefaultLogMask);
+  LoadLogsIntoTrack(*parser, {dir.File("a.gog"), dir.File("b.gog")}, track, &observer);
+  ASSERT_EQ(track.GetSize(), 80000);
+  for (int i = 1; i < track.GetSize(); ++i) ASSERT_LE(track[i - 1].time, track[i].time);
+  observer.lines.clear();
+  observer.SetRange(track.GetSize());
+  ComputeDistances(track, 1.0f, &observer);
+  EXPECT_TRUE(observer.Saw("range 80000"));
+  EXPECT_EQ(observer.lastPosition, 79999);
+  EXPECT_EQ(track[0].distance, 0.0f);  // a second shared with the other log is no time driven
 }
 
 CSortGpsArray TrackAt(std::initializer_list<int64_t> times, float distance) {

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "analysis/report_grid.h"
+#include "export/text_export.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+ReportGrid Grid(int columns, std::vector<std::vector<std::string>> rows, int headerRows = 1) {
+  ReportGrid grid;
+  grid.SetColumnCount(columns);
+  grid.SetRowCount(static_cast<int>(rows.size()));
+  grid.SetFixedRowCount(headerRows);
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < rows[r].size(); ++c) grid.SetItemText(static_cast<int>(r), static_cast<int>(c), rows[r][c]);
+  return grid;
+}
+
+TEST(TextExport, HeadingsPadToTheColumnsAndEveryCellEndsInATab) {
+  struct Case {
+    const char* name;
+    ReportGrid grid;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"four columns, header only", Grid(4, {{"Date", "Time", "Place", "Km"}}),
+       u"T\t\t\t\r\nC1\t\t\t\r\nC2\t\t\t\r\nDate\tTime\tPlace\tKm\t\r\n"},
+      {"one column", Grid(1, {{"A"}, {"b"}}), u"T\r\nC1\r\nC2\r\nA\t\r\nb\t\r\n"},
+      {"a tab inside a cell shifts its line", Grid(2, {{"x\ty", "z"}}), u"T\t\r\nC1\t\r\nC2\t\r\nx\ty\tz\t\r\n"},
+      {"no columns", Grid(0, {{}}), u"T\r\nC1\r\nC2\r\n\r\n"},
+      {"texts beyond ASCII", Grid(1, {{"東京都港区芝公園4丁目付近"}}), u"T\r\nC1\r\nC2\r\n東京都港区芝公園4丁目付近\t\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextExportContent(c.grid, "T", "C1", "C2"), c.expected) << c.name;
+}
+
+TEST(TextExport, TheFileIsUtf16LittleEndianWithAByteOrderMark) {
+  ScratchDirectory dir;
+  const std::string path = dir.File("drive.csv");
+  ASSERT_TRUE(WriteTextExport(path, Grid(1, {{"é"}}), "T", "", ""));
+  EXPECT_EQ(ReadWholeFile(path), std::string("\xFF\xFET\0\r\0\n\0\r\0\n\0\r\0\n\0\xE9\0\t\0\r\0\n\0", 24));
+}
+
+TEST(TextExport, AFileThatCannotBeWrittenIsReportedAndNothingIsLeft) {
+  ScratchDirectory dir;
+  std::string error;
+  EXPECT_FALSE(WriteTextExport(dir.File("missing/drive.csv"), Grid(1, {{"a"}}), "T", "", "", &error));
+  EXPECT_NE(error.find("missing/drive.csv"), std::string::npos) << error;
+  EXPECT_FALSE(WriteTextExport(dir.Path(), Grid(1, {{"a"}}), "T", "", "", &error));  // a directory
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path()));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + ".part"));
+}
+
+}  // namespace
