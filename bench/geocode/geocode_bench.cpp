@@ -3,7 +3,6 @@
 // reads, and what the whole step costs next to reading the database once.
 // Prints the figures measured in this one run.
 #include <fcntl.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "acquisition/address_step.h"
+#include "acquisition/tessaly_library.h"
 #include "geocode/address_lookup.h"
 #include "geocode/gis_writer.h"
 
@@ -102,15 +102,6 @@ double ReadWholeFile(const std::string& path) {
   return Seconds(start);
 }
 
-std::string NameFromLibraryDir(const std::string& absolutePath) {
-  char real[PATH_MAX];
-  std::string dir = realpath(QUORVAN_LIB_DIR, real) ? real : QUORVAN_LIB_DIR;
-  std::string name = "/";
-  for (char c : dir)
-    if (c == '/') name += "../";
-  return name + absolutePath.substr(1);
-}
-
 }  // namespace
 
 int main() {
@@ -169,7 +160,7 @@ int main() {
   StderrNotifier notifier;
   Evict(db);
   start = Clock::now();
-  int ok = ResolveAddresses(track, NameFromLibraryDir(db), quiet, notifier);
+  int ok = ResolveAddresses(track, TessalyLibrary::DatabaseNameFor(QUORVAN_LIB_DIR, db), quiet, notifier);
   const double stepSeconds = Seconds(start);
   int withAddress = 0;
   for (int i = 0; i < track.GetSize(); ++i) withAddress += track[i].address.find("Town") != std::string::npos;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/tessaly_library.h"
 #include "geocode/gis_writer.h"
 #include "geocode/tessaly.h"
 #include "geocode/utf16_text.h"
@@ -52,15 +53,9 @@ inline std::string ReadText(const std::string& path) {
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
 
-// The name SetGisDbFileName needs for a file anywhere: the library puts
-// names below its own directory, so climb to the root first.
+// The name SetGisDbFileName needs for a file anywhere.
 inline std::string NameFromLibraryDir(const std::string& absolutePath) {
-  char real[PATH_MAX];
-  std::string dir = realpath(QUORVAN_LIB_DIR, real) ? real : QUORVAN_LIB_DIR;
-  std::string name = "/";
-  for (char c : dir)
-    if (c == '/') name += "../";
-  return name + absolutePath.substr(1);
+  return TessalyLibrary::DatabaseNameFor(QUORVAN_LIB_DIR, absolutePath);
 }
 
 struct Answer {

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "geocode/coordinate_text.h"
 #include "geocode/gis_format.h"
@@ -493,6 +495,21 @@ TEST_F(TessalyTest, LogBehindASymbolicLinkIsNotWritten) {
   lib.Use(db_);
   lib.Look("35.05", "139.05");
   EXPECT_EQ(ReadText(target), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TessalyTest, LogCreatedDuringARunIsWrittenAfterAShortPause) {
+  Write(TwoBlocks());
+  Tessaly lib;
+  lib.Use(db_);
+  lib.Look("10", "10");
+  TurnLogOn();
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  lib.Look("10", "10");
+  EXPECT_NE(ReadText(log_).find("err code=-8"), std::string::npos);
 }
 
 }  // namespace
