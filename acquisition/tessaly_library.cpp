@@ -5,25 +5,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <string>
-
 #include "geocode/utf16_text.h"
 
 bool TessalyLibrary::Load() {
   Unload();
   handle_ = dlopen(fileName_.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle_ && fileName_.find('/') == std::string::npos) {
-    // The search by name follows the program's run path ($ORIGIN/../lib).
-    // Where a wrapper of dlopen (a sanitizer runtime) stands in as the
-    // caller, that run path is not searched: look there ourselves.
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length > 0) {
-      std::string program(self, static_cast<size_t>(length));
-      const std::string beside = program.substr(0, program.rfind('/')) + "/../lib/" + fileName_;
-      handle_ = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
-  }
   return handle_ != nullptr;
 }
 
@@ -49,6 +35,25 @@ std::string TessalyLibrary::Directory() const {
   std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
   char real[PATH_MAX];
   return realpath(directory.c_str(), real) ? std::string(real) : std::string();
+}
+
+std::string TessalyLibrary::DatabaseNameFor(const std::string& libraryDirectory, const std::string& file) {
+  std::string absolute;
+  char real[PATH_MAX];
+  if (realpath(file.c_str(), real)) {
+    absolute = real;
+  } else if (!file.empty() && file[0] == '/') {
+    absolute = file;
+  } else {
+    char cwd[PATH_MAX];
+    absolute = std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/" + file;
+  }
+  char realDirectory[PATH_MAX];
+  std::string directory = realpath(libraryDirectory.c_str(), realDirectory) ? realDirectory : libraryDirectory;
+  std::string name = "/";
+  for (char c : directory)
+    if (c == '/') name += "../";
+  return name + absolute.substr(absolute[0] == '/' ? 1 : 0);
 }
 
 int32_t TessalyLibrary::LookUp(GetAddrFromFileProc getAddress, const char* latitude, const char* longitude,

@@ -1,9 +1,5 @@
 #include "cli/gis_commands.h"
 
-#include <limits.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
@@ -29,25 +25,6 @@ const char kGeocodeUsage[] =
     "result code. The database is FILE, or Jp_addr_2011.gis next to libTessaly.so.\n";
 
 bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
-
-// The library resolves a database name against its own directory. To reach
-// any file, climb from that directory to the root and go down again.
-std::string NameFromLibraryDirectory(const std::string& libraryDirectory, const std::string& file) {
-  std::string absolute;
-  char real[PATH_MAX];
-  if (realpath(file.c_str(), real)) {
-    absolute = real;
-  } else if (!file.empty() && file[0] == '/') {
-    absolute = file;
-  } else {
-    char cwd[PATH_MAX];
-    absolute = std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/" + file;
-  }
-  std::string name = "/";
-  for (char c : libraryDirectory)
-    if (c == '/') name += "../";
-  return name + absolute.substr(absolute[0] == '/' ? 1 : 0);
-}
 
 }  // namespace
 
@@ -127,7 +104,7 @@ int RunGeocodeCommand(const CommandArgs& args) {
     std::fprintf(stderr, "quorvan geocode: %s lacks its functions\n", TessalyLibrary::kFileName);
     return 1;
   }
-  if (!db.empty() && setDatabase(NameFromLibraryDirectory(library.Directory(), db).c_str()) < 0) {
+  if (!db.empty() && setDatabase(TessalyLibrary::DatabaseNameFor(library.Directory(), db).c_str()) < 0) {
     std::fprintf(stderr, "quorvan geocode: cannot use the database '%s'\n", db.c_str());
     return 1;
   }

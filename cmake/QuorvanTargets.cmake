@@ -3,7 +3,9 @@ function(quorvan_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(QUORVAN_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    # The sanitizer runtime makes the dlopen calls, so a RUNPATH of the
+    # executable would not be searched for libTessaly.so; an RPATH is.
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined -Wl,--disable-new-dtags)
   endif()
 endfunction()
 

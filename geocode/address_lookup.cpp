@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <new>
 #include <vector>
 
@@ -19,12 +20,23 @@ namespace {
 
 constexpr char16_t kNoData[] = u"No Data";
 
-// Looking for the debug log costs a system call; a lookup asks once and
-// writes all its lines, or none.
+// Looking for the debug log costs a system call, as much as a lookup from
+// the cache itself. A lookup asks once and writes all its lines, or none;
+// and once the log was found missing it is looked for again only after a
+// short pause, so a log created during a run starts within that pause.
+constexpr auto kLogRecheck = std::chrono::milliseconds(100);
+
 class LookupLog {
  public:
+  explicit LookupLog(std::atomic<int64_t>& absentUntil) : absentUntil_(absentUntil) {}
   bool On() {
-    if (!checked_) enabled_ = DebugLogEnabled(), checked_ = true;
+    if (checked_) return enabled_;
+    checked_ = true;
+    const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+    if (now < absentUntil_.load(std::memory_order_relaxed)) return enabled_ = false;
+    enabled_ = DebugLogEnabled();
+    if (!enabled_)
+      absentUntil_.store(now + std::chrono::steady_clock::duration(kLogRecheck).count(), std::memory_order_relaxed);
     return enabled_;
   }
   void Line(const char* format, std::initializer_list<LogArg> args = {}) {
@@ -32,6 +44,7 @@ class LookupLog {
   }
 
  private:
+  std::atomic<int64_t>& absentUntil_;
   bool checked_ = false, enabled_ = false;
 };
 
@@ -126,6 +139,8 @@ struct AddressLookup::Best {
   uint32_t index = 0;
   LookupLog log;
 
+  explicit Best(std::atomic<int64_t>& logAbsentUntil) : log(logAbsentUntil) {}
+
   void Offer(const BlockNode* blockNode, const BlockMatch& match) {
     if (match.result >= 0 && match.result < result) result = match.result, node = blockNode, index = match.index;
   }
@@ -141,7 +156,7 @@ struct AddressLookup::Best {
 
 int32_t AddressLookup::GetAddress(const char* latitude, const char* longitude, char16_t* address,
                                   int32_t addressSize) {
-  Best best;
+  Best best(logAbsentUntil_);
   if (!latitude || !longitude || !address || addressSize < GIS_MIN_ADDRESS_SIZE) {
     best.log.Line("Error: Three are NULL Parameter\r\n");
     best.log.Line("get_addr_from_file() err code=%d\r\n", {GIS_ERR_PARAMETER});

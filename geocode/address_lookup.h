@@ -62,6 +62,7 @@ class AddressLookup {
   Allocator allocate_;
   BlockCache cache_;
   std::atomic<uint64_t> cacheAnswers_{0}, fileReads_{0};
+  std::atomic<int64_t> logAbsentUntil_{0};  // steady-clock ticks
 };
 
 }  // namespace gis

@@ -88,12 +88,16 @@ bool PointGrid::Nearest(uint32_t lat, uint32_t lon, uint32_t& index, uint64_t& d
     return true;
   }
   // Visit the cells ring by ring around the point's cell. After a ring, every
-  // point not yet seen lies beyond one of the ring's open sides, so the
-  // nearest of those sides bounds its distance from below; once that bound
-  // exceeds the best distance (a tie could still win on its table position),
-  // nothing left can do better.
+  // point not yet seen lies beyond one of the ring's open sides: at least
+  // that side's distance away along one axis, and at least the distance to
+  // the grid's box along the other. Once the smallest such bound exceeds the
+  // best distance (a tie could still win on its table position), nothing
+  // left can do better.
   const int64_t qLat = int64_t(lat) - latMin_, qLon = int64_t(lon) - lonMin_;
   const int64_t row = CellOf(lat, latMin_, latSpan_, rows_), col = CellOf(lon, lonMin_, lonSpan_, cols_);
+  auto outside = [](int64_t q, int64_t span) { return q < 0 ? -q : q >= span ? q - span + 1 : 0; };
+  const uint64_t latFloor = uint64_t(outside(qLat, latSpan_)), lonFloor = uint64_t(outside(qLon, lonSpan_));
+  auto square = [](int64_t v) { return v > 0 ? uint64_t(v) * uint64_t(v) : 0; };
   auto visit = [&](int64_t r, int64_t c) {
     size_t cell = size_t(r * cols_ + c);
     for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) Consider(lat, lon, order_[k], bestIndex, best);
@@ -109,14 +113,18 @@ bool PointGrid::Nearest(uint32_t lat, uint32_t lon, uint32_t& index, uint64_t& d
         if (ring > 0 && col + ring < cols_) visit(r, col + ring);
       }
     }
-    int64_t bound = INT64_MAX;
-    if (row - ring > 0) bound = std::min(bound, qLat - CeilDiv((row - ring) * latSpan_, rows_) + 1);
-    if (row + ring < rows_ - 1) bound = std::min(bound, CeilDiv((row + ring + 1) * latSpan_, rows_) - qLat);
-    if (col - ring > 0) bound = std::min(bound, qLon - CeilDiv((col - ring) * lonSpan_, cols_) + 1);
-    if (col + ring < cols_ - 1) bound = std::min(bound, CeilDiv((col + ring + 1) * lonSpan_, cols_) - qLon);
-    if (bound == INT64_MAX) break;  // every cell seen
-    bound = std::max<int64_t>(bound, 0);
-    if (uint64_t(bound) * uint64_t(bound) > best) break;
+    bool open = false;
+    uint64_t bound = UINT64_MAX;
+    auto side = [&](bool exists, int64_t gap, uint64_t otherFloor) {
+      if (!exists) return;
+      open = true;
+      bound = std::min(bound, square(gap) + otherFloor * otherFloor);
+    };
+    side(row - ring > 0, qLat - CeilDiv((row - ring) * latSpan_, rows_) + 1, lonFloor);
+    side(row + ring < rows_ - 1, CeilDiv((row + ring + 1) * latSpan_, rows_) - qLat, lonFloor);
+    side(col - ring > 0, qLon - CeilDiv((col - ring) * lonSpan_, cols_) + 1, latFloor);
+    side(col + ring < cols_ - 1, CeilDiv((col + ring + 1) * lonSpan_, cols_) - qLon, latFloor);
+    if (!open || bound > best) break;
   }
   index = bestIndex, distance = best;
   return true;

@@ -1,0 +1,240 @@
+// The address step of a run, against the real libTessaly.so and against
+// stand-ins that lack a function or record what they are given.
+#include "acquisition/address_step.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/geocode/gis_test_support.h"
+
+// The records' conversion lands with the records change; until then this
+// private copy (weak, so the real one wins as soon as it is linked) keeps the
+// step testable. Same rule: degrees, then minutes / 60, all in float.
+__attribute__((weak)) float NmeaToDegrees(float v) {
+  float d = std::trunc(v);
+  float m = (v - d) * 100.0f;
+  return d + m / 60.0f;
+}
+
+namespace {
+
+struct Message {
+  std::string text;
+  MessageIcon icon;
+  bool operator==(const Message&) const = default;
+};
+
+class RecordingNotifier : public Notifier {
+ public:
+  void ShowMessage(const std::string& text, MessageIcon icon) override { messages.push_back({text, icon}); }
+  std::vector<Message> messages;
+};
+
+// Every progress call in order, as text; can press Cancel when a given
+// status line appears.
+class RecordingObserver : public RunObserver {
+ public:
+  void SetRange(int64_t upper) override { calls.push_back("range " + std::to_string(upper)); }
+  void SetPosition(int64_t position) override { calls.push_back("position " + std::to_string(position)); }
+  void SetStepLine(const std::string& text) override { calls.push_back("step " + text); }
+  void SetStatusLine(const std::string& text) override {
+    calls.push_back("status " + text);
+    if (text == cancelAt) cancelRequested = 1;
+  }
+  void End() override { calls.push_back("end"); }
+  std::vector<std::string> calls;
+  std::string cancelAt;
+};
+
+CGps Sample(float latitude, float longitude, uint32_t flags) {
+  CGps s;
+  s.latitude = latitude;
+  s.longitude = longitude;
+  s.flags = flags;
+  return s;
+}
+
+std::string StandIn(const char* variant) {
+  return std::string(QUORVAN_STAND_IN_DIR) + "/libtessaly_" + variant + ".so";
+}
+
+bool IsLoaded(const std::string& path) {
+  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (h) dlclose(h);
+  return h != nullptr;
+}
+
+const std::string kTessaly = QUORVAN_LIB_DIR "/libTessaly.so";
+
+class AddressStepTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cancelRequested = 0;
+    // Three marked samples in central Tokyo between two unmarked ones; the
+    // last unmarked one keeps an address of an earlier run.
+    track.Add(Sample(3540.8600f, 13946.0200f, 0));
+    track.Add(Sample(3540.8600f, 13946.0200f, GPS_FLAG_KEY));
+    track.Add(Sample(3539.5200f, 13942.0900f, GPS_FLAG_PARK));
+    track.Add(Sample(3541.4000f, 13942.1000f, GPS_FLAG_BRAKE | GPS_FLAG_ACCEL));
+    CGps old = Sample(3541.0f, 13945.0f, 0);
+    old.address = "from before";
+    track.Add(old);
+  }
+  void TearDown() override { cancelRequested = 0; }
+
+  int Resolve(const std::string& library, const std::string& gisName = "/Jp_addr_2011.gis") {
+    return ResolveAddressesFrom(library, track, gisName, observer, notifier);
+  }
+  void ExpectUntouched(const CSortGpsArray& t) {
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(t[i].address, "") << i;
+      EXPECT_EQ(t[i].addressSet, 0) << i;
+    }
+  }
+
+  CSortGpsArray track;
+  RecordingObserver observer;
+  RecordingNotifier notifier;
+};
+
+TEST_F(AddressStepTest, EveryMarkedSampleGetsItsAddressInOrder) {
+  EXPECT_EQ(ResolveAddresses(track, "/Jp_addr_2011.gis", observer, notifier), 1);
+  EXPECT_TRUE(notifier.messages.empty());
+  for (int i : {1, 2, 3}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(track[i].address.rfind("東京都", 0), 0u) << track[i].address;
+    EXPECT_NE(track[i].address.find("付近"), std::string::npos);
+    EXPECT_EQ(track[i].addressSet, 1);
+  }
+  EXPECT_EQ(track[1].address, "東京都千代田区丸の内1丁目付近");  // Tokyo station
+  EXPECT_EQ(track[0].address, "");
+  EXPECT_EQ(track[0].addressSet, 0);
+  EXPECT_EQ(track[4].address, "from before");
+  EXPECT_EQ(observer.calls, (std::vector<std::string>{"range 3", "position 1", "status Get Address...(1/3)",
+                                                      "position 2", "status Get Address...(2/3)", "position 3",
+                                                      "status Get Address...(3/3)"}));
+  EXPECT_FALSE(IsLoaded(kTessaly));
+}
+
+TEST_F(AddressStepTest, AddressOfAPointOfTheDatabaseComesBackWhole) {
+  gistest::ScratchDir dir;
+  gis::RawBlock b = gistest::Block(35000000, 35999999, 139000000, 139999999);
+  b.level1 = {"\x93\x8C\x8B\x9E\x93\x73"};  // 東京都
+  gistest::AddPoint(b, 35500000, 139766678, "X");
+  gistest::WriteBytes(dir.File("t.gis"), gis::SerializeDatabase(b.rect, {b}));
+  CSortGpsArray one;
+  one.Add(Sample(3530.0000f, 13946.0000f, GPS_FLAG_KEY));
+  EXPECT_EQ(ResolveAddresses(one, gistest::NameFromLibraryDir(dir.File("t.gis")), observer, notifier), 1);
+  EXPECT_EQ(one[0].address, "東京都CityTownX付近");
+}
+
+TEST_F(AddressStepTest, TrackWithoutMarksMakesNoLookup) {
+  CSortGpsArray plain;
+  plain.Add(Sample(3540.86f, 13946.02f, 0));
+  EXPECT_EQ(ResolveAddresses(plain, "/Jp_addr_2011.gis", observer, notifier), 1);
+  EXPECT_EQ(observer.calls, std::vector<std::string>{"range 0"});
+  EXPECT_EQ(plain[0].addressSet, 0);
+}
+
+TEST_F(AddressStepTest, DatabaseErrorsGiveNoDataButFinish) {
+  EXPECT_EQ(Resolve(kTessaly, "/no-such-database.gis"), 1);
+  EXPECT_TRUE(notifier.messages.empty());
+  for (int i : {1, 2, 3}) EXPECT_EQ(track[i].address, "No Data");
+}
+
+TEST_F(AddressStepTest, MissingLibraryOrFunctionStopsWithOneMessage) {
+  struct Case {
+    std::string library;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"libNoSuchTessaly.so", "Cannot find libTessaly.so.\nReinstall, please."},
+      {StandIn("without_set"), "Cannot find function to set GIS database.\nReinstall, please."},
+      {StandIn("refuses_name"), "Cannot set GIS database.\nReinstall, please."},
+      {StandIn("without_get"), "Cannot find function to get address.\nReinstall, please."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library);
+    SetUp();
+    RecordingObserver quiet;
+    RecordingNotifier told;
+    CSortGpsArray t = track;
+    EXPECT_EQ(ResolveAddressesFrom(c.library, t, "/Jp_addr_2011.gis", quiet, told), 0);
+    EXPECT_EQ(told.messages, (std::vector<Message>{{c.message, MessageIcon::Error}}));
+    EXPECT_TRUE(quiet.calls.empty());
+    ExpectUntouched(t);
+    EXPECT_FALSE(IsLoaded(c.library));
+  }
+}
+
+// The recording stand-in stays loaded by the test so that what it saw
+// survives the step's unloading.
+class RecordingStandIn {
+ public:
+  RecordingStandIn() : handle_(dlopen(StandIn("records").c_str(), RTLD_NOW)) {}
+  ~RecordingStandIn() {
+    if (handle_) dlclose(handle_);
+  }
+  std::string Latitude() const { return Call<const char*>("StandInLatitude"); }
+  std::string Longitude() const { return Call<const char*>("StandInLongitude"); }
+  int Calls() const { return Call<int>("StandInCalls"); }
+  bool Loaded() const { return handle_ != nullptr; }
+
+ private:
+  template <typename R>
+  R Call(const char* name) const {
+    return reinterpret_cast<R (*)()>(dlsym(handle_, name))();
+  }
+  void* handle_;
+};
+
+TEST_F(AddressStepTest, CoordinateTextsCarryTheFloatRounding) {
+  RecordingStandIn standIn;
+  ASSERT_TRUE(standIn.Loaded());
+  struct Case {
+    float latitude, longitude;
+    const char* latText;
+    const char* lonText;
+  };
+  const Case cases[] = {
+      {3730.0000f, 13946.0000f, "37.500000", "139.766678"},
+      {-3330.0000f, -7015.0000f, "-33.500000", "-70.250000"},
+      {3540.8600f, 13946.0200f, "35.681000", "139.766983"},
+  };
+  for (const Case& c : cases) {
+    CSortGpsArray one;
+    one.Add(Sample(c.latitude, c.longitude, GPS_FLAG_KEY));
+    EXPECT_EQ(ResolveAddressesFrom(StandIn("records"), one, "/x.gis", observer, notifier), 1);
+    EXPECT_EQ(standIn.Latitude(), c.latText);
+    EXPECT_EQ(standIn.Longitude(), c.lonText);
+    EXPECT_EQ(one[0].address, "NO DATA");  // the stand-in leaves the buffer empty
+    EXPECT_EQ(one[0].addressSet, 1);
+  }
+}
+
+TEST_F(AddressStepTest, CancelBeforeTheFirstSampleLooksNothingUp) {
+  RecordingStandIn standIn;
+  cancelRequested = 1;
+  EXPECT_EQ(Resolve(StandIn("records")), 0);
+  EXPECT_EQ(standIn.Calls(), 0);
+  EXPECT_TRUE(observer.calls.empty());
+  EXPECT_TRUE(notifier.messages.empty());
+  ExpectUntouched(track);
+}
+
+TEST_F(AddressStepTest, CancelDuringTheLookupsKeepsWhatIsDone) {
+  observer.cancelAt = "Get Address...(2/3)";
+  EXPECT_EQ(Resolve(kTessaly), 0);
+  EXPECT_EQ(track[1].addressSet, 1);
+  EXPECT_EQ(track[2].addressSet, 1);
+  EXPECT_EQ(track[3].addressSet, 0);
+  EXPECT_EQ(track[3].address, "");
+  EXPECT_EQ(observer.calls.back(), "status Get Address...(2/3)");
+  EXPECT_FALSE(IsLoaded(kTessaly));
+}
+
+}  // namespace
