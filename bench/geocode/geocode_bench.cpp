@@ -19,14 +19,6 @@
 #include "geocode/address_lookup.h"
 #include "geocode/gis_writer.h"
 
-// The records' conversion lands with the records change; until then a weak
-// private copy keeps the step buildable here (same rule, all in float).
-__attribute__((weak)) float NmeaToDegrees(float v) {
-  float d = std::trunc(v);
-  float m = (v - d) * 100.0f;
-  return d + m / 60.0f;
-}
-
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -11,15 +11,6 @@
 
 #include "tests/geocode/gis_test_support.h"
 
-// The records' conversion lands with the records change; until then this
-// private copy (weak, so the real one wins as soon as it is linked) keeps the
-// step testable. Same rule: degrees, then minutes / 60, all in float.
-__attribute__((weak)) float NmeaToDegrees(float v) {
-  float d = std::trunc(v);
-  float m = (v - d) * 100.0f;
-  return d + m / 60.0f;
-}
-
 namespace {
 
 struct Message {
