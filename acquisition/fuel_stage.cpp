@@ -10,20 +10,12 @@
 
 namespace {
 std::string LocalDateText(int64_t t) {
-  const time_t tt = static_cast<time_t>(t);
-  std::tm fields{};
-  localtime_r(&tt, &fields);
+  const std::tm fields = LocalCalendar(t);
   char text[16];
   std::strftime(text, sizeof text, "%Y-%m-%d", &fields);
   return text;
 }
 
-bool IsRealDate(int year, int month, int day) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1) return false;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
 }  // namespace
 
 std::optional<int64_t> FillUpTime(const std::string& date, const std::string& time) {
@@ -32,7 +24,7 @@ std::optional<int64_t> FillUpTime(const std::string& date, const std::string& ti
   if (std::sscanf(date.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3) return std::nullopt;
   const int timeFields = std::sscanf(time.c_str(), "%2d:%2d:%2d%c", &hour, &minute, &second, &end);
   if (timeFields != 3 && !(timeFields == 2 && time.size() == 5)) return std::nullopt;
-  if (year < 1970 || !IsRealDate(year, month, day) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+  if (year < 1970 || !IsCalendarDate(year, month, day) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
       second < 0 || second > 59)
     return std::nullopt;
   return LocalTimeFromFields(year, month, day, hour, minute, second);

@@ -6,6 +6,7 @@
 
 #include "acquisition/address_step.h"
 #include "acquisition/fuel_stage.h"
+#include "acquisition/local_time.h"
 #include "acquisition/notifier.h"
 #include "acquisition/run_control.h"
 #include "acquisition/track_join.h"
@@ -13,13 +14,6 @@
 #include "analysis/rule_captions.h"
 
 namespace {
-
-std::tm LocalFields(int64_t t) {
-  const time_t tt = static_cast<time_t>(t);
-  std::tm fields{};
-  localtime_r(&tt, &fields);
-  return fields;
-}
 
 // Every stage starts by naming itself: "title(step/steps)" and its status text.
 void BeginStage(RunContext& c, const char* status) {
@@ -69,7 +63,7 @@ bool PrepareRun(AnalysisSession& session, const RunArguments& args, CMP4TextPars
                 RunContext& context) {
   if (session.carInfo.empty()) session.carInfo = "0000";
   session.dataLoaded = 1;
-  BuildRuleCaptions(session.settings, session.skin, LocalFields(session.rangeStart), LocalFields(session.rangeEnd),
+  BuildRuleCaptions(session.settings, session.skin, LocalCalendar(session.rangeStart), LocalCalendar(session.rangeEnd),
                     session.ruleCaptions);
   if (session.rangeEnd < session.rangeStart) return false;
   if (args.reload) {

@@ -5,13 +5,22 @@
 namespace {
 constexpr int64_t kHour = 3600;
 
-long UtcOffsetAt(int64_t t) {
-  const time_t tt = static_cast<time_t>(t);
+long UtcOffsetAt(int64_t t) { return LocalCalendar(t).tm_gmtoff; }
+}  // namespace
+
+bool IsCalendarDate(int year, int month, int day) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+std::tm LocalCalendar(int64_t time) {
+  const time_t tt = static_cast<time_t>(time);
   std::tm fields{};
   localtime_r(&tt, &fields);
-  return fields.tm_gmtoff;
+  return fields;
 }
-}  // namespace
 
 int64_t LocalTimeFromFields(int year, int month, int day, int hour, int minute, int second) {
   std::tm fields{};

@@ -3,17 +3,11 @@
 #include <ctime>
 #include <memory>
 
+#include "acquisition/local_time.h"
 #include "acquisition/notifier.h"
 #include "export/report_grid_table.h"
 
 namespace {
-std::tm LocalDate(int64_t t) {
-  const time_t tt = static_cast<time_t>(t);
-  std::tm fields{};
-  localtime_r(&tt, &fields);
-  return fields;
-}
-
 std::string DateText(const std::tm& d) { return ReportDateText(d.tm_year + 1900, d.tm_mon + 1, d.tm_mday); }
 }  // namespace
 
@@ -22,8 +16,8 @@ ReportForm InitialReportForm(const AnalysisSession& session) {
   form.companyName = session.config.GetValue(CFG_CompanyName);
   form.branchName = session.config.GetValue(CFG_BranchName);
   form.reportNumber = NextReportNumber(session.reportCounter);
-  form.startDateText = DateText(LocalDate(session.rangeStart));
-  form.endDateText = DateText(LocalDate(session.rangeEnd));
+  form.startDateText = DateText(LocalCalendar(session.rangeStart));
+  form.endDateText = DateText(LocalCalendar(session.rangeEnd));
   return form;
 }
 
@@ -35,7 +29,7 @@ SpreadsheetReportResult MakeSpreadsheetReport(AnalysisSession& session, ReportFo
     notifier.ShowMessage(*error, MessageIcon::Warning);
     return SpreadsheetReportResult::FormError;
   }
-  const std::tm startDay = LocalDate(session.rangeStart), endDay = LocalDate(session.rangeEnd);
+  const std::tm startDay = LocalCalendar(session.rangeStart), endDay = LocalCalendar(session.rangeEnd);
   session.rangeStart = PickerTime(startDay.tm_year + 1900, startDay.tm_mon + 1, startDay.tm_mday, form.startHour,
                                   form.startMinute, 0);
   session.rangeEnd =

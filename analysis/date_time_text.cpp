@@ -73,12 +73,6 @@ bool ReadNumber(const std::string& text, size_t& pos, int maxDigits, int& value,
   return digits > 0;
 }
 
-bool ValidDate(int year, int month, int day) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1) return false;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
 
 std::string TwoDigits(int v) {
   char buffer[16];
@@ -159,7 +153,7 @@ bool ReadDateFields(const std::string& text, char separator, GridDateTime& value
   if (pos >= text.size() || text[pos++] != separator) return false;
   if (!ReadNumber(text, pos, 2, day, digits) || pos != text.size()) return false;
   if (yearDigits == 2) year = FullYearFromTwoDigits(year);
-  if (!ValidDate(year, month, day)) return false;
+  if (!IsCalendarDate(year, month, day)) return false;
   value.year = year;
   value.month = month;
   value.day = day;

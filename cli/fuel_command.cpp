@@ -12,6 +12,7 @@
 
 #include "app/config/config_setup.h"
 #include "cli/cli_support.h"
+#include "acquisition/local_time.h"
 #include "cli/commands.h"
 #include "fuel/db_manager.h"
 
@@ -118,10 +119,7 @@ bool IsCalendarDate(const std::string& text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !ReadDigits(text, 0, 4, year) ||
       !ReadDigits(text, 5, 2, month) || !ReadDigits(text, 8, 2, day))
     return false;
-  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
-  static const int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= kDaysInMonth[month - 1] + (month == 2 && leap ? 1 : 0);
+  return year >= 1 && ::IsCalendarDate(year, month, day);
 }
 
 // "HH:MM" or "HH:MM:SS" of a clock; the store keeps "HH:MM:SS".

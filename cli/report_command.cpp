@@ -74,10 +74,7 @@ std::optional<int64_t> ParseRangeTime(const std::string& text, int defaultHour, 
     minute = std::stoi(m[5]);
     second = m[6].matched ? std::stoi(m[6]) : 0;
   }
-  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1] || (month == 2 && day == 29 && !leap) ||
-      hour > 23 || minute > 59 || second > 59)
+  if (!IsCalendarDate(year, month, day) || hour > 23 || minute > 59 || second > 59)
     return std::nullopt;
   return LocalTimeFromFields(year, month, day, hour, minute, second);
 }
