@@ -20,7 +20,7 @@ void CliRunObserver::SetPosition(int64_t position) {
   position_ = position;
   if (!terminal_ || upper_ <= 0) return;
   const int permille = static_cast<int>(position_ * 1000 / upper_);
-  if (permille != lastPermille_) Draw();
+  if (permille != lastPermille_) DrawSometimes();
 }
 
 void CliRunObserver::SetStepLine(const std::string& text) {
@@ -32,7 +32,7 @@ void CliRunObserver::SetStatusLine(const std::string& text) {
   std::lock_guard lock(mutex_);
   if (terminal_) {
     status_ = text;
-    Draw();
+    DrawSometimes();
   } else if (text.rfind("Get Address...", 0) != 0 || status_.rfind("Get Address...", 0) != 0) {
     // One line per stage; the per-sample address counts would flood a log.
     std::fprintf(stderr, "%s %s\n", step_.c_str(), text.c_str());
@@ -45,7 +45,12 @@ void CliRunObserver::End() {
   if (terminal_) std::fprintf(stderr, "\r\033[K");
 }
 
+void CliRunObserver::DrawSometimes() {
+  if (std::chrono::steady_clock::now() - lastDraw_ >= std::chrono::milliseconds(50)) Draw();
+}
+
 void CliRunObserver::Draw() {
+  lastDraw_ = std::chrono::steady_clock::now();
   constexpr int kWidth = 30;
   const int permille = upper_ > 0 ? static_cast<int>(std::min<int64_t>(position_, upper_) * 1000 / upper_) : 0;
   lastPermille_ = permille;

@@ -1,6 +1,7 @@
 #pragma once
 // Progress of a run on standard error: a bar redrawn in place on a terminal,
 // plain stage lines when standard error is a file or a pipe.
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -17,11 +18,13 @@ class CliRunObserver : public RunObserver {
 
  private:
   void Draw();
+  void DrawSometimes();  // at most every 50 ms: a terminal is slower than a run
   std::mutex mutex_;
   bool terminal_;
   int64_t upper_ = 0, position_ = 0;
   int lastPermille_ = -1;
   std::string step_, status_;
+  std::chrono::steady_clock::time_point lastDraw_{};
 };
 
 // Ctrl-C asks the run to stop at its next test instead of killing the process.
