@@ -4,7 +4,7 @@
 set -e
 packages="cmake g++ make pkg-config tzdata libsqlite3-dev libicu-dev libzip-dev libpugixml-dev"
 if [ "${1:-}" = "test" ]; then
-  packages="$packages libgtest-dev libgmock-dev libbenchmark-dev python3 python3-openpyxl unzip"
+  packages="$packages libgtest-dev libgmock-dev libbenchmark-dev python3 python3-openpyxl unzip libreoffice-calc-nogui"
 fi
 missing=""
 for p in $packages; do
