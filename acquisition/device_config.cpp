@@ -86,7 +86,7 @@ std::string CDeviceConfig::WriteErrorText(int error) {
     case EROFS:
       return "ERROR: The file could not be accessed.";
     case EBADF:
-      return "ERROR: Invalid file handle.";
+      return "ERROR: Inavlid file handle.";
     case ENOSPC:
     case EDQUOT:
       return "ERROR: There is not enough space on the disk. The file was not changed.";

@@ -168,7 +168,7 @@ TEST(DeviceConfigWriteErrorTest, NamesTheCauseAndNeverStaysSilent) {
            {EACCES, "ERROR: The file could not be accessed."},
            {EPERM, "ERROR: The file could not be accessed."},
            {EROFS, "ERROR: The file could not be accessed."},
-           {EBADF, "ERROR: Invalid file handle."},
+           {EBADF, "ERROR: Inavlid file handle."},
            {EIO, "ERROR: An unspecified error occurred."},
        }) {
     EXPECT_EQ(CDeviceConfig::WriteErrorText(c.error), c.text) << c.error;
