@@ -4,6 +4,8 @@
 //
 //   parser_bench [MEGABYTES] [DIR]
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,10 +33,29 @@ size_t BarePass(uint8_t* data, size_t size, uint8_t mask) {
   return lines;
 }
 
-long PeakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+// Peak memory of one ParseFile in a child process of its own, so that the
+// bench's own copies of the file do not count: the file buffer plus the records.
+long ParsePeakKb(const std::string& path) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    CSortGpsArray samples;
+    CPulseArray pulses;
+    CMP4TextParser::GetInstance()->ParseFile(path, samples, pulses);
+    getrusage(RUSAGE_SELF, &after);
+    const long grown = after.ru_maxrss - before.ru_maxrss;
+    if (write(pipeFds[1], &grown, sizeof grown) != sizeof grown) _exit(1);
+    _exit(0);
+  }
+  long grown = -1;
+  close(pipeFds[1]);
+  if (read(pipeFds[0], &grown, sizeof grown) != sizeof grown) grown = -1;
+  close(pipeFds[0]);
+  waitpid(child, nullptr, 0);
+  return grown;
 }
 
 struct Measure {
@@ -87,11 +108,10 @@ int main(int argc, char** argv) {
   const double megabytes = static_cast<double>(masked.size()) / 1e6;
   std::printf("log: %.1f MB, %zu bytes\n", megabytes, masked.size());
 
+  const long parsePeakKb = ParsePeakKb(path.string());
   unsetenv("TZ");
   tzset();
-  const long rssBefore = PeakRssKb();
   const Measure unset = Run(path.string(), masked, 3);
-  const long rssAfter = PeakRssKb();
   setenv("TZ", "Asia/Tokyo", 1);
   tzset();
   const Measure set = Run(path.string(), masked, 3);
@@ -101,9 +121,8 @@ int main(int argc, char** argv) {
   std::printf("records: %d samples, %d pulses; sizeof(CGps) = %zu, sizeof(CPulse) = %zu\n", set.samples, set.pulses,
               sizeof(CGps), sizeof(CPulse));
   const double recordsMb = (set.samples * sizeof(CGps) + set.pulses * sizeof(CPulse)) / 1e6;
-  std::printf("memory: file %.1f MB + records %.1f MB; peak RSS grew by %.1f MB during the TZ-unset parses "
-              "(the bench itself holds two copies of the file)\n",
-              megabytes, recordsMb, (rssAfter - rssBefore) / 1e3);
+  std::printf("memory: file %.1f MB + records %.1f MB = %.1f MB; one ParseFile's peak memory %.1f MB\n", megabytes,
+              recordsMb, megabytes + recordsMb, parsePeakKb / 1e3);
   std::filesystem::remove(path);
   CMP4TextParser::ReleaseInstance();
   return 0;
