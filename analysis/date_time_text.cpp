@@ -80,17 +80,33 @@ std::string TwoDigits(int v) {
   return buffer;
 }
 
-std::string CustomDate(const GridDateTime& f, char separator) {
+std::string CustomDate(const GridDateTime& f, const std::string& separator) {
   return TwoDigits(f.year % 100) + separator + TwoDigits(f.month) + separator + TwoDigits(f.day);
 }
 
-std::string CustomTime(const GridDateTime& f, char separator) {
+std::string CustomTime(const GridDateTime& f, const std::string& separator) {
   return TwoDigits(f.hour) + separator + TwoDigits(f.minute) + separator + TwoDigits(f.second);
 }
 
-char SeparatorFrom(const std::string& text, char fallback) {
-  if (text.empty() || static_cast<unsigned char>(text[0]) >= 0x80) return fallback;
-  return text[0];
+// The first character of a skin text, which may be of any script; a text
+// that does not start with a whole UTF-8 character keeps the default.
+std::string SeparatorFrom(const std::string& text, const char* fallback) {
+  if (text.empty()) return fallback;
+  const unsigned char lead = static_cast<unsigned char>(text[0]);
+  const size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+                                                    : (lead & 0xF8) == 0xF0 ? 4 : 0;
+  if (length == 0 || text.size() < length) return fallback;
+  for (size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return fallback;
+  }
+  return text.substr(0, length);
+}
+
+// Skips `separator` at `pos`; false when the text does not continue with it.
+bool SkipSeparator(const std::string& text, size_t& pos, std::string_view separator) {
+  if (separator.empty() || text.compare(pos, separator.size(), separator) != 0) return false;
+  pos += separator.size();
+  return true;
 }
 
 }  // namespace
@@ -99,8 +115,8 @@ DateTimeStyle DateTimeStyleFromSkin(const CSkinManager& skin) {
   DateTimeStyle style;
   if (LeadingInteger(skin.GetText(TXT_SystemFormat)) == 0) {
     style.dateTimeMode = 0;
-    style.dateSeparator = SeparatorFrom(skin.GetText(TXT_CustomDate), '-');
-    style.timeSeparator = SeparatorFrom(skin.GetText(TXT_CustomTime), ':');
+    style.dateSeparator = SeparatorFrom(skin.GetText(TXT_CustomDate), "-");
+    style.timeSeparator = SeparatorFrom(skin.GetText(TXT_CustomTime), ":");
   }
   return style;
 }
@@ -144,13 +160,13 @@ std::string SampleTimeText(const CGps& sample, const DateTimeStyle& style) {
   return LocaleTimeText(fields.hour, fields.minute, fields.second);
 }
 
-bool ReadDateFields(const std::string& text, char separator, GridDateTime& value) {
+bool ReadDateFields(const std::string& text, std::string_view separator, GridDateTime& value) {
   size_t pos = 0;
   int year, month, day, yearDigits, digits;
   if (!ReadNumber(text, pos, 4, year, yearDigits) || (yearDigits != 2 && yearDigits != 4)) return false;
-  if (pos >= text.size() || text[pos++] != separator) return false;
+  if (!SkipSeparator(text, pos, separator)) return false;
   if (!ReadNumber(text, pos, 2, month, digits)) return false;
-  if (pos >= text.size() || text[pos++] != separator) return false;
+  if (!SkipSeparator(text, pos, separator)) return false;
   if (!ReadNumber(text, pos, 2, day, digits) || pos != text.size()) return false;
   if (yearDigits == 2) year = FullYearFromTwoDigits(year);
   if (!IsCalendarDate(year, month, day)) return false;
@@ -160,14 +176,15 @@ bool ReadDateFields(const std::string& text, char separator, GridDateTime& value
   return true;
 }
 
-bool ReadTimeFields(const std::string& text, char separator, GridDateTime& value) {
+bool ReadTimeFields(const std::string& text, std::string_view separator, GridDateTime& value) {
   size_t pos = 0;
   int hour, minute, second = 0, digits;
   if (!ReadNumber(text, pos, 2, hour, digits)) return false;
-  if (pos >= text.size() || text[pos++] != separator) return false;
+  if (!SkipSeparator(text, pos, separator)) return false;
   if (!ReadNumber(text, pos, 2, minute, digits)) return false;
   if (pos < text.size()) {
-    if (text[pos++] != separator || !ReadNumber(text, pos, 2, second, digits) || pos != text.size()) return false;
+    if (!SkipSeparator(text, pos, separator) || !ReadNumber(text, pos, 2, second, digits) || pos != text.size())
+      return false;
   }
   if (hour > 23 || minute > 59 || second > 59) return false;
   value.hour = hour;
@@ -180,10 +197,10 @@ std::string LocaleDateTimeText(const std::string& text, bool isTime) {
   if (text.empty()) return {};
   GridDateTime fields;
   if (isTime) {
-    if (!ReadTimeFields(text, ':', fields)) return {};
+    if (!ReadTimeFields(text, ":", fields)) return {};
     return LocaleTimeText(fields.hour, fields.minute, fields.second);
   }
-  if (!ReadDateFields(text, '-', fields)) return {};
+  if (!ReadDateFields(text, "-", fields)) return {};
   return LocaleDateText(fields.year, fields.month, fields.day);
 }
 

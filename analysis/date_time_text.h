@@ -4,6 +4,7 @@
 // or the skin's custom separators.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "analysis/report_grid.h"
 
@@ -12,14 +13,15 @@ class CSkinManager;
 
 struct DateTimeStyle {
   int dateTimeMode = 1;  // 1: the locale's style; any other value: the custom style
-  char dateSeparator = '-';
-  char timeSeparator = ':';
+  // One character each (UTF-8), of any script.
+  std::string dateSeparator = "-";
+  std::string timeSeparator = ":";
 };
 
 // The style a skin asks for: when its SystemFormat text reads as the integer
 // 0, the custom style with the first characters of CustomDate and CustomTime
-// as separators (an empty text, or one starting with a character beyond
-// ASCII, keeps the default separator); otherwise the locale's style.
+// as separators (an empty text keeps the default separator); otherwise the
+// locale's style.
 DateTimeStyle DateTimeStyleFromSkin(const CSkinManager& skin);
 
 // A sample's local date and time: the locale's short date and its time with
@@ -42,10 +44,10 @@ std::string LocaleTimeText(int hour, int minute, int second);
 // above); false when it does not read.
 bool ReadLocaleDateTimeText(const std::string& text, bool isTime, GridDateTime& value);
 
-// Reads "%Y-%m-%d" (or a two-digit year) with any one-character separator,
-// and "%H:%M:%S" (seconds optional) with any one-character separator.
-bool ReadDateFields(const std::string& text, char separator, GridDateTime& value);
-bool ReadTimeFields(const std::string& text, char separator, GridDateTime& value);
+// Reads "%Y-%m-%d" (or a two-digit year) with the given separator, and
+// "%H:%M:%S" (seconds optional) with the given separator.
+bool ReadDateFields(const std::string& text, std::string_view separator, GridDateTime& value);
+bool ReadTimeFields(const std::string& text, std::string_view separator, GridDateTime& value);
 
 // Local calendar fields of a time; false when the C library cannot give them.
 bool LocalFields(int64_t time, GridDateTime& fields, int* weekday = nullptr);

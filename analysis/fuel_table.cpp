@@ -21,11 +21,13 @@ std::string TimeValueText(const GridDateTime& v) {
   return buffer;
 }
 
-std::string Replace(std::string text, char from, char to) {
-  for (char& c : text) {
-    if (c == from) c = to;
+std::string Replace(const std::string& text, char from, const std::string& to) {
+  std::string out;
+  for (char c : text) {
+    if (c == from) out += to;
+    else out += c;
   }
-  return text;
+  return out;
 }
 
 std::string NumberText(float value) { return std::isfinite(value) ? SafeFormat("%.2f", {value}) : kNoEconomyText; }
@@ -67,7 +69,7 @@ void FillFuelRow(ReportGrid& grid, int row, int index, const std::vector<COilInf
   GridDateTime date = grid.GetItemDateTime(row, FUEL_COL_DATE);
   const std::string dateText =
       system ? LocaleDateTimeText(record.fillDate, false) : Replace(record.fillDate, '-', style.dateSeparator);
-  if (ReadDateFields(record.fillDate, '-', date)) {
+  if (ReadDateFields(record.fillDate, "-", date)) {
     grid.SetItemDateTime(row, FUEL_COL_DATE, date, dateText);
   } else {
     grid.SetItemText(row, FUEL_COL_DATE, dateText);  // keeps the moment the cell was made
@@ -75,7 +77,7 @@ void FillFuelRow(ReportGrid& grid, int row, int index, const std::vector<COilInf
   GridDateTime time = grid.GetItemDateTime(row, FUEL_COL_TIME);
   const std::string timeText =
       system ? LocaleDateTimeText(record.fillTime, true) : Replace(record.fillTime, ':', style.timeSeparator);
-  if (ReadTimeFields(record.fillTime, ':', time)) {
+  if (ReadTimeFields(record.fillTime, ":", time)) {
     grid.SetItemDateTime(row, FUEL_COL_TIME, time, timeText);
   } else {
     grid.SetItemText(row, FUEL_COL_TIME, timeText);

@@ -70,7 +70,7 @@ TEST(DateTimeText, CustomStyleUsesTheSeparators) {
   ScopedTimeZone zone("Asia/Tokyo");
   DateTimeStyle custom;
   custom.dateTimeMode = 0;
-  custom.dateSeparator = '.';
+  custom.dateSeparator = ".";
   const CGps sample = SampleAt(2011, 3, 5, 8, 15, 30);
   EXPECT_EQ(SampleDateText(sample, custom), "11.03.05");
   EXPECT_EQ(SampleTimeText(sample, custom), "08:15:30");
@@ -104,23 +104,36 @@ TEST(DateTimeText, StyleFromSkin) {
   LoadSkin(skin, dir, texts);
   DateTimeStyle style = DateTimeStyleFromSkin(skin);
   EXPECT_EQ(style.dateTimeMode, 0);
-  EXPECT_EQ(style.dateSeparator, '.');
-  EXPECT_EQ(style.timeSeparator, 'h');
+  EXPECT_EQ(style.dateSeparator, ".");
+  EXPECT_EQ(style.timeSeparator, "h");
 
   texts["SystemFormat"] = "0,0,0,0,1";
   LoadSkin(skin, dir, texts);
   style = DateTimeStyleFromSkin(skin);
   EXPECT_EQ(style.dateTimeMode, 1);
-  EXPECT_EQ(style.dateSeparator, '-');
+  EXPECT_EQ(style.dateSeparator, "-");
 
+  // The separator is the first character, whatever its script; an empty
+  // text keeps the default.
   texts["SystemFormat"] = "0,0,0,0,0";
-  texts["CustomDate"] = "0,0,0,0,年";
+  texts["CustomDate"] = "0,0,0,0,年月";
   texts.erase("CustomTime");
   LoadSkin(skin, dir, texts);
   style = DateTimeStyleFromSkin(skin);
   EXPECT_EQ(style.dateTimeMode, 0);
-  EXPECT_EQ(style.dateSeparator, '-');
-  EXPECT_EQ(style.timeSeparator, ':');
+  EXPECT_EQ(style.dateSeparator, "年");
+  EXPECT_EQ(style.timeSeparator, ":");
+
+  texts["CustomDate"] = "0,0,0,0,";
+  texts["CustomTime"] = "0,0,0,0,時";
+  LoadSkin(skin, dir, texts);
+  style = DateTimeStyleFromSkin(skin);
+  EXPECT_EQ(style.dateSeparator, "-");
+  EXPECT_EQ(style.timeSeparator, "時");
+  ScopedTimeZone zone("Asia/Tokyo");
+  const CGps sample = SampleAt(2011, 3, 5, 8, 15, 30);
+  EXPECT_EQ(SampleDateText(sample, style), "11-03-05");
+  EXPECT_EQ(SampleTimeText(sample, style), "08時15時30");
 }
 
 TEST(DateTimeText, LocaleTextsReadBack) {

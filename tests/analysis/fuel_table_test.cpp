@@ -99,12 +99,27 @@ TEST_F(FuelTable, NonFiniteEconomiesShowADashAndStayOutOfTheMean) {
 }
 
 TEST_F(FuelTable, CustomAndSystemStyles) {
-  style.dateSeparator = '.';
-  style.timeSeparator = 'h';
+  style.dateSeparator = ".";
+  style.timeSeparator = "h";
   records[0].fillDate = "2011-03-05";
   Build();
   EXPECT_EQ(grid.GetItemText(1, 0), "2011.03.05");
   EXPECT_EQ(grid.GetItemText(1, 1), "08h00h00");
+
+  // A separator beyond ASCII replaces every "-" (or ":") alike, and an edit
+  // written with it reads back.
+  style.dateSeparator = "年";
+  style.timeSeparator = "時";
+  Build();
+  EXPECT_EQ(grid.GetItemText(1, 0), "2011年03年05");
+  EXPECT_EQ(grid.GetItemText(1, 1), "08時00時00");
+  ASSERT_TRUE(SetFuelCellText(grid, 2, 0, "2026年12年18", style));
+  ASSERT_TRUE(SetFuelCellText(grid, 2, 1, "07時05時00", style));
+  EXPECT_FALSE(SetFuelCellText(grid, 2, 0, "2026-12-18", style));
+  std::vector<COilInfo> edited = records;
+  EXPECT_EQ(ApplyFuelTableEdits(grid, edited), 1);
+  EXPECT_EQ(edited[1].fillDate, "2026-12-18");
+  EXPECT_EQ(edited[1].fillTime, "07:05:00");
 
   UErrorCode status = U_ZERO_ERROR;
   const icu::Locale old = icu::Locale::getDefault();
@@ -130,7 +145,7 @@ TEST_F(FuelTable, SavingWithoutEditsChangesNothing) {
 
 TEST_F(FuelTable, EditsCopyBackAndMarkStoredRecordsModified) {
   Build();
-  ASSERT_TRUE(SetFuelCellText(grid, 2, 0, "2026.12.18", DateTimeStyle{0, '.', ':'}));
+  ASSERT_TRUE(SetFuelCellText(grid, 2, 0, "2026.12.18", DateTimeStyle{0, ".", ":"}));
   ASSERT_TRUE(SetFuelCellText(grid, 3, 2, "0", style));
   EXPECT_FALSE(SetFuelCellText(grid, 3, 2, "-4", style));
   EXPECT_FALSE(SetFuelCellText(grid, 3, 3, "5", style));     // the economy is read-only
