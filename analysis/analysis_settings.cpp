@@ -1,5 +1,7 @@
 #include "analysis/analysis_settings.h"
 
+#include "analysis/speed_unit.h"
+
 #include <cstdint>
 
 #include "acquisition/device_config.h"
@@ -8,17 +10,6 @@
 #include "analysis/safe_format.h"
 
 namespace {
-bool EqualsNoCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return i == a.size() && b[i] == '\0';
-}
-
 float ReadFloat(const CIniConfigSetup& config, int key) {
   return static_cast<float>(LeadingNumber(config.GetValue(key)));
 }
@@ -30,13 +21,8 @@ void LoadAnalysisSettings(AnalysisSettings& settings, CIniConfigSetup& config, C
                           const std::string& deviceConfigPath, bool cardFile, bool applyDeviceValues,
                           Notifier& notifier) {
   settings.unitText = config.GetValue(CFG_UnitOfSpeed);
-  if (EqualsNoCase(settings.unitText, "Km/h")) {
-    settings.isMetric = 1;
-    settings.unitFactor = 1.0f;
-  } else {
-    settings.isMetric = 0;
-    settings.unitFactor = kMilesPerKilometre;
-  }
+  settings.isMetric = IsMetricUnit(settings.unitText) ? 1 : 0;
+  settings.unitFactor = UnitFactorFor(settings.unitText);
   settings.driveSecTime = ReadTruncated(config, CFG_DriveSecTime);
   settings.parkingTime = TruncateToInt(LeadingNumber(config.GetValue(CFG_ParkingMinTime)) * 60.0 +
                                        LeadingNumber(config.GetValue(CFG_ParkingSecTime)));

@@ -2,6 +2,8 @@
 // The analysis thresholds and the speed unit, as every pass and table uses them.
 #include <string>
 
+#include "analysis/speed_unit.h"
+
 class CIniConfigSetup;
 class CDeviceConfig;
 class Notifier;
@@ -21,7 +23,6 @@ struct AnalysisSettings {
 };
 
 // The factor of the other unit (miles per hour), as a 32-bit float.
-constexpr float kMilesPerKilometre = 0.621371f;
 
 // Fills the settings from the configuration and reads the device configuration
 // file into `deviceConfig` (a file that does not read is reported by the holder
