@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "acquisition/lenient_numbers.h"
 #include "acquisition/local_time.h"
@@ -84,7 +85,9 @@ int CSortGpsArray::FindByTime(int64_t time, int& index) const {
 }
 
 float NmeaToDegrees(float v) {
-  const float degrees = static_cast<float>(static_cast<int>(v));
+  // Truncated as a float: a damaged sentence may hold a position no int can
+  // hold, and converting that to int has no defined result.
+  const float degrees = std::trunc(v);
   const float minutes = (v - degrees) * 100.0f;
   return degrees + minutes / 60.0f;
 }

@@ -24,15 +24,18 @@ CIniConfigSetup ReadCurrentConfig() {
   return config;
 }
 
-std::optional<uint8_t> ResolveLogMask(const std::optional<std::string>& maskOption) {
+std::optional<uint8_t> ResolveLogMask(const std::optional<std::string>& maskOption, const char* command,
+                                      const char* usage) {
   if (maskOption) {
     const auto mask = ParseMaskText(*maskOption);
-    if (!mask) std::fprintf(stderr, "quorvan: '%s' is not a mask (give 0x00 to 0xFF or 0 to 255)\n", maskOption->c_str());
+    if (!mask) UsageError(command, "'" + *maskOption + "' is not a mask (give 0x00 to 0xFF or 0 to 255)", usage);
     return mask;
   }
   if (const char* env = std::getenv("QUORVAN_LOG_MASK")) {
     const auto mask = ParseMaskText(env);
-    if (!mask) std::fprintf(stderr, "quorvan: QUORVAN_LOG_MASK='%s' is not a mask (give 0x00 to 0xFF or 0 to 255)\n", env);
+    if (!mask)
+      UsageError(command, "QUORVAN_LOG_MASK='" + std::string(env) + "' is not a mask (give 0x00 to 0xFF or 0 to 255)",
+                 usage);
     return mask;
   }
   return kDefaultLogMask;

@@ -13,8 +13,10 @@ std::string CurrentDirectory();
 CIniConfigSetup ReadCurrentConfig();
 
 // The log mask: --mask when given, else QUORVAN_LOG_MASK when set, else the
-// default. Returns nothing (and prints why) when a given value is not a mask.
-std::optional<uint8_t> ResolveLogMask(const std::optional<std::string>& maskOption);
+// default. Returns nothing when a given value is not a mask, after printing
+// why with the command's usage line (a bad argument).
+std::optional<uint8_t> ResolveLogMask(const std::optional<std::string>& maskOption, const char* command,
+                                      const char* usage);
 
 // Prints "quorvan COMMAND: message" and the usage line on stderr; returns 2.
 int UsageError(const char* command, const std::string& message, const char* usage);

@@ -259,7 +259,7 @@ int WriteWorkbook(AnalysisSession& session, const ReportOptions& options, CMP4Te
 int RunReportCommand(const CommandArgs& args) {
   ReportOptions options;
   if (const int stop = ParseOptions(args, options)) return stop < 0 ? 0 : stop;
-  const auto mask = ResolveLogMask(options.mask);
+  const auto mask = ResolveLogMask(options.mask, "report", kUsage);
   if (!mask) return 2;
   if (*options.to < *options.from) {
     std::fprintf(stderr, "quorvan report: the range ends before it starts\n");

@@ -60,7 +60,7 @@ int RunTrackCommand(const CommandArgs& args) {
     }
   }
   if (logs.empty()) return UsageError("track", "no log given", kUsage);
-  const auto mask = ResolveLogMask(maskOption);
+  const auto mask = ResolveLogMask(maskOption, "track", kUsage);
   if (!mask) return 2;
 
   const CIniConfigSetup config = ReadCurrentConfig();

@@ -51,11 +51,12 @@ bool WriteTextExport(const std::string& path, const ReportGrid& grid, const std:
   const std::string temp = path + ".part";
   FILE* file = std::fopen(temp.c_str(), "wb");
   bool ok = file != nullptr;
-  if (ok) ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int writeErrno = errno;
-  if (file && std::fclose(file) != 0) ok = false;
+  int cause = ok ? 0 : errno;
+  if (ok && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) ok = false, cause = errno;
+  // A small file reaches the disk only here, so a full disk shows here.
+  if (file && std::fclose(file) != 0 && ok) ok = false, cause = errno;
   if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-  const int cause = ok ? errno : writeErrno;
+  if (ok) cause = errno;
   if (file) std::remove(temp.c_str());
   if (error) *error = "Cannot write '" + path + "': " + std::strerror(cause);
   return false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 #include "acquisition/gps_records.h"
 #include "acquisition/local_time.h"
@@ -147,6 +148,14 @@ TEST(Records, NmeaToDegreesWorksInSinglePrecision) {
   EXPECT_FLOAT_EQ(NmeaToDegrees(37.3f), 37.5f);
   EXPECT_FLOAT_EQ(NmeaToDegrees(127.015f), 127.025f);
   EXPECT_FLOAT_EQ(NmeaToDegrees(-37.30f), -37.5f);
+}
+
+// A damaged sentence can hold any number as a position; the integer part of
+// a value beyond the range of int is still the value itself.
+TEST(Records, NmeaToDegreesOfValuesBeyondIntKeepsTheirIntegerPart) {
+  EXPECT_FLOAT_EQ(NmeaToDegrees(3.0e9f), 3.0e9f);
+  EXPECT_FLOAT_EQ(NmeaToDegrees(-5.0e12f), -5.0e12f);
+  EXPECT_TRUE(std::isnan(NmeaToDegrees(std::numeric_limits<float>::quiet_NaN())));
 }
 
 TEST(Records, TwoDigitYears) {

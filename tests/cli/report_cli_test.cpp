@@ -116,6 +116,10 @@ TEST_F(SampleDataTest, CommandLineContracts) {
     const RunResult r = Quorvan(c.args, c.env);
     EXPECT_EQ(r.status, c.status) << c.name << "\n" << ::testing::PrintToString(r);
     EXPECT_THAT(r.err, HasSubstr(c.inErr)) << c.name;
+    // Bad arguments always come with the usage line.
+    if (c.status == 2) {
+      EXPECT_THAT(r.err, HasSubstr("usage:")) << c.name;
+    }
   }
   EXPECT_EQ(Quorvan({"report", "--help"}).status, 0);
   EXPECT_THAT(Quorvan({"track", "--help"}).out, HasSubstr("--mask"));

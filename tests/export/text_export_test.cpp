@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "analysis/report_grid.h"
 #include "export/text_export.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
 
@@ -49,6 +53,23 @@ TEST(TextExport, AFileThatCannotBeWrittenIsReportedAndNothingIsLeft) {
   EXPECT_FALSE(WriteTextExport(dir.Path(), Grid(1, {{"a"}}), "T", "", "", &error));  // a directory
   EXPECT_TRUE(std::filesystem::is_directory(dir.Path()));
   EXPECT_FALSE(std::filesystem::exists(dir.Path() + ".part"));
+}
+
+// A small file reaches the disk only when it is closed, so a full disk shows
+// there; the message must still name the cause and the old file stay.
+TEST(TextExport, AFullDiskAtTheEndIsReportedWithItsCause) {
+  ScratchDirectory dir;
+  const std::string path = dir.File("drive.csv");
+  ASSERT_TRUE(WriteTextExport(path, Grid(1, {{"old"}}), "T", "", ""));
+  const std::string before = ReadWholeFile(path);
+  std::string error;
+  {
+    FileSizeLimit limit(16);
+    EXPECT_FALSE(WriteTextExport(path, Grid(1, {{"a longer table than the disk holds"}}), "T", "", "", &error));
+  }
+  EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
+  EXPECT_EQ(ReadWholeFile(path), before);
+  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
 
 }  // namespace
