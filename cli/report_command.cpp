@@ -34,7 +34,8 @@ const char kHelp[] =
     "current directory.\n"
     "\n"
     "  --from, --to     the range; without a time the range starts at 00:00:00 of\n"
-    "                   --from and ends at 23:59:59 of --to\n"
+    "                   --from and ends at 23:59:59 of --to (an end given as\n"
+    "                   HH:MM ends at the last second of that minute)\n"
     "  --car TEXT       the vehicle whose fuel fill-ups are used (default 0000)\n"
     "  --mask 0xNN      the byte the logs are masked with (default 0x5A, or the\n"
     "                   value of QUORVAN_LOG_MASK)\n"
@@ -42,7 +43,7 @@ const char kHelp[] =
     "  --csv DIR        write the eight tables into DIR as drive.csv, parking.csv,\n"
     "                   acceleration.csv, braking.csv, overspeed.csv, fuel.csv,\n"
     "                   speed.csv and summary.csv (UTF-16 tab-separated text);\n"
-    "                   without it (and without --xlsm) the summary table is printed\n"
+    "                   without it the summary table is printed\n"
     "  --xlsm FILE      also write the spreadsheet report of one day into FILE, made\n"
     "                   from the template named by Config.ini (ReportSrc); the\n"
     "                   analysis runs again for the form's start and end times on\n"
@@ -62,17 +63,19 @@ const char kHelp[] =
 const char* const kCsvNames[kReportTabCount] = {"drive.csv",     "parking.csv", "acceleration.csv", "braking.csv",
                                                 "overspeed.csv", "fuel.csv",    "speed.csv",        "summary.csv"};
 
-// YYYY-MM-DD[THH:MM[:SS]]; the time of day defaults to the given one.
-std::optional<int64_t> ParseRangeTime(const std::string& text, int defaultHour, int defaultMinute, int defaultSecond) {
+// YYYY-MM-DD[THH:MM[:SS]]. Without a time the range starts at 00:00:00 and
+// ends at 23:59:59; an end given to the minute takes in that whole minute, as
+// the end picker of the window does.
+std::optional<int64_t> ParseRangeTime(const std::string& text, bool rangeEnd) {
   static const std::regex form(R"((\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2}))?)?)");
   std::smatch m;
   if (!std::regex_match(text, m, form)) return std::nullopt;
   const int year = std::stoi(m[1]), month = std::stoi(m[2]), day = std::stoi(m[3]);
-  int hour = defaultHour, minute = defaultMinute, second = defaultSecond;
+  int hour = rangeEnd ? 23 : 0, minute = rangeEnd ? 59 : 0, second = rangeEnd ? 59 : 0;
   if (m[4].matched) {
     hour = std::stoi(m[4]);
     minute = std::stoi(m[5]);
-    second = m[6].matched ? std::stoi(m[6]) : 0;
+    second = m[6].matched ? std::stoi(m[6]) : (rangeEnd ? 59 : 0);
   }
   if (!IsCalendarDate(year, month, day) || hour > 23 || minute > 59 || second > 59)
     return std::nullopt;
@@ -128,7 +131,7 @@ int ParseOptions(const CommandArgs& args, ReportOptions& o) {
       return -1;
     } else if (a == "--from" || a == "--to") {
       if (!value(v)) return UsageError("report", a + " needs a date", kUsage);
-      const auto t = a == "--from" ? ParseRangeTime(v, 0, 0, 0) : ParseRangeTime(v, 23, 59, 59);
+      const auto t = ParseRangeTime(v, a == "--to");
       if (!t) return UsageError("report", "'" + v + "' is not a date of the form YYYY-MM-DD[THH:MM[:SS]]", kUsage);
       (a == "--from" ? o.from : o.to) = t;
     } else if (a == "--car") {
@@ -292,7 +295,7 @@ int RunReportCommand(const CommandArgs& args) {
   for (int tab = 0; tab < kReportTabCount; ++tab) ShowReportTab(session, tab);
   if (options.csvDir) {
     if (const int failed = WriteCsvFiles(session, *options.csvDir)) return failed;
-  } else if (!options.xlsm) {
+  } else {
     PrintAligned(session.reports.grids[TAB_SUMMARY]);
   }
   const int result = options.xlsm ? WriteWorkbook(session, options, *parser, observer) : 0;

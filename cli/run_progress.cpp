@@ -25,7 +25,17 @@ void CliRunObserver::SetPosition(int64_t position) {
 
 void CliRunObserver::SetStepLine(const std::string& text) {
   std::lock_guard lock(mutex_);
+  FlushQuietStep();
   step_ = text;
+  stepPrinted_ = false;
+  if (!terminal_) status_.clear();
+}
+
+// Without a terminal a stage is one line, written with its first status; a
+// stage that writes none (an address step that could not start) still shows.
+void CliRunObserver::FlushQuietStep() {
+  if (!terminal_ && !step_.empty() && !stepPrinted_) std::fprintf(stderr, "%s\n", step_.c_str());
+  stepPrinted_ = true;
 }
 
 void CliRunObserver::SetStatusLine(const std::string& text) {
@@ -37,11 +47,13 @@ void CliRunObserver::SetStatusLine(const std::string& text) {
     // One line per stage; the per-sample address counts would flood a log.
     std::fprintf(stderr, "%s %s\n", step_.c_str(), text.c_str());
     status_ = text;
+    stepPrinted_ = true;
   }
 }
 
 void CliRunObserver::End() {
   std::lock_guard lock(mutex_);
+  FlushQuietStep();
   if (terminal_) std::fprintf(stderr, "\r\033[K");
 }
 

@@ -18,12 +18,14 @@ class CliRunObserver : public RunObserver {
 
  private:
   void Draw();
+  void FlushQuietStep();
   void DrawSometimes();  // at most every 50 ms: a terminal is slower than a run
   std::mutex mutex_;
   bool terminal_;
   int64_t upper_ = 0, position_ = 0;
   int lastPermille_ = -1;
   std::string step_, status_;
+  bool stepPrinted_ = true;
   std::chrono::steady_clock::time_point lastDraw_{};
 };
 
