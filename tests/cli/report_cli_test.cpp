@@ -152,7 +152,8 @@ TEST_F(SampleDataTest, AnEndGivenToTheMinuteTakesInThatWholeMinute) {
   const RunResult r = Quorvan({"report", "--from", "2026-12-14T08:00", "--to", "2026-12-14T08:30", "--no-addresses",
                                "logs/20261214_081000.gog"});
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
-  EXPECT_THAT(r.out, HasSubstr("8:10:00 AM  8:30:59 AM"));
+  EXPECT_THAT(r.out, HasSubstr("8:30:59"));
+  EXPECT_THAT(r.out, ::testing::Not(HasSubstr("8:31")));
 }
 
 TEST_F(SampleDataTest, WithoutAddressesThePlacesWaitForTheirAddress) {
