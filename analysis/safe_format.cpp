@@ -124,13 +124,13 @@ bool Check(std::string_view format, std::initializer_list<FormatArg> args, std::
   return true;
 }
 
-std::string Printf(const std::string& spec, auto value) {
+std::string Printf(const std::string& conversionText, auto value) {
   char buffer[1100];
-  const int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+  const int n = std::snprintf(buffer, sizeof buffer, conversionText.c_str(), value);
   if (n < 0) return {};
   if (static_cast<size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<size_t>(n));
   std::string out(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(out.data(), out.size(), spec.c_str(), value);
+  std::snprintf(out.data(), out.size(), conversionText.c_str(), value);
   out.resize(static_cast<size_t>(n));
   return out;
 }
@@ -185,13 +185,13 @@ std::string Convert(const Conversion& conv, const FormatArg& arg) {
     }
     return Pad(text, conv);
   }
-  std::string spec = "%" + conv.flags;
-  if (conv.width >= 0) spec += std::to_string(conv.width);
-  if (conv.precision >= 0) spec += "." + std::to_string(conv.precision);
+  std::string conversionText = "%" + conv.flags;
+  if (conv.width >= 0) conversionText += std::to_string(conv.width);
+  if (conv.precision >= 0) conversionText += "." + std::to_string(conv.precision);
   const bool isSigned = conv.type == 'd' || conv.type == 'i';
   if (conv.type == 'f' || conv.type == 'F' || conv.type == 'e' || conv.type == 'E' || conv.type == 'g' ||
       conv.type == 'G') {
-    return Printf(spec + conv.type, arg.number());
+    return Printf(conversionText + conv.type, arg.number());
   }
   // Integers are narrowed as printf would read them with the given length.
   const unsigned long long bits = arg.kind() == K::Unsigned ? arg.unsignedValue()
@@ -202,14 +202,14 @@ std::string Convert(const Conversion& conv, const FormatArg& arg) {
     else if (conv.length == "h") v = static_cast<short>(bits);
     else if (conv.length == "l" || conv.length == "ll") v = static_cast<long long>(bits);
     else v = static_cast<int>(bits);
-    return Printf(spec + "ll" + conv.type, v);
+    return Printf(conversionText + "ll" + conv.type, v);
   }
   unsigned long long v;
   if (conv.length == "hh") v = static_cast<unsigned char>(bits);
   else if (conv.length == "h") v = static_cast<unsigned short>(bits);
   else if (conv.length == "l" || conv.length == "ll") v = bits;
   else v = static_cast<unsigned>(bits);
-  return Printf(spec + "ll" + conv.type, v);
+  return Printf(conversionText + "ll" + conv.type, v);
 }
 
 }  // namespace

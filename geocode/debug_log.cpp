@@ -68,27 +68,27 @@ std::string FormatLogLine(const char* format, std::initializer_list<LogArg> args
       line += *p;
       continue;
     }
-    const char* spec = p + 1;
+    const char* conversion = p + 1;
     bool millionths = false;
     size_t length = 0;
-    if (!std::strncmp(spec, "%", 1)) {
+    if (!std::strncmp(conversion, "%", 1)) {
       line += '%';
-      p = spec;
+      p = conversion;
       continue;
     }
-    if (!std::strncmp(spec, ".6d", 3)) {
+    if (!std::strncmp(conversion, ".6d", 3)) {
       millionths = true;
       length = 3;
-    } else if (!std::strncmp(spec, "lld", 3) || !std::strncmp(spec, "ws", 2)) {
-      length = spec[0] == 'l' ? 3 : 2;
-    } else if (*spec == 'd' || *spec == 's') {
+    } else if (!std::strncmp(conversion, "lld", 3) || !std::strncmp(conversion, "ws", 2)) {
+      length = conversion[0] == 'l' ? 3 : 2;
+    } else if (*conversion == 'd' || *conversion == 's') {
       length = 1;
     } else {
       line += '%';
       continue;
     }
     if (next != args.end()) line += ArgText(*next++, millionths);
-    p = spec + length - 1;
+    p = conversion + length - 1;
   }
   if (line.size() > kLineBuffer - 1) line.resize(kLineBuffer - 1);
   return line;

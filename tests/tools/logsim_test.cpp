@@ -78,7 +78,7 @@ class SampleLogTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(SampleLogTest, IsWellFormedTimedAndHoldsItsEvents) {
   const ScheduledDrive& scheduled = kSchedule[static_cast<std::size_t>(GetParam())];
-  const logsim::DriveSpec spec = logsim::SampleDrives()[static_cast<std::size_t>(GetParam())];
+  const logsim::DriveSpec drive = logsim::SampleDrives()[static_cast<std::size_t>(GetParam())];
   const DecodedLog log = DecodeLog(kSampleDir / scheduled.file, 0x5A);
   ASSERT_TRUE(log.problems.empty()) << Problems(log);
 
@@ -106,10 +106,10 @@ TEST_P(SampleLogTest, IsWellFormedTimedAndHoldsItsEvents) {
   }
 
   const SpeedEvents events = FindSpeedEvents(log.seconds);
-  EXPECT_EQ(events.brakings, spec.suddenBrakings);
-  EXPECT_EQ(events.accelerations, spec.suddenAcceleration ? 1 : 0);
+  EXPECT_EQ(events.brakings, drive.suddenBrakings);
+  EXPECT_EQ(events.accelerations, drive.suddenAcceleration ? 1 : 0);
   EXPECT_LE(events.largestOtherStep, 6.0) << "ordinary driving changes speed by at most 6 km/h a second";
-  if (spec.overSpeed) {
+  if (drive.overSpeed) {
     ASSERT_EQ(events.runsAbove80.size(), 1u);
     EXPECT_GE(events.runsAbove80[0], 20);
     EXPECT_LE(events.runsAbove80[0], 60);
@@ -117,8 +117,8 @@ TEST_P(SampleLogTest, IsWellFormedTimedAndHoldsItsEvents) {
     EXPECT_TRUE(events.runsAbove80.empty());
   }
   const long longStops = std::count_if(events.stops.begin(), events.stops.end(), [](int n) { return n > 180; });
-  EXPECT_EQ(longStops, spec.parkingSeconds > 0 ? 1 : 0);
-  EXPECT_LE(*std::max_element(events.stops.begin(), events.stops.end()), std::max(90, spec.parkingSeconds + 2))
+  EXPECT_EQ(longStops, drive.parkingSeconds > 0 ? 1 : 0);
+  EXPECT_LE(*std::max_element(events.stops.begin(), events.stops.end()), std::max(90, drive.parkingSeconds + 2))
       << "traffic lights hold the car 10 to 60 s";
 }
 
@@ -175,8 +175,8 @@ TEST_F(SampleRegenerationTest, CommittedLogsAreExactlyWhatTheGeneratorWrites) {
 class LogWriterTest : public TempDirTest {};
 
 TEST_F(LogWriterTest, DriveAcrossMidnightAndNewYearKeepsClockPulsesAndFixesInStep) {
-  const logsim::DriveSpec spec = BusyDrive();
-  const logsim::LogResult result = logsim::WriteSampleLog(dir_ / "busy.gog", spec);
+  const logsim::DriveSpec drive = BusyDrive();
+  const logsim::LogResult result = logsim::WriteSampleLog(dir_ / "busy.gog", drive);
   ASSERT_TRUE(result.ok) << result.error;
   const DecodedLog log = DecodeLog(dir_ / "busy.gog", 0x5A);
   ASSERT_TRUE(log.problems.empty()) << Problems(log);
@@ -206,19 +206,19 @@ TEST_F(LogWriterTest, DriveAcrossMidnightAndNewYearKeepsClockPulsesAndFixesInSte
 }
 
 TEST_F(LogWriterTest, SameSeedSameBytesOtherSeedOtherDrive) {
-  const logsim::DriveSpec spec = BusyDrive();
-  ASSERT_TRUE(logsim::WriteSampleLog(dir_ / "a.gog", spec, 0x5A, 7).ok);
-  ASSERT_TRUE(logsim::WriteSampleLog(dir_ / "b.gog", spec, 0x5A, 7).ok);
-  ASSERT_TRUE(logsim::WriteSampleLog(dir_ / "c.gog", spec, 0x5A, 8).ok);
+  const logsim::DriveSpec drive = BusyDrive();
+  ASSERT_TRUE(logsim::WriteSampleLog(dir_ / "a.gog", drive, 0x5A, 7).ok);
+  ASSERT_TRUE(logsim::WriteSampleLog(dir_ / "b.gog", drive, 0x5A, 7).ok);
+  ASSERT_TRUE(logsim::WriteSampleLog(dir_ / "c.gog", drive, 0x5A, 8).ok);
   EXPECT_TRUE(ReadBytes(dir_ / "a.gog") == ReadBytes(dir_ / "b.gog"));
   EXPECT_FALSE(ReadBytes(dir_ / "a.gog") == ReadBytes(dir_ / "c.gog"));
 }
 
 TEST_F(LogWriterTest, MaskCombinesWithEveryByte) {
-  const logsim::DriveSpec spec = BusyDrive();
-  ASSERT_TRUE(logsim::WriteSampleLog(dir_ / "5a.gog", spec, 0x5A).ok);
-  ASSERT_TRUE(logsim::WriteSampleLog(dir_ / "3c.gog", spec, 0x3C).ok);
-  ASSERT_TRUE(logsim::WriteSampleLog(dir_ / "00.gog", spec, 0x00).ok);
+  const logsim::DriveSpec drive = BusyDrive();
+  ASSERT_TRUE(logsim::WriteSampleLog(dir_ / "5a.gog", drive, 0x5A).ok);
+  ASSERT_TRUE(logsim::WriteSampleLog(dir_ / "3c.gog", drive, 0x3C).ok);
+  ASSERT_TRUE(logsim::WriteSampleLog(dir_ / "00.gog", drive, 0x00).ok);
   const std::string a = ReadBytes(dir_ / "5a.gog"), b = ReadBytes(dir_ / "3c.gog"), plain = ReadBytes(dir_ / "00.gog");
   ASSERT_EQ(a.size(), b.size());
   ASSERT_EQ(a.size(), plain.size());

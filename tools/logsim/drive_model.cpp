@@ -24,16 +24,16 @@ double Quarter(double kmh) { return std::round(kmh * 4.0) / 4.0; }
 
 class DriveSimulator {
  public:
-  DriveSimulator(const DriveSpec& spec, std::uint64_t seed)
-      : spec_(spec), route_(TokyoRoute(spec.route)), rnd_(seed) {
-    const int d = spec_.durationSeconds;
+  DriveSimulator(const DriveSpec& drive, std::uint64_t seed)
+      : drive_(drive), route_(TokyoRoute(drive.route)), rnd_(seed) {
+    const int d = drive_.durationSeconds;
     stillAtStart_ = rnd_.Int(8, 20);
     firstFix_ = rnd_.Int(3, 8);
     pullUpAt_ = d - rnd_.Int(15, 40);
-    for (int i = 0; i < spec_.suddenBrakings; ++i)
-      brakingDue_.push_back(static_cast<int>(d * (0.15 + 0.6 * (i + rnd_.Uniform(0.1, 0.9)) / spec_.suddenBrakings)));
-    accelerationDue_ = spec_.suddenAcceleration ? static_cast<int>(d * rnd_.Uniform(0.25, 0.5)) : -1;
-    parkingDue_ = spec_.parkingSeconds > 0 ? static_cast<int>(d * rnd_.Uniform(0.4, 0.55)) : -1;
+    for (int i = 0; i < drive_.suddenBrakings; ++i)
+      brakingDue_.push_back(static_cast<int>(d * (0.15 + 0.6 * (i + rnd_.Uniform(0.1, 0.9)) / drive_.suddenBrakings)));
+    accelerationDue_ = drive_.suddenAcceleration ? static_cast<int>(d * rnd_.Uniform(0.25, 0.5)) : -1;
+    parkingDue_ = drive_.parkingSeconds > 0 ? static_cast<int>(d * rnd_.Uniform(0.4, 0.55)) : -1;
     burstSeconds_ = rnd_.Int(22, 55);
     burstSpeed_ = rnd_.Uniform(86.0, 90.0);
     cruise_ = rnd_.Uniform(38.0, 52.0);
@@ -42,7 +42,7 @@ class DriveSimulator {
 
   SimulatedDrive Run() {
     SimulatedDrive drive;
-    for (int k = 0; k <= spec_.durationSeconds; ++k) {
+    for (int k = 0; k <= drive_.durationSeconds; ++k) {
       const double previous = speed_;
       speed_ = Hundredths(NextSpeed(k, drive));
       distance_ += (previous + speed_) / 2.0 / 3.6;
@@ -93,7 +93,7 @@ class DriveSimulator {
     if (kind == RoadKind::Expressway) {
       ++secondsOnExpressway_;
       target = kExpresswayCruise + jitter_ / 2.0;
-      if (spec_.overSpeed && !burstDone_ && secondsOnExpressway_ >= 8) target = burstSpeed_;
+      if (drive_.overSpeed && !burstDone_ && secondsOnExpressway_ >= 8) target = burstSpeed_;
     } else {
       burstDone_ = burstDone_ || secondsAboveLimit_ > 0;
       secondsOnExpressway_ = 0;
@@ -124,7 +124,7 @@ class DriveSimulator {
       const double pullOver = std::max(60.0, StoppingDistance(v) + 20.0);
       if (stop_.wait == 0 || toStop > pullOver) {
         parkingDue_ = -1;
-        stop_ = Stop{distance_ + pullOver, spec_.parkingSeconds, true};
+        stop_ = Stop{distance_ + pullOver, drive_.parkingSeconds, true};
         target = std::min(target, AllowedSpeed(pullOver));
       }
     }
@@ -166,7 +166,7 @@ class DriveSimulator {
     return s;
   }
 
-  const DriveSpec spec_;
+  const DriveSpec drive_;
   const Route& route_;
   SimRandom rnd_;
 
@@ -198,6 +198,6 @@ class DriveSimulator {
 
 }  // namespace
 
-SimulatedDrive SimulateDrive(const DriveSpec& spec, std::uint64_t seed) { return DriveSimulator(spec, seed).Run(); }
+SimulatedDrive SimulateDrive(const DriveSpec& drive, std::uint64_t seed) { return DriveSimulator(drive, seed).Run(); }
 
 }  // namespace logsim

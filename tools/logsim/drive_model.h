@@ -46,6 +46,6 @@ struct SimulatedDrive {
   DriveEvents events;
 };
 
-SimulatedDrive SimulateDrive(const DriveSpec& spec, std::uint64_t seed);
+SimulatedDrive SimulateDrive(const DriveSpec& drive, std::uint64_t seed);
 
 }  // namespace logsim

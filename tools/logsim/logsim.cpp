@@ -18,10 +18,10 @@ LogResult WriteDrives(const std::filesystem::path& path, const std::vector<Drive
   MaskedLogFile file(path, mask);
   WrittenLog log;
   log.path = path;
-  for (const DriveSpec& spec : drives) {
+  for (const DriveSpec& plan : drives) {
     if (!file.Ok() || (byteLimit >= 0 && file.Bytes() >= byteLimit)) break;
-    const std::int64_t utcStart = UtcFromJapanTime(spec.start);
-    SimulatedDrive drive = SimulateDrive(spec, MixSeed(seed, utcStart));
+    const std::int64_t utcStart = UtcFromJapanTime(plan.start);
+    SimulatedDrive drive = SimulateDrive(plan, MixSeed(seed, utcStart));
     DriveSecond lastFix;
     for (std::size_t k = 0; k < drive.seconds.size(); ++k) {
       const DriveSecond& second = drive.seconds[k];
@@ -31,7 +31,7 @@ LogResult WriteDrives(const std::filesystem::path& path, const std::vector<Drive
       ++log.seconds;
       if (!file.Ok() || (byteLimit >= 0 && file.Bytes() >= byteLimit)) break;
     }
-    log.drives.push_back(spec);
+    log.drives.push_back(plan);
     log.events.push_back(drive.events);
   }
   if (!file.Close()) {
