@@ -161,6 +161,7 @@ struct WorkbookPackage {
   std::string prefix;  // the namespace prefix of the sheet's elements, with its ":"
   std::vector<PendingCell> pending;
   bool formulaReplaced = false;
+  std::string rangeFormulaCell;  // a written cell that holds a formula for others
   // Replacement parts; libzip reads them when the archive is closed.
   std::deque<std::string> newParts;  // deque: elements never move
 
@@ -219,7 +220,15 @@ void SetCellContent(Package& p, pugi::xml_node cell, const std::string& text) {
     if (name != "r" && name != "s") cell.remove_attribute(attr);
     attr = next;
   }
-  if (cell.child(p.Name("f").c_str())) p.formulaReplaced = true;
+  if (pugi::xml_node formula = cell.child(p.Name("f").c_str())) {
+    p.formulaReplaced = true;
+    // The first cell of a shared or array formula holds it for a whole
+    // range; replacing it would take the formula from the other cells too.
+    std::string_view type = formula.attribute("t").value();
+    if ((type == "shared" || type == "array") && std::strchr(formula.attribute("ref").value(), ':') &&
+        p.rangeFormulaCell.empty())
+      p.rangeFormulaCell = cell.attribute("r").value();
+  }
   while (cell.first_child()) cell.remove_child(cell.first_child());
   if (text.empty()) return;
   if (IsPlainDecimalNumber(text)) {
@@ -528,6 +537,13 @@ bool ExcelAutomation::SaveAndShow(const WorkbookOpener& opener) {
   if (!SheetFound()) return false;
   Package& p = *package_;
   bool staged = ReplacePart(p, p.sheetIndex, BuildSheetXml(p));
+  if (!p.rangeFormulaCell.empty()) {
+    notifier_.ShowMessage("Cannot write cell " + p.rangeFormulaCell + " of the sheet " + kReportDataSheetName +
+                              ": it holds a formula that other cells share.",
+                          MessageIcon::Error);
+    ReleaseExcel();
+    return false;
+  }
   if (staged && RequestFullCalculation(p)) staged = ReplacePart(p, p.workbookIndex, Serialize(p.workbook));
   if (staged && p.formulaReplaced) staged = DropCalculationChain(p);
   // libzip writes the whole archive to a temporary file beside the original

@@ -437,7 +437,8 @@ WORKBOOK = XML_DECL + (
     '</workbook>') % (NS_MAIN, NS_REL, REPORT_SHEET, DATA_SHEET, REPORT_SHEET, REPORT_SHEET,
                   MIRRORED_COLUMNS, REPORT_SHEET)
 
-# Styles: 0 normal, 1 title, 2 label, 3 value with a rule below, 4 table cell.
+# Styles: 0 normal, 1 title, 2 label, 3 value with a rule below, 4 table cell;
+# rules: 0 a block's title row, 1 a row with data.
 STYLES = XML_DECL + (
     '<styleSheet xmlns="%s">'
     '<fonts count="3">'
@@ -450,11 +451,9 @@ STYLES = XML_DECL + (
     '<fill><patternFill patternType="gray125"/></fill>'
     '<fill><patternFill patternType="solid"><fgColor rgb="FFE7ECF3"/><bgColor indexed="64"/></patternFill></fill>'
     '</fills>'
-    '<borders count="3">'
+    '<borders count="2">'
     '<border><left/><right/><top/><bottom/><diagonal/></border>'
     '<border><left/><right/><top/><bottom style="thin"><color rgb="FF7F7F7F"/></bottom><diagonal/></border>'
-    '<border><left style="hair"><color rgb="FFBFBFBF"/></left><right style="hair"><color rgb="FFBFBFBF"/></right>'
-    '<top style="hair"><color rgb="FFBFBFBF"/></top><bottom style="hair"><color rgb="FFBFBFBF"/></bottom><diagonal/></border>'
     '</borders>'
     '<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>'
     '<cellXfs count="5">'
@@ -463,12 +462,15 @@ STYLES = XML_DECL + (
     '<xf numFmtId="0" fontId="1" fillId="2" borderId="0" xfId="0" applyFont="1" applyFill="1"/>'
     '<xf numFmtId="0" fontId="0" fillId="0" borderId="1" xfId="0" applyBorder="1" applyAlignment="1">'
     '<alignment horizontal="left"/></xf>'
-    '<xf numFmtId="0" fontId="0" fillId="0" borderId="2" xfId="0" applyBorder="1" applyAlignment="1">'
+    '<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0" applyAlignment="1">'
     '<alignment horizontal="left" vertical="top" wrapText="1"/></xf>'
     '</cellXfs>'
     '<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>'
-    '<dxfs count="1"><dxf><font><b/></font><fill><patternFill patternType="solid">'
-    '<bgColor rgb="FFE7ECF3"/></patternFill></fill></dxf></dxfs>'
+    '<dxfs count="2"><dxf><font><b/></font><fill><patternFill patternType="solid">'
+    '<bgColor rgb="FFE7ECF3"/></patternFill></fill></dxf>'
+    '<dxf><border><left style="hair"><color rgb="FFBFBFBF"/></left><right style="hair"><color rgb="FFBFBFBF"/></right>'
+    '<top style="hair"><color rgb="FFBFBFBF"/></top><bottom style="hair"><color rgb="FFBFBFBF"/></bottom></border></dxf>'
+    '</dxfs>'
     '<tableStyles count="0" defaultTableStyle="TableStyleMedium9" defaultPivotStyle="PivotStyleLight16"/>'
     '</styleSheet>') % NS_MAIN
 
@@ -557,9 +559,11 @@ def report_sheet():
         rows.append('<row r="%d">%s</row>' % (row, cells))
     last_column = column_name(MIRRORED_COLUMNS - 1)
     table_area = "A%d:%s%d" % (FIRST_MIRROR_ROW, last_column, LAST_MIRROR_ROW)
-    # A block's title row has a text in column A and nothing else.
+    # A block's title row has a text in column A and nothing else; rows with
+    # data get cell rules, empty rows stay blank on paper.
     title_row = 'AND($A%d<>"",SUMPRODUCT(LEN($B%d:$%s%d))=0)' % (
         FIRST_MIRROR_ROW, FIRST_MIRROR_ROW, last_column, FIRST_MIRROR_ROW)
+    data_row = 'SUMPRODUCT(LEN($B%d:$%s%d))>0' % (FIRST_MIRROR_ROW, last_column, FIRST_MIRROR_ROW)
     # Column N holds the number of rows to print; it is no part of the report.
     cols = ('<cols><col min="1" max="%d" width="16.7109375" customWidth="1"/>'
             '<col min="14" max="14" width="9.140625" hidden="1" customWidth="1"/></cols>') % MIRRORED_COLUMNS
@@ -571,13 +575,14 @@ def report_sheet():
         '<sheetFormatPr defaultRowHeight="12.75"/>'
         '%s<sheetData>%s</sheetData>'
         '<conditionalFormatting sqref="%s"><cfRule type="expression" dxfId="0" priority="1">'
+        '<formula>%s</formula></cfRule><cfRule type="expression" dxfId="1" priority="2">'
         '<formula>%s</formula></cfRule></conditionalFormatting>'
         '<printOptions gridLines="0"/>'
         '<pageMargins left="0.5" right="0.5" top="0.6" bottom="0.6" header="0.3" footer="0.3"/>'
         '<pageSetup paperSize="9" orientation="landscape" fitToWidth="1" fitToHeight="0"/>'
         '<headerFooter><oddFooter>&amp;CPage &amp;P of &amp;N</oddFooter></headerFooter>'
         '</worksheet>') % (NS_MAIN, NS_REL, LAST_MIRROR_ROW, cols, "".join(rows),
-                           table_area, xml_escape(title_row))
+                           table_area, xml_escape(title_row), xml_escape(data_row))
 
 
 def data_sheet():

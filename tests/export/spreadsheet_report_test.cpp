@@ -381,3 +381,23 @@ TEST_F(SpreadsheetReportTest, LibreOfficeOpensTheReportAndComputesTheReportSheet
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped template is what its script makes (compared part by part: the
+// compressed bytes depend on the zlib at hand).
+TEST_F(WorkbookTest, ShippedTemplateIsWhatItsScriptMakes) {
+  if (RunCommand("test -x /usr/bin/python3").status != 0) GTEST_SKIP() << "no /usr/bin/python3";
+  CommandResult made = RunCommand("/usr/bin/python3 " + Quoted(std::string(QUORVAN_SOURCE_DIR) + "/scripts/make_report_template.py") +
+                                  " " + Quoted(Path("made.xlsm")));
+  ASSERT_EQ(made.status, 0) << made.output;
+  for (const char* part : {"[Content_Types].xml", "_rels/.rels", "docProps/core.xml", "docProps/app.xml",
+                           "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml",
+                           "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/vbaProject.bin"}) {
+    std::string shipped = ReadZipEntry(ShippedTemplate(), part);
+    EXPECT_FALSE(shipped.empty()) << part;
+    EXPECT_EQ(ReadZipEntry(Path("made.xlsm"), part), shipped) << part;
+  }
+}
+
+}  // namespace

@@ -149,6 +149,23 @@ TEST_F(ExistingSheetTest, FailedSaveIsToldAndLeavesNothing) {
   EXPECT_FALSE(std::filesystem::exists(Path("sub")));
 }
 
+TEST_F(WorkbookTest, SharedFormulaIsNotTakenFromTheCellsThatShareIt) {
+  std::string rows =
+      "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A2\" si=\"0\">B1*2</f><v>0</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>0</v></c></row>";
+  WriteZip(Path("book.xlsx"), WorkbookParts({{kReportDataSheetName, SheetXml(rows, "A1:A2")}}));
+  std::string before = ReadFile(Path("book.xlsx"));
+  RecordingNotifier notifier;
+  ExcelAutomation excel(notifier);
+  ASSERT_TRUE(excel.OpenWorkbook(Path("book.xlsx"), false));
+  EXPECT_TRUE(excel.WriteCell(1, 0, "the sharing cell may go"));
+  EXPECT_TRUE(excel.WriteCell(0, 0, "the formula's own cell may not"));
+  EXPECT_FALSE(excel.SaveAndShow());
+  EXPECT_EQ(notifier.messages,
+            std::vector<std::string>{"Cannot write cell A1 of the sheet EMS_DATA: it holds a formula that other cells share."});
+  EXPECT_EQ(ReadFile(Path("book.xlsx")), before);
+}
+
 TEST_F(WorkbookTest, TextsAreStoredSoThatTheyReadBackExactly) {
   WriteZip(Path("book.xlsx"), WorkbookParts({{kReportDataSheetName, SheetXml("")}}));
   const std::vector<std::string> texts = {
