@@ -5,28 +5,9 @@
 #include <string>
 
 #include "acquisition/local_time.h"
+#include "tests/support/scoped_time_zone.h"
 
 namespace {
-
-// Sets TZ for one test and puts the old value back afterwards.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (old_.empty())
-      unsetenv("TZ");
-    else
-      setenv("TZ", old_.c_str(), 1);
-    tzset();
-  }
-
- private:
-  std::string old_;
-};
 
 // The cache must give exactly what mktime gives, including the skipped and the
 // repeated hour of a daylight-saving change, for fields in and out of range.

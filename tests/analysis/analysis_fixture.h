@@ -16,44 +16,14 @@
 #include "analysis/report_frame.h"
 #include "analysis/report_grid.h"
 #include "app/config/skin_manager.h"
+#include "tests/support/scoped_time_zone.h"
+#include "tests/support/scratch_dir.h"
 
 namespace analysis_test {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvan-analysis-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
+using TempDir = ::ScratchDirectory;
 
- private:
-  std::filesystem::path path_;
-};
-
-// Sets TZ for the life of the object and restores it afterwards.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old, hadOld_ = true;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (hadOld_) setenv("TZ", old_.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::string old_;
-  bool hadOld_ = false;
-};
+using ::ScopedTimeZone;
 
 // The texts the report tests rely on, with column widths; tests override
 // single keys.

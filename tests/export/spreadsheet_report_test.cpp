@@ -12,6 +12,7 @@
 
 #include "app/config/config_setup.h"
 #include "export/cell_reference.h"
+#include "tests/support/scoped_time_zone.h"
 #include "tests/export/export_test_support.h"
 
 namespace {
@@ -120,19 +121,11 @@ TEST(ReportSpanTest, OneToFourteenThirtyNineMinutes) {
 }
 
 TEST(ReportSpanTest, DaylightSavingDayIsShorter) {
-  const char* old = std::getenv("TZ");
-  std::string saved = old ? old : "";
-  setenv("TZ", "America/New_York", 1);
-  tzset();
+  ScopedTimeZone zone("America/New_York");
   // 2026-03-08 has 23 hours in New York.
   int64_t start = PickerTime(2026, 3, 8, 0, 0, 0), end = PickerTime(2026, 3, 8, 23, 59, 59);
   EXPECT_EQ(ReportSpanMinutes(start, end), 1379);
   EXPECT_TRUE(IsReportSpanAccepted(start, end));
-  if (old)
-    setenv("TZ", saved.c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
 }
 
 TEST(ReportCounterTest, NumbersWithinAndAcrossDays) {

@@ -35,12 +35,7 @@ class ScratchDirectory {
 
 class ScratchDirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvan_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { ASSERT_TRUE(scratch_.IsCreated()); }
 
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   void WriteFile(const std::string& name, const std::string& bytes) const {
@@ -60,5 +55,6 @@ class ScratchDirTest : public ::testing::Test {
     return names;
   }
 
-  std::string dir_;
+  ScratchDirectory scratch_;
+  const std::string& dir_ = scratch_.Path();
 };
