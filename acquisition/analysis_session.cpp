@@ -31,7 +31,7 @@ const int kPrintHeaderKeys[kReportTabCount] = {TXT_PrintHeaderReport, TXT_PrintH
                                                TXT_PrintHeaderSpeed,  TXT_PrintHeaderSummary};
 }  // namespace
 
-ReportInputs AnalysisSession::Inputs() const {
+ReportInputs AnalysisSession::Inputs() {
   ReportInputs inputs{};
   inputs.track = &track;
   inputs.settings = &settings;
@@ -39,7 +39,7 @@ ReportInputs AnalysisSession::Inputs() const {
   inputs.style = style;
   inputs.range = range;
   inputs.oilInfos = &oilInfos;
-  inputs.ecoStart = const_cast<int*>(&ecoStart);
+  inputs.ecoStart = &ecoStart;
   for (int t = 0; t < kReportTabCount; ++t) inputs.gridWidths[t] = gridWidths[t];
   return inputs;
 }

@@ -54,7 +54,7 @@ struct AnalysisSession {
   int currentTab = -1;
   int gridWidths[kReportTabCount] = {};  // client widths the tables are fitted to; 0 keeps column widths
 
-  ReportInputs Inputs() const;
+  ReportInputs Inputs();  // what the builders read; a filled fuel row sets ecoStart
 };
 
 // The start of a session, as a window starts: reads Config.ini in baseDir,
