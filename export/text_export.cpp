@@ -2,10 +2,9 @@
 
 #include <unicode/unistr.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include "acquisition/file_replace.h"
 #include "analysis/report_grid.h"
 
 namespace {
@@ -48,16 +47,8 @@ bool WriteTextExport(const std::string& path, const ReportGrid& grid, const std:
     bytes += static_cast<char>(unit & 0xFF);
     bytes += static_cast<char>(unit >> 8);
   }
-  const std::string temp = path + ".part";
-  FILE* file = std::fopen(temp.c_str(), "wb");
-  bool ok = file != nullptr;
-  int cause = ok ? 0 : errno;
-  if (ok && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) ok = false, cause = errno;
-  // A small file reaches the disk only here, so a full disk shows here.
-  if (file && std::fclose(file) != 0 && ok) ok = false, cause = errno;
-  if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-  if (ok) cause = errno;
-  if (file) std::remove(temp.c_str());
-  if (error) *error = "Cannot write '" + path + "': " + std::strerror(cause);
+  const FileReplaceResult written = ReplaceFileContents(path, bytes.data(), bytes.size());
+  if (written.ok()) return true;
+  if (error) *error = "Cannot write '" + path + "': " + std::strerror(written.error);
   return false;
 }

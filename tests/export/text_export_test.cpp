@@ -52,7 +52,10 @@ TEST(TextExport, AFileThatCannotBeWrittenIsReportedAndNothingIsLeft) {
   EXPECT_NE(error.find("missing/drive.csv"), std::string::npos) << error;
   EXPECT_FALSE(WriteTextExport(dir.Path(), Grid(1, {{"a"}}), "T", "", "", &error));  // a directory
   EXPECT_TRUE(std::filesystem::is_directory(dir.Path()));
-  EXPECT_FALSE(std::filesystem::exists(dir.Path() + ".part"));
+  // No temporary file beside the directory either.
+  const std::string name = std::filesystem::path(dir.Path()).filename().string();
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(dir.Path()).parent_path()))
+    EXPECT_NE(entry.path().filename().string().rfind(name + ".", 0), 0u) << entry.path();
 }
 
 // A small file reaches the disk only when it is closed, so a full disk shows
@@ -69,7 +72,8 @@ TEST(TextExport, AFullDiskAtTheEndIsReportedWithItsCause) {
   }
   EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
   EXPECT_EQ(ReadWholeFile(path), before);
-  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+  // Nothing but the old file is left in the directory.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
 }
 
 }  // namespace
