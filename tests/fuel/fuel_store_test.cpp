@@ -13,6 +13,7 @@
 
 #include "fuel/db_manager.h"
 #include "tests/fuel/fuel_test_support.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -403,11 +404,6 @@ void PrintTo(const ForeignFileCase& c, std::ostream* os) { *os << c.name; }
 
 class FuelForeignFileTest : public FuelStoreTest, public ::testing::WithParamInterface<ForeignFileCase> {};
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST_P(FuelForeignFileTest, IsRefusedWithAClearMessage) {
   const ForeignFileCase& c = GetParam();
   if (*c.sql) {
@@ -415,7 +411,7 @@ TEST_P(FuelForeignFileTest, IsRefusedWithAClearMessage) {
   } else {
     std::ofstream(path_, std::ios::binary) << c.contents;
   }
-  const std::string before = ReadWhole(path_);
+  const std::string before = ReadWholeFile(path_);
   store_.OpenStore(path_);
   EXPECT_FALSE(store_.IsOpen());
   EXPECT_THAT(store_.LastError(), HasSubstr(c.message));
@@ -423,7 +419,7 @@ TEST_P(FuelForeignFileTest, IsRefusedWithAClearMessage) {
   std::vector<COilInfo> records = {Record(OIL_STATE_NEW, -1, "0000", "2026-12-14", "08:00:00", 40)};
   EXPECT_EQ(store_.SaveRecords(records), 0);
   store_.Close();
-  EXPECT_EQ(ReadWhole(path_), before);
+  EXPECT_EQ(ReadWholeFile(path_), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
+
 struct RunResult {
   int status = -1;  // exit status, -1 when the program did not exit normally
   std::string out, err;
@@ -17,11 +19,6 @@ struct RunResult {
 
 inline void PrintTo(const RunResult& r, std::ostream* os) {
   *os << "exit " << r.status << "\nstdout:\n" << r.out << "stderr:\n" << r.err;
-}
-
-inline std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // "quorvan ARGS..." with dir as the current directory; extraEnv entries are

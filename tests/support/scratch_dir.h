@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
+
 // A fresh directory, removed with everything in it when the object goes.
 class ScratchDirectory {
  public:
@@ -44,8 +46,7 @@ class ScratchDirTest : public ::testing::Test {
     ASSERT_TRUE(out.good()) << name;
   }
   std::string ReadFile(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadWholeFile(Path(name));
   }
   // Names in the directory, to see that no temporary file was left behind.
   std::vector<std::string> Entries() const {
