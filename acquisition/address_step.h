@@ -5,8 +5,8 @@
 #include <string>
 
 #include "acquisition/gps_records.h"
-#include "acquisition/notifier.h"
-#include "acquisition/run_control.h"
+#include "base/notifier.h"
+#include "base/run_control.h"
 
 // Looks up the address of every sample whose flags are not 0, in track
 // order, through libTessaly.so with the database name gisName (the raw GIS

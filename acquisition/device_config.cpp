@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "acquisition/file_replace.h"
-#include "acquisition/notifier.h"
+#include "base/file_replace.h"
+#include "base/notifier.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
-#include "acquisition/lenient_numbers.h"
-#include "acquisition/local_time.h"
+#include "base/lenient_numbers.h"
+#include "base/local_time.h"
 
 namespace {
 constexpr double kKnotsToKmh = 1.852;

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string_view>
 
-#include "acquisition/lenient_numbers.h"
-#include "acquisition/local_time.h"
+#include "base/lenient_numbers.h"
+#include "base/local_time.h"
 
 namespace {
 CMP4TextParser* theParser = nullptr;

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "acquisition/log_parser.h"
-#include "acquisition/run_control.h"
+#include "base/run_control.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "acquisition/device_config.h"
-#include "acquisition/lenient_numbers.h"
+#include "base/lenient_numbers.h"
 #include "app/config/config_setup.h"
 #include "analysis/safe_format.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "acquisition/gps_records.h"
-#include "acquisition/local_time.h"
+#include "base/local_time.h"
 #include "app/config/config_setup.h"
 #include "app/config/skin_manager.h"
 

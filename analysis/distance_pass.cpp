@@ -1,6 +1,6 @@
 #include "analysis/distance_pass.h"
 
-#include "acquisition/run_control.h"
+#include "base/run_control.h"
 #include "analysis/time_difference.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "app/config/config_setup.h"
 #include "cli/cli_support.h"
-#include "acquisition/local_time.h"
+#include "base/local_time.h"
 #include "cli/commands.h"
 #include "fuel/db_manager.h"
 

@@ -7,11 +7,11 @@
 #include <optional>
 #include <regex>
 
-#include "acquisition/load_pipeline.h"
-#include "acquisition/spreadsheet_command.h"
-#include "acquisition/local_time.h"
+#include "session/load_pipeline.h"
+#include "session/spreadsheet_command.h"
+#include "base/local_time.h"
 #include "acquisition/log_parser.h"
-#include "acquisition/notifier.h"
+#include "base/notifier.h"
 #include "analysis/report_grid.h"
 #include "cli/cli_support.h"
 #include "cli/commands.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "acquisition/run_control.h"
+#include "base/run_control.h"
 
 class CliRunObserver : public RunObserver {
  public:

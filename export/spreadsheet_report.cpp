@@ -11,7 +11,7 @@
 #include <cstring>
 #include <random>
 
-#include "acquisition/local_time.h"
+#include "base/local_time.h"
 #include "export/cell_reference.h"
 
 namespace {

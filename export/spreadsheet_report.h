@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "acquisition/notifier.h"
+#include "base/notifier.h"
 #include "analysis/report_frame.h"
 #include "export/workbook_package.h"
 

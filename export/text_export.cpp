@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "acquisition/file_replace.h"
+#include "base/file_replace.h"
 #include "analysis/report_grid.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "acquisition/notifier.h"
+#include "base/notifier.h"
 
 // The sheet that receives the report data; the name is matched exactly.
 inline constexpr char kReportDataSheetName[] = "EMS_DATA";

@@ -2,7 +2,7 @@
 // Config.ini: the 26 configuration values as text, addressed by key index.
 #include <string>
 
-#include "acquisition/lenient_numbers.h"
+#include "base/lenient_numbers.h"
 
 enum ConfigKey : int {
   CFG_DriveSecTime = 0,

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "acquisition/file_replace.h"
+#include "base/file_replace.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "acquisition/notifier.h"
+#include "base/notifier.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 

@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "acquisition/local_time.h"
+#include "base/local_time.h"
 #include "acquisition/log_parser.h"
 #include "tests/acquisition/log_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "acquisition/local_time.h"
+#include "base/local_time.h"
 #include "acquisition/log_parser.h"
 #include "tests/acquisition/log_fixture.h"
 

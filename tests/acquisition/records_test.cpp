@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "acquisition/gps_records.h"
-#include "acquisition/local_time.h"
+#include "base/local_time.h"
 
 namespace {
 

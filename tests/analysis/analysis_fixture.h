@@ -11,7 +11,7 @@
 #include <string>
 
 #include "acquisition/gps_records.h"
-#include "acquisition/local_time.h"
+#include "base/local_time.h"
 #include "analysis/analysis_settings.h"
 #include "analysis/report_frame.h"
 #include "analysis/report_grid.h"

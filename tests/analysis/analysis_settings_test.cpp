@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "acquisition/device_config.h"
-#include "acquisition/notifier.h"
+#include "base/notifier.h"
 #include "app/config/config_setup.h"
 #include "tests/analysis/analysis_fixture.h"
 

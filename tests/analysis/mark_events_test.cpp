@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 
-#include "acquisition/run_control.h"
+#include "base/run_control.h"
 #include "tests/analysis/analysis_fixture.h"
 
 using namespace analysis_test;

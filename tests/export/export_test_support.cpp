@@ -1,6 +1,7 @@
 #include "tests/export/export_test_support.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "tests/support/file_bytes.h"
 
 void WorkbookTest::SetUp() {
   std::string pattern = (std::filesystem::temp_directory_path() / "workbook_test.XXXXXX").string();
@@ -151,15 +154,25 @@ std::vector<std::pair<std::string, std::string>> WorkbookParts(
   return parts;
 }
 
+// Standard output and standard error are kept apart: tools such as openpyxl
+// print harmless warnings on standard error, which must not reach what a test
+// parses.
 CommandResult RunCommand(const std::string& command) {
   CommandResult result;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
-  int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  char errorsPath[] = "/tmp/quorvan-command-XXXXXX";
+  const int errorsFile = mkstemp(errorsPath);
+  if (errorsFile < 0) return result;
+  close(errorsFile);
+  FILE* pipe = popen((command + " 2>" + Quoted(errorsPath)).c_str(), "r");
+  if (pipe) {
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  result.errors = ReadWholeFile(errorsPath);
+  std::remove(errorsPath);
   return result;
 }
 
@@ -192,7 +205,7 @@ std::map<std::string, ReadCell> ReadSheetCells(const std::string& workbook, cons
   std::map<std::string, ReadCell> cells;
   CommandResult result = RunCommand("/usr/bin/python3 " + Quoted(QUORVAN_WORKBOOK_READER) + " cells " +
                                     Quoted(workbook) + " " + Quoted(sheet));
-  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(result.status, 0) << result.output << result.errors;
   std::istringstream lines(result.output);
   std::string line;
   while (std::getline(lines, line)) {

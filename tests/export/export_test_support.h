@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "acquisition/notifier.h"
+#include "base/notifier.h"
 
 class RecordingNotifier : public Notifier {
  public:
@@ -46,7 +46,8 @@ std::string SheetXml(const std::string& rows, const std::string& dimension = "A1
 
 struct CommandResult {
   int status = -1;
-  std::string output;
+  std::string output;  // standard output
+  std::string errors;  // standard error
 };
 CommandResult RunCommand(const std::string& command);
 std::string Quoted(const std::string& text);

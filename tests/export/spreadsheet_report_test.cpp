@@ -357,10 +357,10 @@ TEST_F(SpreadsheetReportTest, LibreOfficeOpensTheReportAndComputesTheReportSheet
       "cd " + Quoted(Path("out")) + " && HOME=" + Quoted(Path("home")) +
       " timeout 120 soffice --headless --norestore --convert-to "
       "'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1' " + Quoted(Path("report.xlsm")));
-  ASSERT_EQ(converted.status, 0) << converted.output;
+  ASSERT_EQ(converted.status, 0) << converted.output << converted.errors;
   std::string data = ReadFile(Path("out/report-EMS_DATA.csv"));
   std::string report = ReadFile(Path("out/report-Report.csv"));
-  ASSERT_FALSE(data.empty()) << converted.output;
+  ASSERT_FALSE(data.empty()) << converted.output << converted.errors;
   EXPECT_NE(data.find("7:5"), std::string::npos) << data;
   EXPECT_NE(data.find("t7r3c1"), std::string::npos);
   EXPECT_NE(data.find("Smith,_x0041_ and \x01,"), std::string::npos) << data;
@@ -383,7 +383,7 @@ TEST_F(WorkbookTest, ShippedTemplateIsWhatItsScriptMakes) {
   if (RunCommand("test -x /usr/bin/python3").status != 0) GTEST_SKIP() << "no /usr/bin/python3";
   CommandResult made = RunCommand("/usr/bin/python3 " + Quoted(std::string(QUORVAN_SOURCE_DIR) + "/scripts/make_report_template.py") +
                                   " " + Quoted(Path("made.xlsm")));
-  ASSERT_EQ(made.status, 0) << made.output;
+  ASSERT_EQ(made.status, 0) << made.output << made.errors;
   for (const char* part : {"[Content_Types].xml", "_rels/.rels", "docProps/core.xml", "docProps/app.xml",
                            "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml",
                            "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/vbaProject.bin"}) {

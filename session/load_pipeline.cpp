@@ -1,14 +1,14 @@
-#include "acquisition/load_pipeline.h"
+#include "session/load_pipeline.h"
 
 #include <cstdio>
 #include <ctime>
 #include <thread>
 
 #include "acquisition/address_step.h"
-#include "acquisition/fuel_stage.h"
-#include "acquisition/local_time.h"
-#include "acquisition/notifier.h"
-#include "acquisition/run_control.h"
+#include "session/fuel_stage.h"
+#include "base/local_time.h"
+#include "base/notifier.h"
+#include "base/run_control.h"
 #include "acquisition/track_join.h"
 #include "analysis/distance_pass.h"
 #include "analysis/rule_captions.h"

@@ -1,6 +1,6 @@
-#include "acquisition/fuel_commands.h"
+#include "session/fuel_commands.h"
 
-#include "acquisition/notifier.h"
+#include "base/notifier.h"
 #include "analysis/fuel_table.h"
 
 int SaveFuelTable(AnalysisSession& session) {

@@ -1,9 +1,9 @@
-#include "acquisition/analysis_session.h"
+#include "session/analysis_session.h"
 
 #include <sys/stat.h>
 
-#include "acquisition/lenient_numbers.h"
-#include "acquisition/notifier.h"
+#include "base/lenient_numbers.h"
+#include "base/notifier.h"
 
 namespace {
 bool FileExists(const std::string& path) {

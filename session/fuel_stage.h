@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "acquisition/analysis_session.h"
+#include "session/analysis_session.h"
 
 class RunObserver;
 

@@ -4,7 +4,7 @@
 // progress and cancel.
 #include <cstdint>
 
-#include "acquisition/analysis_session.h"
+#include "session/analysis_session.h"
 
 class CMP4TextParser;
 class RunObserver;

@@ -1,4 +1,4 @@
-#include "acquisition/notifier.h"
+#include "base/notifier.h"
 
 #include <cstdio>
 

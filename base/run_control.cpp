@@ -1,3 +1,3 @@
-#include "acquisition/run_control.h"
+#include "base/run_control.h"
 
 std::atomic<int> cancelRequested{0};

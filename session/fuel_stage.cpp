@@ -1,12 +1,12 @@
-#include "acquisition/fuel_stage.h"
+#include "session/fuel_stage.h"
 
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
-#include "acquisition/local_time.h"
-#include "acquisition/notifier.h"
-#include "acquisition/run_control.h"
+#include "base/local_time.h"
+#include "base/notifier.h"
+#include "base/run_control.h"
 
 namespace {
 std::string LocalDateText(int64_t t) {

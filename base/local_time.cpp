@@ -1,4 +1,4 @@
-#include "acquisition/local_time.h"
+#include "base/local_time.h"
 
 #include <ctime>
 

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "acquisition/local_time.h"
+#include "base/local_time.h"
 #include "tests/support/scoped_time_zone.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <map>
 #include <mutex>
 
-#include "acquisition/load_pipeline.h"
+#include "session/load_pipeline.h"
 #include "acquisition/log_parser.h"
-#include "acquisition/notifier.h"
-#include "acquisition/run_control.h"
+#include "base/notifier.h"
+#include "base/run_control.h"
 #include "tools/logsim/logsim.h"
 
 namespace fs = std::filesystem;

@@ -5,15 +5,15 @@
 
 #include <sqlite3.h>
 
-#include "acquisition/fuel_commands.h"
-#include "acquisition/fuel_stage.h"
+#include "session/fuel_commands.h"
+#include "session/fuel_stage.h"
 #include "acquisition/track_join.h"
 #include "analysis/distance_pass.h"
 #include "analysis/fuel_table.h"
-#include "acquisition/load_pipeline.h"
+#include "session/load_pipeline.h"
 #include "acquisition/log_parser.h"
-#include "acquisition/notifier.h"
-#include "acquisition/run_control.h"
+#include "base/notifier.h"
+#include "base/run_control.h"
 #include "tests/acquisition/log_fixture.h"
 
 namespace {

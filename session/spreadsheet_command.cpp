@@ -1,10 +1,10 @@
-#include "acquisition/spreadsheet_command.h"
+#include "session/spreadsheet_command.h"
 
 #include <ctime>
 #include <memory>
 
-#include "acquisition/local_time.h"
-#include "acquisition/notifier.h"
+#include "base/local_time.h"
+#include "base/notifier.h"
 #include "export/report_grid_table.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // Storing the edited fuel table.
-#include "acquisition/load_pipeline.h"
+#include "session/load_pipeline.h"
 
 // Copies the fuel table's edits into the fill-ups and saves them through the
 // store. A save that fails is reported and the edits stay in the table, so

@@ -1,4 +1,4 @@
-#include "acquisition/lenient_numbers.h"
+#include "base/lenient_numbers.h"
 
 #include <charconv>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // report counter advanced.
 #include <string>
 
-#include "acquisition/load_pipeline.h"
+#include "session/load_pipeline.h"
 #include "export/spreadsheet_report.h"
 
 enum class SpreadsheetReportResult {
