@@ -1,47 +1,32 @@
 #include "cli/cli_support.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <string>
 
 #include "acquisition/log_parser.h"
 
-std::string CurrentDirectory() {
-  std::vector<char> buffer(4096);
-  while (!getcwd(buffer.data(), buffer.size())) {
-    if (buffer.size() > (1u << 20)) return ".";
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.data();
-}
+namespace cli {
 
-CIniConfigSetup ReadCurrentConfig() {
+CIniConfigSetup ReadConfig(const Invocation& invocation) {
   CIniConfigSetup config;
-  config.SetFilePath(CurrentDirectory() + "/Config.ini");
+  config.SetFilePath(invocation.ConfigPath());
   config.ReadAll();
   return config;
 }
 
-std::optional<uint8_t> ResolveLogMask(const std::optional<std::string>& maskOption, const char* command,
-                                      const char* usage) {
-  if (maskOption) {
-    const auto mask = ParseMaskText(*maskOption);
-    if (!mask) UsageError(command, "'" + *maskOption + "' is not a mask (give 0x00 to 0xFF or 0 to 255)", usage);
+std::optional<uint8_t> ResolveLogMask(const Invocation& invocation) {
+  const char kMaskRange[] = "is not a mask (give 0x00 to 0xFF or 0 to 255)";
+  if (const std::optional<std::string> given = invocation.Options().Value(kMaskOption.name)) {
+    const auto mask = ParseMaskText(*given);
+    if (!mask) invocation.UsageError("'" + *given + "' " + kMaskRange);
     return mask;
   }
   if (const char* env = std::getenv("QUORVAN_LOG_MASK")) {
     const auto mask = ParseMaskText(env);
-    if (!mask)
-      UsageError(command, "QUORVAN_LOG_MASK='" + std::string(env) + "' is not a mask (give 0x00 to 0xFF or 0 to 255)",
-                 usage);
+    if (!mask) invocation.UsageError("QUORVAN_LOG_MASK='" + std::string(env) + "' " + kMaskRange);
     return mask;
   }
   return kDefaultLogMask;
 }
 
-int UsageError(const char* command, const std::string& message, const char* usage) {
-  std::fprintf(stderr, "quorvan %s: %s\nusage: %s\n", command, message.c_str(), usage);
-  return 2;
-}
+}  // namespace cli

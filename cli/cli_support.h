@@ -1,22 +1,22 @@
 #pragma once
-// What the subcommands share: reading Config.ini of the current directory,
-// the log mask options, and usage errors.
+// What the subcommands that read logs and Config.ini share.
+#include <cstdint>
 #include <optional>
-#include <string>
 
 #include "app/config/config_setup.h"
+#include "cli/command_table.h"
 
-// The current directory, as every relative path of Config.ini is joined to it.
-std::string CurrentDirectory();
+namespace cli {
 
-// Config.ini of the current directory, read whole ("0" for what is missing).
-CIniConfigSetup ReadCurrentConfig();
+// --mask: the byte the logs are masked with.
+inline constexpr OptionSpec kMaskOption{"mask", OptionKind::Value, "a mask such as 0x5A"};
+
+// Config.ini of the command's directory, read whole ("0" for what is missing).
+CIniConfigSetup ReadConfig(const Invocation& invocation);
 
 // The log mask: --mask when given, else QUORVAN_LOG_MASK when set, else the
-// default. Returns nothing when a given value is not a mask, after printing
-// why with the command's usage line (a bad argument).
-std::optional<uint8_t> ResolveLogMask(const std::optional<std::string>& maskOption, const char* command,
-                                      const char* usage);
+// default. Returns nothing when a given value is not a mask, after saying why
+// with the command's usage line (a bad argument).
+std::optional<uint8_t> ResolveLogMask(const Invocation& invocation);
 
-// Prints "quorvan COMMAND: message" and the usage line on stderr; returns 2.
-int UsageError(const char* command, const std::string& message, const char* usage);
+}  // namespace cli

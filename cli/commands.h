@@ -1,11 +1,14 @@
 #pragma once
-// The subcommands of the quorvan command. Each takes the arguments after its
-// name and returns the process exit code: 0 success, 1 failure, 2 bad arguments.
-#include <string>
-#include <vector>
+// The subcommands of the quorvan command, each defined in its own file and
+// listed in the table of command_table.cpp.
+#include "cli/command_table.h"
 
-using CommandArgs = std::vector<std::string>;
+namespace cli {
 
-int RunTrackCommand(const CommandArgs& args);
-int RunReportCommand(const CommandArgs& args);
-int RunFuelCommand(const CommandArgs& args);
+const Subcommand& TrackSubcommand();
+const Subcommand& ReportSubcommand();
+const Subcommand& FuelSubcommand();
+const Subcommand& GisBuildSubcommand();
+const Subcommand& GeocodeSubcommand();
+
+}  // namespace cli

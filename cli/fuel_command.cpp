@@ -16,92 +16,32 @@
 #include "cli/commands.h"
 #include "fuel/db_manager.h"
 
-namespace {
+namespace cli {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitBadArguments = 2;
+namespace {
 
 // Without --from or --to a list covers every stored date, whatever its form:
 // no text sorts before "" or after a 0xFF byte (never part of UTF-8).
 const std::string kEarliestDate;
 const std::string kLatestDate = "\xFF";
 
-const char kUsage[] =
-    "usage: quorvan fuel list --car TEXT [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
-    "       quorvan fuel add --car TEXT --date YYYY-MM-DD --time HH:MM[:SS] --qty N\n"
-    "       quorvan fuel set ID --qty N [--date YYYY-MM-DD] [--time HH:MM[:SS]]\n"
-    "       quorvan fuel delete ID\n"
+const char kHelp[] =
+    "Manages the fuel fill-up log in the database that Config.ini names (key\n"
+    "Database).\n"
     "\n"
-    "Manages the fuel fill-up log in the database that Config.ini in the current\n"
-    "directory names (key Database).\n"
-    "\n"
-    "  list    prints the fill-ups of one car, oldest first, as a tab-separated table\n"
-    "          with the columns id, car, date, time, quantity; --from and --to limit\n"
-    "          the dates, both included\n"
-    "  add     stores a new fill-up (quantity above 0) and prints its id\n"
-    "  set     changes fill-up ID; a quantity of 0 deletes it\n"
-    "  delete  deletes fill-up ID\n"
-    "\n"
-    "Dates are calendar dates, times 00:00:00 to 23:59:59, quantities decimal\n"
-    "numbers of 0 or more.\n"
-    "\n"
-    "Exit status: 0 done, 1 failed (no database, no such fill-up, not saved),\n"
-    "2 bad arguments.\n";
-
-struct Arguments {
-  std::map<std::string, std::string> options;  // by name without "--"
-  std::vector<std::string> positional;
-  bool help = false;
-};
+    "Dates are calendar dates YYYY-MM-DD, times 00:00:00 to 23:59:59 (HH:MM or\n"
+    "HH:MM:SS), quantities decimal numbers of 0 or more.\n";
 
 // The parsing, validation and store work of one subcommand end in one of
 // these: a message and an exit status.
 struct Outcome {
-  int status = kExitOk;
+  int status = kExitDone;
   std::string message;
 };
 
-Outcome BadArguments(const std::string& verb, const std::string& message) {
-  return {kExitBadArguments, "quorvan fuel " + verb + ": " + message + " (see 'quorvan fuel --help')"};
-}
+Outcome BadArguments(std::string message) { return {kExitBadArguments, std::move(message)}; }
 
-Outcome Failed(const std::string& verb, const std::string& message) {
-  return {kExitFailed, "quorvan fuel " + verb + ": " + message};
-}
-
-// Options take one value each, as "--name VALUE" or "--name=VALUE".
-Outcome ParseArguments(const std::string& verb, const CommandArgs& args, const std::vector<std::string>& known,
-                       size_t positionalCount, Arguments& parsed) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      parsed.help = true;
-      return {};
-    }
-    if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
-      if (parsed.positional.size() == positionalCount) return BadArguments(verb, "unexpected argument '" + arg + "'");
-      parsed.positional.push_back(arg);
-      continue;
-    }
-    std::string name = arg.substr(2);
-    std::string value;
-    const size_t equals = name.find('=');
-    if (equals != std::string::npos) name.resize(equals);
-    if (std::find(known.begin(), known.end(), name) == known.end())
-      return BadArguments(verb, "unknown option --" + name);
-    if (equals != std::string::npos) {
-      value = arg.substr(2 + equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      return BadArguments(verb, "--" + name + " needs a value");
-    }
-    if (!parsed.options.emplace(name, value).second) return BadArguments(verb, "--" + name + " given twice");
-  }
-  if (parsed.positional.size() < positionalCount) return BadArguments(verb, "the fill-up ID is missing");
-  return {};
-}
+Outcome Failed(std::string message) { return {kExitFailure, std::move(message)}; }
 
 bool ReadDigits(const std::string& text, size_t at, size_t count, int& value) {
   if (at + count > text.size()) return false;
@@ -163,79 +103,83 @@ std::string ListField(std::string text) {
   return text;
 }
 
-// Opens the store Config.ini of the current directory names; its path is
-// the directory followed by the value, as the desktop program builds it.
-Outcome OpenStore(const std::string& verb, CDBManager& store) {
-  const std::string directory = CurrentDirectory();
-  const std::string iniPath = directory + "/Config.ini";
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(iniPath, error)) {
-    if (error && error != std::errc::no_such_file_or_directory)
-      return Failed(verb, "cannot read " + iniPath + ": " + error.message());
-    return Failed(verb, "no Config.ini in " + directory);
-  }
-  const std::string database = ReadCurrentConfig().GetValue(CFG_Database);
+// Opens the store Config.ini names; its path is the directory followed by
+// the value, as the desktop program builds it.
+Outcome OpenStore(const Invocation& invocation, CDBManager& store) {
+  const std::string database = ReadConfig(invocation).GetValue(CFG_Database);
   // A missing key reads as "0", which names no file anyone meant.
-  if (database.empty() || database == "0") return Failed(verb, iniPath + " names no fuel database (key Database)");
-  store.OpenStore(directory + database);
-  if (!store.IsOpen()) return Failed(verb, store.LastError());
+  if (database.empty() || database == "0")
+    return Failed(invocation.ConfigPath() + " names no fuel database (key Database)");
+  store.OpenStore(invocation.ConfigDirectory() + database);
+  if (!store.IsOpen()) return Failed(store.LastError());
   return {};
 }
 
-void WarnAboutLeftOutRows(const std::string& verb, const CDBManager& store) {
-  if (!store.LoadWarning().empty())
-    std::fprintf(stderr, "quorvan fuel %s: warning: %s\n", verb.c_str(), store.LoadWarning().c_str());
+void WarnAboutLeftOutRows(const Invocation& invocation, const CDBManager& store) {
+  if (!store.LoadWarning().empty()) invocation.Warning(store.LoadWarning());
 }
 
-Outcome ReadDateOption(const std::string& verb, const Arguments& arguments, const std::string& name,
-                       std::string& date) {
-  const auto found = arguments.options.find(name);
-  if (found == arguments.options.end()) return {};
-  if (!IsCalendarDate(found->second))
-    return BadArguments(verb, "--" + name + " '" + found->second + "' is not a calendar date YYYY-MM-DD");
-  date = found->second;
+Outcome ReadDateOption(const Invocation& invocation, const std::string& name, std::string& date) {
+  const std::optional<std::string> given = invocation.Options().Value(name);
+  if (!given) return {};
+  if (!IsCalendarDate(*given)) return BadArguments("--" + name + " '" + *given + "' is not a calendar date YYYY-MM-DD");
+  date = *given;
   return {};
 }
 
-Outcome ReadTimeOption(const std::string& verb, const Arguments& arguments, std::string& time) {
-  const auto found = arguments.options.find("time");
-  if (found == arguments.options.end()) return {};
-  if (!ReadClockTime(found->second, time))
-    return BadArguments(verb, "--time '" + found->second + "' is not a time HH:MM or HH:MM:SS (00:00:00 to 23:59:59)");
+Outcome ReadTimeOption(const Invocation& invocation, std::string& time) {
+  const std::optional<std::string> given = invocation.Options().Value("time");
+  if (!given) return {};
+  if (!ReadClockTime(*given, time))
+    return BadArguments("--time '" + *given + "' is not a time HH:MM or HH:MM:SS (00:00:00 to 23:59:59)");
   return {};
 }
 
-Outcome ReadQuantityOption(const std::string& verb, const Arguments& arguments, float& quantity) {
-  const std::string& text = arguments.options.at("qty");
+Outcome ReadQuantityOption(const Invocation& invocation, float& quantity) {
+  const std::string text = invocation.Options().Value("qty").value_or("");
   if (!ReadQuantity(text, quantity))
-    return BadArguments(verb, "--qty '" + text + "' is not a quantity (a finite decimal number of 0 or more)");
+    return BadArguments("--qty '" + text + "' is not a quantity (a finite decimal number of 0 or more)");
   return {};
 }
 
-Outcome RequireOptions(const std::string& verb, const Arguments& arguments, const std::vector<std::string>& names) {
+Outcome RequireOptions(const Invocation& invocation, const std::vector<std::string>& names) {
   for (const std::string& name : names)
-    if (!arguments.options.count(name)) return BadArguments(verb, "--" + name + " is missing");
+    if (!invocation.Options().Has(name)) return BadArguments("--" + name + " is missing");
   return {};
 }
 
-Outcome Save(const std::string& verb, CDBManager& store, std::vector<COilInfo>& records) {
-  if (!store.SaveRecords(records)) return Failed(verb, store.LastError());
+// The fill-up ID of set and delete, the one operand they take.
+Outcome ReadRecordIdOperand(const Invocation& invocation, int& id) {
+  const std::vector<std::string>& operands = invocation.Operands();
+  if (operands.empty()) return BadArguments("the fill-up ID is missing");
+  if (operands.size() > 1) return BadArguments("unexpected argument '" + operands[1] + "'");
+  if (!ReadRecordId(operands[0], id)) return BadArguments("'" + operands[0] + "' is not a fill-up ID");
   return {};
 }
 
-Outcome ListCommand(const Arguments& arguments) {
-  const std::string verb = "list";
-  if (Outcome o = RequireOptions(verb, arguments, {"car"}); o.status) return o;
+Outcome NoOperands(const Invocation& invocation) {
+  if (!invocation.Operands().empty()) return BadArguments("unexpected argument '" + invocation.Operands()[0] + "'");
+  return {};
+}
+
+Outcome Save(CDBManager& store, std::vector<COilInfo>& records) {
+  if (!store.SaveRecords(records)) return Failed(store.LastError());
+  return {};
+}
+
+Outcome ListCommand(const Invocation& invocation) {
+  if (Outcome o = NoOperands(invocation); o.status) return o;
+  if (Outcome o = RequireOptions(invocation, {"car"}); o.status) return o;
   std::string from = kEarliestDate, to = kLatestDate;
-  if (Outcome o = ReadDateOption(verb, arguments, "from", from); o.status) return o;
-  if (Outcome o = ReadDateOption(verb, arguments, "to", to); o.status) return o;
-  if (from > to) return BadArguments(verb, "--from " + from + " is later than --to " + to);
+  if (Outcome o = ReadDateOption(invocation, "from", from); o.status) return o;
+  if (Outcome o = ReadDateOption(invocation, "to", to); o.status) return o;
+  if (from > to) return BadArguments("--from " + from + " is later than --to " + to);
 
   CDBManager store;
-  if (Outcome o = OpenStore(verb, store); o.status) return o;
+  if (Outcome o = OpenStore(invocation, store); o.status) return o;
   std::vector<COilInfo> records;
-  if (!store.LoadRecords(arguments.options.at("car"), from, to, records)) return Failed(verb, store.LastError());
-  WarnAboutLeftOutRows(verb, store);
+  if (!store.LoadRecords(*invocation.Options().Value("car"), from, to, records)) return Failed(store.LastError());
+  WarnAboutLeftOutRows(invocation, store);
   std::printf("id\tcar\tdate\ttime\tquantity\n");
   for (const COilInfo& r : records)
     std::printf("%d\t%s\t%s\t%s\t%.2f\n", r.recordId, ListField(r.carInfo).c_str(), ListField(r.fillDate).c_str(),
@@ -243,52 +187,50 @@ Outcome ListCommand(const Arguments& arguments) {
   return {};
 }
 
-Outcome AddCommand(const Arguments& arguments) {
-  const std::string verb = "add";
-  if (Outcome o = RequireOptions(verb, arguments, {"car", "date", "time", "qty"}); o.status) return o;
+Outcome AddCommand(const Invocation& invocation) {
+  if (Outcome o = NoOperands(invocation); o.status) return o;
+  if (Outcome o = RequireOptions(invocation, {"car", "date", "time", "qty"}); o.status) return o;
   COilInfo record;
   record.state = OIL_STATE_NEW;
-  record.carInfo = arguments.options.at("car");
-  if (record.carInfo.empty()) return BadArguments(verb, "--car is empty");
-  if (HasControlCharacter(record.carInfo)) return BadArguments(verb, "--car holds a control character");
-  if (Outcome o = ReadDateOption(verb, arguments, "date", record.fillDate); o.status) return o;
-  if (Outcome o = ReadTimeOption(verb, arguments, record.fillTime); o.status) return o;
-  if (Outcome o = ReadQuantityOption(verb, arguments, record.quantity); o.status) return o;
+  record.carInfo = *invocation.Options().Value("car");
+  if (record.carInfo.empty()) return BadArguments("--car is empty");
+  if (HasControlCharacter(record.carInfo)) return BadArguments("--car holds a control character");
+  if (Outcome o = ReadDateOption(invocation, "date", record.fillDate); o.status) return o;
+  if (Outcome o = ReadTimeOption(invocation, record.fillTime); o.status) return o;
+  if (Outcome o = ReadQuantityOption(invocation, record.quantity); o.status) return o;
   // The store drops a new fill-up without fuel; saying nothing would look like success.
-  if (!(record.quantity > 0)) return BadArguments(verb, "a new fill-up needs a quantity above 0");
+  if (!(record.quantity > 0)) return BadArguments("a new fill-up needs a quantity above 0");
 
   CDBManager store;
-  if (Outcome o = OpenStore(verb, store); o.status) return o;
+  if (Outcome o = OpenStore(invocation, store); o.status) return o;
   std::vector<COilInfo> records = {record};
-  if (Outcome o = Save(verb, store, records); o.status) return o;
+  if (Outcome o = Save(store, records); o.status) return o;
   std::printf("%lld\n", store.LastInsertedId());
   return {};
 }
 
 // Loads fill-up ID alone, with the reason when there is none to change.
-Outcome LoadOne(const std::string& verb, CDBManager& store, int id, std::vector<COilInfo>& records) {
-  if (!store.LoadRecordById(id, records)) return Failed(verb, store.LastError());
+Outcome LoadOne(CDBManager& store, int id, std::vector<COilInfo>& records) {
+  if (!store.LoadRecordById(id, records)) return Failed(store.LastError());
   if (!records.empty()) return {};
-  if (!store.LoadWarning().empty()) return Failed(verb, store.LoadWarning());
-  return Failed(verb, "no fuel record with id " + std::to_string(id));
+  if (!store.LoadWarning().empty()) return Failed(store.LoadWarning());
+  return Failed("no fuel record with id " + std::to_string(id));
 }
 
-Outcome SetCommand(const Arguments& arguments) {
-  const std::string verb = "set";
+Outcome SetCommand(const Invocation& invocation) {
   int id = 0;
-  if (!ReadRecordId(arguments.positional[0], id))
-    return BadArguments(verb, "'" + arguments.positional[0] + "' is not a fill-up ID");
-  if (Outcome o = RequireOptions(verb, arguments, {"qty"}); o.status) return o;
+  if (Outcome o = ReadRecordIdOperand(invocation, id); o.status) return o;
+  if (Outcome o = RequireOptions(invocation, {"qty"}); o.status) return o;
   float quantity = 0;
   std::string date, time;
-  if (Outcome o = ReadQuantityOption(verb, arguments, quantity); o.status) return o;
-  if (Outcome o = ReadDateOption(verb, arguments, "date", date); o.status) return o;
-  if (Outcome o = ReadTimeOption(verb, arguments, time); o.status) return o;
+  if (Outcome o = ReadQuantityOption(invocation, quantity); o.status) return o;
+  if (Outcome o = ReadDateOption(invocation, "date", date); o.status) return o;
+  if (Outcome o = ReadTimeOption(invocation, time); o.status) return o;
 
   CDBManager store;
-  if (Outcome o = OpenStore(verb, store); o.status) return o;
+  if (Outcome o = OpenStore(invocation, store); o.status) return o;
   std::vector<COilInfo> records;
-  if (Outcome o = LoadOne(verb, store, id, records); o.status) return o;
+  if (Outcome o = LoadOne(store, id, records); o.status) return o;
   COilInfo& record = records[0];
   bool changed = false;
   if (!date.empty() && date != record.fillDate) {
@@ -304,70 +246,81 @@ Outcome SetCommand(const Arguments& arguments) {
     changed = true;
   }
   if (record.fillDate.empty() || record.fillTime.empty())
-    return Failed(verb, "fuel record " + std::to_string(id) + " has no date or time; give --date and --time");
+    return Failed("fuel record " + std::to_string(id) + " has no date or time; give --date and --time");
   if (changed && record.recordId > 0 && record.state != OIL_STATE_NEW) record.state = OIL_STATE_MODIFIED;
-  if (Outcome o = Save(verb, store, records); o.status) return o;
-  if (record.state == OIL_STATE_DELETE)
-    std::fprintf(stderr, "quorvan fuel set: a quantity of 0 deleted fuel record %d\n", id);
+  if (Outcome o = Save(store, records); o.status) return o;
+  if (record.state == OIL_STATE_DELETE) invocation.Say("a quantity of 0 deleted fuel record " + std::to_string(id));
   return {};
 }
 
-Outcome DeleteCommand(const Arguments& arguments) {
-  const std::string verb = "delete";
+Outcome DeleteCommand(const Invocation& invocation) {
   int id = 0;
-  if (!ReadRecordId(arguments.positional[0], id))
-    return BadArguments(verb, "'" + arguments.positional[0] + "' is not a fill-up ID");
+  if (Outcome o = ReadRecordIdOperand(invocation, id); o.status) return o;
 
   CDBManager store;
-  if (Outcome o = OpenStore(verb, store); o.status) return o;
+  if (Outcome o = OpenStore(invocation, store); o.status) return o;
   std::vector<COilInfo> records;
-  if (Outcome o = LoadOne(verb, store, id, records); o.status) return o;
+  if (Outcome o = LoadOne(store, id, records); o.status) return o;
   // The store leaves a record without date or time alone whatever its state.
   if (records[0].fillDate.empty() || records[0].fillTime.empty())
-    return Failed(verb, "fuel record " + std::to_string(id) +
-                            " has no date or time and is left alone; give it both with 'quorvan fuel set' first");
+    return Failed("fuel record " + std::to_string(id) +
+                  " has no date or time and is left alone; give it both with 'quorvan fuel set' first");
   records[0].state = OIL_STATE_DELETE;
-  return Save(verb, store, records);
+  return Save(store, records);
 }
 
-struct FuelVerb {
-  const char* name;
-  std::vector<std::string> options;
-  size_t positionalCount;
-  Outcome (*run)(const Arguments&);
-};
+// An action's outcome as the exit code, said the way every command says it.
+template <Outcome (*action)(const Invocation&)>
+int Run(const Invocation& invocation) {
+  const Outcome outcome = action(invocation);
+  if (outcome.status == kExitBadArguments) return invocation.UsageError(outcome.message);
+  if (outcome.status != kExitDone) return invocation.Failure(outcome.message);
+  return kExitDone;
+}
 
-const FuelVerb kVerbs[] = {
-    {"list", {"car", "from", "to"}, 0, ListCommand},
-    {"add", {"car", "date", "time", "qty"}, 0, AddCommand},
-    {"set", {"qty", "date", "time"}, 1, SetCommand},
-    {"delete", {}, 1, DeleteCommand},
-};
+const OptionSpec kCar{"car"}, kFrom{"from"}, kTo{"to"}, kDate{"date"}, kTime{"time"}, kQuantity{"qty"};
 
 }  // namespace
 
-int RunFuelCommand(const CommandArgs& args) {
-  if (args.empty()) {
-    std::fputs(kUsage, stderr);
-    return kExitBadArguments;
-  }
-  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    std::fputs(kUsage, stdout);
-    return kExitOk;
-  }
-  for (const FuelVerb& verb : kVerbs) {
-    if (args[0] != verb.name) continue;
-    Arguments arguments;
-    Outcome outcome =
-        ParseArguments(verb.name, CommandArgs(args.begin() + 1, args.end()), verb.options, verb.positionalCount, arguments);
-    if (!outcome.status && arguments.help) {
-      std::fputs(kUsage, stdout);
-      return kExitOk;
-    }
-    if (!outcome.status) outcome = verb.run(arguments);
-    if (!outcome.message.empty()) std::fprintf(stderr, "%s\n", outcome.message.c_str());
-    return outcome.status;
-  }
-  std::fprintf(stderr, "quorvan fuel: unknown action '%s'\n%s", args[0].c_str(), kUsage);
-  return kExitBadArguments;
+const Subcommand& FuelSubcommand() {
+  static const Subcommand command{
+      .name = "fuel",
+      .summary = "list, add, change and delete fuel fill-ups",
+      .usage = "fuel ACTION ...",
+      .help = kHelp,
+      .readsConfig = true,
+      .verbs = {
+          {.name = "list",
+           .summary = "print the fill-ups of one car, oldest first, as a tab-separated table",
+           .usage = "fuel list --car TEXT [--from YYYY-MM-DD] [--to YYYY-MM-DD]",
+           .help = "Prints the fill-ups of one car, oldest first, as a tab-separated table with\n"
+                   "the columns id, car, date, time, quantity. --from and --to limit the dates,\n"
+                   "both included.\n",
+           .options = {kCar, kFrom, kTo},
+           .readsConfig = true,
+           .run = Run<ListCommand>},
+          {.name = "add",
+           .summary = "store a new fill-up (quantity above 0) and print its id",
+           .usage = "fuel add --car TEXT --date YYYY-MM-DD --time HH:MM[:SS] --qty N",
+           .help = "Stores a new fill-up (quantity above 0) and prints its id.\n",
+           .options = {kCar, kDate, kTime, kQuantity},
+           .readsConfig = true,
+           .run = Run<AddCommand>},
+          {.name = "set",
+           .summary = "change fill-up ID; a quantity of 0 deletes it",
+           .usage = "fuel set ID --qty N [--date YYYY-MM-DD] [--time HH:MM[:SS]]",
+           .help = "Changes fill-up ID; a quantity of 0 deletes it.\n",
+           .options = {kQuantity, kDate, kTime},
+           .readsConfig = true,
+           .run = Run<SetCommand>},
+          {.name = "delete",
+           .summary = "delete fill-up ID",
+           .usage = "fuel delete ID",
+           .help = "Deletes fill-up ID.\n",
+           .readsConfig = true,
+           .run = Run<DeleteCommand>},
+      }};
+  return command;
 }
+
+}  // namespace cli

@@ -1,115 +1,142 @@
-#include "cli/gis_commands.h"
-
+// quorvan gis-build: an address database from CSV.
+// quorvan geocode: one lookup through libTessaly.so.
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "acquisition/tessaly_library.h"
-#include "geocode/coordinate_text.h"
+#include "cli/commands.h"
+#include "geocode/address_lookup.h"
 #include "geocode/gis_csv.h"
 #include "geocode/gis_writer.h"
 
+namespace cli {
+
 namespace {
 
-const char kGisBuildUsage[] =
-    "usage: quorvan gis-build --csv FILE --out FILE.gis [--block-size DEGREES]\n"
-    "\n"
+const char kGisBuildHelp[] =
     "Writes an address database from a UTF-8 CSV with the header\n"
     "level1,level2,level3,name,latitude,longitude, or from a file of Japan's public\n"
-    "block-level address reference data (UTF-8 or Shift-JIS). Blocks are squares of\n"
-    "DEGREES on a side (default 0.1).\n";
-
-const char kGeocodeUsage[] =
-    "usage: quorvan geocode LATITUDE LONGITUDE [--db FILE]\n"
+    "block-level address reference data (UTF-8 or Shift-JIS).\n"
     "\n"
-    "Prints the address nearest to the point (decimal degrees) and the library's\n"
-    "result code. The database is FILE, or Jp_addr_2011.gis next to libTessaly.so.\n";
+    "  --csv FILE             the places to read\n"
+    "  --out FILE.gis         the database to write\n"
+    "  --block-size DEGREES   blocks are squares of DEGREES on a side (default 0.1)\n";
 
-bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
+const char kGeocodeHelp[] =
+    "Prints the address nearest to the point (decimal degrees, south and west\n"
+    "negative) and the library's result code: 0 or more is the squared distance\n"
+    "of the address found, in millionths of a degree; a failure's code is\n"
+    "explained on standard error.\n"
+    "\n"
+    "  --db FILE   the address database (default: Jp_addr_2011.gis next to\n"
+    "              libTessaly.so)\n";
 
-}  // namespace
-
-int RunGisBuildCommand(const CommandArgs& args) {
-  std::string csv, out;
+int RunGisBuild(const Invocation& invocation) {
+  const ParsedOptions& options = invocation.Options();
+  if (!invocation.Operands().empty()) return invocation.UsageError("unexpected argument '" + invocation.Operands()[0] + "'");
+  if (!options.Has("csv") || !options.Has("out")) return invocation.UsageError("--csv and --out are required");
+  const std::string csv = *options.Value("csv"), out = *options.Value("out");
   uint32_t blockSize = gis::kDefaultBlockSize;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (IsHelp(a)) {
-      std::fputs(kGisBuildUsage, stdout);
-      return 0;
-    }
-    bool hasValue = i + 1 < args.size();
-    if (a == "--csv" && hasValue) {
-      csv = args[++i];
-    } else if (a == "--out" && hasValue) {
-      out = args[++i];
-    } else if (a == "--block-size" && hasValue) {
-      int64_t millionths = 0;
-      if (!gis::ParseDegreesField(args[++i], millionths) || millionths <= 0 || millionths > 180000000) {
-        std::fprintf(stderr, "quorvan gis-build: --block-size wants degrees above 0, such as 0.1\n");
-        return 2;
-      }
-      blockSize = uint32_t(millionths);
-    } else {
-      std::fprintf(stderr, "quorvan gis-build: unexpected argument '%s'\n%s", a.c_str(), kGisBuildUsage);
-      return 2;
-    }
-  }
-  if (csv.empty() || out.empty()) {
-    std::fprintf(stderr, "%s", kGisBuildUsage);
-    return 2;
+  if (const std::optional<std::string> text = options.Value("block-size")) {
+    int64_t millionths = 0;
+    if (!gis::ParseDegreesField(*text, millionths) || millionths <= 0 || millionths > 180000000)
+      return invocation.UsageError("--block-size wants degrees above 0, such as 0.1");
+    blockSize = static_cast<uint32_t>(millionths);
   }
   std::vector<gis::AddressPoint> points;
   std::vector<uint8_t> bytes;
   gis::BuildSummary summary;
   std::string error;
   if (!gis::ReadAddressCsvFile(csv, points, error) || !gis::BuildDatabase(points, blockSize, bytes, error, &summary) ||
-      !gis::WriteDatabaseFile(out, bytes, error)) {
-    std::fprintf(stderr, "quorvan gis-build: %s: %s\n", csv.c_str(), error.c_str());
-    return 1;
-  }
+      !gis::WriteDatabaseFile(out, bytes, error))
+    return invocation.Failure(csv + ": " + error);
   std::printf("%s: %zu points in %zu blocks, %llu bytes\n", out.c_str(), summary.points, summary.blocks,
               static_cast<unsigned long long>(summary.bytes));
-  return 0;
+  return kExitDone;
 }
 
-int RunGeocodeCommand(const CommandArgs& args) {
-  std::vector<std::string> positional;
-  std::string db;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (IsHelp(args[i])) {
-      std::fputs(kGeocodeUsage, stdout);
-      return 0;
-    }
-    if (args[i] == "--db" && i + 1 < args.size()) {
-      db = args[++i];
-    } else if (args[i].size() > 1 && args[i][0] == '-' && !(args[i][1] >= '0' && args[i][1] <= '9')) {
-      std::fprintf(stderr, "quorvan geocode: unexpected option '%s'\n%s", args[i].c_str(), kGeocodeUsage);
-      return 2;
-    } else {
-      positional.push_back(args[i]);
-    }
+// What a result code of the library means, for a person.
+const char* ResultInWords(int32_t result) {
+  switch (result) {
+    case GIS_NO_MATCH: return "blocks lie near the point, but none of their places is close enough";
+    case GIS_ERR_NO_BLOCK: return "no block of the database lies near the point";
+    case GIS_ERR_PARAMETER: return "the library was called wrongly";
+    case GIS_ERR_OPEN: return "the database cannot be opened";
+    case GIS_ERR_READ: return "reading the database failed";
+    case GIS_ERR_MALFORMED: return "the database is cut short";
+    case GIS_ERR_START_CODE: return "the file is not an address database (bad start code)";
+    case GIS_ERR_SIZE: return "the database's header does not match its length";
+    case GIS_ERR_OUT_OF_RANGE: return "the point lies outside the area the database covers";
+    case GIS_ERR_NO_MEMORY: return "a block of the database does not fit in memory";
+    default: return "an unknown result";
   }
-  if (positional.size() != 2) {
-    std::fputs(kGeocodeUsage, stderr);
-    return 2;
-  }
+}
+
+// A latitude or longitude in decimal degrees within its range.
+bool ReadsAsDegrees(const std::string& text, int64_t limit) {
+  int64_t millionths = 0;
+  return gis::ParseDegreesField(text, millionths) && millionths >= -limit * 1000000 && millionths <= limit * 1000000;
+}
+
+int RunGeocode(const Invocation& invocation) {
+  const std::vector<std::string>& operands = invocation.Operands();
+  if (operands.size() != 2) return invocation.UsageError("give a latitude and a longitude");
+  if (!ReadsAsDegrees(operands[0], 90))
+    return invocation.UsageError("latitude '" + operands[0] + "' is not decimal degrees from -90 to 90");
+  if (!ReadsAsDegrees(operands[1], 180))
+    return invocation.UsageError("longitude '" + operands[1] + "' is not decimal degrees from -180 to 180");
+
   TessalyLibrary library;
-  if (!library.Load()) {
-    std::fprintf(stderr, "quorvan geocode: cannot find %s\n", TessalyLibrary::kFileName);
-    return 1;
-  }
+  if (!library.Load()) return invocation.Failure(std::string("cannot find ") + TessalyLibrary::kFileName);
   SetGisDbFileNameProc setDatabase = library.FindSetDatabase();
   GetAddrFromFileProc getAddress = library.FindGetAddress();
-  if (!setDatabase || !getAddress) {
-    std::fprintf(stderr, "quorvan geocode: %s lacks its functions\n", TessalyLibrary::kFileName);
-    return 1;
-  }
-  if (!db.empty() && setDatabase(TessalyLibrary::DatabaseNameFor(library.Directory(), db).c_str()) < 0) {
-    std::fprintf(stderr, "quorvan geocode: cannot use the database '%s'\n", db.c_str());
-    return 1;
-  }
+  if (!setDatabase || !getAddress) return invocation.Failure(std::string(TessalyLibrary::kFileName) + " lacks its functions");
+
+  const std::optional<std::string> given = invocation.Options().Value("db");
+  const std::string database = given ? *given : library.Directory() + "/" + gis::kDefaultDatabaseName;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(database, error))
+    return invocation.Failure("no address database at " + database);
+  if (given && setDatabase(TessalyLibrary::DatabaseNameFor(library.Directory(), *given).c_str()) < 0)
+    return invocation.Failure("cannot use the database '" + *given + "'");
+
   std::string address;
-  int32_t result = TessalyLibrary::LookUp(getAddress, positional[0].c_str(), positional[1].c_str(), address);
+  const int32_t result = TessalyLibrary::LookUp(getAddress, operands[0].c_str(), operands[1].c_str(), address);
   std::printf("%s\nresult %d\n", address.c_str(), result);
-  return result >= 0 && result < GIS_NO_MATCH ? 0 : 1;
+  if (result >= 0 && result < GIS_NO_MATCH) return kExitDone;
+  std::fflush(stdout);  // the explanation follows the result it explains
+  return invocation.Failure("no address: " + std::string(ResultInWords(result)) + " (result " +
+                            std::to_string(result) + ")");
 }
+
+}  // namespace
+
+const Subcommand& GisBuildSubcommand() {
+  static const Subcommand command{
+      .name = "gis-build",
+      .summary = "write an address database from CSV",
+      .usage = "gis-build --csv FILE --out FILE.gis [--block-size DEGREES]",
+      .help = kGisBuildHelp,
+      .options = {{"csv", OptionKind::Value, "a file"},
+                  {"out", OptionKind::Value, "a file"},
+                  {"block-size", OptionKind::Value, "degrees"}},
+      .run = RunGisBuild,
+  };
+  return command;
+}
+
+const Subcommand& GeocodeSubcommand() {
+  static const Subcommand command{
+      .name = "geocode",
+      .summary = "print the address nearest to a latitude and longitude",
+      .usage = "geocode LATITUDE LONGITUDE [--db FILE]",
+      .help = kGeocodeHelp,
+      .options = {{"db", OptionKind::Value, "a file"}},
+      .run = RunGeocode,
+  };
+  return command;
+}
+
+}  // namespace cli

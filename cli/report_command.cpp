@@ -18,20 +18,15 @@
 #include "cli/run_progress.h"
 #include "export/text_export.h"
 
+namespace cli {
+
 namespace {
 
-const char kUsage[] =
-    "quorvan report --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]] [--car TEXT] [--mask 0xNN] "
-    "[--no-addresses] [--csv DIR] [--xlsm FILE [--form KEY=VALUE]...] LOG...";
-
 const char kHelp[] =
-    "usage: quorvan report --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]]\n"
-    "                      [--car TEXT] [--mask 0xNN] [--no-addresses] [--csv DIR]\n"
-    "                      [--xlsm FILE [--form KEY=VALUE]...] LOG...\n"
-    "\n"
     "Runs one whole analysis of the GPS logs (at most 20), as the desktop program's\n"
     "Play command does, with Config.ini and every file it names read from the\n"
-    "current directory.\n"
+    "current directory (or from --config DIR). Log paths, --csv and --xlsm are\n"
+    "taken from where the command runs.\n"
     "\n"
     "  --from, --to     the range; without a time the range starts at 00:00:00 of\n"
     "                   --from and ends at 23:59:59 of --to (an end given as\n"
@@ -55,10 +50,9 @@ const char kHelp[] =
     "                   next report number), driver-last, driver-first,\n"
     "                   passenger-last, passenger-first. A written report advances\n"
     "                   the report counter in Config.ini at once.\n"
-    "  --help           this text\n"
     "\n"
-    "Progress goes to standard error; Ctrl-C cancels the run.\n"
-    "Exit codes: 0 done, 1 failure, 2 bad arguments.\n";
+    "Progress goes to standard error; Ctrl-C cancels the run. A cancelled run,\n"
+    "and a run in which no log yielded a sample, fail.\n";
 
 const char* const kCsvNames[kReportTabCount] = {"drive.csv",     "parking.csv", "acceleration.csv", "braking.csv",
                                                 "overspeed.csv", "fuel.csv",    "speed.csv",        "summary.csv"};
@@ -108,7 +102,6 @@ void PrintAligned(const ReportGrid& grid) {
 struct ReportOptions {
   std::optional<int64_t> from, to;
   std::string car;
-  std::optional<std::string> mask;
   bool addresses = true;
   std::optional<std::string> csvDir;
   std::optional<std::string> xlsm;
@@ -117,65 +110,41 @@ struct ReportOptions {
 };
 
 // Returns 0 to go on, or the exit code to stop with.
-int ParseOptions(const CommandArgs& args, ReportOptions& o) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) return false;
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--help" || a == "-h") {
-      std::fputs(kHelp, stdout);
-      return -1;
-    } else if (a == "--from" || a == "--to") {
-      if (!value(v)) return UsageError("report", a + " needs a date", kUsage);
-      const auto t = ParseRangeTime(v, a == "--to");
-      if (!t) return UsageError("report", "'" + v + "' is not a date of the form YYYY-MM-DD[THH:MM[:SS]]", kUsage);
-      (a == "--from" ? o.from : o.to) = t;
-    } else if (a == "--car") {
-      if (!value(o.car)) return UsageError("report", "--car needs a text", kUsage);
-    } else if (a == "--mask") {
-      if (!value(v)) return UsageError("report", "--mask needs a value", kUsage);
-      o.mask = v;
-    } else if (a == "--no-addresses") {
-      o.addresses = false;
-    } else if (a == "--csv") {
-      if (!value(v)) return UsageError("report", "--csv needs a directory", kUsage);
-      o.csvDir = v;
-    } else if (a == "--xlsm") {
-      if (!value(v)) return UsageError("report", "--xlsm needs a file", kUsage);
-      o.xlsm = v;
-    } else if (a == "--form") {
-      if (!value(v) || v.find('=') == std::string::npos)
-        return UsageError("report", "--form needs KEY=VALUE", kUsage);
-      o.form.emplace_back(v.substr(0, v.find('=')), v.substr(v.find('=') + 1));
-    } else if (a.size() > 1 && a[0] == '-') {
-      return UsageError("report", "unknown option '" + a + "'", kUsage);
-    } else {
-      o.logs.push_back(a);
-    }
+int ReadOptions(const Invocation& invocation, ReportOptions& o) {
+  const ParsedOptions& options = invocation.Options();
+  for (const char* bound : {"from", "to"}) {
+    const std::optional<std::string> text = options.Value(bound);
+    if (!text) continue;
+    const auto t = ParseRangeTime(*text, bound == std::string("to"));
+    if (!t) return invocation.UsageError("'" + *text + "' is not a date of the form YYYY-MM-DD[THH:MM[:SS]]");
+    (bound == std::string("from") ? o.from : o.to) = t;
   }
-  if (!o.from || !o.to) return UsageError("report", "--from and --to are required", kUsage);
-  if (o.logs.empty()) return UsageError("report", "no log given", kUsage);
-  if (!o.form.empty() && !o.xlsm) return UsageError("report", "--form goes with --xlsm", kUsage);
+  o.car = options.Value("car").value_or("");
+  o.addresses = !options.Has("no-addresses");
+  o.csvDir = options.Value("csv");
+  o.xlsm = options.Value("xlsm");
+  for (const std::string& v : options.Values("form")) {
+    if (v.find('=') == std::string::npos) return invocation.UsageError("--form needs KEY=VALUE");
+    o.form.emplace_back(v.substr(0, v.find('=')), v.substr(v.find('=') + 1));
+  }
+  o.logs = invocation.Operands();
+  if (!o.from || !o.to) return invocation.UsageError("--from and --to are required");
+  if (o.logs.empty()) return invocation.UsageError("no log given");
+  if (!o.form.empty() && !o.xlsm) return invocation.UsageError("--form goes with --xlsm");
   if (o.logs.size() > static_cast<size_t>(kMaxRecordings))
-    return UsageError("report", "at most " + std::to_string(kMaxRecordings) + " logs can be analysed at once", kUsage);
+    return invocation.UsageError("at most " + std::to_string(kMaxRecordings) + " logs can be analysed at once");
   return 0;
 }
 
-int WriteCsvFiles(AnalysisSession& session, const std::string& dir) {
+int WriteCsvFiles(const Invocation& invocation, AnalysisSession& session, const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   for (int tab = 0; tab < kReportTabCount; ++tab) {
     const std::string path = dir + "/" + kCsvNames[tab];
     std::string error;
     if (!WriteTextExport(path, session.reports.grids[tab], ReportTitle(session, tab), session.ruleCaptions[tab],
-                         session.ruleCaptions[tab + 8], &error)) {
-      std::fprintf(stderr, "quorvan report: %s\n", error.c_str());
-      return 1;
-    }
+                         session.ruleCaptions[tab + 8], &error))
+      return invocation.Failure(error);
   }
   return 0;
 }
@@ -227,17 +196,17 @@ std::string ApplyFormValues(const std::vector<std::pair<std::string, std::string
 }
 
 // The spreadsheet report after the Play run; returns the exit code.
-int WriteWorkbook(AnalysisSession& session, const ReportOptions& options, CMP4TextParser& parser,
-                  RunObserver& observer) {
+int WriteWorkbook(const Invocation& invocation, AnalysisSession& session, const ReportOptions& options,
+                  CMP4TextParser& parser, RunObserver& observer) {
   ReportForm form = InitialReportForm(session);
   if (const std::string error = ApplyFormValues(options.form, form); !error.empty())
-    return UsageError("report", error, kUsage);
+    return invocation.UsageError(error);
   switch (MakeSpreadsheetReport(session, form, *options.xlsm, parser, observer)) {
     case SpreadsheetReportResult::FormError:
     case SpreadsheetReportResult::SpanError:
-      return 2;
+      return kExitBadArguments;
     case SpreadsheetReportResult::WriteFailed:
-      return 1;
+      return kExitFailure;
     case SpreadsheetReportResult::Written:
       break;
   }
@@ -249,29 +218,22 @@ int WriteWorkbook(AnalysisSession& session, const ReportOptions& options, CMP4Te
   config.SetValue(CFG_CompanyName, form.companyName);
   config.SetValue(CFG_BranchName, form.branchName);
   for (int key : {CFG_LastRunDay, CFG_LastReportNum, CFG_CompanyName, CFG_BranchName})
-    if (!config.WriteValue(key)) {
-      std::fprintf(stderr, "quorvan report: the report was written, but Config.ini could not be updated\n");
-      return 1;
-    }
-  std::fprintf(stderr, "quorvan report: wrote %s (%s)\n", options.xlsm->c_str(), form.reportNumber.c_str());
-  return 0;
+    if (!config.WriteValue(key))
+      return invocation.Failure("the report was written, but Config.ini could not be updated");
+  invocation.Say("wrote " + *options.xlsm + " (" + form.reportNumber + ")");
+  return kExitDone;
 }
 
-}  // namespace
-
-int RunReportCommand(const CommandArgs& args) {
+int RunReport(const Invocation& invocation) {
   ReportOptions options;
-  if (const int stop = ParseOptions(args, options)) return stop < 0 ? 0 : stop;
-  const auto mask = ResolveLogMask(options.mask, "report", kUsage);
-  if (!mask) return 2;
-  if (*options.to < *options.from) {
-    std::fprintf(stderr, "quorvan report: the range ends before it starts\n");
-    return 1;
-  }
+  if (const int stop = ReadOptions(invocation, options)) return stop;
+  const auto mask = ResolveLogMask(invocation);
+  if (!mask) return kExitBadArguments;
+  if (*options.to < *options.from) return invocation.Failure("the range ends before it starts");
 
   StderrNotifier notifier;
   AnalysisSession session;
-  OpenSession(session, CurrentDirectory(), notifier);
+  OpenSession(session, invocation.ConfigDirectory(), notifier);
   session.recordings = options.logs;
   session.carInfo = options.car;
   session.rangeStart = *options.from;
@@ -284,21 +246,40 @@ int RunReportCommand(const CommandArgs& args) {
   RunArguments run;
   run.lookupAddresses = options.addresses ? 1 : 0;
   const RunOutcome outcome = RunAnalysis(session, run, *parser, observer);
-  if (outcome == RunOutcome::Cancelled) {
-    std::fprintf(stderr, "quorvan report: cancelled\n");
-    return 1;
-  }
-  if (session.logsRead == 0) {
-    std::fprintf(stderr, "quorvan report: no log could be read\n");
-    return 1;
-  }
+  if (outcome == RunOutcome::Cancelled) return invocation.Failure("cancelled");
+  if (session.logsRead == 0) return invocation.Failure("no log could be read");
   for (int tab = 0; tab < kReportTabCount; ++tab) ShowReportTab(session, tab);
   if (options.csvDir) {
-    if (const int failed = WriteCsvFiles(session, *options.csvDir)) return failed;
+    if (const int failed = WriteCsvFiles(invocation, session, *options.csvDir)) return failed;
   } else {
     PrintAligned(session.reports.grids[TAB_SUMMARY]);
   }
-  const int result = options.xlsm ? WriteWorkbook(session, options, *parser, observer) : 0;
+  const int result = options.xlsm ? WriteWorkbook(invocation, session, options, *parser, observer) : kExitDone;
   CMP4TextParser::ReleaseInstance();
   return result;
 }
+
+}  // namespace
+
+const Subcommand& ReportSubcommand() {
+  static const Subcommand command{
+      .name = "report",
+      .summary = "run an analysis and write its report tables",
+      .usage = "report --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]] [--car TEXT] [--mask 0xNN]\n"
+               "                      [--no-addresses] [--csv DIR] [--xlsm FILE [--form KEY=VALUE]...] LOG...",
+      .help = kHelp,
+      .options = {{"from", OptionKind::Value, "a date"},
+                  {"to", OptionKind::Value, "a date"},
+                  {"car", OptionKind::Value, "a text"},
+                  kMaskOption,
+                  {"no-addresses", OptionKind::Flag},
+                  {"csv", OptionKind::Value, "a directory"},
+                  {"xlsm", OptionKind::Value, "a file"},
+                  {"form", OptionKind::Repeated, "KEY=VALUE"}},
+      .readsConfig = true,
+      .run = RunReport,
+  };
+  return command;
+}
+
+}  // namespace cli

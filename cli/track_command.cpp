@@ -9,12 +9,11 @@
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 
+namespace cli {
+
 namespace {
-const char kUsage[] = "quorvan track [--mask 0xNN] LOG...";
 
 const char kHelp[] =
-    "usage: quorvan track [--mask 0xNN] LOG...\n"
-    "\n"
     "Reads the camera GPS logs, merges each log's speed pulses into its fixes,\n"
     "orders the logs by their first fix, joins and sorts them, computes the\n"
     "distance to the next sample, and prints the track as tab-separated text:\n"
@@ -22,10 +21,9 @@ const char kHelp[] =
     "\n"
     "  --mask 0xNN  the byte the logs are masked with (default 0x5A, or the\n"
     "               value of QUORVAN_LOG_MASK); decimal 0-255 works too\n"
-    "  --help       this text\n"
     "\n"
-    "Distances use the speed unit (UnitOfSpeed) of Config.ini in the current\n"
-    "directory. Exit codes: 0 done, 1 no log could be read, 2 bad arguments.\n";
+    "Distances use the speed unit (UnitOfSpeed) of Config.ini. A run in which\n"
+    "no log could be read fails.\n";
 
 void PrintTrack(const CSortGpsArray& track) {
   std::printf("index\ttime\tyear\tmonth\tday\thour\tminute\tsecond\tvalid\tlatitude\tlongitude\tspeed\tcourse\tpowerOn\tdistance\n");
@@ -37,44 +35,39 @@ void PrintTrack(const CSortGpsArray& track) {
                 static_cast<double>(s.course), s.powerOn, static_cast<double>(s.distance));
   }
 }
-}  // namespace
 
-int RunTrackCommand(const CommandArgs& args) {
-  std::optional<std::string> maskOption;
-  std::vector<std::string> logs;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (a == "--mask") {
-      if (i + 1 >= args.size()) return UsageError("track", "--mask needs a value", kUsage);
-      maskOption = args[++i];
-    } else if (a.rfind("--mask=", 0) == 0) {
-      maskOption = a.substr(7);
-    } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-      return UsageError("track", "unknown option '" + a + "'", kUsage);
-    } else {
-      logs.push_back(a);
-    }
-  }
-  if (logs.empty()) return UsageError("track", "no log given", kUsage);
-  const auto mask = ResolveLogMask(maskOption, "track", kUsage);
-  if (!mask) return 2;
+int RunTrack(const Invocation& invocation) {
+  const std::vector<std::string>& logs = invocation.Operands();
+  if (logs.empty()) return invocation.UsageError("no log given");
+  const auto mask = ResolveLogMask(invocation);
+  if (!mask) return kExitBadArguments;
 
-  const CIniConfigSetup config = ReadCurrentConfig();
+  const CIniConfigSetup config = ReadConfig(invocation);
   CMP4TextParser* parser = CMP4TextParser::GetInstance();
   parser->SetMask(*mask);
   CSortGpsArray track;
   const LogLoadReport report = LoadLogsIntoTrack(*parser, logs, track);
-  for (const std::string& error : report.errors) std::fprintf(stderr, "quorvan track: %s\n", error.c_str());
+  for (const std::string& error : report.errors) invocation.Say(error);
   CMP4TextParser::ReleaseInstance();
-  if (report.filesRead == 0) {
-    std::fprintf(stderr, "quorvan track: no log could be read\n");
-    return 1;
-  }
+  if (report.filesRead == 0) return invocation.Failure("no log could be read");
   ComputeDistances(track, UnitFactorFor(config.GetValue(CFG_UnitOfSpeed)));
   PrintTrack(track);
-  return 0;
+  return kExitDone;
 }
+
+}  // namespace
+
+const Subcommand& TrackSubcommand() {
+  static const Subcommand command{
+      .name = "track",
+      .summary = "print the merged track of GPS logs",
+      .usage = "track [--mask 0xNN] LOG...",
+      .help = kHelp,
+      .options = {kMaskOption},
+      .readsConfig = true,
+      .run = RunTrack,
+  };
+  return command;
+}
+
+}  // namespace cli

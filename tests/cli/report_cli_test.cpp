@@ -8,8 +8,7 @@
 #include <fstream>
 
 #include "geocode/utf16_text.h"
-#include "tests/support/program_run.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/cli/sample_data_test.h"
 
 namespace {
 
@@ -17,10 +16,8 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const fs::path kData = fs::path(QUORVAN_SOURCE_DIR) / "data";
 const fs::path kGolden = fs::path(QUORVAN_TEST_DATA) / "golden";
-// The sample's report is checked in one locale and zone; both decide texts.
-const std::vector<std::string> kEnv = {"LC_ALL=C", "TZ=Asia/Tokyo"};
+const std::vector<std::string>& kEnv = kSampleEnv;
 
 std::string Utf16LeToUtf8(const std::string& bytes) {
   std::u16string units;
@@ -28,32 +25,6 @@ std::string Utf16LeToUtf8(const std::string& bytes) {
     units += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
   return gis::Utf16ToUtf8(units);
 }
-
-// A copy of what ships, to run in.
-class SampleDataTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.IsCreated());
-    fs::copy(kData, dir_.Path(), fs::copy_options::recursive);
-  }
-  RunResult Quorvan(std::vector<std::string> args, std::vector<std::string> env = kEnv) {
-    return RunQuorvan(dir_.Path(), std::move(args), env);
-  }
-  std::vector<std::string> SampleLogs() const {
-    std::vector<std::string> logs;
-    for (const auto& entry : fs::directory_iterator(fs::path(dir_.Path()) / "logs"))
-      if (entry.path().extension() == ".gog") logs.push_back("logs/" + entry.path().filename().string());
-    std::sort(logs.begin(), logs.end());
-    return logs;
-  }
-  std::vector<std::string> ReportArgs(std::vector<std::string> extra) const {
-    std::vector<std::string> args = {"report", "--from", "2026-12-14", "--to", "2026-12-16"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    for (const std::string& log : SampleLogs()) args.push_back(log);
-    return args;
-  }
-  ScratchDirectory dir_;
-};
 
 TEST_F(SampleDataTest, TrackPrintsTheMergedTrack) {
   const RunResult r = Quorvan({"track", "logs/20261214_081000.gog", "logs/20261214_122000.gog"});

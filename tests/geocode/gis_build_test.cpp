@@ -153,8 +153,11 @@ TEST(GisCommands, BuildThenGeocode) {
   const Step steps[] = {
       {"gis-build --csv " + dir.File("in.csv") + " --out " + db, 0, db + ": 1 points in 1 blocks, 220 bytes\n"},
       {"geocode 35.658 139.6961 --db " + db, 0, "東京都渋谷区道玄坂2丁目付近\nresult 10000\n"},
-      {"geocode 10 10 --db " + db, 1, "No Data\nresult -8\n"},
-      {"geocode 35.658 139.6961 --db " + dir.File("none.gis"), 1, "No Data\nresult -3\n"},
+      {"geocode 10 10 --db " + db, 1,
+       "No Data\nresult -8\nquorvan geocode: no address: the point lies outside the area the database covers "
+       "(result -8)\n"},
+      {"geocode 35.658 139.6961 --db " + dir.File("none.gis"), 1,
+       "quorvan geocode: no address database at " + dir.File("none.gis") + "\n"},
       {"geocode 35.658", 2, ""},
       {"gis-build --csv " + dir.File("in.csv"), 2, ""},
       {"gis-build --csv " + dir.File("in.csv") + " --out " + db + " --block-size 0", 2, ""},
