@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include "analysis/rule_captions.h"
 #include "base/lenient_numbers.h"
+#include "base/local_time.h"
 #include "base/notifier.h"
 
 namespace {
@@ -26,6 +28,15 @@ void OpenFuelStore(AnalysisSession& session, Notifier& notifier) {
     notifier.ShowMessage("The fuel database cannot be opened: " + session.store.LastError(), MessageIcon::Warning);
 }
 
+// The camera's card, when it is there with its configuration file, is the
+// camera's truth: its four thresholds replace the configured ones.
+void LoadStartSettings(AnalysisSession& session, Notifier& notifier) {
+  CSDConfig sd(session.config.GetValue(CFG_SDCardPath), session.cardRoots);
+  const bool onCard = sd.Find(0) > 0 && sd.Find(1) > 0;
+  LoadAnalysisSettings(session.settings, session.config, session.skin.DeviceConfig(),
+                       onCard ? sd.GetFoundPath() : session.defaultDeviceConfigPath, onCard, onCard, notifier);
+}
+
 const int kPrintHeaderKeys[kReportTabCount] = {TXT_PrintHeaderReport, TXT_PrintHeaderPark, TXT_PrintHeaderAcc,
                                                TXT_PrintHeaderBrake,  TXT_PrintHeaderEco,  TXT_PrintHeaderOil,
                                                TXT_PrintHeaderSpeed,  TXT_PrintHeaderSummary};
@@ -44,15 +55,16 @@ ReportInputs AnalysisSession::Inputs() {
   return inputs;
 }
 
-void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier& notifier) {
+void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier& notifier,
+                 const card::DiscoveryRoots& cardRoots) {
   session.notifier = &notifier;
   session.baseDir = baseDir;
+  session.cardRoots = cardRoots;
   CIniConfigSetup& config = session.config;
   config.SetFilePath(baseDir + "/Config.ini");
   config.ReadAll();
   session.defaultDeviceConfigPath = baseDir + config.GetValue(CFG_DefCfgPath);
-  LoadAnalysisSettings(session.settings, config, session.skin.DeviceConfig(), session.defaultDeviceConfigPath, false,
-                       false, notifier);
+  LoadStartSettings(session, notifier);
   session.skin.SetImageFolder(baseDir + config.GetValue(CFG_ImagePath));
   session.skin.SetSkinFile(baseDir + config.GetValue(CFG_SkinPath));
   session.skin.LoadSkin();
@@ -64,6 +76,11 @@ void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier&
   session.gisName = config.GetValue(CFG_GIS);
   if (!FileExists(baseDir + session.gisName))
     notifier.ShowMessage("Cannot find GIS database file.\nReinstall, please.", MessageIcon::Error);
+}
+
+void RebuildRuleCaptions(AnalysisSession& session) {
+  BuildRuleCaptions(session.settings, session.skin, LocalCalendar(session.rangeStart), LocalCalendar(session.rangeEnd),
+                    session.ruleCaptions);
 }
 
 std::string ReportTitle(const AnalysisSession& session, int tab) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "acquisition/gps_records.h"
+#include "acquisition/sd_config.h"
 #include "analysis/analysis_settings.h"
 #include "analysis/mark_events.h"
 #include "analysis/report_frame.h"
@@ -25,6 +26,7 @@ struct AnalysisSession {
 
   // Configuration and skin, read once when the session opens.
   std::string baseDir;  // the current directory at start; Config.ini paths are appended to it
+  card::DiscoveryRoots cardRoots;  // where the camera's card is looked for
   CIniConfigSetup config;
   CSkinManager skin;
   std::string defaultDeviceConfigPath;
@@ -58,11 +60,18 @@ struct AnalysisSession {
 };
 
 // The start of a session, as a window starts: reads Config.ini in baseDir,
-// loads the analysis settings (with the default device configuration), the
+// loads the analysis settings (taking the four device thresholds from the
+// camera's card when a candidate drive carries the device configuration
+// file, else reading the default one and keeping the configured values), the
 // skin and its date style, opens the fuel store, does the start-of-day
 // bookkeeping of the report counter and checks that the address database
-// exists (telling the user when it does not).
-void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier& notifier);
+// exists (telling the user when it does not). The card is looked for in the
+// trees of cardRoots, which the session keeps for the Setup command.
+void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier& notifier,
+                 const card::DiscoveryRoots& cardRoots = {});
+
+// The two caption lines of every tab, from the settings and the selection's dates.
+void RebuildRuleCaptions(AnalysisSession& session);
 
 // The print header of a tab, which also heads its exports.
 std::string ReportTitle(const AnalysisSession& session, int tab);

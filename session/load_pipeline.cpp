@@ -11,7 +11,6 @@
 #include "base/run_control.h"
 #include "acquisition/track_join.h"
 #include "analysis/distance_pass.h"
-#include "analysis/rule_captions.h"
 
 namespace {
 
@@ -63,8 +62,7 @@ bool PrepareRun(AnalysisSession& session, const RunArguments& args, CMP4TextPars
                 RunContext& context) {
   if (session.carInfo.empty()) session.carInfo = "0000";
   session.dataLoaded = 1;
-  BuildRuleCaptions(session.settings, session.skin, LocalCalendar(session.rangeStart), LocalCalendar(session.rangeEnd),
-                    session.ruleCaptions);
+  RebuildRuleCaptions(session);
   if (session.rangeEnd < session.rangeStart) return false;
   if (args.reload) {
     session.currentTab = -1;

@@ -1,0 +1,78 @@
+#include "session/card_step.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "base/lenient_numbers.h"
+#include "base/notifier.h"
+
+namespace {
+
+// The device keeps its speeds as unsigned whole units.
+int32_t DeviceSpeed(float speed) { return TruncateToInt(std::max(0.0, static_cast<double>(speed))); }
+
+bool WriteThresholds(AnalysisSession& session, const std::string& path) {
+  CDeviceConfig& device = session.skin.DeviceConfig();
+  const AnalysisSettings& s = session.settings;
+  device.SetDeviceValue(1, DeviceSpeed(s.ecoSpeed));
+  device.SetDeviceValue(2, s.ecoTime);
+  device.SetDeviceValue(3, DeviceSpeed(s.parkingSpeed));
+  device.SetDeviceValue(4, s.parkingTime);
+  return device.WriteDeviceConfig(path, *session.notifier);
+}
+
+void LoadSettings(AnalysisSession& session, const std::string& deviceConfigPath, bool cardFile) {
+  LoadAnalysisSettings(session.settings, session.config, session.skin.DeviceConfig(), deviceConfigPath, cardFile,
+                       false, *session.notifier);
+}
+
+// Where the file goes on a card that lacks it; empty on Cancel.
+std::string TargetOnCard(CSDConfig& sd, DriveChooser& chooser) {
+  if (sd.GetDriveCount() == 1) return sd.GetDrive(0) + sd.RelativePath();
+  std::vector<std::string> drives;
+  for (int i = 0; i < sd.GetDriveCount(); ++i) drives.push_back(sd.GetDrive(i));
+  std::string text;
+  int index = -1;
+  if (!chooser.ChooseDrive(drives, text, index)) return {};
+  sd.Select(index);  // a typed drive selects nothing
+  return text + sd.RelativePath();
+}
+
+CardStepOutcome WriteToCard(AnalysisSession& session, DriveChooser& chooser) {
+  CSDConfig sd(session.config.GetValue(CFG_SDCardPath), session.cardRoots);
+  if (sd.Find(0) == 0) {
+    LoadSettings(session, session.defaultDeviceConfigPath, false);
+    return CardStepOutcome::NoCard;
+  }
+  if (sd.Find(1) > 0) {
+    LoadSettings(session, sd.GetFoundPath(), true);
+    return WriteThresholds(session, sd.GetFoundPath()) ? CardStepOutcome::UpdatedCard : CardStepOutcome::WriteFailed;
+  }
+  // The block is now the default file's: the card gets a copy of it.
+  LoadSettings(session, session.defaultDeviceConfigPath, false);
+  const std::string target = TargetOnCard(sd, chooser);
+  if (target.empty()) return CardStepOutcome::Cancelled;
+  sd.SetFoundPath(target);
+  // One level only: the card's folder for the file, as the camera keeps it.
+  // A folder that is already there, or cannot be made, shows in the write.
+  const std::string folder = std::filesystem::path(target).parent_path().string();
+  if (!folder.empty()) mkdir(folder.c_str(), 0777);
+  return WriteThresholds(session, target) ? CardStepOutcome::CreatedOnCard : CardStepOutcome::WriteFailed;
+}
+
+}  // namespace
+
+CardStepOutcome RunCardStep(AnalysisSession& session, DriveChooser& chooser) {
+  const CardStepOutcome outcome = WriteToCard(session, chooser);
+  RebuildRuleCaptions(session);
+  return outcome;
+}
+
+CardStepOutcome ApplyConfirmedSettings(AnalysisSession& session, DriveChooser& chooser) {
+  if (!session.config.WriteAll())
+    session.notifier->ShowMessage("The settings could not be saved to " + session.config.FilePath() + ".",
+                                  MessageIcon::Error);
+  return RunCardStep(session, chooser);
+}
