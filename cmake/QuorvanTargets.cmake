@@ -33,3 +33,20 @@ function(quorvan_test target)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "TZ=Asia/Tokyo")
 endfunction()
+
+# A Qt Test executable of the desktop side, registered with CTest as one test
+# that runs without a display (offscreen platform) in a fixed time zone.
+function(quorvan_qt_test target)
+  cmake_parse_arguments(QT "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${QT_SOURCES})
+  target_link_libraries(${target} PRIVATE ${QT_LIBS} Qt6::Test)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE
+    QUORVAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    QUORVAN_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+    QUORVAN_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  quorvan_target_options(${target})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "TZ=Asia/Tokyo;QT_QPA_PLATFORM=offscreen")
+endfunction()

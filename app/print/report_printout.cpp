@@ -1,0 +1,254 @@
+#include "app/print/report_printout.h"
+
+#include <QColor>
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+namespace {
+
+constexpr double kScreenDpi = 96.0;
+constexpr double kCellPadding = 3.0;
+const QColor kGridLine(0x9a, 0xa0, 0xa6);
+const QColor kHeaderShade(0xe8, 0xea, 0xed);
+
+QColor CellColour(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+Qt::Alignment CellAlignment(uint32_t format) {
+  Qt::Alignment a = (format & DT_RIGHT) ? Qt::AlignRight : (format & DT_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft;
+  a |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+  return a;
+}
+
+double PixelSizeOf(const QFont& font) {
+  if (font.pixelSize() > 0) return font.pixelSize();
+  return font.pointSizeF() > 0 ? font.pointSizeF() * kScreenDpi / 72.0 : 12.0;
+}
+
+// Latin letters and digits are set in a face whose PDF text layer keeps
+// them: with the CJK face alone, digits drop out of a PDF's text when it is
+// searched or copied. Japanese falls through to the configured face.
+QFont PrintFont(QFont font, const QString& face) {
+  font.setFamilies({QStringLiteral("DejaVu Sans"), face});
+  return font;
+}
+
+QFont ScaledFont(QFont font, double pixels) {
+  font.setPixelSize(std::max(1, static_cast<int>(pixels + 0.5)));
+  return font;
+}
+
+}  // namespace
+
+// Paints one page after another; sizes are 96 dpi pixels, the painter's
+// transform takes them to the device.
+class ReportPrintout::Painter {
+ public:
+  Painter(const ReportPrintout& printout, QPainter& painter, const PrintPageGeometry& geometry)
+      : p_(printout), painter_(painter), g_(geometry) {
+    const ReportGrid& grid = p_.grid_;
+    const double tableWidth = grid.GetVirtualWidth();
+    const double widen = tableWidth > 0 ? g_.pageWidth / tableWidth : 1;
+    double x = 0;
+    for (int c = 0; c < grid.GetColumnCount(); ++c) {
+      columnX_.push_back(x);
+      x += grid.GetColumnWidth(c) * widen;
+    }
+    columnX_.push_back(x);
+  }
+
+  void Page(int pageIndex, int pageCount, int firstBodyRow, int endBodyRow) {
+    double y = Heading();
+    const ReportGrid& grid = p_.grid_;
+    const int headerRows = grid.GetFixedRowCount();
+    if (headerRows > 0) y = Band(0, headerRows, y);
+    if (firstBodyRow < endBodyRow) Band(firstBodyRow, endBodyRow, y);
+    Footer(pageIndex, pageCount);
+  }
+
+ private:
+  double RowHeight(int row) const { return p_.grid_.GetRowHeight(row) * g_.scale; }
+
+  double Heading() {
+    const PrintHeading& h = p_.heading_;
+    const double base = PixelSizeOf(p_.baseFont_);
+    double y = 0;
+    auto line = [&](const QString& text, const QFont& font) {
+      if (text.isEmpty()) return;
+      const double height = QFontMetricsF(font).height();
+      painter_.setFont(font);
+      painter_.setPen(Qt::black);
+      const QRectF rect(0, y, g_.pageWidth, height);
+      painter_.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                        QFontMetricsF(font).elidedText(text, Qt::ElideRight, g_.pageWidth));
+      y += height;
+    };
+    QFont title = ScaledFont(p_.baseFont_, base * 1.5);
+    title.setBold(true);
+    line(h.title, title);
+    const QFont caption = ScaledFont(p_.baseFont_, base);
+    line(h.caption1, caption);
+    line(h.caption2, caption);
+    return g_.headingHeight;
+  }
+
+  void Footer(int pageIndex, int pageCount) {
+    const QFont font = ScaledFont(p_.baseFont_, PixelSizeOf(p_.baseFont_) * 0.9);
+    painter_.setFont(font);
+    painter_.setPen(Qt::black);
+    const QRectF rect(0, g_.pageHeight - g_.footerHeight, g_.pageWidth, g_.footerHeight);
+    painter_.drawText(rect, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine,
+                      QStringLiteral("%1 / %2").arg(pageIndex + 1).arg(pageCount));
+  }
+
+  // Rows [first, end) from y down; a merge is drawn once, over the part of
+  // it that lies in these rows. Returns the y below the last row.
+  double Band(int first, int end, double y) {
+    const ReportGrid& grid = p_.grid_;
+    std::vector<double> rowY;
+    for (int r = first; r < end; ++r) {
+      rowY.push_back(y);
+      y += RowHeight(r);
+    }
+    rowY.push_back(y);
+    std::set<std::pair<int, int>> mergesDrawn;
+    for (int r = first; r < end; ++r) {
+      for (int c = 0; c < grid.GetColumnCount(); ++c) {
+        if (grid.GetColumnWidth(c) <= 0) continue;
+        int top = r, bottom = r, left = c, right = c;
+        GridMerge merge;
+        if (grid.GetMergedRange(r, c, merge)) {
+          if (!mergesDrawn.insert({merge.firstRow, merge.firstColumn}).second) continue;
+          top = std::max(merge.firstRow, first);
+          bottom = std::min(merge.lastRow, end - 1);
+          left = merge.firstColumn;
+          right = merge.lastColumn;
+        }
+        const QRectF rect(columnX_[static_cast<size_t>(left)], rowY[static_cast<size_t>(top - first)],
+                          columnX_[static_cast<size_t>(right) + 1] - columnX_[static_cast<size_t>(left)],
+                          rowY[static_cast<size_t>(bottom - first) + 1] - rowY[static_cast<size_t>(top - first)]);
+        int originRow = r, originColumn = c;
+        grid.GetMergeOrigin(r, c, originRow, originColumn);
+        Cell(originRow, originColumn, rect, r < grid.GetFixedRowCount());
+      }
+    }
+    return y;
+  }
+
+  void Cell(int row, int column, const QRectF& rect, bool headerRow) {
+    const ReportGrid& grid = p_.grid_;
+    const uint32_t colour = grid.GetItemBkColour(row, column);
+    if (colour != kDefaultColour)
+      painter_.fillRect(rect, CellColour(colour));
+    else if (headerRow)
+      painter_.fillRect(rect, kHeaderShade);
+    painter_.setPen(QPen(kGridLine, 0.5));
+    painter_.drawRect(rect);
+
+    const std::string& text = grid.ItemTextRef(row, column);
+    if (text.empty()) return;
+    const GridFont cellFont = grid.GetItemFont(row, column);
+    QFont font = cellFont.faceName.empty() ? p_.baseFont_
+                                           : PrintFont(p_.baseFont_, QString::fromStdString(cellFont.faceName));
+    font = ScaledFont(font, (cellFont.height > 0 ? cellFont.height : PixelSizeOf(p_.baseFont_)) * g_.scale);
+    font.setWeight(cellFont.weight >= 600 ? QFont::Bold : QFont::Normal);
+    font.setItalic(cellFont.italic);
+    font.setUnderline(cellFont.underline);
+    painter_.setFont(font);
+    painter_.setPen(Qt::black);
+
+    const uint32_t format = grid.GetItemFormat(row, column);
+    const QRectF inner = rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
+    QString shown = QString::fromStdString(text);
+    int flags = static_cast<int>(CellAlignment(format));
+    if (format & DT_WORDBREAK) {
+      flags |= Qt::TextWordWrap;
+    } else {
+      // One line: the text is cut with an ellipsis rather than spilling into its neighbour.
+      shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+      shown = QFontMetricsF(font).elidedText(shown, Qt::ElideRight, inner.width());
+      flags |= Qt::TextSingleLine;
+    }
+    painter_.save();
+    painter_.setClipRect(rect);
+    painter_.drawText(inner, flags, shown);
+    painter_.restore();
+  }
+
+  const ReportPrintout& p_;
+  QPainter& painter_;
+  const PrintPageGeometry& g_;
+  std::vector<double> columnX_;
+};
+
+ReportPrintout::ReportPrintout(const ReportGrid& grid, PrintHeading heading, QFont baseFont)
+    : grid_(grid), heading_(std::move(heading)), baseFont_(PrintFont(baseFont, baseFont.family())) {}
+
+PrintPageGeometry ReportPrintout::Geometry(double printableWidth, double printableHeight) const {
+  PrintPageGeometry g;
+  g.pageWidth = printableWidth;
+  g.pageHeight = printableHeight;
+  const double tableWidth = grid_.GetVirtualWidth();
+  // A table wider than the page shrinks as a whole; a narrower one keeps its
+  // size and its columns widen to the page.
+  g.scale = tableWidth > printableWidth && tableWidth > 0 ? printableWidth / tableWidth : 1.0;
+  const double base = PixelSizeOf(baseFont_);
+  QFont title = ScaledFont(baseFont_, base * 1.5);
+  title.setBold(true);
+  const double lineHeight = QFontMetricsF(ScaledFont(baseFont_, base)).height();
+  g.headingHeight = (heading_.title.isEmpty() ? 0 : QFontMetricsF(title).height()) +
+                    (heading_.caption1.isEmpty() ? 0 : lineHeight) + (heading_.caption2.isEmpty() ? 0 : lineHeight) +
+                    lineHeight * 0.5;
+  g.footerHeight = lineHeight * 1.5;
+  return g;
+}
+
+PrintPagination ReportPrintout::Paginate(const PrintPageGeometry& g) const {
+  PrintPagination pages;
+  const int headerRows = grid_.GetFixedRowCount();
+  double headerHeight = 0;
+  for (int r = 0; r < headerRows; ++r) headerHeight += grid_.GetRowHeight(r) * g.scale;
+  const double room = g.pageHeight - g.headingHeight - g.footerHeight - headerHeight;
+  double used = 0;
+  for (int r = headerRows; r < grid_.GetRowCount(); ++r) {
+    const double height = grid_.GetRowHeight(r) * g.scale;
+    if (pages.firstRow.empty() || (used > 0 && used + height > room)) {
+      pages.firstRow.push_back(r);
+      used = 0;
+    }
+    used += height;
+  }
+  return pages;
+}
+
+bool ReportPrintout::Print(QPagedPaintDevice& device, QString* error) const {
+  QPainter painter;
+  if (!painter.begin(&device)) {
+    if (error) *error = QStringLiteral("The printer could not be started, or the file could not be written.");
+    return false;
+  }
+  const double toDevice = device.logicalDpiX() / kScreenDpi;
+  painter.scale(toDevice, device.logicalDpiY() / kScreenDpi);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  const PrintPageGeometry geometry =
+      Geometry(device.width() / toDevice, device.height() * kScreenDpi / device.logicalDpiY());
+  const PrintPagination pages = Paginate(geometry);
+  Painter pagePainter(*this, painter, geometry);
+  const int count = pages.pageCount();
+  for (int page = 0; page < count; ++page) {
+    if (page > 0 && !device.newPage()) break;
+    const int first = pages.firstRow.empty() ? grid_.GetFixedRowCount() : pages.firstRow[static_cast<size_t>(page)];
+    const int end = page + 1 < static_cast<int>(pages.firstRow.size()) ? pages.firstRow[static_cast<size_t>(page) + 1]
+                                                                        : grid_.GetRowCount();
+    pagePainter.Page(page, count, first, end);
+  }
+  if (!painter.end()) {
+    if (error) *error = QStringLiteral("The printout could not be finished.");
+    return false;
+  }
+  return true;
+}
