@@ -159,13 +159,16 @@ TEST(ConversionsTest, ClassifiesEachConversion) {
   EXPECT_EQ(Conversions("%x %ld %n %*d %"), "?????");
 }
 
+// The shipped Config.ini and a skin: the one it names (SetUp), or another
+// of the shipped skins (the parameter of ShippedSkinTest).
 class ShippedDataTest : public ::testing::Test {
  protected:
   static std::string Base() { return QUORVAN_SOURCE_DIR "/data"; }
-  void SetUp() override {
+  void SetUp() override { LoadSkin(""); }
+  void LoadSkin(const std::string& skinPath) {
     config_.SetFilePath(Base() + "/Config.ini");
     ASSERT_TRUE(config_.ReadAll());
-    skinPath_ = Base() + config_.GetValue(CFG_SkinPath);
+    skinPath_ = Base() + (skinPath.empty() ? config_.GetValue(CFG_SkinPath) : skinPath);
     ASSERT_TRUE(skinFile_.Load(skinPath_)) << skinFile_.Error();
     skin_.SetSkinFile(skinPath_);
     skin_.SetImageFolder(Base() + config_.GetValue(CFG_ImagePath));
@@ -176,6 +179,17 @@ class ShippedDataTest : public ::testing::Test {
   IniDocument skinFile_;
   CSkinManager skin_;
 };
+
+// What every shipped skin must hold, English (the default) and Japanese.
+class ShippedSkinTest : public ShippedDataTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override { LoadSkin(GetParam()); }
+};
+INSTANTIATE_TEST_SUITE_P(Skins, ShippedSkinTest, ::testing::Values("/skin/English.ini", "/skin/Japanese.ini"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           return name.substr(6, name.size() - 10);
+                         });
 
 TEST_F(ShippedDataTest, ConfigHoldsEveryKeyWithSensibleValues) {
   IniDocument file;
@@ -192,7 +206,7 @@ TEST_F(ShippedDataTest, ConfigHoldsEveryKeyWithSensibleValues) {
   EXPECT_EQ(config_.GetValue(CFG_LastRunDay).size(), 8u);
 }
 
-TEST_F(ShippedDataTest, SkinHoldsEveryTextKeyAndNoTextHoldsAComma) {
+TEST_P(ShippedSkinTest, SkinHoldsEveryTextKeyAndNoTextHoldsAComma) {
   for (int i = 0; i < TXT_KEY_COUNT; ++i) {
     std::string raw = skinFile_.Get("UI_TEXT", SkinTextKeyName(i), "absent", 2047);
     ASSERT_NE(raw, "absent") << SkinTextKeyName(i);
@@ -201,7 +215,7 @@ TEST_F(ShippedDataTest, SkinHoldsEveryTextKeyAndNoTextHoldsAComma) {
   }
 }
 
-TEST_F(ShippedDataTest, EveryFormatTextTakesExactlyTheArgumentsItIsGiven) {
+TEST_P(ShippedSkinTest, EveryFormatTextTakesExactlyTheArgumentsItIsGiven) {
   const std::string period = "dddsddds";  // start yy mm dd day name, end yy mm dd day name
   const std::map<int, std::string> formats = {
       {TXT_RuleDrive1, "dd"},       {TXT_RulePark1, "fsdd"},      {TXT_RuleAcc1, "fs"},
@@ -227,7 +241,7 @@ TEST_F(ShippedDataTest, EveryFormatTextTakesExactlyTheArgumentsItIsGiven) {
   }
 }
 
-TEST_F(ShippedDataTest, TablesHaveTheirColumnsWithHeadersAndWidths) {
+TEST_P(ShippedSkinTest, TablesHaveTheirColumnsWithHeadersAndWidths) {
   struct Table {
     int countKey, firstHeader, columns;
   };

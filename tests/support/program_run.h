@@ -1,6 +1,6 @@
 #pragma once
-// Runs the quorvan program itself in a directory, as a user would, and keeps
-// what it printed.
+// Runs one of the project's programs (the quorvan command by default) in a
+// directory, as a user would, and keeps what it printed.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,11 +21,13 @@ inline void PrintTo(const RunResult& r, std::ostream* os) {
   *os << "exit " << r.status << "\nstdout:\n" << r.out << "stderr:\n" << r.err;
 }
 
-// "quorvan ARGS..." with dir as the current directory; extraEnv entries are
-// NAME=VALUE texts added to the environment.
-inline RunResult RunQuorvan(const std::string& dir, std::vector<std::string> args,
+// "PROGRAM ARGS..." (a program of the build's bin directory) with dir as the
+// current directory; extraEnv entries are NAME=VALUE texts added to the
+// environment.
+inline RunResult RunProgram(const std::string& program, const std::string& dir, std::vector<std::string> args,
                             const std::vector<std::string>& extraEnv = {}) {
-  args.insert(args.begin(), "quorvan");
+  const std::string path = std::string(QUORVAN_BIN_DIR "/") + program;
+  args.insert(args.begin(), program);
   const std::string outPath = dir + "/.stdout", errPath = dir + "/.stderr";
   RunResult result;
   const pid_t child = fork();
@@ -42,7 +44,7 @@ inline RunResult RunQuorvan(const std::string& dir, std::vector<std::string> arg
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(QUORVAN_BIN_DIR "/quorvan", argv.data());
+    execv(path.c_str(), argv.data());
     _exit(127);
   }
   int status = 0;
@@ -52,4 +54,10 @@ inline RunResult RunQuorvan(const std::string& dir, std::vector<std::string> arg
   std::remove(outPath.c_str());
   std::remove(errPath.c_str());
   return result;
+}
+
+// "quorvan ARGS..." with dir as the current directory.
+inline RunResult RunQuorvan(const std::string& dir, std::vector<std::string> args,
+                            const std::vector<std::string>& extraEnv = {}) {
+  return RunProgram("quorvan", dir, std::move(args), extraEnv);
 }

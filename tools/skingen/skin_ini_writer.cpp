@@ -1,0 +1,149 @@
+#include "tools/skingen/skin_ini_writer.h"
+
+#include "app/config/skin_keys.h"
+#include "tools/skingen/skin_layout.h"
+
+namespace skingen {
+
+namespace {
+
+struct Group {
+  int first, last;
+  const char* comment;  // lines separated by '\n'
+};
+
+const Group kImageGroups[] = {
+    {IMG_BG_Main, IMG_Eco_Start, "Window background (its magenta pixels are cut away) and the fuel tab's overlays"},
+    {IMG_Minimize_Main, IMG_Close_Main, "Title bar buttons: three frames side by side (normal, hover, pressed);\n"
+                                        "width and height are one frame's"},
+    {IMG_DriveS_Main, IMG_SummaryS_Main, "Tabs; their rectangles are where a click selects them"},
+    {IMG_DriveL_Main, IMG_SummaryL_Main, "Selected tabs, joined to the page below"},
+    {IMG_Print_Main, IMG_Play_Main, "Buttons"},
+    {IMG_SelDrvRecFileBG_Main, IMG_SelDrvRecTimeBG_Main, "Backgrounds of the recordings and period cards"},
+    {IMG_Dot1_Main, IMG_DotEco2_Main, "Bullets of the rule captions and of the report form's labels"},
+    {IMG_BG_Setting, IMG_Save_Setting, "Settings dialog: background and buttons"},
+    {IMG_Save_Oil, IMG_Save_Oil, "Shown on the fuel tab only"},
+};
+
+const Group kTextGroups[] = {
+    {TXT_ProgramTitle, TXT_ProgramTitle, "Title, drawn in the title bar"},
+    {TXT_DriveColCount, TXT_SpeedColCount, "Number of columns of each report table"},
+    {TXT_DriveCol1, TXT_DriveRow2, "Drive table: %s is the distance unit (Km or mp)"},
+    {TXT_ParkCol1, TXT_ParkCol5, "Parking table"},
+    {TXT_AccCol1, TXT_BrakeCol4, "Sudden acceleration and braking tables: %s is the speed unit"},
+    {TXT_SummaryCol1, TXT_SummaryRow1,
+     "Summary table: %s is the distance unit in columns 2, 8 and 9, the speed unit in column 5"},
+    {TXT_OverSpeedCol1, TXT_OverSpeedCol2_2, "Over-speed table: %s is the distance unit"},
+    {TXT_OilCol1, TXT_OilRow1, "Fuel table: %s is the distance unit"},
+    {TXT_SpeedCol1, TXT_SpeedCol4, "Speed table (always in km/h)"},
+    {TXT_SettingPark1, TXT_SettingOverSpeed3,
+     "Settings dialog help lines, drawn bottom-aligned in their rectangles: %s is the speed unit;\n"
+     "SettingPark4: speed (%f) unit (%s) minutes (%d) seconds (%d);\n"
+     "SettingAcc2/Brake2: speed (%f) unit (%s); SettingOverSpeed3: speed (%f) unit (%s) seconds (%d)"},
+    {TXT_SettingParkSpeed, TXT_SettingEcoTime, "Positions of the settings dialog's fields"},
+    {TXT_CarInfoEdit, TXT_GridListEco, "Main window fields, tables and map"},
+    {TXT_RuleDrive1, TXT_RuleSpeed2,
+     "Rule lines above each table. Line 1 (the thresholds):\n"
+     "  RuleDrive1      minutes (%d) and seconds (%d)\n"
+     "  RulePark1       speed (%f) unit (%s) minutes (%d) seconds (%d)\n"
+     "  RuleAcc1/Brake1 speed (%f) unit (%s)\n"
+     "  RuleOverSpeed1  speed (%f) unit (%s) seconds (%d)\n"
+     "Line 2 (the period): start year month day (%d) weekday (%s)\n"
+     "then end year month day (%d) weekday (%s)\n"
+     "The fuel and summary tabs show only line 2, in the first line's place."},
+    {TXT_WaitForAddress, TXT_FileOpenXlsm,
+     "Progress and file dialogs (filters: description|pattern pairs ending in ||)"},
+    {TXT_PrintHeaderReport, TXT_PrintHeaderSpeed, "Report titles (printouts and the Excel report)"},
+    {TXT_CloseRequest, TXT_TITLEURL, "Messages; the title link's rectangle and address"},
+    {TXT_Sun, TXT_TimeSecond, "Weekday names (Sunday first) and duration units"},
+    {TXT_SystemFormat, TXT_CustomTime, "Date and time style: 1 = the system's style; 0 = the separators below"},
+    {TXT_XlsCompanyName, TXT_XlsLastName,
+     "Excel report form: labels (a bullet and the text; the start and end dates are drawn 30 px\n"
+     "right of their labels, the units 10 px right of their fields, the name captions above the\n"
+     "driver's fields)"},
+    {TXT_XlsCompanyEdit, TXT_XlsPassengerFirstEdit, "Excel report form: fields"},
+    {TXT_XlsTimeError, TXT_XlsTimeError, "Excel report form: message"},
+};
+
+std::string Comment(const char* text) {
+  std::string out;
+  std::string line;
+  for (const char* c = text;; ++c) {
+    if (*c == '\n' || *c == '\0') {
+      out += line.empty() ? ";\n" : "; " + line + "\n";
+      line.clear();
+      if (*c == '\0') break;
+    } else {
+      line += *c;
+    }
+  }
+  return out;
+}
+
+std::string Entry(const char* key, const Box& b, const std::string& text) {
+  return std::string(key) + "=" + std::to_string(b.x) + "," + std::to_string(b.y) + "," + std::to_string(b.w) + "," +
+         std::to_string(b.h) + "," + text + "\n";
+}
+
+// Keys whose entry is a position only; every other key needs its text.
+bool PositionOnly(int key) {
+  return (key >= TXT_SettingParkSpeed && key <= TXT_CarInfoEdit) || (key >= TXT_SelDrvFileEdit && key <= TXT_GridListEco) ||
+         (key >= TXT_XlsCompanyEdit && key <= TXT_XlsPassengerFirstEdit);
+}
+
+bool Writable(const std::string& text) {
+  return text.find_first_of(",\r\n") == std::string::npos && text.find("\\n") == std::string::npos &&
+         (text.empty() || (text.front() != ' ' && text.back() != ' '));
+}
+
+}  // namespace
+
+bool SkinFileText(const LanguageTexts& lang, std::string& text, std::string& error) {
+  text = Comment(lang.header.c_str());
+  text += Comment(
+      "\n"
+      "Every entry is \"x,y,width,height,text\". A comma ends the text, so texts\n"
+      "hold no commas; \"\\n\" in a text is a line break. For a column header the\n"
+      "width is the column's width in pixels. Texts with \"%\" conversions are\n"
+      "filled in by the program: keep their conversions and their order.\n"
+      "Image names are relative to the image folder (ImagePath in Config.ini).\n"
+      "\n"
+      "This file and its bitmaps are made by quorvan_make_skin (tools/skingen):\n"
+      "change the layout or the texts there and make the skin again.");
+  text += "\n[UI_IMAGE]\n";
+  for (const Group& g : kImageGroups) {
+    text += "\n" + Comment(g.comment);
+    for (int key = g.first; key <= g.last; ++key)
+      text += Entry(SkinImageKeyName(key), ImageBox(key), ImageFileName(key, lang.folder));
+  }
+  text += "\n[UI_TEXT]\n";
+  int expected = 0;
+  for (const Group& g : kTextGroups) {
+    if (g.first != expected) {
+      error = std::string("text keys out of order at ") + SkinTextKeyName(g.first);
+      return false;
+    }
+    text += "\n" + Comment(g.comment);
+    for (int key = g.first; key <= g.last; ++key) {
+      auto found = lang.keys.find(key);
+      const std::string value = found == lang.keys.end() ? std::string() : found->second;
+      if (value.empty() != PositionOnly(key)) {
+        error = lang.name + ": " + SkinTextKeyName(key) + (value.empty() ? " has no text" : " is a position only");
+        return false;
+      }
+      if (!Writable(value)) {
+        error = lang.name + ": the text of " + SkinTextKeyName(key) + " holds a comma, a line break or outer blanks";
+        return false;
+      }
+      text += Entry(SkinTextKeyName(key), TextBox(key), value);
+    }
+    expected = g.last + 1;
+  }
+  if (expected != TXT_KEY_COUNT) {
+    error = "not every text key has a group";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace skingen

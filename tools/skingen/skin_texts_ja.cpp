@@ -1,0 +1,133 @@
+// Japanese. Dates follow the Japanese order (yy/mm/dd) whatever the
+// machine's locale, so the skin sets its own separators.
+#include "app/config/skin_keys.h"
+#include "tools/skingen/skin_texts.h"
+
+namespace skingen {
+
+namespace {
+
+LanguageTexts MakeJapanese() {
+  LanguageTexts t;
+  t.name = "Japanese";
+  t.folder = "ja";
+  t.header = "Quorvan Analysis - Japanese skin.";
+  t.bodyPixels = 13;
+  t.smallPixels = 13;
+  t.keys = {
+      {TXT_ProgramTitle, "Quorvan Analysis 運行記録解析"},
+      {TXT_DriveCol1, "日付"}, {TXT_DriveCol2, "時刻"}, {TXT_DriveCol3, "場所"},
+      {TXT_DriveCol4, "走行距離 (%s)"}, {TXT_DriveCol2_2, "開始 / 終了"}, {TXT_DriveRow1, "運行"},
+      {TXT_DriveRow2, "合計走行距離"},
+      {TXT_ParkCol1, "日付"}, {TXT_ParkCol2, "停車時刻"}, {TXT_ParkCol3, "発車時刻"},
+      {TXT_ParkCol4, "場所"}, {TXT_ParkCol5, "停車時間"},
+      {TXT_AccCol1, "日付"}, {TXT_AccCol2, "時刻"}, {TXT_AccCol3, "場所"}, {TXT_AccCol4, "速度増加 (%s/秒)"},
+      {TXT_BrakeCol1, "日付"}, {TXT_BrakeCol2, "時刻"}, {TXT_BrakeCol3, "場所"},
+      {TXT_BrakeCol4, "速度低下 (%s/秒)"},
+      {TXT_SummaryCol1, "日付"}, {TXT_SummaryCol2, "走行距離 (%s)"}, {TXT_SummaryCol3, "開始"},
+      {TXT_SummaryCol4, "終了"}, {TXT_SummaryCol5, "平均速度 (%s)"}, {TXT_SummaryCol6, "急加速"},
+      {TXT_SummaryCol7, "急減速"}, {TXT_SummaryCol8, "速度超過距離 (%s)"},
+      {TXT_SummaryCol9, "燃費 (%s/L)"}, {TXT_SummaryRow1, "合計"},
+      {TXT_OverSpeedCol1, "日付"}, {TXT_OverSpeedCol2, "時刻"}, {TXT_OverSpeedCol3, "場所"},
+      {TXT_OverSpeedCol4, "距離 (%s)"}, {TXT_OverSpeedCol5, "継続時間"}, {TXT_OverSpeedCol6, "最高速度"},
+      {TXT_OverSpeedCol2_2, "開始 / 終了"},
+      {TXT_OilCol1, "日付"}, {TXT_OilCol2, "時刻"}, {TXT_OilCol3, "給油量 (L)"}, {TXT_OilCol4, "燃費 (%s/L)"},
+      {TXT_OilRow1, "加重平均"},
+      {TXT_SpeedCol1, "日付"}, {TXT_SpeedCol2, "開始"}, {TXT_SpeedCol3, "終了"},
+      {TXT_SpeedCol4, "平均速度 (km/h)"},
+      {TXT_SettingPark1, "この速度以下で停車とみなす (%s)"},
+      {TXT_SettingPark2, "停車の最短時間: 分"},
+      {TXT_SettingPark3, "秒"},
+      {TXT_SettingPark4, "例: %.1f %s 以下が %d 分 %d 秒以上続くと停車"},
+      {TXT_SettingAcc1, "1 秒間の速度増加 (%s)"},
+      {TXT_SettingAcc2, "例: 1 秒間に %.1f %s 以上速くなると急加速"},
+      {TXT_SettingBrake1, "1 秒間の速度低下 (%s)"},
+      {TXT_SettingBrake2, "例: 1 秒間に %.1f %s 以上遅くなると急減速"},
+      {TXT_SettingOverSpeed1, "制限速度 (%s)"},
+      {TXT_SettingOverSpeed2, "制限速度を超える最短時間 (秒)"},
+      {TXT_SettingOverSpeed3, "例: %.1f %s を超えて %d 秒以上走ると速度超過"},
+      {TXT_RuleDrive1, "%d 分 %02d 秒以上の停車で運行を区切ります"},
+      {TXT_RuleDrive2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RulePark1, "駐停車: %.1f %s 以下が %d 分 %02d 秒以上"},
+      {TXT_RulePark2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RuleAcc1, "急加速: 1 秒間に %.1f %s 以上の速度増加"},
+      {TXT_RuleAcc2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RuleBrake1, "急減速: 1 秒間に %.1f %s 以上の速度低下"},
+      {TXT_RuleBrake2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RuleSummary1, "運行ごとの走行距離とイベント件数"},
+      {TXT_RuleSummary2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RuleOverSpeed1, "速度超過: %.1f %s を超えて %d 秒以上"},
+      {TXT_RuleOverSpeed2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RuleOil1, "給油記録: 最終行をクリックすると追加、給油量を 0 にすると削除"},
+      {TXT_RuleOil2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RuleSpeed1, "区間ごとの平均速度"},
+      {TXT_RuleSpeed2, "レポートの期間"},
+      {TXT_WaitForAddress, "住所を検索中…"},
+      {TXT_WaitForLoading, "読み込み中…"},
+      {TXT_FileOpenLog, "GPS ログ (*.gog)|*.gog|すべてのファイル (*)|*||"},
+      {TXT_FileOpenExcel, "タブ区切りテキスト (*.csv)|*.csv|すべてのファイル (*)|*||"},
+      {TXT_FileOpenEXE, "プログラム (*)|*||"},
+      {TXT_FileOpenXlsm, "Excel マクロ有効ブック (*.xlsm)|*.xlsm||"},
+      {TXT_PrintHeaderReport, "運行レポート"}, {TXT_PrintHeaderPark, "駐停車レポート"},
+      {TXT_PrintHeaderAcc, "急加速レポート"}, {TXT_PrintHeaderBrake, "急減速レポート"},
+      {TXT_PrintHeaderSummary, "運行集計"}, {TXT_PrintHeaderEco, "速度超過レポート"},
+      {TXT_PrintHeaderOil, "給油レポート"}, {TXT_PrintHeaderSpeed, "速度レポート"},
+      {TXT_CloseRequest, "Quorvan Analysis を終了しますか？"},
+      {TXT_CloseTitle, "終了"},
+      {TXT_InternetError, "インターネットに接続されていません。接続されると地図が表示されます。"},
+      {TXT_Error, "エラー"},
+      {TXT_SelectionDateError,
+       "選択した期間の記録がありません。日付またはログファイルを選び直してください。"},
+      {TXT_Sun, "日"}, {TXT_Mon, "月"}, {TXT_Tue, "火"}, {TXT_Wed, "水"}, {TXT_Thu, "木"},
+      {TXT_Fri, "金"}, {TXT_Sat, "土"},
+      {TXT_TimeHour, "時間"}, {TXT_TimeMinute, "分"}, {TXT_TimeSecond, "秒"},
+      {TXT_SystemFormat, "0"}, {TXT_CustomDate, "/"}, {TXT_CustomTime, ":"},
+      {TXT_XlsCompanyName, "会社名"}, {TXT_XlsBranchName, "営業所"}, {TXT_XlsStartTime, "開始時刻"},
+      {TXT_XlsEndTime, "終了時刻"}, {TXT_XlsStartMeter, "開始時メーター"}, {TXT_XlsCarModel, "車種"},
+      {TXT_XlsCarNumber, "車両番号"}, {TXT_XlsReportNumber, "レポート番号"}, {TXT_XlsDriverName, "運転者"},
+      {TXT_XlsPassengerName, "同乗者"}, {TXT_XlsHour, "時"}, {TXT_XlsMinute, "分"},
+      {TXT_XlsFirstName, "名"}, {TXT_XlsLastName, "姓"},
+      {TXT_XlsTimeError,
+       "レポートの期間は 1 分以上 23 時間 59 分以内にしてください。開始時刻と終了時刻を確認してください。"},
+  };
+  AddSharedTexts(t.keys);
+
+  PaintedTexts& p = t.painted;
+  const char* tabs[8] = {"運行", "駐停車", "急加速", "急減速", "速度超過", "給油", "帳票", "集計"};
+  for (int i = 0; i < 8; ++i) p.tabs[i] = tabs[i];
+  p.buttons = {{IMG_Print_Main, "印刷"},           {IMG_Excel_Main, "書き出し"},
+               {IMG_Setting_Main, "設定"},         {IMG_Viewer_Main, "プレーヤー"},
+               {IMG_Report_Main, "レポート作成"},  {IMG_Browse_Main, "ファイルを選択…"},
+               {IMG_Play_Main, "解析開始"},        {IMG_Save_Oil, "給油を保存"},
+               {IMG_Save_Setting, "保存"},         {IMG_Cancel_Setting, "キャンセル"}};
+  p.recordings = "記録ファイル";
+  p.vehicle = "車両";
+  p.vehicleHint = "車両ごとに給油記録を管理";
+  p.period = "期間";
+  p.from = "開始";
+  p.to = "終了";
+  p.ecoTitle = "燃費について";
+  p.ecoAbout = {"各行の燃費は、前回の給油から走った距離を今回の給油量で割った値です。",
+                "最終行は、給油量で重み付けした全体の平均です。"};
+  p.ecoHowTitle = "給油記録の編集";
+  p.ecoHow = {"追加: 最終行をクリック", "変更: 日付・時刻・給油量を編集", "削除: 給油量を 0 にする",
+              "最後に「給油を保存」で保存します"};
+  p.ecoStartTitle = "最初の給油";
+  p.ecoStartLine = "起点のため、燃費はまだ出ません";
+  p.settingTitle = "解析の設定";
+  p.settingSections[0] = "駐停車";
+  p.settingSections[1] = "急加速";
+  p.settingSections[2] = "急減速";
+  p.settingSections[3] = "速度超過";
+  p.speedUnit = "速度の単位";
+  return t;
+}
+
+}  // namespace
+
+const LanguageTexts& JapaneseTexts() {
+  static const LanguageTexts texts = MakeJapanese();
+  return texts;
+}
+
+}  // namespace skingen
