@@ -240,8 +240,8 @@ size_t ExpectedSentences(const uint8_t* data, size_t size) {
 }
 }  // namespace
 
-void CMP4TextParser::ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& samples, CPulseArray& pulses,
-                                 const ParseProgress& progress) {
+size_t CMP4TextParser::ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& samples, CPulseArray& pulses,
+                                   const ParseProgress& progress) {
   ParseState state{samples, pulses, {}, {}};
   Unmask(data, size, mask_);
   // Room for the records from a count in the first part of the file, so that
@@ -255,7 +255,7 @@ void CMP4TextParser::ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& samp
     const LineScan line = ScanLine(data, pos, size);
     // The first byte that is not text ends the useful data; a last line
     // without a line feed still counts as a line.
-    if (!line.lineFeed && line.end < size) break;
+    if (!line.lineFeed && line.end < size) return line.end;
     const size_t length = line.end - pos;
     if (length > 0 && length <= kLongestLine)
       state.Line(std::string_view(reinterpret_cast<const char*>(data + pos), length), line.mayHaveLowerW);
@@ -265,10 +265,11 @@ void CMP4TextParser::ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& samp
       if (percent != lastPercent) progress(lastPercent = percent);
     }
   }
+  return size;
 }
 
 bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, CPulseArray& pulses,
-                               const ParseProgress& progress, std::string* error) {
+                               const ParseProgress& progress, std::string* error, LogTextExtent* extent) {
   auto fail = [&](std::string text) {
     if (error) *error = std::move(text);
     return false;
@@ -284,6 +285,9 @@ bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, 
   if (S_ISDIR(info.st_mode)) return fail("cannot read '" + path + "': it is a directory");
   if (!S_ISREG(info.st_mode)) return fail("cannot read '" + path + "': not a regular file");
   const size_t size = static_cast<size_t>(info.st_size);
+  LogTextExtent unused;
+  LogTextExtent& told = extent ? *extent : unused;
+  told = {size, 0};
   if (size == 0) return true;
   // A file that does not start with log text (a video, an unmasked file) holds
   // no records: look at its first byte before reading all of it.
@@ -293,6 +297,6 @@ bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, 
   FileBuffer data(size);
   if (!data) return fail("cannot read '" + path + "': not enough memory for " + std::to_string(size) + " bytes");
   if (!ReadWholeFile(fd, data.get(), size)) return fail(ErrnoText(path, "read"));
-  ParseBuffer(data.get(), size, samples, pulses, progress);
+  told.textEnd = ParseBuffer(data.get(), size, samples, pulses, progress);
   return true;
 }

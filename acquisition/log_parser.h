@@ -13,6 +13,14 @@ constexpr uint8_t kDefaultLogMask = 0x5A;
 // Reads a mask written as 0xNN (hexadecimal) or as a decimal number 0-255.
 std::optional<uint8_t> ParseMaskText(const std::string& text);
 
+// How much of a log was text: the first byte that is neither text nor a line
+// feed ends a log, and what follows it is not read.
+struct LogTextExtent {
+  size_t fileSize = 0;
+  size_t textEnd = 0;  // offset of the byte that ended the log, or fileSize
+  bool EndedEarly() const { return textEnd < fileSize; }
+};
+
 // Percentage of the file consumed so far; called when it changes.
 using ParseProgress = std::function<void(int percent)>;
 
@@ -32,14 +40,16 @@ class CMP4TextParser {
   uint8_t Mask() const { return mask_; }
 
   // Appends the samples and pulse records of the file to the arrays, samples
-  // in file order. Returns false (and says why in error) when the file cannot
-  // be opened or read; such a file contributes nothing.
+  // in file order, and tells how far the file was text. Returns false (and
+  // says why in error) when the file cannot be opened or read; such a file
+  // contributes nothing.
   bool ParseFile(const std::string& path, CSortGpsArray& samples, CPulseArray& pulses,
-                 const ParseProgress& progress = {}, std::string* error = nullptr);
+                 const ParseProgress& progress = {}, std::string* error = nullptr, LogTextExtent* extent = nullptr);
 
   // The same over bytes already in memory; they are unmasked in place.
-  void ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& samples, CPulseArray& pulses,
-                   const ParseProgress& progress = {});
+  // Returns the offset of the byte that ended the log, or size.
+  size_t ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& samples, CPulseArray& pulses,
+                     const ParseProgress& progress = {});
 
   virtual ~CMP4TextParser() = default;
 

@@ -1,6 +1,7 @@
 #include "acquisition/track_join.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "acquisition/log_parser.h"
@@ -111,6 +112,19 @@ std::vector<int> OrderFilesByStart(const std::vector<int64_t>& startTimes) {
   return files;
 }
 
+std::string LogReadWarning(const std::string& path, const LogTextExtent& extent, int samples, uint8_t mask) {
+  if (extent.fileSize == 0) return path + ": the file is empty";
+  const std::string end = "text ends at byte " + std::to_string(extent.textEnd) + " of " +
+                          std::to_string(extent.fileSize);
+  if (samples == 0) {
+    char maskText[8];
+    std::snprintf(maskText, sizeof maskText, "0x%02X", mask);
+    return path + ": no GPS line found: is the mask right? (" + maskText + ")";
+  }
+  if (extent.EndedEarly()) return path + ": " + end + "; the rest of the file is not read";
+  return {};
+}
+
 LogLoadReport LoadLogsIntoTrack(CMP4TextParser& parser, const std::vector<std::string>& paths, CSortGpsArray& track,
                                 RunObserver* progress) {
   LogLoadReport report;
@@ -123,11 +137,14 @@ LogLoadReport LoadLogsIntoTrack(CMP4TextParser& parser, const std::vector<std::s
     if (progress) progress->SetPosition(static_cast<int64_t>(k) + 1);
     CPulseArray pulses;
     std::string error;
-    if (!parser.ParseFile(paths[k], files[k], pulses, {}, &error)) {
+    LogTextExtent extent;
+    if (!parser.ParseFile(paths[k], files[k], pulses, {}, &error, &extent)) {
       report.errors.push_back(error);
       continue;
     }
     ++report.filesRead;
+    if (std::string warning = LogReadWarning(paths[k], extent, files[k].GetSize(), parser.Mask()); !warning.empty())
+      report.warnings.push_back(std::move(warning));
     if (files[k].IsEmpty()) continue;  // pulses without fixes have no position to take
     ++report.filesWithSamples;
     files[k].Sort();

@@ -9,6 +9,7 @@
 #include "acquisition/gps_records.h"
 
 class CMP4TextParser;
+struct LogTextExtent;
 class RunObserver;
 
 // Merges the pulse records of one file into its sorted samples. A pulse whose
@@ -24,10 +25,17 @@ std::vector<int> OrderFilesByStart(const std::vector<int64_t>& startTimes);
 
 // What loading the logs found, per file in selection order.
 struct LogLoadReport {
-  std::vector<std::string> errors;  // files that could not be read, with the reason
+  std::vector<std::string> errors;    // files that could not be read, with the reason
+  std::vector<std::string> warnings;  // files read that gave nothing, or were cut short, with the likely cause
   int filesRead = 0;
   int filesWithSamples = 0;
 };
+
+// What to tell about one log that was read, or "" when it read whole and
+// gave samples: an empty file, a file without a GPS line (most likely the
+// wrong mask, or no log at all), or a log whose text ends early at a stray
+// byte.
+std::string LogReadWarning(const std::string& path, const LogTextExtent& extent, int samples, uint8_t mask);
 
 // Stage 1 of a run: parses every log (progress position k + 1 before file k,
 // stopping at a cancel), sorts and merges each, orders the files by their

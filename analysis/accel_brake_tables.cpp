@@ -27,7 +27,7 @@ void BuildChangeTable(ReportGrid& grid, const ReportInputs& in, uint32_t mark, i
     if (r % 2 == 0) ShadeRow(grid, r);
     grid.SetItemText(r, 0, SampleDateText(sample, in.style));
     grid.SetItemText(r, 1, SampleTimeText(sample, in.style));
-    SetAddressCell(grid, r, 2, track, i, skin);
+    SetAddressCell(grid, r, 2, in, i);
     grid.SetItemText(r, 3, SafeFormat("%.2f", {gain ? v - vp : vp - v}));
     CentreRow(grid, r, 2);
   }

@@ -6,6 +6,7 @@
 
 #include "acquisition/device_config.h"
 #include "base/lenient_numbers.h"
+#include "base/notifier.h"
 #include "app/config/config_setup.h"
 #include "analysis/safe_format.h"
 
@@ -23,6 +24,8 @@ void LoadAnalysisSettings(AnalysisSettings& settings, CIniConfigSetup& config, C
   settings.unitText = config.GetValue(CFG_UnitOfSpeed);
   settings.isMetric = IsMetricUnit(settings.unitText) ? 1 : 0;
   settings.unitFactor = UnitFactorFor(settings.unitText);
+  if (const std::string warning = UnitOfSpeedWarning(settings.unitText); !warning.empty())
+    notifier.ShowMessage(warning, MessageIcon::Warning);
   settings.driveSecTime = ReadTruncated(config, CFG_DriveSecTime);
   settings.parkingTime = TruncateToInt(LeadingNumber(config.GetValue(CFG_ParkingMinTime)) * 60.0 +
                                        LeadingNumber(config.GetValue(CFG_ParkingSecTime)));

@@ -24,7 +24,8 @@ struct AnalysisSettings {
 
 // The factor of the other unit (miles per hour), as a 32-bit float.
 
-// Fills the settings from the configuration and reads the device configuration
+// Fills the settings from the configuration (a speed unit that is neither
+// Km/h nor mph is told once, as a warning) and reads the device configuration
 // file into `deviceConfig` (a file that does not read is reported by the holder
 // and otherwise ignored). For a file found on the camera's card (`cardFile`),
 // the card's four thresholds replace the configured ones when

@@ -36,7 +36,7 @@ void BuildDriveTable(ReportGrid& grid, const ReportInputs& in) {
     if (TwoRowRecordShaded(r)) ShadeRow(grid, r);
     SetCentredText(grid, r, 0, SampleDateText(sample, in.style));
     SetCentredText(grid, r, 1, SampleTimeText(sample, in.style));
-    SetAddressCell(grid, r, 2, track, i, skin);
+    SetAddressCell(grid, r, 2, in, i);
     if (start < 0) {
       start = i;
       continue;
@@ -77,7 +77,7 @@ void BuildParkTable(ReportGrid& grid, const ReportInputs& in) {
     SetCentredText(grid, r, 0, SampleDateText(first, in.style));
     SetCentredText(grid, r, 1, SampleTimeText(first, in.style));
     SetCentredText(grid, r, 2, SampleTimeText(end, in.style));
-    SetAddressCell(grid, r, 3, track, i, skin);
+    SetAddressCell(grid, r, 3, in, i);
     // Hours are not cut at a day: a stop of 26 hours shows 26.
     const int32_t d = LowTimeDifference(end.time, first.time);
     const int hours = d / 3600, minutes = (d % 3600) / 60, seconds = (d % 3600) % 60;

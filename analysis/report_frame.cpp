@@ -77,10 +77,12 @@ void SetCentredText(ReportGrid& grid, int row, int column, const std::string& te
   grid.SetItemFormat(row, column, kCentredFormat);
 }
 
-void SetAddressCell(ReportGrid& grid, int row, int column, const CSortGpsArray& track, int index,
-                    const CSkinManager& skin) {
-  const CGps& sample = track[index];
-  grid.SetItemText(row, column, sample.addressSet == 1 ? sample.address : skin.GetText(TXT_WaitForAddress));
+void SetAddressCell(ReportGrid& grid, int row, int column, const ReportInputs& in, int index) {
+  const CGps& sample = (*in.track)[index];
+  grid.SetItemText(row, column,
+                   sample.addressSet == 1    ? sample.address
+                   : in.addressesToCome ? in.skin->GetText(TXT_WaitForAddress)
+                                        : std::string());
   grid.SetItemData(row, column, index);
 }
 

@@ -38,6 +38,7 @@ struct ReportInputs {
   const std::vector<COilInfo>* oilInfos = nullptr;  // the fuel table's records; none when null
   int* ecoStart = nullptr;                          // set to 1 when a fuel row is filled; may be null
   int gridWidths[kReportTabCount] = {};  // client width of each tab's grid for ExpandColumnsToFit; 0 = leave widths
+  bool addressesToCome = true;  // false: places without an address stay empty instead of waiting for one
 };
 
 class ReportRegistry {
@@ -85,9 +86,9 @@ void CentreRow(ReportGrid& grid, int row, int exceptColumn = -1);
 void SetCentredText(ReportGrid& grid, int row, int column, const std::string& text);
 
 // The place of a sample: its address once looked up, else the skin's
-// WaitForAddress text; the item data is the sample's index in the track.
-void SetAddressCell(ReportGrid& grid, int row, int column, const CSortGpsArray& track, int index,
-                    const CSkinManager& skin);
+// WaitForAddress text, or nothing when no lookup is to come; the item data is
+// the sample's index in the track.
+void SetAddressCell(ReportGrid& grid, int row, int column, const ReportInputs& in, int index);
 
 // The samples a table walks: firstInRange to lastInRange inclusive, -1 in
 // firstInRange standing for `firstDefault` and -1 in lastInRange for the

@@ -50,7 +50,7 @@ void BuildOverSpeedTable(ReportGrid& grid, const ReportInputs& in) {
     const int r = grid.InsertRow("", -1);
     if (TwoRowRecordShaded(r)) ShadeRow(grid, r);
     grid.SetItemText(r, 1, SampleTimeText(sample, in.style));
-    SetAddressCell(grid, r, 2, track, i, skin);
+    SetAddressCell(grid, r, 2, in, i);
     CentreRow(grid, r, 2);
     if (start < 0) {
       start = i;

@@ -169,7 +169,7 @@ Outcome Save(CDBManager& store, std::vector<COilInfo>& records) {
 
 Outcome ListCommand(const Invocation& invocation) {
   if (Outcome o = NoOperands(invocation); o.status) return o;
-  if (Outcome o = RequireOptions(invocation, {"car"}); o.status) return o;
+  if (!invocation.Options().Has("car")) return BadArguments("--car is missing ('quorvan fuel cars' lists the cars)");
   std::string from = kEarliestDate, to = kLatestDate;
   if (Outcome o = ReadDateOption(invocation, "from", from); o.status) return o;
   if (Outcome o = ReadDateOption(invocation, "to", to); o.status) return o;
@@ -184,6 +184,19 @@ Outcome ListCommand(const Invocation& invocation) {
   for (const COilInfo& r : records)
     std::printf("%d\t%s\t%s\t%s\t%.2f\n", r.recordId, ListField(r.carInfo).c_str(), ListField(r.fillDate).c_str(),
                 ListField(r.fillTime).c_str(), r.quantity);
+  return {};
+}
+
+Outcome CarsCommand(const Invocation& invocation) {
+  if (Outcome o = NoOperands(invocation); o.status) return o;
+  CDBManager store;
+  if (Outcome o = OpenStore(invocation, store); o.status) return o;
+  std::vector<FuelCar> cars;
+  if (!store.LoadCars(cars)) return Failed(store.LastError());
+  std::printf("car\tfill-ups\tfirst\tlast\n");
+  for (const FuelCar& car : cars)
+    std::printf("%s\t%d\t%s\t%s\n", ListField(car.carInfo).c_str(), car.fillUps, ListField(car.firstDate).c_str(),
+                ListField(car.lastDate).c_str());
   return {};
 }
 
@@ -299,6 +312,14 @@ const Subcommand& FuelSubcommand() {
            .options = {kCar, kFrom, kTo},
            .readsConfig = true,
            .run = Run<ListCommand>},
+          {.name = "cars",
+           .summary = "print the cars of the fuel log with their fill-ups",
+           .usage = "fuel cars",
+           .help = "Prints every car of the fuel log as a tab-separated table with the columns\n"
+                   "car, fill-ups (their number), first and last (the dates of the first and the\n"
+                   "last fill-up).\n",
+           .readsConfig = true,
+           .run = Run<CarsCommand>},
           {.name = "add",
            .summary = "store a new fill-up (quantity above 0) and print its id",
            .usage = "fuel add --car TEXT --date YYYY-MM-DD --time HH:MM[:SS] --qty N",

@@ -139,6 +139,7 @@ int ReadOptions(const Invocation& invocation, ReportOptions& o) {
 int WriteCsvFiles(const Invocation& invocation, AnalysisSession& session, const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
+  if (ec) return invocation.Failure("cannot make the directory " + dir + ": " + ec.message());
   for (int tab = 0; tab < kReportTabCount; ++tab) {
     const std::string path = dir + "/" + kCsvNames[tab];
     std::string error;
@@ -146,7 +147,8 @@ int WriteCsvFiles(const Invocation& invocation, AnalysisSession& session, const 
                          session.ruleCaptions[tab + 8], &error))
       return invocation.Failure(error);
   }
-  return 0;
+  invocation.Say("wrote " + std::to_string(kReportTabCount) + " tables into " + dir);
+  return kExitDone;
 }
 
 // HH:MM with an hour of 0-23 and a minute of 0-59.
@@ -224,12 +226,40 @@ int WriteWorkbook(const Invocation& invocation, AnalysisSession& session, const 
   return kExitDone;
 }
 
+// The files without which a run's tables would be wrong rather than empty:
+// the skin gives every table its columns and headers, and the address
+// database its places. Returns 0, or the exit code after saying which.
+int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
+  const CIniConfigSetup config = ReadConfig(invocation);
+  struct Needed {
+    int key;
+    const char* what;
+    const char* without;
+  };
+  const Needed needed[] = {{CFG_SkinPath, "skin", ""},
+                           {CFG_GIS, "address database", "; give --no-addresses to run without addresses"}};
+  for (const Needed& n : needed) {
+    if (n.key == CFG_GIS && !addresses) continue;
+    const std::string value = config.GetValue(n.key);
+    const std::string key = std::string(" (key ") + ConfigKeyName(n.key) + ")";
+    // A missing key reads as "0", which names no file anyone meant.
+    if (value.empty() || value == "0")
+      return invocation.Failure(invocation.ConfigPath() + " names no " + n.what + key + n.without);
+    const std::string path = invocation.ConfigDirectory() + value;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+      return invocation.Failure(std::string("no ") + n.what + " at " + path + key + n.without);
+  }
+  return kExitDone;
+}
+
 int RunReport(const Invocation& invocation) {
   ReportOptions options;
   if (const int stop = ReadOptions(invocation, options)) return stop;
   const auto mask = ResolveLogMask(invocation);
   if (!mask) return kExitBadArguments;
   if (*options.to < *options.from) return invocation.Failure("the range ends before it starts");
+  if (const int missing = CheckFilesOfTheRun(invocation, options.addresses)) return missing;
 
   StderrNotifier notifier;
   AnalysisSession session;
@@ -238,6 +268,7 @@ int RunReport(const Invocation& invocation) {
   session.carInfo = options.car;
   session.rangeStart = *options.from;
   session.rangeEnd = *options.to;
+  session.addressesToCome = options.addresses;
 
   CMP4TextParser* parser = CMP4TextParser::GetInstance();
   parser->SetMask(*mask);
@@ -248,6 +279,7 @@ int RunReport(const Invocation& invocation) {
   const RunOutcome outcome = RunAnalysis(session, run, *parser, observer);
   if (outcome == RunOutcome::Cancelled) return invocation.Failure("cancelled");
   if (session.logsRead == 0) return invocation.Failure("no log could be read");
+  if (session.logsWithSamples == 0) return invocation.Failure("no log gave a GPS sample");
   for (int tab = 0; tab < kReportTabCount; ++tab) ShowReportTab(session, tab);
   if (options.csvDir) {
     if (const int failed = WriteCsvFiles(invocation, session, *options.csvDir)) return failed;

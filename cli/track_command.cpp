@@ -48,9 +48,12 @@ int RunTrack(const Invocation& invocation) {
   CSortGpsArray track;
   const LogLoadReport report = LoadLogsIntoTrack(*parser, logs, track);
   for (const std::string& error : report.errors) invocation.Say(error);
+  for (const std::string& warning : report.warnings) invocation.Warning(warning);
   CMP4TextParser::ReleaseInstance();
   if (report.filesRead == 0) return invocation.Failure("no log could be read");
-  ComputeDistances(track, UnitFactorFor(config.GetValue(CFG_UnitOfSpeed)));
+  const std::string unit = config.GetValue(CFG_UnitOfSpeed);
+  if (const std::string warning = UnitOfSpeedWarning(unit); !warning.empty()) invocation.Warning(warning);
+  ComputeDistances(track, UnitFactorFor(unit));
   PrintTrack(track);
   return kExitDone;
 }

@@ -269,6 +269,20 @@ int CDBManager::LoadRecords(const std::string& carInfo, const std::string& fromD
   return 1;
 }
 
+int CDBManager::LoadCars(std::vector<FuelCar>& cars) {
+  loadWarning_.clear();
+  if (!open_) return FailNotOpen();
+  SqliteStatement query(db_.get(),
+                        "select o_carinfo, count(*), min(o_date), max(o_date) from oil group by o_carinfo "
+                        "order by o_carinfo");
+  if (!query.IsPrepared()) return FailWithSqlite("cannot read the cars of the fuel records");
+  int result;
+  while ((result = query.Step()) == SQLITE_ROW)
+    cars.push_back({query.Text(0), static_cast<int>(query.Int(1)), query.Text(2), query.Text(3)});
+  if (result != SQLITE_DONE) return FailWithSqlite("cannot read the cars of the fuel records");
+  return 1;
+}
+
 int CDBManager::LoadRecordById(int id, std::vector<COilInfo>& records) {
   loadWarning_.clear();
   if (!open_) return FailNotOpen();

@@ -8,6 +8,13 @@
 
 struct sqlite3;
 
+// One vehicle of the fuel log.
+struct FuelCar {
+  std::string carInfo;
+  int fillUps = 0;
+  std::string firstDate, lastDate;
+};
+
 class CDBManager {
  public:
   // How long a statement waits for another connection's lock before it fails.
@@ -40,6 +47,9 @@ class CDBManager {
   // LoadWarning() then says how many and why.
   int LoadRecords(const std::string& carInfo, const std::string& fromDate, const std::string& toDate,
                   std::vector<COilInfo>& records);
+  // Appends every car text of the store, in text order, with its number of
+  // fill-ups and the first and last fill-up date (text order).
+  int LoadCars(std::vector<FuelCar>& cars);
   // Appends the fill-up with this id, if there is one (nothing appended, and
   // 1 returned, when there is none).
   int LoadRecordById(int id, std::vector<COilInfo>& records);

@@ -1,13 +1,26 @@
 #!/bin/sh
 # Builds the project twice, plainly and with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs the whole test suite on both builds.
-set -e
+# The second build runs whatever became of the first; the script says how
+# each went and fails at the end when either failed.
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVAN_SANITIZE=ON -DQUORVAN_BUILD_BENCH=OFF
-cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+# build_and_test DIR CMAKE_OPTIONS...: configure (tests required), build, run.
+build_and_test() {
+  dir=$1
+  shift
+  cmake -S . -B "$dir" -DQUORVAN_BUILD_TESTS=ON "$@" &&
+    cmake --build "$dir" -j"$jobs" &&
+    ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+}
+
+plain=passed
+build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo || plain=FAILED
+sanitized=passed
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVAN_SANITIZE=ON -DQUORVAN_BUILD_BENCH=OFF ||
+  sanitized=FAILED
+
+echo "run-tests: plain build $plain, sanitizer build $sanitized"
+[ "$plain" = passed ] && [ "$sanitized" = passed ]

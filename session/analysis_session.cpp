@@ -52,6 +52,7 @@ ReportInputs AnalysisSession::Inputs() {
   inputs.oilInfos = &oilInfos;
   inputs.ecoStart = &ecoStart;
   for (int t = 0; t < kReportTabCount; ++t) inputs.gridWidths[t] = gridWidths[t];
+  inputs.addressesToCome = addressesToCome;
   return inputs;
 }
 

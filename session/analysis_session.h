@@ -50,11 +50,15 @@ struct AnalysisSession {
   std::vector<COilInfo> oilInfos;
   std::vector<COilGps> oilGps;
   CDBManager store;
-  int logsRead = 0;  // logs the last reloading run could read
+  int logsRead = 0;         // logs the last reloading run could read
+  int logsWithSamples = 0;  // of those, the logs that gave at least one sample
   int dataLoaded = 0;
   int ecoStart = 0;
   int currentTab = -1;
   int gridWidths[kReportTabCount] = {};  // client widths the tables are fitted to; 0 keeps column widths
+  // A window looks addresses up later and shows that it waits for them; a
+  // command line run without lookup leaves places empty.
+  bool addressesToCome = true;
 
   ReportInputs Inputs();  // what the builders read; a filled fuel row sets ecoStart
 };

@@ -27,7 +27,9 @@ void LoadLogsStage(RunContext& c) {
   BeginStage(c, "Loading GPS Log(gog)...");
   const LogLoadReport report = LoadLogsIntoTrack(*c.parser, c.session->recordings, c.session->track, c.observer);
   c.session->logsRead = report.filesRead;
+  c.session->logsWithSamples = report.filesWithSamples;
   for (const std::string& error : report.errors) c.session->notifier->ShowMessage(error, MessageIcon::Warning);
+  for (const std::string& warning : report.warnings) c.session->notifier->ShowMessage(warning, MessageIcon::Warning);
 }
 
 void DistanceStage(RunContext& c) {

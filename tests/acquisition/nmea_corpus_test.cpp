@@ -17,7 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path CorpusDir() { return fs::path(QUORVAN_SOURCE_DIR) / ".." / "shared" / "data" / "nmea"; }
+// Set at configure time; empty when the build found no corpus.
+const fs::path kCorpusDir = QUORVAN_NMEA_CORPUS;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -77,8 +78,9 @@ std::vector<ExpectedFix> ExpectedFixes(const std::string& text) {
 class NmeaCorpus : public testing::TestWithParam<std::string> {};
 
 TEST_P(NmeaCorpus, EveryRmcBecomesASample) {
-  const fs::path file = CorpusDir() / GetParam();
-  if (!fs::exists(file)) GTEST_SKIP() << "corpus not found at " << CorpusDir();
+  if (kCorpusDir.empty()) GTEST_SKIP() << "the build found no NMEA corpus (QUORVAN_NMEA_CORPUS)";
+  const fs::path file = kCorpusDir / GetParam();
+  ASSERT_TRUE(fs::is_regular_file(file)) << file << " is missing from the corpus the build was given";
   const std::string original = ReadFile(file);
   const std::vector<ExpectedFix> expected = ExpectedFixes(original);
   // The u-blox capture has binary noise before its first RMC, which ends the log.

@@ -162,4 +162,45 @@ TEST(LoadLogs, FilesSelectedInTheWrongOrderEndInTimeOrder) {
   EXPECT_EQ(track[1].speed, 20.0f);
 }
 
+TEST(LoadLogs, EachLogThatGivesNothingOrIsCutShortIsNamedWithTheLikelyCause) {
+  TempDir dir;
+  const std::string drive = DriveLog("T261214 090000", "141226", 0);
+  const std::string cutAt = drive.substr(0, drive.find("P U2000"));  // power-on, clock, first fix
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* warning;  // after "PATH: "; "" for none
+  } files[] = {
+      {"good.gog", MaskBytes(drive, kDefaultLogMask), ""},
+      {"empty.gog", "", "the file is empty"},
+      {"other-mask.gog", MaskBytes(drive, 0x33), "no GPS line found: is the mask right? (0x5A)"},
+      {"video.mp4", std::string("\0\0\0\x18" "ftypmp42\x80\xFF", 14), "no GPS line found: is the mask right? (0x5A)"},
+      {"pulses-only.gog", MaskBytes(JoinLines({"T261213 090000", "P U1"}), kDefaultLogMask),
+       "no GPS line found: is the mask right? (0x5A)"},
+      {"cut.gog", MaskBytes(cutAt, kDefaultLogMask) + '\x80' + MaskBytes(drive, kDefaultLogMask), nullptr},
+  };
+  std::vector<std::string> paths;
+  for (const auto& f : files) {
+    WriteBytes(dir.File(f.name), f.bytes);
+    paths.push_back(dir.File(f.name));
+  }
+  CMP4TextParser* parser = CMP4TextParser::GetInstance();
+  parser->SetMask(kDefaultLogMask);
+  CSortGpsArray track;
+  const LogLoadReport report = LoadLogsIntoTrack(*parser, paths, track);
+  std::vector<std::string> expected;
+  for (const auto& f : files) {
+    if (!f.warning)
+      expected.push_back(dir.File(f.name) + ": text ends at byte " + std::to_string(cutAt.size()) + " of " +
+                         std::to_string(f.bytes.size()) + "; the rest of the file is not read");
+    else if (*f.warning)
+      expected.push_back(dir.File(f.name) + ": " + f.warning);
+  }
+  EXPECT_EQ(report.warnings, expected);
+  EXPECT_TRUE(report.errors.empty());
+  EXPECT_EQ(report.filesRead, 6);
+  EXPECT_EQ(report.filesWithSamples, 2);
+  EXPECT_EQ(track.GetSize(), 3 + 1);  // the whole good log, and the fix before the stray byte
+}
+
 }  // namespace

@@ -98,6 +98,36 @@ TEST_F(AnalysisSettingsTest, UnitTexts) {
   EXPECT_EQ(DistanceUnitLabel("h/h"), "");
 }
 
+// Every message, to be looked at after the call.
+class RecordingNotifier : public Notifier {
+ public:
+  void ShowMessage(const std::string& text, MessageIcon icon) override { messages.push_back({text, icon}); }
+  std::vector<std::pair<std::string, MessageIcon>> messages;
+};
+
+TEST_F(AnalysisSettingsTest, ASpeedUnitThatIsNeitherKmhNorMphIsToldOnceWithItsValue) {
+  const struct {
+    const char* unit;
+    bool told;
+  } cases[] = {{"Km/h", false}, {"km/h", false}, {"mph", false}, {"MPH", false}, {"mi/h", false},
+               {"Miles/h", false}, {"kmh", true}, {"Km/hr", true}, {"", true}, {"0", true}};
+  for (const auto& c : cases) {
+    config.SetValue(CFG_UnitOfSpeed, c.unit);
+    RecordingNotifier told;
+    LoadAnalysisSettings(settings, config, device, devicePath, false, false, told);
+    if (!c.told) {
+      EXPECT_TRUE(told.messages.empty()) << c.unit;
+      continue;
+    }
+    ASSERT_EQ(told.messages.size(), 1u) << c.unit;
+    EXPECT_EQ(told.messages[0].first, "UnitOfSpeed=" + std::string(c.unit) +
+                                          " in Config.ini is neither Km/h nor mph: speeds and distances are taken "
+                                          "as miles");
+    EXPECT_EQ(told.messages[0].second, MessageIcon::Warning);
+    EXPECT_EQ(settings.unitFactor, 0.621371f) << c.unit;  // the rule stands; only the warning is new
+  }
+}
+
 TEST_F(AnalysisSettingsTest, AbsurdNumbersStayDefined) {
   config.SetValue(CFG_ParkingMinTime, "1e300");
   config.SetValue(CFG_EcoTime, "-1e300");

@@ -79,6 +79,20 @@ TEST_F(FuelCliTest, AddListSetAndDeleteWorkThroughTheStore) {
   EXPECT_EQ(RawDatabase(db_).Rows()[0].carInfo, "0000");
 }
 
+TEST_F(FuelCliTest, CarsListsEveryVehicleOfTheLog) {
+  EXPECT_EQ(Fuel({"cars"}).out, "car\tfill-ups\tfirst\tlast\n");  // an empty log
+  Add("0000", "2026-12-15", "12:10", "9.8");
+  Add("品川 300 あ 12-34", "2026-12-15", "10:30:00", "35.5");
+  Add("0000", "2026-12-14", "08:00", "40");
+  const RunResult r = Fuel({"cars"});
+  EXPECT_EQ(r.status, 0) << ::testing::PrintToString(r);
+  EXPECT_EQ(r.out,
+            "car\tfill-ups\tfirst\tlast\n"
+            "0000\t2\t2026-12-14\t2026-12-15\n"
+            "品川 300 あ 12-34\t1\t2026-12-15\t2026-12-15\n");
+  EXPECT_THAT(Fuel({"list"}).err, HasSubstr("'quorvan fuel cars' lists the cars"));
+}
+
 TEST_F(FuelCliTest, QuotesAndSqlInTheCarTextAreJustText) {
   const std::string car = "O'Brien'); delete from oil; --";
   EXPECT_EQ(Add("0000", "2026-12-14", "08:00", "40"), "1");

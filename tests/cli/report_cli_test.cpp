@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "geocode/utf16_text.h"
 #include "tests/cli/sample_data_test.h"
@@ -85,9 +86,80 @@ TEST_F(SampleDataTest, TheMaskCanComeFromTheEnvironmentOrTheCommandLine) {
   EXPECT_EQ(std::count(right.out.begin(), right.out.end(), '\n'), 1 + 2401);
 }
 
+TEST_F(SampleDataTest, ALogThatGivesNothingIsNamedAndARunWithoutSamplesFails) {
+  std::ofstream(dir_.File("empty.gog"));
+  std::ofstream(dir_.File("clip.mp4"), std::ios::binary) << std::string("\0\0\0\x18" "ftypmp42\x80\xFF", 14);
+  const std::vector<std::string> day = {"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses"};
+  auto report = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = day;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Quorvan(args);
+  };
+  const RunResult nothing = report({"empty.gog", "clip.mp4", "--mask", "0x33", "logs/20261214_081000.gog"});
+  EXPECT_EQ(nothing.status, 1) << ::testing::PrintToString(nothing);
+  EXPECT_THAT(nothing.err, HasSubstr("empty.gog: the file is empty"));
+  EXPECT_THAT(nothing.err, HasSubstr("clip.mp4: no GPS line found: is the mask right? (0x33)"));
+  EXPECT_THAT(nothing.err, HasSubstr("logs/20261214_081000.gog: no GPS line found: is the mask right? (0x33)"));
+  EXPECT_THAT(nothing.err, HasSubstr("quorvan report: no log gave a GPS sample"));
+  EXPECT_EQ(nothing.out, "");
+
+  // One good log is a run; the others are still named.
+  const RunResult some = report({"empty.gog", "logs/20261214_081000.gog"});
+  EXPECT_EQ(some.status, 0) << ::testing::PrintToString(some);
+  EXPECT_THAT(some.err, HasSubstr("empty.gog: the file is empty"));
+
+  // A stray byte in the middle of a log cuts the day short: say where.
+  std::string log = ReadWholeFile(dir_.File("logs/20261214_081000.gog"));
+  const size_t middle = log.find(static_cast<char>('\n' ^ 0x5A), log.size() / 2) + 1;
+  log[middle] = static_cast<char>(0x80 ^ 0x5A);
+  std::ofstream(dir_.File("cut.gog"), std::ios::binary) << log;
+  const RunResult cut = report({"cut.gog"});
+  EXPECT_EQ(cut.status, 0) << ::testing::PrintToString(cut);
+  EXPECT_THAT(cut.err, HasSubstr("cut.gog: text ends at byte " + std::to_string(middle) + " of " +
+                                 std::to_string(log.size()) + "; the rest of the file is not read"));
+}
+
+// Without its skin a run's tables would have no columns, without the address
+// database no places: the run fails, naming what is missing.
+TEST_F(SampleDataTest, AReportWithoutTheFilesItNeedsFailsNamingThem) {
+  const std::string config = ReadWholeFile(dir_.File("Config.ini"));
+  auto withConfigLine = [&](const std::string& key, const std::string& line) {
+    const size_t at = config.find(key + "=");
+    std::string changed = config;
+    changed.replace(at, config.find('\n', at) + 1 - at, line);
+    std::ofstream(dir_.File("Config.ini"), std::ios::binary) << changed;
+  };
+  const struct {
+    const char* key;
+    const char* line;
+    bool addresses;
+    const char* said;
+  } cases[] = {
+      {"SkinPath", "", true, "Config.ini names no skin (key SkinPath)"},
+      {"SkinPath", "SkinPath=/skin/Klingon.ini\r\n", false, "no skin at " /* the path follows */},
+      {"GIS", "", true, "Config.ini names no address database (key GIS); give --no-addresses"},
+      {"GIS", "GIS=/nowhere.gis\r\n", true, "/nowhere.gis (key GIS); give --no-addresses"},
+  };
+  for (const auto& c : cases) {
+    withConfigLine(c.key, c.line);
+    std::vector<std::string> args = {"report", "--from", "2026-12-14", "--to", "2026-12-14", "--csv", "tables"};
+    if (!c.addresses) args.push_back("--no-addresses");
+    args.push_back("logs/20261214_081000.gog");
+    const RunResult r = Quorvan(args);
+    EXPECT_EQ(r.status, 1) << c.line << ::testing::PrintToString(r);
+    EXPECT_THAT(r.err, HasSubstr(c.said)) << c.line;
+    EXPECT_FALSE(fs::exists(dir_.File("tables"))) << c.line;
+  }
+  // Without addresses the address database is not needed.
+  withConfigLine("GIS", "");
+  EXPECT_EQ(Quorvan({"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses",
+                     "logs/20261214_081000.gog"}).status, 0);
+}
+
 TEST_F(SampleDataTest, TheSampleReportTablesAreExactlyAsExpected) {
   const RunResult r = Quorvan(ReportArgs({"--csv", "tables"}));
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
+  EXPECT_THAT(r.err, HasSubstr("quorvan report: wrote 8 tables into tables\n"));
   for (const char* name :
        {"drive", "parking", "acceleration", "braking", "overspeed", "fuel", "speed", "summary"}) {
     const std::string bytes = ReadWholeFile(dir_.Path() + "/tables/" + name + ".csv");
@@ -107,13 +179,35 @@ TEST_F(SampleDataTest, AnEndGivenToTheMinuteTakesInThatWholeMinute) {
   EXPECT_THAT(r.out, ::testing::Not(HasSubstr("8:31")));
 }
 
-TEST_F(SampleDataTest, WithoutAddressesThePlacesWaitForTheirAddress) {
+// No lookup will come after a command-line run: the window's "Looking up
+// address..." would be a lie in a written table.
+TEST_F(SampleDataTest, WithoutAddressesThePlacesStayEmpty) {
   const RunResult r = Quorvan(ReportArgs({"--no-addresses", "--csv", "tables"}));
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
-  const std::string drive = Utf16LeToUtf8(ReadWholeFile(dir_.Path() + "/tables/drive.csv").substr(2));
-  EXPECT_THAT(drive, HasSubstr("Looking up address..."));
-  EXPECT_THAT(drive, ::testing::Not(HasSubstr("付近")));
   EXPECT_THAT(r.err, ::testing::Not(HasSubstr("Get Address")));
+  const struct {
+    const char* table;
+    size_t placeColumn;
+  } tables[] = {{"drive", 2}, {"parking", 3}, {"acceleration", 2}, {"braking", 2}, {"overspeed", 2}};
+  for (const auto& t : tables) {
+    const std::string text = Utf16LeToUtf8(ReadWholeFile(dir_.Path() + "/tables/" + t.table + ".csv").substr(2));
+    EXPECT_THAT(text, ::testing::Not(HasSubstr("Looking up address..."))) << t.table;
+    EXPECT_THAT(text, ::testing::Not(HasSubstr("付近"))) << t.table;
+    // Every row with a date has an empty place.
+    std::istringstream lines(text);
+    std::string line;
+    int dated = 0;
+    while (std::getline(lines, line)) {
+      std::vector<std::string> cells;
+      std::istringstream fields(line);
+      for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+      if (cells.empty() || cells[0].find("/26") == std::string::npos) continue;
+      ++dated;
+      ASSERT_GT(cells.size(), t.placeColumn) << t.table << ": " << line;
+      EXPECT_EQ(cells[t.placeColumn], "") << t.table << ": " << line;
+    }
+    EXPECT_GT(dated, 0) << t.table;
+  }
 }
 
 TEST_F(SampleDataTest, AWorkbookReportAdvancesTheCounterOnlyWhenWritten) {

@@ -49,7 +49,7 @@ LanguageTexts MakeEnglish() {
       {TXT_SettingOverSpeed1, "Speed limit (%s)"},
       {TXT_SettingOverSpeed2, "Minimum time above the limit in seconds"},
       {TXT_SettingOverSpeed3, "Example: above %.1f %s for %d s or longer"},
-      {TXT_RuleDrive1, "Drives are split at stops of %d min %02d s or longer"},
+      {TXT_RuleDrive1, "Drives: from camera power-on to power-off; stops of %d min %02d s or longer are in Parking"},
       {TXT_RuleDrive2, "Period: %02d-%02d-%02d (%s) to %02d-%02d-%02d (%s)"},
       {TXT_RulePark1, "Parking: at or below %.1f %s for %d min %02d s or longer"},
       {TXT_RulePark2, "Period: %02d-%02d-%02d (%s) to %02d-%02d-%02d (%s)"},

@@ -46,7 +46,7 @@ LanguageTexts MakeJapanese() {
       {TXT_SettingOverSpeed1, "制限速度 (%s)"},
       {TXT_SettingOverSpeed2, "制限速度を超える最短時間 (秒)"},
       {TXT_SettingOverSpeed3, "例: %.1f %s を超えて %d 秒以上走ると速度超過"},
-      {TXT_RuleDrive1, "%d 分 %02d 秒以上の停車で運行を区切ります"},
+      {TXT_RuleDrive1, "運行: カメラの電源オンからオフまで (%d 分 %02d 秒以上の停車は駐停車へ)"},
       {TXT_RuleDrive2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
       {TXT_RulePark1, "駐停車: %.1f %s 以下が %d 分 %02d 秒以上"},
       {TXT_RulePark2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
