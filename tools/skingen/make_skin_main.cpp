@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
     for (size_t tab = 0; tab < shown.tabs.size(); ++tab)
       shown.tabs[tab].save(QString::fromStdString(stem + "_tab" + std::to_string(tab) + ".png"));
     shown.setting.save(QString::fromStdString(stem + "_settings.png"));
+    shown.parts.save(QString::fromStdString(stem + "_parts.png"));
     for (const std::string& problem : shown.problems) {
       std::fprintf(stderr, "%s: %s\n", lang->name.c_str(), problem.c_str());
       ++problems;

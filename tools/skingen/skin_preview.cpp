@@ -309,6 +309,32 @@ QImage SettingDialog(Composer& c) {
   return image;
 }
 
+// Every button's three frames and every tab's two images, enlarged, on the
+// desktop colour so their cut-away outline shows.
+QImage Parts(Composer& c) {
+  std::vector<std::pair<QImage, QRgb>> parts;
+  for (int key = 0; key < IMG_KEY_COUNT; ++key)
+    if (IsButton(key)) parts.push_back({c.Bitmap(key), kCutAway.rgb()});
+  for (int tab = 0; tab < 8; ++tab) {
+    parts.push_back({c.Bitmap(IMG_DriveS_Main + tab), kSeeThrough.rgb()});
+    parts.push_back({c.Bitmap(IMG_DriveL_Main + tab), kSeeThrough.rgb()});
+  }
+  int width = 0, height = 8;
+  for (const auto& [image, key] : parts) {
+    width = std::max(width, image.width() * 2 + 16);
+    height += image.height() * 2 + 8;
+  }
+  QImage sheet(width, height, QImage::Format_ARGB32);
+  sheet.fill(QColor(0x5B, 0x63, 0x6E));
+  QPainter p(&sheet);
+  int y = 8;
+  for (const auto& [image, key] : parts) {
+    p.drawImage(QRect(8, y, image.width() * 2, image.height() * 2), Keyed(image, key));
+    y += image.height() * 2 + 8;
+  }
+  return sheet;
+}
+
 }  // namespace
 
 Preview ComposePreview(const std::string& skinFile, const std::string& imageFolder, const PreviewFonts& fonts) {
@@ -320,6 +346,7 @@ Preview ComposePreview(const std::string& skinFile, const std::string& imageFold
   Composer composer(skin, fonts, preview.problems);
   for (int tab = 0; tab < 8; ++tab) preview.tabs.push_back(MainWindow(composer, tab));
   preview.setting = SettingDialog(composer);
+  preview.parts = Parts(composer);
   return preview;
 }
 
