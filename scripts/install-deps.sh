@@ -2,9 +2,12 @@
 # Installs what a fresh Debian 12 machine lacks to build and run the project
 # (and, with "test", to run its test suite). Run as root.
 set -e
-packages="cmake g++ make pkg-config tzdata libsqlite3-dev libicu-dev libzip-dev libpugixml-dev qt6-base-dev libgl-dev fonts-noto-cjk fonts-dejavu-core"
+packages="cmake g++ make pkg-config tzdata libsqlite3-dev libicu-dev libzip-dev libpugixml-dev"
+# The desktop program: Qt Widgets and WebEngine, the map's script library, a
+# face for Japanese and Latin text.
+packages="$packages qt6-base-dev qt6-qpa-plugins qt6-webengine-dev libgl-dev libjs-leaflet fonts-noto-cjk fonts-dejavu-core"
 if [ "${1:-}" = "test" ]; then
-  packages="$packages libgtest-dev libgmock-dev libbenchmark-dev python3 python3-openpyxl unzip libreoffice-calc-nogui poppler-utils"
+  packages="$packages libgtest-dev libgmock-dev libbenchmark-dev python3 python3-openpyxl unzip libreoffice-calc-nogui poppler-utils xvfb xauth"
 fi
 missing=""
 for p in $packages; do

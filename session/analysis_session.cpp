@@ -56,8 +56,8 @@ ReportInputs AnalysisSession::Inputs() {
   return inputs;
 }
 
-void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier& notifier,
-                 const card::DiscoveryRoots& cardRoots) {
+void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, Notifier& notifier,
+                         const card::DiscoveryRoots& cardRoots) {
   session.notifier = &notifier;
   session.baseDir = baseDir;
   session.cardRoots = cardRoots;
@@ -70,13 +70,23 @@ void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier&
   session.skin.SetSkinFile(baseDir + config.GetValue(CFG_SkinPath));
   session.skin.LoadSkin();
   session.style = DateTimeStyleFromSkin(session.skin);
+}
+
+void OpenSessionStores(AnalysisSession& session, Notifier& notifier) {
+  const CIniConfigSetup& config = session.config;
   OpenFuelStore(session, notifier);
-  session.templatePath = baseDir + config.GetValue(CFG_ReportSrc);
+  session.templatePath = session.baseDir + config.GetValue(CFG_ReportSrc);
   session.settings.speedInterval = ReadSpeedInterval(config);
   session.reportCounter = StartOfDayBookkeeping(config, TodayText());
   session.gisName = config.GetValue(CFG_GIS);
-  if (!FileExists(baseDir + session.gisName))
+  if (!FileExists(session.baseDir + session.gisName))
     notifier.ShowMessage("Cannot find GIS database file.\nReinstall, please.", MessageIcon::Error);
+}
+
+void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier& notifier,
+                 const card::DiscoveryRoots& cardRoots) {
+  OpenSessionSettings(session, baseDir, notifier, cardRoots);
+  OpenSessionStores(session, notifier);
 }
 
 void RebuildRuleCaptions(AnalysisSession& session) {

@@ -73,6 +73,13 @@ struct AnalysisSession {
 // trees of cardRoots, which the session keeps for the Setup command.
 void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier& notifier,
                  const card::DiscoveryRoots& cardRoots = {});
+// The two halves of OpenSession, for a window that shapes itself in between:
+// Config.ini, the card, analysis settings, skin and date style; then the fuel
+// store, the template path, the speed interval, the report counter and the
+// address database check.
+void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, Notifier& notifier,
+                         const card::DiscoveryRoots& cardRoots = {});
+void OpenSessionStores(AnalysisSession& session, Notifier& notifier);
 
 // The two caption lines of every tab, from the settings and the selection's dates.
 void RebuildRuleCaptions(AnalysisSession& session);

@@ -10,6 +10,7 @@ namespace {
 constexpr const char* kSectionNames[2] = {"UI_IMAGE", "UI_TEXT"};
 constexpr const char* kEntrySuffixes[2] = {"_IMAGE", "_TEXT"};
 constexpr int kKeyCounts[2] = {IMG_KEY_COUNT, TXT_KEY_COUNT};
+constexpr const char* kTipSection = "UI_TIP";
 
 const char* KeyName(int section, int index) {
   return section == SKIN_IMAGE ? SkinImageKeyName(index) : SkinTextKeyName(index);
@@ -38,6 +39,16 @@ void CSkinManager::LoadSkin() {
       entries_.emplace(EntryName(section, i), ParseEntry(value));  // the first entry of a name stays
     }
   }
+  tips_.clear();
+  for (int i = 0; i < IMG_KEY_COUNT; ++i) {
+    std::string tip = skin.Get(kTipSection, SkinImageKeyName(i), "", kMaxValueChars);
+    if (!tip.empty()) tips_.emplace(i, std::move(tip));
+  }
+}
+
+std::string CSkinManager::GetTip(int imageIndex) const {
+  auto found = tips_.find(imageIndex);
+  return found == tips_.end() ? std::string() : found->second;
 }
 
 SkinEntry CSkinManager::GetEntry(int section, int index) const {

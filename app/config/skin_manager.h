@@ -24,6 +24,7 @@ class CSkinManager {
 
   void SetImageFolder(const std::string& path);  // adds a trailing '/' when missing
   void SetSkinFile(const std::string& path) { skinFile_ = path; }
+  const std::string& SkinFile() const { return skinFile_; }
   const std::string& ImageFolder() const { return imageFolder_; }
   void LoadSkin();
 
@@ -32,6 +33,10 @@ class CSkinManager {
   std::string GetImagePath(int index) const;   // image folder + bitmap name of a "UI_IMAGE" entry
   SkinRect GetRect(int section, int index) const;
   int GetWidth(int section, int index) const;
+  // What the image button of an image key does, in words, from the section
+  // "UI_TIP" (keyed by the image key's name): its tooltip and the name that
+  // assistive technology reads. Empty when the skin has none.
+  std::string GetTip(int imageIndex) const;
 
   // Parses one entry value: x, y, width, height, text.
   static SkinEntry ParseEntry(const std::string& value);
@@ -41,6 +46,7 @@ class CSkinManager {
 
  private:
   std::map<std::string, SkinEntry> entries_;  // "<key>_IMAGE" / "<key>_TEXT"
+  std::map<int, std::string> tips_;           // by image key index
   std::string skinFile_;
   std::string imageFolder_ = "./";
   CDeviceConfig deviceConfig_;

@@ -1,0 +1,637 @@
+#include "app/halvern_dlg.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QWebEngineProfile>
+#include <QWindow>
+
+#include "acquisition/log_parser.h"
+#include "analysis/report_frame.h"
+#include "base/local_time.h"
+
+namespace {
+
+struct ButtonSkin {
+  MainButton id;
+  int imageKey;
+};
+// In the order the window sets them up.
+constexpr ButtonSkin kButtonSkins[BTN_COUNT] = {
+    {BTN_Minimize, IMG_Minimize_Main}, {BTN_Close, IMG_Close_Main},     {BTN_Print, IMG_Print_Main},
+    {BTN_Excel, IMG_Excel_Main},       {BTN_Setup, IMG_Setting_Main},   {BTN_Player, IMG_Viewer_Main},
+    {BTN_SaveOil, IMG_Save_Oil},       {BTN_ReportExcel, IMG_Report_Main}, {BTN_Browse, IMG_Browse_Main},
+    {BTN_Play, IMG_Play_Main}};
+
+constexpr int kFormFieldKeys[FORM_COUNT] = {
+    TXT_XlsCompanyEdit,    TXT_XlsBranchEdit,        TXT_XlsStartHourEdit,   TXT_XlsStartMinuteEdit,
+    TXT_XlsEndHourEdit,    TXT_XlsEndMinuteEdit,     TXT_XlsStartMeterEdit,  TXT_XlsCarModelEdit,
+    TXT_XlsCarNumEdit1,    TXT_XlsCarNumEdit2,       TXT_XlsCarNumEdit3,     TXT_XlsReportNumEdit,
+    TXT_XlsDriverFirstEdit, TXT_XlsDriverLastEdit,   TXT_XlsPassengerFirstEdit, TXT_XlsPassengerLastEdit};
+
+constexpr int kRuleKeys[kReportTabCount][2] = {
+    {TXT_RuleDrive1, TXT_RuleDrive2}, {TXT_RulePark1, TXT_RulePark2},           {TXT_RuleAcc1, TXT_RuleAcc2},
+    {TXT_RuleBrake1, TXT_RuleBrake2}, {TXT_RuleOverSpeed1, TXT_RuleOverSpeed2}, {TXT_RuleOil1, TXT_RuleOil2},
+    {TXT_RuleSpeed1, TXT_RuleSpeed2}, {TXT_RuleSummary1, TXT_RuleSummary2}};
+
+int GridRectKey(int tab) {
+  return tab <= TAB_OVERSPEED ? TXT_GridList : tab == TAB_FUEL ? TXT_GridListOil : TXT_GridListEco;
+}
+
+// The column of a grid that holds the place of its rows.
+int PlaceColumn(int tab) { return tab == TAB_PARK ? 3 : 2; }
+
+QRect ToQRect(const SkinRect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+
+QString DateText(const QDate& date) { return QString::asprintf("%04d/%02d/%02d", date.year(), date.month(), date.day()); }
+
+constexpr int kLineFlags = Qt::AlignVCenter | Qt::TextSingleLine;
+
+}  // namespace
+
+CHalvernDlg::CHalvernDlg(const QString& baseDir, const DesktopEnvironment& environment, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint),
+      ownServices_(environment.services ? nullptr : std::make_unique<QtWindowServices>(this)),
+      ownNetwork_(environment.network ? nullptr : std::make_unique<SystemNetworkState>()),
+      services_(environment.services ? environment.services : ownServices_.get()),
+      network_(environment.network ? environment.network : ownNetwork_.get()),
+      notifier_(*services_) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  mapProfile_ = CreateMapProfile(nullptr, environment.mapCacheFolder);
+  runHost_ = new CRunHost(this);
+  Initialise(baseDir);
+}
+
+CHalvernDlg::~CHalvernDlg() {
+  if (worker_.joinable()) {
+    cancelRequested.store(1);
+    worker_.join();
+  }
+  SaveLastRunKeys();
+  // The page goes before its profile.
+  delete map_;
+  map_ = nullptr;
+  delete mapProfile_;
+  if (parser_) CMP4TextParser::ReleaseInstance();
+}
+
+// ---------------------------------------------------------------- start-up
+
+void CHalvernDlg::Initialise(const QString& baseDir) {
+  OpenSessionSettings(session_, baseDir.toStdString(), notifier_);
+  mapPagePath_ = baseDir + QString::fromStdString(session_.config.GetValue(CFG_HtmlPath));
+  ShapeWindow();
+  LoadPictures();
+
+  for (const ButtonSkin& b : kButtonSkins) buttons_[b.id] = new CImgButton(this);
+  for (int tab = 0; tab < kReportTabCount; ++tab) {
+    grids_[tab] = new CReportGridView(this);
+    grids_[tab]->hide();
+  }
+  map_ = new CMapComponent(mapProfile_, *services_, this);
+  fileEdit_ = new QLineEdit(this);
+  fileEdit_->setReadOnly(true);
+  carEdit_ = new QLineEdit(this);
+  startPicker_ = new QDateEdit(this);
+  endPicker_ = new QDateEdit(this);
+  for (QLineEdit*& edit : formEdits_) edit = new QLineEdit(this);
+
+  SetUpButtons();
+  for (int tab = 0; tab < kReportTabCount; ++tab) {
+    const QRect r = TextRect(GridRectKey(tab));
+    grids_[tab]->setGeometry(r);
+    grids_[tab]->SetGrid(&session_.reports.grids[tab]);
+  }
+  const QRect mapRect = TextRect(TXT_GoogleMap);
+  map_->PlaceMap(mapRect.x(), mapRect.y(), mapRect.width(), mapRect.height());
+  if (network_->IsOnline()) {
+    map_->ShowMap(true);
+  } else {
+    map_->ShowMap(false);
+    services_->ShowMessage(SkinText(TXT_InternetError), MessageIcon::None);
+  }
+  connect(&mapTimer_, &QTimer::timeout, this, &CHalvernDlg::OnMapTimer);
+  mapTimer_.start(kMapTimerPeriod);
+  CreateFonts();
+  PlaceControls();
+  parser_ = CMP4TextParser::GetInstance();
+
+  const QDateTime now = QDateTime::currentDateTime();
+  startPicker_->setDate(now.date());
+  endPicker_->setDate(now.date());
+  SetPickerTimes(0, 0, 23, 59);
+  startDateText_ = endDateText_ = DateText(now.date());
+
+  for (int tab = 0; tab < kReportTabCount; ++tab) {
+    ruleRects_[tab][0] = TextRect(kRuleKeys[tab][0]);
+    ruleRects_[tab][1] = TextRect(kRuleKeys[tab][1]);
+  }
+  url_ = SkinText(TXT_URL);
+  titleUrl_ = SkinText(TXT_TITLEURL);
+  titleLink_ = TextRect(TXT_TITLEURL);
+  titleRect_ = TextRect(TXT_ProgramTitle);
+  setWindowTitle(SkinText(TXT_ProgramTitle));
+
+  OpenSessionStores(session_, notifier_);
+  formTexts_[FORM_Company] = QString::fromStdString(session_.config.GetValue(CFG_CompanyName));
+  formTexts_[FORM_Branch] = QString::fromStdString(session_.config.GetValue(CFG_BranchName));
+  UpdateData(false);
+  TellMissingPictures();
+  ConnectCommands();
+  SetTabOrder();
+}
+
+// Shape and place from BG_Main; without it nothing of the window can show.
+void CHalvernDlg::ShapeWindow() {
+  const SkinEntry entry = session_.skin.GetEntry(SKIN_IMAGE, IMG_BG_Main);
+  const QString path = QString::fromStdString(session_.skin.GetImagePath(IMG_BG_Main));
+  const SkinBitmap bitmap = entry.text.empty() ? SkinBitmap{} : LoadSkinBitmap(path);
+  if (bitmap.IsNull() || entry.width <= 0 || entry.height <= 0) {
+    const QString skinFile = QString::fromStdString(session_.skin.SkinFile());
+    shapeProblem_ = !QFileInfo(skinFile).isFile()
+                        ? QStringLiteral("The skin file %1 cannot be found (key SkinPath of Config.ini).").arg(skinFile)
+                    : entry.text.empty()
+                        ? QStringLiteral("The skin %1 names no background picture (key BG_Main).").arg(skinFile)
+                        : QStringLiteral("The background picture %1 of the skin cannot be read.").arg(path);
+    resize(0, 0);
+    shape_ = QRegion();
+    setMask(QRegion(-1, -1, 1, 1));
+    return;
+  }
+  shape_ = RegionFromBitmap(bitmap.rows, kShapeColour) & QRegion(0, 0, entry.width, entry.height);
+  background_.pixmap = PixmapWithoutKey(bitmap.image, kPictureColour);
+  background_.rect = QRect(0, 0, entry.width, entry.height);
+  setFixedSize(entry.width, entry.height);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - QPoint(entry.width / 2, entry.height / 2));
+  setMask(shape_.isEmpty() ? QRegion(-1, -1, 1, 1) : shape_);
+}
+
+PlacedPicture CHalvernDlg::LoadPicture(int imageKey) {
+  const SkinEntry entry = session_.skin.GetEntry(SKIN_IMAGE, imageKey);
+  PlacedPicture picture;
+  picture.rect = QRect(entry.x, entry.y, std::max(0, entry.width), std::max(0, entry.height));
+  const SkinBitmap bitmap = LoadSkinBitmap(QString::fromStdString(session_.skin.GetImagePath(imageKey)));
+  if (bitmap.IsNull()) {
+    missingPictures_ << QString::fromUtf8(SkinImageKeyName(imageKey));
+    return picture;
+  }
+  picture.pixmap = PixmapWithoutKey(bitmap.image, kPictureColour);
+  return picture;
+}
+
+void CHalvernDlg::LoadPictures() {
+  if (!shapeProblem_.isEmpty()) return;  // nothing shows; the one message says why
+  fileBackground_ = LoadPicture(IMG_SelDrvRecFileBG_Main);
+  timeBackground_ = LoadPicture(IMG_SelDrvRecTimeBG_Main);
+  eco_ = LoadPicture(IMG_Eco_Main);
+  ecoStart_ = LoadPicture(IMG_Eco_Start);
+  dot1_ = LoadPicture(IMG_Dot1_Main);
+  dotEco2_ = LoadPicture(IMG_DotEco2_Main);
+  for (int tab = 0; tab < kReportTabCount; ++tab) {
+    tabNormal_[tab] = LoadPicture(IMG_DriveS_Main + tab);
+    tabSelected_[tab] = LoadPicture(IMG_DriveL_Main + tab);
+  }
+}
+
+void CHalvernDlg::SetUpButtons() {
+  for (const ButtonSkin& b : kButtonSkins) {
+    CImgButton& button = *buttons_[b.id];
+    if (!button.SetSkin(session_.skin, b.imageKey, kShapeColour, 3, true) && shapeProblem_.isEmpty())
+      missingPictures_ << QString::fromUtf8(SkinImageKeyName(b.imageKey));
+    const std::string tip = session_.skin.GetTip(b.imageKey);
+    button.SetCommandText(tip.empty() ? QString::fromUtf8(SkinImageKeyName(b.imageKey)) : QString::fromStdString(tip));
+  }
+  buttons_[BTN_SaveOil]->hide();
+}
+
+void CHalvernDlg::CreateFonts() {
+  QString face = QString::fromStdString(session_.config.GetValue(CFG_FontName)).trimmed();
+  // One face renders Japanese and Latin on one baseline; it stands in for a
+  // face Config.ini does not name.
+  if (face.isEmpty() || face == QLatin1String("0")) face = QStringLiteral("Noto Sans CJK JP");
+  int size = LeadingInteger(session_.config.GetValue(CFG_MainFontSize));
+  if (size <= 0) size = 12;
+  fontA_ = QFont(face);
+  fontA_.setPixelSize(size);
+  fontA_.setWeight(QFont::Normal);
+  fontB_ = fontA_;
+  fontC_ = QFont(face);
+  fontC_.setPixelSize(14);
+  fontC_.setWeight(QFont::Bold);
+  setFont(fontA_);
+}
+
+void CHalvernDlg::PlaceControls() {
+  fileEdit_->setGeometry(TextRect(TXT_SelDrvFileEdit));
+  fileEdit_->setFont(fontA_);
+  carEdit_->setGeometry(TextRect(TXT_CarInfoEdit));
+  carEdit_->setFont(fontA_);
+  const int limit = LeadingInteger(session_.skin.GetText(TXT_CarInfoEditMaxLength));
+  if (limit > 0) carEdit_->setMaxLength(limit);
+  for (QDateEdit* picker : {startPicker_, endPicker_}) {
+    picker->setFont(fontA_);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+  }
+  startPicker_->setGeometry(TextRect(TXT_SelDrvTimeStart));
+  endPicker_->setGeometry(TextRect(TXT_SelDrvTimeEnd));
+  for (int f = 0; f < FORM_COUNT; ++f) {
+    formEdits_[f]->setGeometry(TextRect(kFormFieldKeys[f]));
+    formEdits_[f]->setFont(fontA_);
+    formEdits_[f]->hide();
+  }
+  formEdits_[FORM_ReportNumber]->setMaxLength(12);
+  buttons_[BTN_ReportExcel]->hide();
+  for (CReportGridView* grid : grids_) grid->setFont(fontA_);
+}
+
+void CHalvernDlg::ConnectCommands() {
+  connect(buttons_[BTN_Close], &QAbstractButton::clicked, this, &CHalvernDlg::OnClose);
+  connect(buttons_[BTN_Minimize], &QAbstractButton::clicked, this, &CHalvernDlg::OnMinimize);
+  connect(buttons_[BTN_Browse], &QAbstractButton::clicked, this, &CHalvernDlg::OnBrowse);
+  connect(buttons_[BTN_Play], &QAbstractButton::clicked, this, &CHalvernDlg::OnPlay);
+  for (int tab = 0; tab <= TAB_OVERSPEED; ++tab)
+    connect(grids_[tab], &CReportGridView::CellClicked, this,
+            [this, tab](int row, int column) { OnGridClick(tab, row, column); });
+  connect(grids_[TAB_FUEL], &CReportGridView::TopRowChanged, this, &CHalvernDlg::OnFuelGridScrolled);
+  connect(startPicker_, &QDateEdit::dateChanged, this, [this](const QDate& d) { startDateText_ = DateText(d); });
+  connect(endPicker_, &QDateEdit::dateChanged, this, [this](const QDate& d) { endDateText_ = DateText(d); });
+  // The tab pictures are not widgets: the keyboard reaches the tabs this way.
+  auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this);
+  auto* previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this);
+  connect(next, &QShortcut::activated, this, [this] {
+    ShowReportTab((std::max(session_.currentTab, -1) + 1) % kReportTabCount, session_.currentTab);
+  });
+  connect(previous, &QShortcut::activated, this, [this] {
+    ShowReportTab((session_.currentTab + kReportTabCount - 1) % kReportTabCount, session_.currentTab);
+  });
+}
+
+// Tab follows the work: recordings, vehicle, dates, Play, the table, then the
+// commands and the window's own buttons.
+void CHalvernDlg::SetTabOrder() {
+  QWidget* order[] = {buttons_[BTN_Browse], fileEdit_,  carEdit_,  startPicker_, endPicker_, buttons_[BTN_Play]};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  QWidget* last = buttons_[BTN_Play];
+  for (CReportGridView* grid : grids_) {
+    setTabOrder(last, grid);
+    last = grid;
+  }
+  for (QLineEdit* edit : formEdits_) {
+    setTabOrder(last, edit);
+    last = edit;
+  }
+  for (MainButton b : {BTN_ReportExcel, BTN_SaveOil, BTN_Print, BTN_Excel, BTN_Setup, BTN_Player, BTN_Minimize,
+                       BTN_Close}) {
+    setTabOrder(last, buttons_[b]);
+    last = buttons_[b];
+  }
+}
+
+void CHalvernDlg::TellMissingPictures() {
+  if (!shapeProblem_.isEmpty()) {
+    services_->ShowMessage(shapeProblem_, MessageIcon::Error);
+    return;
+  }
+  if (missingPictures_.isEmpty()) return;
+  missingPictures_.removeDuplicates();
+  services_->ShowMessage(
+      QStringLiteral("Some pictures of the skin are missing, so parts of the window are not shown: %1.")
+          .arg(missingPictures_.join(QStringLiteral(", "))),
+      MessageIcon::Warning);
+}
+
+// ---------------------------------------------------------------- helpers
+
+QString CHalvernDlg::SkinText(int key) const { return QString::fromStdString(session_.skin.GetText(key)); }
+QRect CHalvernDlg::TextRect(int key) const { return ToQRect(session_.skin.GetRect(SKIN_TEXT, key)); }
+QRect CHalvernDlg::ImageRect(int key) const { return ToQRect(session_.skin.GetRect(SKIN_IMAGE, key)); }
+
+QString CHalvernDlg::CaptionLine(int tab, int line) const {
+  if (tab < 0 || tab >= kReportTabCount) return {};
+  return QString::fromStdString(session_.ruleCaptions[tab + (line == 1 ? kReportTabCount : 0)]);
+}
+
+int64_t CHalvernDlg::PickerTime(bool end) const {
+  const QDate d = end ? endPicker_->date() : startPicker_->date();
+  const QTime t = end ? endTime_ : startTime_;
+  return LocalTimeFromFields(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+}
+
+void CHalvernDlg::SetPickerTimes(int startHour, int startMinute, int endHour, int endMinute) {
+  startTime_ = QTime(std::clamp(startHour, 0, 23), std::clamp(startMinute, 0, 59), 0);
+  endTime_ = QTime(std::clamp(endHour, 0, 23), std::clamp(endMinute, 0, 59), 59);
+}
+
+bool CHalvernDlg::UpdateData(bool saveAndValidate) {
+  if (saveAndValidate) {
+    session_.carInfo = carEdit_->text().toStdString();
+    for (int f = 0; f < FORM_COUNT; ++f) formTexts_[f] = formEdits_[f]->text();
+    session_.rangeStart = PickerTime(false);
+    session_.rangeEnd = PickerTime(true);
+  } else {
+    carEdit_->setText(QString::fromStdString(session_.carInfo));
+    for (int f = 0; f < FORM_COUNT; ++f) formEdits_[f]->setText(formTexts_[f]);
+  }
+  return true;
+}
+
+void CHalvernDlg::SaveLastRunKeys() {
+  CIniConfigSetup& config = session_.config;
+  if (config.FilePath().empty()) return;
+  config.SetValue(CFG_LastRunDay, session_.reportCounter.lastRunDay);
+  config.WriteValue(CFG_LastRunDay);
+  config.SetValue(CFG_LastReportNum, std::to_string(session_.reportCounter.reportCounter));
+  config.WriteValue(CFG_LastReportNum);
+  config.SetValue(CFG_CompanyName, formEdits_[FORM_Company]->text().toStdString());
+  config.WriteValue(CFG_CompanyName);
+  config.SetValue(CFG_BranchName, formEdits_[FORM_Branch]->text().toStdString());
+  config.WriteValue(CFG_BranchName);
+}
+
+// ---------------------------------------------------------------- tabs
+
+void CHalvernDlg::FitGridWidths() {
+  for (int tab = 0; tab < kReportTabCount; ++tab) session_.gridWidths[tab] = grids_[tab]->FitWidth();
+}
+
+void CHalvernDlg::ShowReportTab(int tab, int previousTab) {
+  UpdateData(true);
+  if (!session_.dataLoaded || tab < 0 || tab >= kReportTabCount || runHost_->IsRunning()) return;
+  FitGridWidths();
+  ::ShowReportTab(session_, tab);
+  ruleArea_ = true;
+  Q_UNUSED(previousTab);
+  ShowTabControls(tab);
+  update();
+}
+
+void CHalvernDlg::ShowTabControls(int tab) {
+  for (int t = 0; t < kReportTabCount; ++t) {
+    if (t == TAB_SPEED) continue;  // the speed table feeds the workbook only
+    if (t == tab) grids_[t]->Refresh();
+    grids_[t]->setVisible(t == tab);
+  }
+  buttons_[BTN_SaveOil]->setVisible(tab == TAB_FUEL);
+  map_->ShowMap(tab <= TAB_OVERSPEED);
+  if (tab == TAB_SPEED) {
+    formTexts_[FORM_ReportNumber] = QString::fromStdString(NextReportNumber(session_.reportCounter));
+    UpdateData(false);
+  }
+  for (QLineEdit* edit : formEdits_) edit->setVisible(tab == TAB_SPEED);
+  buttons_[BTN_ReportExcel]->setVisible(tab == TAB_SPEED);
+  if (tab == TAB_FUEL) ecoStartShown_ = session_.ecoStart != 0;
+}
+
+void CHalvernDlg::OnFuelGridScrolled(int topRow) {
+  if (runHost_->IsRunning()) return;
+  session_.ecoStart = topRow == 1 ? 1 : 0;
+  ecoStartShown_ = session_.ecoStart != 0;
+  repaint(ecoStart_.rect);
+}
+
+// ---------------------------------------------------------------- map
+
+void CHalvernDlg::OnMapTimer() {
+  if (mapPageLoaded_ || !network_->IsOnline()) return;
+  map_->Navigate(mapPagePath_);
+  mapPageLoaded_ = true;
+  mapTimer_.stop();
+}
+
+void CHalvernDlg::OnGridClick(int tab, int row, int column) {
+  if (tab < 0 || tab > TAB_OVERSPEED || row < 0 || column != PlaceColumn(tab) || runHost_->IsRunning()) return;
+  const ReportGrid& grid = session_.reports.grids[tab];
+  if (row < grid.GetFixedRowCount() || row >= grid.GetRowCount()) return;
+  const int index = grid.GetItemData(row, column);
+  if (index < 0 || index >= session_.track.GetSize()) return;
+  const CGps& sample = session_.track[index];
+  map_->DrawCurrentPosition(NmeaToDegrees(sample.latitude * 0.01f), NmeaToDegrees(sample.longitude * 0.01f));
+}
+
+// ---------------------------------------------------------------- commands
+
+void CHalvernDlg::OnBrowse() {
+  const QStringList chosen = services_->OpenFileNames(SkinText(TXT_FileOpenLog));
+  if (chosen.isEmpty()) return;
+  session_.recordings.clear();
+  for (const QString& path : chosen) {
+    if (static_cast<int>(session_.recordings.size()) == kMaxRecordings) break;
+    session_.recordings.push_back(path.toStdString());
+  }
+  const QString first = QString::fromStdString(session_.recordings.front());
+  fileEdit_->setText(session_.recordings.size() == 1 ? first : first.left(first.lastIndexOf(QLatin1Char('/'))));
+}
+
+void CHalvernDlg::OnPlay() {
+  SetPickerTimes(0, 0, 23, 59);
+  if (session_.recordings.empty()) return;
+  RunAnalysis(RunArguments{TAB_DRIVE, 1, 0, 1});
+}
+
+void CHalvernDlg::OnMinimize() { showMinimized(); }
+
+void CHalvernDlg::OnClose() {
+  if (runHost_->IsRunning() || !UpdateData(true)) return;
+  done(QDialog::Accepted);
+}
+
+// ---------------------------------------------------------------- the run
+
+void CHalvernDlg::AttachGrids(bool attach) {
+  for (int tab = 0; tab < kReportTabCount; ++tab)
+    grids_[tab]->SetGrid(attach ? &session_.reports.grids[tab] : nullptr);
+}
+
+bool CHalvernDlg::RunAnalysis(const RunArguments& args) {
+  if (runHost_->IsRunning() || !parser_) return false;
+  UpdateData(true);
+  FitGridWidths();
+  const bool prepared = PrepareRun(session_, args, *parser_, runHost_->Observer(), runContext_);
+  UpdateData(false);
+  update();
+  if (!prepared) return false;
+  // The worker rewrites the tables while it runs: the views let go of them
+  // until the run is finished.
+  AttachGrids(false);
+  runHost_->Begin([this] { worker_ = std::thread([this] { LoadWorker(runContext_); }); },
+                  [this, args](bool cancelled) { FinishHostedRun(args, cancelled); });
+  return true;
+}
+
+void CHalvernDlg::FinishHostedRun(const RunArguments& args, bool cancelled) {
+  if (worker_.joinable()) worker_.join();
+  AttachGrids(true);
+  const int previous = session_.currentTab;
+  const RunOutcome outcome = FinishRun(session_, args, cancelled);
+  if (outcome == RunOutcome::Done) {
+    session_.currentTab = previous;
+    ShowReportTab(args.tab, previous);
+  }
+  update();
+  emit RunEnded(outcome);
+}
+
+// ---------------------------------------------------------------- painting
+
+void CHalvernDlg::DrawPictureAt(QPainter& painter, const PlacedPicture& picture, const QRect& at) const {
+  if (picture.pixmap.isNull() || at.isEmpty()) return;
+  // Drawn at the rectangle's size from the bitmap's top-left corner, unscaled.
+  painter.drawPixmap(at.topLeft(), picture.pixmap, QRect(0, 0, at.width(), at.height()));
+}
+
+void CHalvernDlg::DrawPicture(QPainter& painter, const PlacedPicture& picture) const {
+  DrawPictureAt(painter, picture, picture.rect);
+}
+
+void CHalvernDlg::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (background_.pixmap.isNull()) {
+    painter.fillRect(rect(), palette().window());
+    return;
+  }
+  DrawPicture(painter, background_);
+  DrawPicture(painter, fileBackground_);
+  DrawPicture(painter, timeBackground_);
+  const int tab = session_.currentTab;
+  if (tab == TAB_FUEL) {
+    if (ecoStartShown_) DrawPicture(painter, ecoStart_);
+    DrawPicture(painter, eco_);
+  }
+  painter.setPen(QColor(0x1F, 0x29, 0x33));
+  painter.setFont(fontC_);
+  painter.drawText(titleRect_, kLineFlags, SkinText(TXT_ProgramTitle));
+  for (const PlacedPicture& normal : tabNormal_) DrawPicture(painter, normal);
+  if (tab >= 0 && tab < kReportTabCount) DrawPicture(painter, tabSelected_[tab]);
+  if (tab == TAB_SPEED) {
+    PaintReportForm(painter);
+  } else if (ruleArea_) {
+    PaintRuleArea(painter);
+  }
+}
+
+void CHalvernDlg::PaintRuleArea(QPainter& painter) {
+  const int tab = session_.currentTab;
+  if (tab < 0 || tab >= kReportTabCount) return;
+  painter.setFont(fontB_);
+  painter.setPen(QColor(0x1F, 0x29, 0x33));
+  auto caption = [&](const QRect& r, const QString& text) {
+    painter.drawText(r, kLineFlags, painter.fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
+  };
+  if (tab == TAB_SUMMARY) {
+    DrawPictureAt(painter, dotEco2_, ImageRect(IMG_DotEco2_Main));
+    caption(ruleRects_[tab][1], CaptionLine(tab, 1));
+  } else if (tab == TAB_FUEL) {
+    DrawPictureAt(painter, dotEco2_, ImageRect(IMG_DotEco1_Main));
+    caption(ruleRects_[tab][0], CaptionLine(tab, 1));
+  } else {
+    DrawPictureAt(painter, dot1_, ImageRect(IMG_Dot1_Main));
+    caption(ruleRects_[tab][0], CaptionLine(tab, 0));
+    DrawPictureAt(painter, dot1_, ImageRect(IMG_Dot2_Main));
+    caption(ruleRects_[tab][1], CaptionLine(tab, 1));
+  }
+}
+
+// The labels of the report form, placed by its fields as the form is laid out.
+void CHalvernDlg::PaintReportForm(QPainter& painter) {
+  painter.setFont(fontB_);
+  painter.setPen(QColor(0x1F, 0x29, 0x33));
+  const QSize dot = dot1_.pixmap.size();
+  for (int key = TXT_XlsCompanyName; key <= TXT_XlsPassengerName; ++key) {
+    const QRect label = TextRect(key);
+    if (!dot1_.pixmap.isNull()) painter.drawPixmap(label.left(), label.top() + 10, dot1_.pixmap);
+    painter.drawText(label.translated(dot.width() + 10, 0), kLineFlags, SkinText(key));
+  }
+  auto besideLabel = [&](int key, const QString& text) {
+    const QRect label = TextRect(key);
+    painter.drawText(QRect(label.right() + 1 + 30, label.top(), label.width(), label.height()), kLineFlags, text);
+  };
+  besideLabel(TXT_XlsStartTime, startDateText_);
+  besideLabel(TXT_XlsEndTime, endDateText_);
+  auto besideField = [&](FormField field, int key) {
+    const QRect f = TextRect(kFormFieldKeys[field]);
+    painter.drawText(QRect(f.right() + 1 + 10, f.top(), f.width(), f.height()), kLineFlags, SkinText(key));
+  };
+  besideField(FORM_StartHour, TXT_XlsHour);
+  besideField(FORM_EndHour, TXT_XlsHour);
+  besideField(FORM_StartMinute, TXT_XlsMinute);
+  besideField(FORM_EndMinute, TXT_XlsMinute);
+  auto aboveField = [&](FormField field, int key) {
+    const QRect f = TextRect(kFormFieldKeys[field]);
+    painter.drawText(QRect(f.left(), f.top() - 10 - f.height(), f.width(), f.height()),
+                     Qt::AlignHCenter | kLineFlags, SkinText(key));
+  };
+  aboveField(FORM_DriverLast, TXT_XlsLastName);
+  aboveField(FORM_DriverFirst, TXT_XlsFirstName);
+}
+
+// ---------------------------------------------------------------- mouse and keys
+
+void CHalvernDlg::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QDialog::mousePressEvent(event);
+  const QPoint at = event->position().toPoint();
+  if (titleLink_.contains(at)) {
+    services_->OpenUrl(QUrl(titleUrl_));
+    return;
+  }
+  for (int tab = 0; tab < kReportTabCount; ++tab) {
+    if (!tabNormal_[tab].rect.contains(at)) continue;
+    // A click on the tab shown, or before anything was loaded, does nothing.
+    if (tab != session_.currentTab) ShowReportTab(tab, session_.currentTab);
+    return;
+  }
+  dragging_ = true;
+  dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void CHalvernDlg::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  setCursor(titleLink_.contains(at) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
+  // The window system moves the window where it can; elsewhere it follows the mouse.
+  if (windowHandle() && windowHandle()->startSystemMove()) {
+    dragging_ = false;
+    return;
+  }
+  move(event->globalPosition().toPoint() - dragOffset_);
+}
+
+void CHalvernDlg::mouseReleaseEvent(QMouseEvent* event) {
+  dragging_ = false;
+  QDialog::mouseReleaseEvent(event);
+}
+
+void CHalvernDlg::keyPressEvent(QKeyEvent* event) {
+  // Escape and Enter would end the dialog: the window stays open.
+  switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: event->accept(); return;
+    default: QDialog::keyPressEvent(event);
+  }
+}
+
+void CHalvernDlg::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // The shape is kept through minimising and restoring.
+  if (event->type() == QEvent::WindowStateChange && !isMinimized() && !shape_.isEmpty()) setMask(shape_);
+}
+
+void CHalvernDlg::closeEvent(QCloseEvent* event) {
+  if (runHost_->IsRunning()) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+// The window manager's close goes the way of the Close button.
+void CHalvernDlg::reject() { OnClose(); }

@@ -1,0 +1,211 @@
+#pragma once
+// The main window: a frameless window shaped by its background bitmap, every
+// position, picture and text from the skin. It owns one analysis session and
+// adds only widgets, painting and dialogs; runs go through the run host, so
+// the window keeps painting while a worker loads.
+#include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRegion>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+#include <thread>
+
+#include "app/img_button.h"
+#include "app/map_component.h"
+#include "app/network_state.h"
+#include "app/report_grid_view.h"
+#include "app/run_host.h"
+#include "app/window_services.h"
+#include "session/load_pipeline.h"
+
+class QWebEngineProfile;
+
+// The image buttons, with the skin key of each.
+enum MainButton : int {
+  BTN_Close = 0,     // 1002
+  BTN_Minimize,      // 1003
+  BTN_Print,         // 1004
+  BTN_Excel,         // 1005, the text export
+  BTN_Setup,         // 1006
+  BTN_Player,        // 1007
+  BTN_SaveOil,       // 1008, fuel tab only
+  BTN_ReportExcel,   // 1043, form tab only
+  BTN_Browse,        // 1016
+  BTN_Play,          // 1030
+  BTN_COUNT
+};
+
+// The sixteen fields of the spreadsheet report form (1045-1060), in control order.
+enum FormField : int {
+  FORM_Company = 0,
+  FORM_Branch,
+  FORM_StartHour,
+  FORM_StartMinute,
+  FORM_EndHour,
+  FORM_EndMinute,
+  FORM_StartMeter,
+  FORM_CarModel,
+  FORM_CarNumber1,
+  FORM_CarNumber2,
+  FORM_CarNumber3,
+  FORM_ReportNumber,
+  FORM_DriverFirst,
+  FORM_DriverLast,
+  FORM_PassengerFirst,
+  FORM_PassengerLast,
+  FORM_COUNT
+};
+
+// What the window needs from around it; tests pass their own.
+struct DesktopEnvironment {
+  WindowServices* services = nullptr;  // null: Qt's dialogs
+  NetworkState* network = nullptr;     // null: the platform's reachability
+  QString mapCacheFolder;              // empty: the map keeps its cache in memory
+};
+
+// A skin bitmap ready to draw, with the rectangle the skin gives it.
+struct PlacedPicture {
+  QPixmap pixmap;
+  QRect rect;
+};
+
+class CHalvernDlg : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr QRgb kShapeColour = 0xFFFF00FF;    // magenta: cut out of the window and the buttons
+  static constexpr QRgb kPictureColour = 0xFFFE0000;  // red 254: not drawn in the other bitmaps
+  static constexpr int kMapTimerPeriod = 10;          // milliseconds
+
+  CHalvernDlg(const QString& baseDir, const DesktopEnvironment& environment, QWidget* parent = nullptr);
+  ~CHalvernDlg() override;
+
+  // What the user must be told before the window can be of any use: empty,
+  // or why nothing of it can be shown (no skin, no background bitmap).
+  const QString& ShapeProblem() const { return shapeProblem_; }
+
+  // Operations of the window.
+  void ShowReportTab(int tab, int previousTab);
+  void SetPickerTimes(int startHour, int startMinute, int endHour, int endMinute);
+  // Starts a run behind the progress dialog and returns at once; false when
+  // nothing started (a run is going on, or the range ends before it starts).
+  bool RunAnalysis(const RunArguments& args);
+  // Controls into the session (true) or the session into the controls.
+  bool UpdateData(bool saveAndValidate);
+
+  // Commands.
+  void OnBrowse();
+  void OnPlay();
+  void OnMinimize();
+  void OnClose();
+  void OnGridClick(int tab, int row, int column);
+
+  // For the commands and for tests.
+  AnalysisSession& Session() { return session_; }
+  CImgButton& Button(MainButton id) { return *buttons_[id]; }
+  CReportGridView& Grid(int tab) { return *grids_[tab]; }
+  CMapComponent& Map() { return *map_; }
+  QLineEdit& RecordingField() { return *fileEdit_; }
+  QLineEdit& CarField() { return *carEdit_; }
+  QDateEdit& StartPicker() { return *startPicker_; }
+  QDateEdit& EndPicker() { return *endPicker_; }
+  QLineEdit& FormEdit(FormField field) { return *formEdits_[field]; }
+  CRunHost& RunHost() { return *runHost_; }
+  WindowServices& Services() { return *services_; }
+  int CurrentTab() const { return session_.currentTab; }
+  bool RuleAreaShown() const { return ruleArea_; }
+  bool MapPageLoaded() const { return mapPageLoaded_; }
+  bool MapTimerActive() const { return mapTimer_.isActive(); }
+  const QRegion& WindowShape() const { return shape_; }
+  QRect TabRect(int tab) const { return tabNormal_[tab].rect; }
+  QRect TitleLinkRect() const { return titleLink_; }
+  int64_t PickerTime(bool end) const;
+  const QString& StartDateText() const { return startDateText_; }
+  const QString& EndDateText() const { return endDateText_; }
+  const QFont& FontA() const { return fontA_; }
+
+ signals:
+  void RunEnded(RunOutcome outcome);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
+  void Initialise(const QString& baseDir);
+  void ShapeWindow();
+  void LoadPictures();
+  void CreateFonts();
+  void PlaceControls();
+  void SetUpButtons();
+  void ConnectCommands();
+  void SetTabOrder();
+  void TellMissingPictures();
+  void OnMapTimer();
+  void OnFuelGridScrolled(int topRow);
+  void FitGridWidths();
+  void AttachGrids(bool attach);
+  void ShowTabControls(int tab);
+  void FinishHostedRun(const RunArguments& args, bool cancelled);
+  void SaveLastRunKeys();
+  void PaintRuleArea(QPainter& painter);
+  void PaintReportForm(QPainter& painter);
+  void DrawPicture(QPainter& painter, const PlacedPicture& picture) const;
+  void DrawPictureAt(QPainter& painter, const PlacedPicture& picture, const QRect& at) const;
+  QRect TextRect(int key) const;
+  QRect ImageRect(int key) const;
+  PlacedPicture LoadPicture(int imageKey);
+  QString SkinText(int key) const;
+  QString CaptionLine(int tab, int line) const;
+
+  std::unique_ptr<WindowServices> ownServices_;
+  std::unique_ptr<NetworkState> ownNetwork_;
+  WindowServices* services_ = nullptr;
+  NetworkState* network_ = nullptr;
+  WindowNotifier notifier_;
+  AnalysisSession session_;
+  CMP4TextParser* parser_ = nullptr;
+
+  QString mapPagePath_;
+  QString shapeProblem_;
+  QRegion shape_;
+  QStringList missingPictures_;
+  PlacedPicture background_, fileBackground_, timeBackground_, eco_, ecoStart_, dot1_, dotEco2_;
+  std::array<PlacedPicture, kReportTabCount> tabNormal_, tabSelected_;
+  std::array<std::array<QRect, 2>, kReportTabCount> ruleRects_;
+  QRect titleRect_, titleLink_;
+  QString titleUrl_, url_;
+  QFont fontA_, fontB_, fontC_;
+
+  std::array<CImgButton*, BTN_COUNT> buttons_{};
+  std::array<CReportGridView*, kReportTabCount> grids_{};
+  std::array<QLineEdit*, FORM_COUNT> formEdits_{};
+  std::array<QString, FORM_COUNT> formTexts_;
+  QLineEdit* fileEdit_ = nullptr;
+  QLineEdit* carEdit_ = nullptr;
+  QDateEdit* startPicker_ = nullptr;
+  QDateEdit* endPicker_ = nullptr;
+  QTime startTime_, endTime_;
+  QString startDateText_, endDateText_;
+  QWebEngineProfile* mapProfile_ = nullptr;
+  CMapComponent* map_ = nullptr;
+  QTimer mapTimer_;
+  CRunHost* runHost_ = nullptr;
+  RunContext runContext_;
+  std::thread worker_;
+
+  bool ruleArea_ = false;
+  bool mapPageLoaded_ = false;
+  bool ecoStartShown_ = false;  // the fuel grid's eco-start flag as last painted
+  bool dragging_ = false;
+  QPoint dragOffset_;
+};

@@ -1,0 +1,72 @@
+#include "app/report_grid_model.h"
+
+#include <QColor>
+
+ReportGridModel::ReportGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ReportGridModel::SetGrid(const ReportGrid* grid) {
+  beginResetModel();
+  grid_ = grid;
+  endResetModel();
+}
+
+void ReportGridModel::Reload() {
+  beginResetModel();
+  endResetModel();
+}
+
+int ReportGridModel::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid() || !grid_) return 0;
+  return std::max(0, grid_->GetRowCount() - grid_->GetFixedRowCount());
+}
+
+int ReportGridModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() || !grid_ ? 0 : grid_->GetColumnCount();
+}
+
+QFont ReportGridModel::CellFont(const GridFont& font, const QFont& base) {
+  QFont result = base;
+  if (!font.faceName.empty()) result.setFamily(QString::fromStdString(font.faceName));
+  if (font.height > 0) result.setPixelSize(font.height);
+  result.setWeight(font.weight >= 700 ? QFont::Bold : font.weight >= 600 ? QFont::DemiBold : QFont::Normal);
+  result.setItalic(font.italic);
+  result.setUnderline(font.underline);
+  return result;
+}
+
+Qt::Alignment ReportGridModel::CellAlignment(uint32_t format) {
+  Qt::Alignment alignment = (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+  alignment |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+  return alignment;
+}
+
+QVariant ReportGridModel::data(const QModelIndex& index, int role) const {
+  if (!grid_ || !index.isValid()) return {};
+  const int row = index.row() + grid_->GetFixedRowCount();
+  const int column = index.column();
+  switch (role) {
+    case Qt::DisplayRole: {
+      int originRow = row, originColumn = column;
+      grid_->GetMergeOrigin(row, column, originRow, originColumn);
+      return QString::fromStdString(grid_->ItemTextRef(originRow, originColumn));
+    }
+    case Qt::TextAlignmentRole: return QVariant::fromValue(CellAlignment(grid_->GetItemFormat(row, column)));
+    case Qt::FontRole: {
+      const GridFont font = grid_->GetItemFont(row, column);
+      if (font == GridFont{}) return {};
+      return CellFont(font, baseFont_);
+    }
+    case Qt::BackgroundRole: {
+      const uint32_t colour = grid_->GetItemBkColour(row, column);
+      if (colour == kDefaultColour) return {};
+      return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    }
+    case ItemDataRole: return grid_->GetItemData(row, column);
+    default: return {};
+  }
+}
+
+Qt::ItemFlags ReportGridModel::flags(const QModelIndex& index) const {
+  if (!grid_ || !index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}

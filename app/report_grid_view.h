@@ -1,0 +1,70 @@
+#pragma once
+// The view of one report table: the header rows drawn in a header that stays
+// in view while the body scrolls, merged cells, fonts, alignment, shading,
+// the table's column widths and row heights. Clicks and vertical scrolling
+// are told in table rows (header rows included), as the window expects them.
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include "app/report_grid_model.h"
+
+// Draws the table's header rows, with their merges, above the columns.
+class ReportHeaderView : public QHeaderView {
+  Q_OBJECT
+ public:
+  explicit ReportHeaderView(QWidget* parent = nullptr);
+  void SetModelOf(const ReportGridModel* model) { gridModel_ = model; }
+  QSize sizeHint() const override;
+
+  static QColor HeaderColour() { return QColor(0xE4, 0xE8, 0xEE); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int RowTop(int row) const;
+  const ReportGridModel* gridModel_ = nullptr;
+};
+
+// Shows the whole text of a cell in a tooltip when the cell cuts it.
+class ReportCellDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
+  static bool TextIsCut(const QStyleOptionViewItem& option, const QString& text);
+};
+
+class CReportGridView : public QTableView {
+  Q_OBJECT
+ public:
+  explicit CReportGridView(QWidget* parent = nullptr);
+
+  // Shows the table (or none). Call Reload after the table was rebuilt.
+  void SetGrid(const ReportGrid* grid);
+  void Reload();
+  // Reloads when the table changed since it was last shown.
+  void Refresh();
+  const ReportGridModel& GridModel() const { return model_; }
+  ReportHeaderView& Header() { return header_; }
+
+  // The table row of the first body row in view.
+  int TopRow() const;
+  // The width the table's columns are fitted to: the view's inside less a
+  // vertical scroll bar, so that fitted columns never need a horizontal one.
+  int FitWidth() const;
+
+ signals:
+  void CellClicked(int row, int column);  // table coordinates; never a header row
+  void TopRowChanged(int row);
+
+ private:
+  void ApplyGeometry();
+
+  ReportGridModel model_;
+  uint64_t shownRevision_ = 0;
+  ReportHeaderView header_;
+  ReportCellDelegate delegate_;
+};

@@ -1,0 +1,37 @@
+#include "app/run_host.h"
+
+CRunHost::CRunHost(QWidget* window) : QObject(window), window_(window) {
+  connect(&observer_, &QueuedRunObserver::Ended, this, &CRunHost::OnEnded, Qt::QueuedConnection);
+}
+
+CRunHost::~CRunHost() { delete dialog_; }
+
+bool CRunHost::Begin(const std::function<void()>& start, std::function<void(bool cancelled)> finish) {
+  if (running_) return false;
+  running_ = true;
+  finish_ = std::move(finish);
+  cancelRequested.store(0);
+  dialog_ = new CWaitDlg(window_);
+  dialog_->setFont(window_->font());
+  dialog_->Follow(observer_);
+  window_->setEnabled(false);
+  dialog_->open();
+  if (window_->isVisible())
+    dialog_->move(window_->geometry().center() - QPoint(dialog_->width() / 2, dialog_->height() / 2));
+  start();
+  return true;
+}
+
+void CRunHost::OnEnded() {
+  const bool cancelled = cancelRequested.load() != 0;
+  if (dialog_) {
+    dialog_->done(cancelled ? QDialog::Rejected : QDialog::Accepted);
+    dialog_->deleteLater();
+  }
+  window_->setEnabled(true);
+  running_ = false;
+  auto finish = std::move(finish_);
+  finish_ = nullptr;
+  if (finish) finish(cancelled);
+  emit RunFinished();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Hosts one run at a time behind the progress dialog: the window is disabled
+// (it still paints and moves), the worker reports through queued signals,
+// and when the worker has ended the dialog closes, the window is enabled and
+// the run is finished on the UI thread. No event loop is nested.
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+#include "app/wait_dlg.h"
+
+class CRunHost : public QObject {
+  Q_OBJECT
+ public:
+  explicit CRunHost(QWidget* window);
+  ~CRunHost() override;
+
+  // The observer the worker must report to; its last call is End().
+  RunObserver& Observer() { return observer_; }
+  QueuedRunObserver& Signals() { return observer_; }
+
+  // Shows the dialog and calls start, which must start the worker and return
+  // at once. When the worker has ended, finish runs with whether the user
+  // cancelled. False (and nothing started) while another run is going on.
+  bool Begin(const std::function<void()>& start, std::function<void(bool cancelled)> finish);
+  bool IsRunning() const { return running_; }
+  CWaitDlg* Dialog() const { return dialog_; }
+
+ signals:
+  void RunFinished();
+
+ private:
+  void OnEnded();
+
+  QWidget* window_;
+  QueuedRunObserver observer_;
+  QPointer<CWaitDlg> dialog_;
+  std::function<void(bool)> finish_;
+  bool running_ = false;
+};

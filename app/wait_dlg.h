@@ -1,0 +1,71 @@
+#pragma once
+// The progress dialog of a run, and the observer whose calls (made on the
+// worker thread) reach it as queued signals.
+#include <QDialog>
+#include <QLabel>
+#include <QObject>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <cstdint>
+
+#include "base/run_control.h"
+
+// Turns the worker's progress calls into signals for the UI thread. Ranges of
+// any size become at most kBarSteps steps of a progress bar, and a position
+// is signalled only when its step changes, so a million samples cost a
+// thousand signals, not a million.
+class QueuedRunObserver : public QObject, public RunObserver {
+  Q_OBJECT
+ public:
+  static constexpr int kBarSteps = 1000;
+
+  // Worker-thread calls.
+  void SetRange(int64_t upper) override;
+  void SetPosition(int64_t position) override;
+  void SetStepLine(const std::string& text) override;
+  void SetStatusLine(const std::string& text) override;
+  void End() override;
+
+  // The bar's maximum for a range, and a position's step in it.
+  static int BarMaximum(int64_t upper);
+  static int BarPosition(int64_t position, int64_t upper);
+
+ signals:
+  void BarRangeChanged(int maximum);
+  void BarPositionChanged(int position);
+  void StepLineChanged(const QString& text);
+  void StatusLineChanged(const QString& text);
+  void Ended();
+
+ private:
+  int64_t upper_ = 0;
+  int lastStep_ = -1;
+};
+
+class CWaitDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CWaitDlg(QWidget* owner);
+
+  // Connects the observer's signals (queued) to the dialog.
+  void Follow(QueuedRunObserver& observer);
+
+  QString StepLine() const { return step_.text(); }
+  QString StatusLine() const { return status_.text(); }
+  const QProgressBar& Bar() const { return bar_; }
+  QPushButton& CancelButton() { return cancel_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
+  void RequestCancel();
+
+  QLabel step_;
+  QLabel status_;
+  QProgressBar bar_;
+  QPushButton cancel_;
+};

@@ -1,0 +1,50 @@
+#include "app/window_services.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+
+QString DialogFilter(const QString& skinFilter) {
+  const QStringList parts = skinFilter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString description = parts[i].trimmed();
+    if (description.isEmpty()) break;  // "||" ends the list
+    QString patterns = parts[i + 1].trimmed();
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    // Qt filters by the patterns in parentheses: keep the description's own
+    // when it shows its patterns, else add the pair's.
+    filters << (description.contains(QLatin1Char('(')) ? description : description + " (" + patterns + ")");
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+void QtWindowServices::ShowMessage(const QString& text, MessageIcon icon) {
+  QMessageBox box(parent_);
+  box.setIcon(icon == MessageIcon::Error         ? QMessageBox::Critical
+              : icon == MessageIcon::Warning     ? QMessageBox::Warning
+              : icon == MessageIcon::Information ? QMessageBox::Information
+                                                 : QMessageBox::NoIcon);
+  box.setWindowTitle(parent_ ? parent_->windowTitle() : QString());
+  box.setText(text);
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+}
+
+QStringList QtWindowServices::OpenFileNames(const QString& filter) {
+  return QFileDialog::getOpenFileNames(parent_, QString(), QString(), DialogFilter(filter));
+}
+
+QString QtWindowServices::OpenFileName(const QString& filter) {
+  return QFileDialog::getOpenFileName(parent_, QString(), QString(), DialogFilter(filter));
+}
+
+QString QtWindowServices::SaveFileName(const QString& filter, const QString& proposed, const QString& suffix) {
+  QFileDialog dialog(parent_, QString(), proposed, DialogFilter(filter));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(suffix);
+  return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                 : QString();
+}
+
+bool QtWindowServices::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }

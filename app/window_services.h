@@ -1,0 +1,56 @@
+#pragma once
+// What the window asks of the desktop around it: message boxes, file dialogs,
+// opening a web address or a file with its program. Tests answer these
+// themselves; the program uses Qt's dialogs.
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include "base/notifier.h"
+
+class QWidget;
+
+class WindowServices {
+ public:
+  virtual ~WindowServices() = default;
+  virtual void ShowMessage(const QString& text, MessageIcon icon) = 0;
+  // Existing files chosen by the user, in the order the dialog gives them;
+  // empty when cancelled. The filter is in the skin's form
+  // ("description|pattern|...||").
+  virtual QStringList OpenFileNames(const QString& filter) = 0;
+  virtual QString OpenFileName(const QString& filter) = 0;
+  virtual QString SaveFileName(const QString& filter, const QString& proposed, const QString& suffix) = 0;
+  // False when nothing could open it.
+  virtual bool OpenUrl(const QUrl& url) = 0;
+};
+
+// The skin's filter "Logs (*.gog)|*.gog|All files (*.*)|*.*||" as Qt's
+// "Logs (*.gog);;All files (*.*)": each description takes the patterns of its
+// pair, so a description without them still filters.
+QString DialogFilter(const QString& skinFilter);
+
+// Qt's message boxes and file dialogs, parented to a window.
+class QtWindowServices : public WindowServices {
+ public:
+  explicit QtWindowServices(QWidget* parent) : parent_(parent) {}
+  void ShowMessage(const QString& text, MessageIcon icon) override;
+  QStringList OpenFileNames(const QString& filter) override;
+  QString OpenFileName(const QString& filter) override;
+  QString SaveFileName(const QString& filter, const QString& proposed, const QString& suffix) override;
+  bool OpenUrl(const QUrl& url) override;
+
+ private:
+  QWidget* parent_;
+};
+
+// The core's messages as the window's message boxes (UI thread only).
+class WindowNotifier : public Notifier {
+ public:
+  explicit WindowNotifier(WindowServices& services) : services_(services) {}
+  void ShowMessage(const std::string& text, MessageIcon icon) override {
+    services_.ShowMessage(QString::fromStdString(text), icon);
+  }
+
+ private:
+  WindowServices& services_;
+};

@@ -1,0 +1,113 @@
+// Screenshots of the main window after a run over sample logs: one picture
+// per tab, made with the real window offscreen. Used for the README and for
+// looking at the layout of each skin.
+//
+//   quorvan_desk_shots --data DIR --from YYYY-MM-DD --to YYYY-MM-DD --out DIR [--prefix NAME] LOG...
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/halvern_app.h"
+#include "app/halvern_dlg.h"
+
+namespace {
+
+// Answers the window's dialogs: the logs for Browse, messages on stderr.
+class ScriptedServices : public WindowServices {
+ public:
+  QStringList logs;
+  void ShowMessage(const QString& text, MessageIcon) override {
+    std::fprintf(stderr, "message: %s\n", qPrintable(text));
+  }
+  QStringList OpenFileNames(const QString&) override { return logs; }
+  QString OpenFileName(const QString&) override { return {}; }
+  QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+  bool OpenUrl(const QUrl&) override { return true; }
+};
+
+class Online : public NetworkState {
+ public:
+  bool IsOnline() override { return true; }
+};
+
+// Lets the event loop run until done() or the time is up.
+bool WaitFor(const std::function<bool()>& done, int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+void Settle(int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: quorvan_desk_shots --data DIR --from YYYY-MM-DD --to YYYY-MM-DD --out DIR [--prefix NAME] "
+               "LOG...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QString data, out, prefix = QStringLiteral("main"), from, to;
+  ScriptedServices services;
+  for (int i = 1; i < argc; ++i) {
+    auto value = [&](QString& target) {
+      if (i + 1 >= argc) return false;
+      target = QString::fromLocal8Bit(argv[++i]);
+      return true;
+    };
+    if (!std::strcmp(argv[i], "--data")) { if (!value(data)) return Usage(); }
+    else if (!std::strcmp(argv[i], "--out")) { if (!value(out)) return Usage(); }
+    else if (!std::strcmp(argv[i], "--prefix")) { if (!value(prefix)) return Usage(); }
+    else if (!std::strcmp(argv[i], "--from")) { if (!value(from)) return Usage(); }
+    else if (!std::strcmp(argv[i], "--to")) { if (!value(to)) return Usage(); }
+    else services.logs << QDir(QDir::currentPath()).absoluteFilePath(QString::fromLocal8Bit(argv[i]));
+  }
+  const QDate start = QDate::fromString(from, Qt::ISODate), end = QDate::fromString(to, Qt::ISODate);
+  if (data.isEmpty() || out.isEmpty() || !start.isValid() || !end.isValid() || services.logs.isEmpty()) return Usage();
+
+  PrepareDesktopProcess();
+  QApplication app(argc, argv);
+  QDir().mkpath(out);
+  Online online;
+  DesktopEnvironment environment{&services, &online, QString()};
+  CHalvernDlg window(QDir(data).absolutePath(), environment);
+  if (!window.ShapeProblem().isEmpty()) return 1;
+  window.show();
+  if (!WaitFor([&] { return window.Map().IsPageLoaded(); }, 20000))
+    std::fprintf(stderr, "the map page did not load\n");
+  window.StartPicker().setDate(start);
+  window.EndPicker().setDate(end);
+  window.OnBrowse();
+  bool ended = false;
+  QObject::connect(&window, &CHalvernDlg::RunEnded, [&] { ended = true; });
+  window.OnPlay();
+  if (!WaitFor([&] { return ended; }, 600000)) {
+    std::fprintf(stderr, "the run did not end\n");
+    return 1;
+  }
+  // Show the first drive's start on the map, as a click on its place would.
+  window.OnGridClick(TAB_DRIVE, window.Session().reports.grids[TAB_DRIVE].GetFixedRowCount(), 2);
+  for (int tab : {TAB_DRIVE, TAB_PARK, TAB_ACCEL, TAB_BRAKE, TAB_OVERSPEED, TAB_FUEL, TAB_SPEED, TAB_SUMMARY}) {
+    window.ShowReportTab(tab, window.CurrentTab());
+    Settle(tab == TAB_DRIVE ? 1500 : 400);
+    const QString file = QStringLiteral("%1/%2-tab%3.png").arg(out, prefix).arg(tab);
+    if (!window.grab().save(file)) {
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+      return 1;
+    }
+    std::printf("%s\n", qPrintable(file));
+  }
+  return 0;
+}
