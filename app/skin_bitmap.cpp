@@ -146,22 +146,37 @@ QRegion RegionFromBitmap(const PixelRows& rows, QRgb transparent, int firstColum
   if (rows.IsNull() || firstColumn < 0 || firstColumn >= rows.width) return {};
   const int end = columns < 0 ? rows.width : std::min(rows.width, firstColumn + columns);
   const OpaqueTest opaque(rows, transparent);
-  std::vector<QRect> runs;
-  runs.reserve(rows.height);
+  // Rows whose runs equal the row above's extend that band downwards: the
+  // canonical banded form, so regions compare and combine as expected.
+  std::vector<QRect> bands;
+  std::vector<QRect> row;
+  size_t previousBand = 0;  // first rectangle of the band above
+  bool previousEmpty = true;
   for (int y = 0; y < rows.height; ++y) {
-    const uint8_t* row = reinterpret_cast<const uint8_t*>(rows.bytes.constData()) + qsizetype(y) * rows.bytesPerRow;
+    const uint8_t* pixels = reinterpret_cast<const uint8_t*>(rows.bytes.constData()) + qsizetype(y) * rows.bytesPerRow;
+    row.clear();
     int x = firstColumn;
     while (x < end) {
-      while (x < end && !opaque(row, x)) ++x;
+      while (x < end && !opaque(pixels, x)) ++x;
       const int start = x;
-      while (x < end && opaque(row, x)) ++x;
-      if (x > start) runs.emplace_back(start - firstColumn, y, x - start, 1);
+      while (x < end && opaque(pixels, x)) ++x;
+      if (x > start) row.emplace_back(start - firstColumn, y, x - start, 1);
     }
+    const bool sameAsAbove = !previousEmpty && row.size() == bands.size() - previousBand &&
+                             std::equal(row.begin(), row.end(), bands.begin() + previousBand,
+                                        [](const QRect& a, const QRect& b) {
+                                          return a.left() == b.left() && a.right() == b.right();
+                                        });
+    if (sameAsAbove) {
+      for (size_t i = previousBand; i < bands.size(); ++i) bands[i].setBottom(y);
+    } else if (!row.empty()) {
+      previousBand = bands.size();
+      bands.insert(bands.end(), row.begin(), row.end());
+    }
+    previousEmpty = row.empty();
   }
   QRegion region;
-  // One-pixel rows, ordered by y and then x, never overlapping: the banded
-  // order a region is built from directly.
-  if (!runs.empty()) region.setRects(runs.data(), static_cast<int>(runs.size()));
+  if (!bands.empty()) region.setRects(bands.data(), static_cast<int>(bands.size()));
   return region;
 }
 
