@@ -17,9 +17,10 @@ function(quorvan_library target)
 endfunction()
 
 # A test executable registered with CTest; every test runs in a fixed time zone
-# unless it sets its own.
+# unless it sets its own. LABELS name groups of tests that a run can pick
+# ("ctest -L python": the tests that read files through Python).
 function(quorvan_test target)
-  cmake_parse_arguments(QT "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(QT "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${QT_SOURCES})
   target_link_libraries(${target} PRIVATE ${QT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -31,7 +32,7 @@ function(quorvan_test target)
   quorvan_target_options(${target})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TZ=Asia/Tokyo")
+    PROPERTIES ENVIRONMENT "TZ=Asia/Tokyo" LABELS "${QT_LABELS}")
 endfunction()
 
 # A Qt Test executable of the desktop side, registered with CTest as one test

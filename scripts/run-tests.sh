@@ -17,6 +17,10 @@ build_and_test() {
 
 plain=passed
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo || plain=FAILED
+# The tests that read files through Python once more as on a machine without
+# python3-lxml, whose presence changes what openpyxl prints.
+PYTHONPATH="$(pwd)/tests/support/without_lxml" ctest --test-dir build --output-on-failure -j"$jobs" -L python --no-tests=error ||
+  plain=FAILED
 sanitized=passed
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVAN_SANITIZE=ON -DQUORVAN_BUILD_BENCH=OFF ||

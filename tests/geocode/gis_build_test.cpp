@@ -159,6 +159,15 @@ TEST(GisCommands, BuildThenGeocode) {
       {"geocode 35.658 139.6961 --db " + dir.File("none.gis"), 1,
        "quorvan geocode: no address database at " + dir.File("none.gis") + "\n"},
       {"geocode 35.658", 2, ""},
+      {"geocode north 139.6961 --db " + db, 2,
+       "quorvan geocode: latitude 'north' is not decimal degrees from -90 to 90\n"
+       "usage: quorvan geocode LATITUDE LONGITUDE [--db FILE]\n"},
+      {"geocode 35.658 200 --db " + db, 2,
+       "quorvan geocode: longitude '200' is not decimal degrees from -180 to 180\n"
+       "usage: quorvan geocode LATITUDE LONGITUDE [--db FILE]\n"},
+      {"geocode -33.86 151.21 --db=" + db, 1,
+       "No Data\nresult -8\nquorvan geocode: no address: the point lies outside the area the database covers "
+       "(result -8)\n"},
       {"gis-build --csv " + dir.File("in.csv"), 2, ""},
       {"gis-build --csv " + dir.File("in.csv") + " --out " + db + " --block-size 0", 2, ""},
       {"gis-build --csv " + dir.File("missing.csv") + " --out " + db, 1, ""},
