@@ -15,8 +15,6 @@
 #include "base/local_time.h"
 
 namespace {
-CMP4TextParser* theParser = nullptr;
-
 constexpr size_t kLongestLine = CMP4TextParser::kLineBuffer - 2;  // room for the line feed and the zero
 
 bool IsLogText(uint8_t c) { return c == '\r' || (c >= 0x20 && c <= 0x7E); }
@@ -143,21 +141,14 @@ std::optional<uint8_t> ParseMaskText(const std::string& text) {
   return static_cast<uint8_t>(value);
 }
 
-CMP4TextParser* CMP4TextParser::GetInstance() {
-  if (!theParser) {
-    theParser = new CMP4TextParser;
-    if (const char* env = std::getenv("QUORVAN_LOG_MASK"))
-      if (const auto mask = ParseMaskText(env)) theParser->mask_ = *mask;
-  }
-  return theParser;
+std::optional<uint8_t> LogMaskFromEnvironment(std::string* error) {
+  const char* value = std::getenv(kLogMaskVariable);
+  if (!value) return kDefaultLogMask;
+  const auto mask = ParseMaskText(value);
+  if (!mask && error)
+    *error = std::string(kLogMaskVariable) + "='" + value + "' " + kNotAMask;
+  return mask;
 }
-
-void CMP4TextParser::ReleaseInstance() {
-  delete theParser;
-  theParser = nullptr;
-}
-
-CMP4TextParser* CMP4TextParser::Instance() { return theParser; }
 
 namespace {
 // The two loops below touch every byte of a log, so they work on eight bytes
@@ -241,7 +232,7 @@ size_t ExpectedSentences(const uint8_t* data, size_t size) {
 }  // namespace
 
 size_t CMP4TextParser::ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& samples, CPulseArray& pulses,
-                                   const ParseProgress& progress) {
+                                   const ParseProgress& progress) const {
   ParseState state{samples, pulses, {}, {}};
   Unmask(data, size, mask_);
   // Room for the records from a count in the first part of the file, so that
@@ -269,7 +260,7 @@ size_t CMP4TextParser::ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& sa
 }
 
 bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, CPulseArray& pulses,
-                               const ParseProgress& progress, std::string* error, LogTextExtent* extent) {
+                               const ParseProgress& progress, std::string* error, LogTextExtent* extent) const {
   auto fail = [&](std::string text) {
     if (error) *error = std::move(text);
     return false;

@@ -12,6 +12,17 @@ constexpr uint8_t kDefaultLogMask = 0x5A;
 
 // Reads a mask written as 0xNN (hexadecimal) or as a decimal number 0-255.
 std::optional<uint8_t> ParseMaskText(const std::string& text);
+// What follows a quoted text that ParseMaskText refuses, in every message.
+inline constexpr char kNotAMask[] = "is not a mask (give 0x00 to 0xFF or 0 to 255)";
+
+// The environment variable that names the mask of the logs.
+inline constexpr char kLogMaskVariable[] = "QUORVAN_LOG_MASK";
+
+// The mask the environment asks for, by the one rule every program follows:
+// the default mask when QUORVAN_LOG_MASK is not set, its value when it reads
+// as a mask, and nothing when it is set to anything else (error, when given,
+// then says what is wrong, naming the variable and its value).
+std::optional<uint8_t> LogMaskFromEnvironment(std::string* error = nullptr);
 
 // How much of a log was text: the first byte that is neither text nor a line
 // feed ends a log, and what follows it is not read.
@@ -30,13 +41,10 @@ class CMP4TextParser {
   // lines are skipped whole.
   static constexpr size_t kLineBuffer = 1024;
 
-  // The one parser of the process, created on first use with the mask of
-  // QUORVAN_LOG_MASK when that is set and valid, else the default mask.
-  static CMP4TextParser* GetInstance();
-  static void ReleaseInstance();
-  static CMP4TextParser* Instance();  // the parser, or null when none exists
+  // A parser of logs masked with this byte. A parser holds nothing else, so
+  // a run takes its own copy.
+  explicit CMP4TextParser(uint8_t mask = kDefaultLogMask) : mask_(mask) {}
 
-  void SetMask(uint8_t mask) { mask_ = mask; }
   uint8_t Mask() const { return mask_; }
 
   // Appends the samples and pulse records of the file to the arrays, samples
@@ -44,16 +52,13 @@ class CMP4TextParser {
   // says why in error) when the file cannot be opened or read; such a file
   // contributes nothing.
   bool ParseFile(const std::string& path, CSortGpsArray& samples, CPulseArray& pulses,
-                 const ParseProgress& progress = {}, std::string* error = nullptr, LogTextExtent* extent = nullptr);
+                 const ParseProgress& progress = {}, std::string* error = nullptr, LogTextExtent* extent = nullptr) const;
 
   // The same over bytes already in memory; they are unmasked in place.
   // Returns the offset of the byte that ended the log, or size.
   size_t ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& samples, CPulseArray& pulses,
-                     const ParseProgress& progress = {});
-
-  virtual ~CMP4TextParser() = default;
+                     const ParseProgress& progress = {}) const;
 
  private:
-  CMP4TextParser() = default;
-  uint8_t mask_ = kDefaultLogMask;
+  uint8_t mask_;
 };

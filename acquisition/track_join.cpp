@@ -125,7 +125,7 @@ std::string LogReadWarning(const std::string& path, const LogTextExtent& extent,
   return {};
 }
 
-LogLoadReport LoadLogsIntoTrack(CMP4TextParser& parser, const std::vector<std::string>& paths, CSortGpsArray& track,
+LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<std::string>& paths, CSortGpsArray& track,
                                 RunObserver* progress) {
   LogLoadReport report;
   const size_t fileCount = paths.size();

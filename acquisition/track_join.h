@@ -40,5 +40,5 @@ std::string LogReadWarning(const std::string& path, const LogTextExtent& extent,
 // Stage 1 of a run: parses every log (progress position k + 1 before file k,
 // stopping at a cancel), sorts and merges each, orders the files by their
 // first sample and appends them to the track, then sorts the track.
-LogLoadReport LoadLogsIntoTrack(CMP4TextParser& parser, const std::vector<std::string>& paths, CSortGpsArray& track,
+LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<std::string>& paths, CSortGpsArray& track,
                                 RunObserver* progress = nullptr);

@@ -41,7 +41,7 @@ struct StretchDetector {
 }  // namespace
 
 void MarkEvents(CSortGpsArray& track, const AnalysisSettings& settings, int64_t rangeStart, int64_t rangeEnd,
-                int clearMarks, RangeIndices& range, RunObserver* progress) {
+                bool clearMarks, RangeIndices& range, RunObserver* progress) {
   const int count = track.GetSize();
   if (count == 0) return;
   const int last = count - 1;

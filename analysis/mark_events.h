@@ -24,4 +24,4 @@ struct RangeIndices {
 // the marks set so far, as soon as the run is cancelled. An empty track is
 // left alone (hasRangeData keeps its value).
 void MarkEvents(CSortGpsArray& track, const AnalysisSettings& settings, int64_t rangeStart, int64_t rangeEnd,
-                int clearMarks, RangeIndices& range, RunObserver* progress = nullptr);
+                bool clearMarks, RangeIndices& range, RunObserver* progress = nullptr);

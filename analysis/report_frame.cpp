@@ -15,6 +15,23 @@ constexpr Builder kBuilders[kReportTabCount] = {BuildDriveTable, BuildParkTable,
                                           BuildOverSpeedTable, BuildFuelTable, BuildSpeedTable, BuildSummaryTable};
 }  // namespace
 
+ReportInputs MakeReportInputs(const CSortGpsArray& track, const AnalysisSettings& settings, const CSkinManager& skin,
+                              const DateTimeStyle& style, const RangeIndices& range,
+                              const std::vector<COilInfo>& oilInfos, int* ecoStart,
+                              const int (&gridWidths)[kReportTabCount], bool addressesToCome) {
+  ReportInputs inputs;
+  inputs.track = &track;
+  inputs.settings = &settings;
+  inputs.skin = &skin;
+  inputs.style = style;
+  inputs.range = range;
+  inputs.oilInfos = &oilInfos;
+  inputs.ecoStart = ecoStart;
+  for (int t = 0; t < kReportTabCount; ++t) inputs.gridWidths[t] = gridWidths[t];
+  inputs.addressesToCome = addressesToCome;
+  return inputs;
+}
+
 void ReportRegistry::BuildReport(int tab, const ReportInputs& inputs) {
   if (tab < 0 || tab >= kReportTabCount) return;
   if (reportBuilt[tab] == 1) return;
@@ -25,6 +42,13 @@ void ReportRegistry::BuildReport(int tab, const ReportInputs& inputs) {
   kBuilders[tab](grid, inputs);
   grid.ExpandColumnsToFit(inputs.gridWidths[tab], true);
   grid.Invalidate();
+}
+
+void ReportRegistry::ReplaceWith(ReportRegistry&& built) {
+  for (int tab = 0; tab < kReportTabCount; ++tab) {
+    grids[tab].ReplaceWith(std::move(built.grids[tab]));
+    reportBuilt[tab] = built.reportBuilt[tab];
+  }
 }
 
 void ReportRegistry::ClearReports() {

@@ -41,6 +41,13 @@ struct ReportInputs {
   bool addressesToCome = true;  // false: places without an address stay empty instead of waiting for one
 };
 
+// The inputs of the tables of one track; every pointer refers to the
+// arguments, which must outlive the inputs.
+ReportInputs MakeReportInputs(const CSortGpsArray& track, const AnalysisSettings& settings, const CSkinManager& skin,
+                              const DateTimeStyle& style, const RangeIndices& range,
+                              const std::vector<COilInfo>& oilInfos, int* ecoStart,
+                              const int (&gridWidths)[kReportTabCount], bool addressesToCome);
+
 class ReportRegistry {
  public:
   ReportGrid grids[kReportTabCount];
@@ -52,6 +59,9 @@ class ReportRegistry {
   void BuildReport(int tab, const ReportInputs& inputs);
   // Empties all eight tables and marks them unbuilt.
   void ClearReports();
+  // Takes over the tables and built marks of a registry filled elsewhere
+  // (each grid as ReportGrid::ReplaceWith does).
+  void ReplaceWith(ReportRegistry&& built);
 };
 
 // The builders: each empties its grid and fills it from the marks of the

@@ -92,6 +92,12 @@ ReportGrid& ReportGrid::operator=(const ReportGrid& other) {
   return *this;
 }
 
+void ReportGrid::ReplaceWith(ReportGrid&& other) {
+  const uint64_t drawn = revision_;
+  *this = std::move(other);
+  revision_ = std::max(revision_, drawn) + 1;
+}
+
 ReportGrid::Cell* ReportGrid::At(int row, int column) {
   if (row < 0 || column < 0 || row >= GetRowCount() || column >= columns_) return nullptr;
   return &cells_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];

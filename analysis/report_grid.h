@@ -162,6 +162,9 @@ class ReportGrid {
   void DeleteAllItems();  // no rows, no columns, no merges
   void Invalidate() { ++revision_; }
   uint64_t Revision() const { return revision_; }
+  // Takes over the whole table of other, built elsewhere. The revision still
+  // moves forward, so a view that remembers the revision it drew redraws.
+  void ReplaceWith(ReportGrid&& other);
 
  private:
   struct Cell;

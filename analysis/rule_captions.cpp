@@ -1,6 +1,7 @@
 #include "analysis/rule_captions.h"
 
 #include "analysis/safe_format.h"
+#include "base/local_time.h"
 #include "app/config/skin_manager.h"
 
 int WeekdayOf(int year, int month, int day) {
@@ -26,21 +27,30 @@ std::string DateLine(const CSkinManager& skin, int key, const std::tm& start, co
 }
 }  // namespace
 
-void BuildRuleCaptions(const AnalysisSettings& s, const CSkinManager& skin, const std::tm& startDate,
-                       const std::tm& endDate, std::string ruleCaptions[16]) {
+RuleCaptions BuildRuleCaptions(const AnalysisSettings& s, const CSkinManager& skin, const std::tm& startDate,
+                               const std::tm& endDate) {
   const std::string& unit = s.unitText;
-  ruleCaptions[0] = SafeFormat(skin.GetText(TXT_RuleDrive1), {s.driveSecTime / 60, s.driveSecTime % 60});
-  ruleCaptions[1] = SafeFormat(skin.GetText(TXT_RulePark1), {static_cast<double>(s.parkingSpeed), unit,
-                                                             s.parkingTime / 60, s.parkingTime % 60});
-  ruleCaptions[2] = SafeFormat(skin.GetText(TXT_RuleAcc1), {static_cast<double>(s.accelSpeed), unit});
-  ruleCaptions[3] = SafeFormat(skin.GetText(TXT_RuleBrake1), {static_cast<double>(s.brakeSpeed), unit});
-  ruleCaptions[4] = SafeFormat(skin.GetText(TXT_RuleOverSpeed1), {static_cast<double>(s.ecoSpeed), unit, s.ecoTime});
-  ruleCaptions[5] = SafeFormat(skin.GetText(TXT_RuleOil1), {});
-  ruleCaptions[6].clear();
-  ruleCaptions[7] = SafeFormat(skin.GetText(TXT_RuleSummary1), {});
-  const int secondLines[8] = {TXT_RuleDrive2, TXT_RulePark2,  TXT_RuleAcc2, TXT_RuleBrake2,
-                              TXT_RuleOverSpeed2, TXT_RuleOil2, -1, TXT_RuleSummary2};
-  for (int tab = 0; tab < 8; ++tab) {
-    ruleCaptions[tab + 8] = secondLines[tab] < 0 ? std::string() : DateLine(skin, secondLines[tab], startDate, endDate);
-  }
+  RuleCaptions captions;
+  auto tab = [&captions](int t) -> RuleCaption& { return captions[static_cast<size_t>(t)]; };
+  tab(TAB_DRIVE).rule = SafeFormat(skin.GetText(TXT_RuleDrive1), {s.driveSecTime / 60, s.driveSecTime % 60});
+  tab(TAB_PARK).rule = SafeFormat(skin.GetText(TXT_RulePark1), {static_cast<double>(s.parkingSpeed), unit,
+                                                                 s.parkingTime / 60, s.parkingTime % 60});
+  tab(TAB_ACCEL).rule = SafeFormat(skin.GetText(TXT_RuleAcc1), {static_cast<double>(s.accelSpeed), unit});
+  tab(TAB_BRAKE).rule = SafeFormat(skin.GetText(TXT_RuleBrake1), {static_cast<double>(s.brakeSpeed), unit});
+  tab(TAB_OVERSPEED).rule =
+      SafeFormat(skin.GetText(TXT_RuleOverSpeed1), {static_cast<double>(s.ecoSpeed), unit, s.ecoTime});
+  tab(TAB_FUEL).rule = SafeFormat(skin.GetText(TXT_RuleOil1), {});
+  tab(TAB_SUMMARY).rule = SafeFormat(skin.GetText(TXT_RuleSummary1), {});
+  // The speed tab is the spreadsheet form: it has no captions.
+  const std::pair<int, int> dateLines[] = {{TAB_DRIVE, TXT_RuleDrive2}, {TAB_PARK, TXT_RulePark2},
+                                           {TAB_ACCEL, TXT_RuleAcc2},   {TAB_BRAKE, TXT_RuleBrake2},
+                                           {TAB_OVERSPEED, TXT_RuleOverSpeed2}, {TAB_FUEL, TXT_RuleOil2},
+                                           {TAB_SUMMARY, TXT_RuleSummary2}};
+  for (const auto& [t, key] : dateLines) tab(t).dates = DateLine(skin, key, startDate, endDate);
+  return captions;
+}
+
+RuleCaptions BuildRuleCaptions(const AnalysisSettings& settings, const CSkinManager& skin, int64_t rangeStart,
+                               int64_t rangeEnd) {
+  return BuildRuleCaptions(settings, skin, LocalCalendar(rangeStart), LocalCalendar(rangeEnd));
 }

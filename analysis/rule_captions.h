@@ -1,19 +1,33 @@
 #pragma once
 // The two caption lines above each report table, filled from the skin's
 // format texts with the thresholds and the selected dates.
+#include <array>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
 #include "analysis/analysis_settings.h"
+#include "analysis/report_frame.h"
 
 class CSkinManager;
 
-// ruleCaptions[t] is line 1 of tab t, ruleCaptions[t + 8] its line 2; the
-// entries of tab 6 stay empty. Only the year, month and day of the two dates
-// are read (the weekday is worked out from them). A skin format that does not
-// fit its arguments is shown as it is.
-void BuildRuleCaptions(const AnalysisSettings& settings, const CSkinManager& skin, const std::tm& startDate,
-                       const std::tm& endDate, std::string ruleCaptions[16]);
+// The captions of one tab: the rule its rows follow, and the selected dates.
+struct RuleCaption {
+  std::string rule;
+  std::string dates;
+  bool operator==(const RuleCaption&) const = default;
+};
+using RuleCaptions = std::array<RuleCaption, kReportTabCount>;
+
+// The captions of every tab; both lines of the speed tab stay empty. Only
+// the year, month and day of the two dates are read (the weekday is worked
+// out from them). A skin format that does not fit its arguments is shown as
+// it is.
+RuleCaptions BuildRuleCaptions(const AnalysisSettings& settings, const CSkinManager& skin, const std::tm& startDate,
+                               const std::tm& endDate);
+// The same with the local dates of the two ends of a selected range.
+RuleCaptions BuildRuleCaptions(const AnalysisSettings& settings, const CSkinManager& skin, int64_t rangeStart,
+                               int64_t rangeEnd);
 
 // Day of the week of a Gregorian date, 0 = Sunday.
 int WeekdayOf(int year, int month, int day);

@@ -9,3 +9,9 @@ void StderrNotifier::ShowMessage(const std::string& text, MessageIcon icon) {
     if (c == '\n') c = ' ';
   std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
 }
+
+void MessageQueue::DeliverTo(Notifier& notifier) {
+  std::vector<Message> pending;
+  pending.swap(messages_);
+  for (const Message& message : pending) notifier.ShowMessage(message.text, message.icon);
+}

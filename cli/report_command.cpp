@@ -143,8 +143,9 @@ int WriteCsvFiles(const Invocation& invocation, AnalysisSession& session, const 
   for (int tab = 0; tab < kReportTabCount; ++tab) {
     const std::string path = dir + "/" + kCsvNames[tab];
     std::string error;
-    if (!WriteTextExport(path, session.reports.grids[tab], ReportTitle(session, tab), session.ruleCaptions[tab],
-                         session.ruleCaptions[tab + 8], &error))
+    const RuleCaption& captions = session.ruleCaptions[static_cast<size_t>(tab)];
+    if (!WriteTextExport(path, session.reports.grids[tab], ReportTitle(session, tab), captions.rule, captions.dates,
+                         &error))
       return invocation.Failure(error);
   }
   invocation.Say("wrote " + std::to_string(kReportTabCount) + " tables into " + dir);
@@ -199,7 +200,7 @@ std::string ApplyFormValues(const std::vector<std::pair<std::string, std::string
 
 // The spreadsheet report after the Play run; returns the exit code.
 int WriteWorkbook(const Invocation& invocation, AnalysisSession& session, const ReportOptions& options,
-                  CMP4TextParser& parser, RunObserver& observer) {
+                  const CMP4TextParser& parser, RunObserver& observer) {
   ReportForm form = InitialReportForm(session);
   if (const std::string error = ApplyFormValues(options.form, form); !error.empty())
     return invocation.UsageError(error);
@@ -208,6 +209,7 @@ int WriteWorkbook(const Invocation& invocation, AnalysisSession& session, const 
     case SpreadsheetReportResult::SpanError:
       return kExitBadArguments;
     case SpreadsheetReportResult::WriteFailed:
+    case SpreadsheetReportResult::NotStarted:
       return kExitFailure;
     case SpreadsheetReportResult::Written:
       break;
@@ -270,13 +272,12 @@ int RunReport(const Invocation& invocation) {
   session.rangeEnd = *options.to;
   session.addressesToCome = options.addresses;
 
-  CMP4TextParser* parser = CMP4TextParser::GetInstance();
-  parser->SetMask(*mask);
+  const CMP4TextParser parser(*mask);
   CliRunObserver observer;
   CancelRunOnInterrupt();
   RunArguments run;
-  run.lookupAddresses = options.addresses ? 1 : 0;
-  const RunOutcome outcome = RunAnalysis(session, run, *parser, observer);
+  run.lookupAddresses = options.addresses;
+  const RunOutcome outcome = RunAnalysis(session, run, parser, observer);
   if (outcome == RunOutcome::Cancelled) return invocation.Failure("cancelled");
   if (session.logsRead == 0) return invocation.Failure("no log could be read");
   if (session.logsWithSamples == 0) return invocation.Failure("no log gave a GPS sample");
@@ -286,9 +287,7 @@ int RunReport(const Invocation& invocation) {
   } else {
     PrintAligned(session.reports.grids[TAB_SUMMARY]);
   }
-  const int result = options.xlsm ? WriteWorkbook(invocation, session, options, *parser, observer) : kExitDone;
-  CMP4TextParser::ReleaseInstance();
-  return result;
+  return options.xlsm ? WriteWorkbook(invocation, session, options, parser, observer) : kExitDone;
 }
 
 }  // namespace

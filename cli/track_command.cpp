@@ -43,13 +43,11 @@ int RunTrack(const Invocation& invocation) {
   if (!mask) return kExitBadArguments;
 
   const CIniConfigSetup config = ReadConfig(invocation);
-  CMP4TextParser* parser = CMP4TextParser::GetInstance();
-  parser->SetMask(*mask);
+  const CMP4TextParser parser(*mask);
   CSortGpsArray track;
-  const LogLoadReport report = LoadLogsIntoTrack(*parser, logs, track);
+  const LogLoadReport report = LoadLogsIntoTrack(parser, logs, track);
   for (const std::string& error : report.errors) invocation.Say(error);
   for (const std::string& warning : report.warnings) invocation.Warning(warning);
-  CMP4TextParser::ReleaseInstance();
   if (report.filesRead == 0) return invocation.Failure("no log could be read");
   const std::string unit = config.GetValue(CFG_UnitOfSpeed);
   if (const std::string warning = UnitOfSpeedWarning(unit); !warning.empty()) invocation.Warning(warning);

@@ -149,6 +149,7 @@ void CDBManager::Close() {
   db_.reset();
   open_ = 0;
   readOnly_ = false;
+  path_.clear();
 }
 
 bool CDBManager::Fail(const std::string& what) {
@@ -205,6 +206,7 @@ void CDBManager::OpenStore(const std::string& path) {
     return;
   }
   open_ = 1;
+  path_ = path;
 }
 
 bool CDBManager::EnsureOilTable(const std::string& path) {

@@ -32,11 +32,14 @@ class CDBManager {
   void OpenStore(const std::string& path);
   bool IsOpen() const { return open_ != 0; }
   bool IsReadOnly() const { return readOnly_; }
+  // The file of the open store; empty while none is open.
+  const std::string& Path() const { return path_; }
   void Close();
 
   // The wait for other connections' locks; applies to the open connection at
   // once and to later opens. Tests shorten it.
   void SetBusyTimeout(int milliseconds);
+  int BusyTimeout() const { return busyTimeoutMs_; }
 
   // All return 1 on success, 0 on failure; LastError() says why.
   //
@@ -89,6 +92,7 @@ class CDBManager {
   std::unique_ptr<sqlite3, SqliteCloser> db_;
   int open_ = 0;
   bool readOnly_ = false;
+  std::string path_;
   int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
   std::string lastError_;
   std::string openError_;  // why the last OpenStore failed

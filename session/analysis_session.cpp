@@ -4,7 +4,6 @@
 
 #include "analysis/rule_captions.h"
 #include "base/lenient_numbers.h"
-#include "base/local_time.h"
 #include "base/notifier.h"
 
 namespace {
@@ -43,17 +42,7 @@ const int kPrintHeaderKeys[kReportTabCount] = {TXT_PrintHeaderReport, TXT_PrintH
 }  // namespace
 
 ReportInputs AnalysisSession::Inputs() {
-  ReportInputs inputs{};
-  inputs.track = &track;
-  inputs.settings = &settings;
-  inputs.skin = &skin;
-  inputs.style = style;
-  inputs.range = range;
-  inputs.oilInfos = &oilInfos;
-  inputs.ecoStart = &ecoStart;
-  for (int t = 0; t < kReportTabCount; ++t) inputs.gridWidths[t] = gridWidths[t];
-  inputs.addressesToCome = addressesToCome;
-  return inputs;
+  return MakeReportInputs(track, settings, skin, style, range, oilInfos, &ecoStart, gridWidths, addressesToCome);
 }
 
 void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, Notifier& notifier,
@@ -90,8 +79,7 @@ void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier&
 }
 
 void RebuildRuleCaptions(AnalysisSession& session) {
-  BuildRuleCaptions(session.settings, session.skin, LocalCalendar(session.rangeStart), LocalCalendar(session.rangeEnd),
-                    session.ruleCaptions);
+  session.ruleCaptions = BuildRuleCaptions(session.settings, session.skin, session.rangeStart, session.rangeEnd);
 }
 
 std::string ReportTitle(const AnalysisSession& session, int tab) {

@@ -12,6 +12,7 @@
 #include "analysis/analysis_settings.h"
 #include "analysis/mark_events.h"
 #include "analysis/report_frame.h"
+#include "analysis/rule_captions.h"
 #include "app/config/config_setup.h"
 #include "app/config/skin_manager.h"
 #include "fuel/db_manager.h"
@@ -22,7 +23,7 @@ class Notifier;
 constexpr int kMaxRecordings = 20;
 
 struct AnalysisSession {
-  Notifier* notifier = nullptr;  // where messages for the user go
+  Notifier* notifier = nullptr;  // where messages for the user go; called on the session's own thread only
 
   // Configuration and skin, read once when the session opens.
   std::string baseDir;  // the current directory at start; Config.ini paths are appended to it
@@ -42,17 +43,20 @@ struct AnalysisSession {
   int64_t rangeStart = 0;  // the two date pickers, inclusive
   int64_t rangeEnd = 0;
 
-  // What runs produce.
+  // What runs produce. A run builds them apart and commits them in one step
+  // when it is finished (quorvan::AnalysisJob), so between two runs they
+  // belong to the thread that owns the session.
   CSortGpsArray track;
   RangeIndices range;
   ReportRegistry reports;
-  std::string ruleCaptions[16];
+  RuleCaptions ruleCaptions;
   std::vector<COilInfo> oilInfos;
   std::vector<COilGps> oilGps;
   CDBManager store;
   int logsRead = 0;         // logs the last reloading run could read
   int logsWithSamples = 0;  // of those, the logs that gave at least one sample
-  int dataLoaded = 0;
+  bool dataLoaded = false;
+  bool runInProgress = false;  // a job of this session has started and is not finished
   int ecoStart = 0;
   int currentTab = -1;
   int gridWidths[kReportTabCount] = {};  // client widths the tables are fitted to; 0 keeps column widths

@@ -1,7 +1,7 @@
 #include "session/fuel_commands.h"
 
-#include "base/notifier.h"
 #include "analysis/fuel_table.h"
+#include "base/notifier.h"
 
 int SaveFuelTable(AnalysisSession& session) {
   ApplyFuelTableEdits(session.reports.grids[TAB_FUEL], session.oilInfos);
@@ -13,13 +13,22 @@ int SaveFuelTable(AnalysisSession& session) {
   return saved;
 }
 
-bool SaveOilCommand(AnalysisSession& session, CMP4TextParser& parser, RunObserver& observer) {
+namespace quorvan {
+
+RunArguments SaveOilRunArguments() {
+  return {.tab = TAB_FUEL, .reload = false, .clearMarks = false, .lookupAddresses = false};
+}
+
+std::unique_ptr<AnalysisJob> StartSaveOil(AnalysisSession& session, const CMP4TextParser& parser,
+                                          RunObserver& observer) {
+  if (!SaveFuelTable(session)) return nullptr;
+  return AnalysisJob::Start(session, SaveOilRunArguments(), parser, observer);
+}
+
+}  // namespace quorvan
+
+bool SaveOilCommand(AnalysisSession& session, const CMP4TextParser& parser, RunObserver& observer) {
   if (!SaveFuelTable(session)) return false;
-  RunArguments args;
-  args.tab = TAB_FUEL;
-  args.reload = 0;
-  args.clearMarks = 0;
-  args.lookupAddresses = 0;
-  RunAnalysis(session, args, parser, observer);
+  RunAnalysis(session, quorvan::SaveOilRunArguments(), parser, observer);
   return true;
 }

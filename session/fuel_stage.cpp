@@ -7,6 +7,7 @@
 #include "base/local_time.h"
 #include "base/notifier.h"
 #include "base/run_control.h"
+#include "fuel/db_manager.h"
 
 namespace {
 std::string LocalDateText(int64_t t) {
@@ -70,16 +71,25 @@ void ComputeFuelEconomy(CSortGpsArray& track, std::vector<COilInfo>& records, co
   }
 }
 
-void RunFuelStage(AnalysisSession& session, int64_t& rangeStart, int64_t& rangeEnd, RunObserver& observer) {
-  CSortGpsArray& track = session.track;
+TimeRange NarrowRangeToTrack(const CSortGpsArray& track, TimeRange selected) {
+  if (track.IsEmpty()) return selected;
+  TimeRange narrowed = selected;
+  if (narrowed.start < track[0].time) narrowed.start = track[0].time;
+  if (narrowed.end > track[track.GetSize() - 1].time) narrowed.end = track[track.GetSize() - 1].time;
+  return narrowed;
+}
+
+void RunFuelStage(const FuelSource& source, TimeRange range, CSortGpsArray& track, std::vector<COilInfo>& records,
+                  std::vector<COilGps>& links, Notifier& messages, RunObserver& observer) {
   if (track.IsEmpty()) return;
-  if (rangeStart < track[0].time) rangeStart = track[0].time;
-  if (rangeEnd > track[track.GetSize() - 1].time) rangeEnd = track[track.GetSize() - 1].time;
-  if (session.store.IsOpen() &&
-      !session.store.LoadRecords(session.carInfo, LocalDateText(rangeStart), LocalDateText(rangeEnd),
-                                 session.oilInfos))
-    session.notifier->ShowMessage("Cannot load the fuel records: " + session.store.LastError(), MessageIcon::Warning);
-  if (!session.store.LoadWarning().empty()) session.notifier->ShowMessage(session.store.LoadWarning(), MessageIcon::Warning);
-  LinkFuelRecords(track, session.oilInfos, session.oilGps);
-  ComputeFuelEconomy(track, session.oilInfos, session.oilGps, &observer);
+  if (!source.storePath.empty()) {
+    CDBManager store;
+    store.SetBusyTimeout(source.busyTimeoutMs);
+    store.OpenStore(source.storePath);
+    if (!store.LoadRecords(source.carInfo, LocalDateText(range.start), LocalDateText(range.end), records))
+      messages.ShowMessage("Cannot load the fuel records: " + store.LastError(), MessageIcon::Warning);
+    if (!store.LoadWarning().empty()) messages.ShowMessage(store.LoadWarning(), MessageIcon::Warning);
+  }
+  LinkFuelRecords(track, records, links);
+  ComputeFuelEconomy(track, records, links, &observer);
 }

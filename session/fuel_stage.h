@@ -1,17 +1,44 @@
 #pragma once
-// Stage 3 of a run: the vehicle's fill-ups in the track's date range, each
-// linked to the track, and the fuel economy of the stretch before each one.
+// Stage 3 of a run: the vehicle's fill-ups in the part of the range the
+// track spans, each linked to the track, and the fuel economy of the stretch
+// before each one.
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "session/analysis_session.h"
+#include "acquisition/gps_records.h"
+#include "fuel/oil_info.h"
 
+class Notifier;
 class RunObserver;
 
-// Narrows the range to the track (the marking pass then uses the narrowed
-// range), loads the fill-ups, links them and computes their economy.
-void RunFuelStage(AnalysisSession& session, int64_t& rangeStart, int64_t& rangeEnd, RunObserver& observer);
+// A span of local-time seconds, both ends included.
+struct TimeRange {
+  int64_t start = 0;
+  int64_t end = 0;
+};
+
+// The part of the selected range that the track spans: a range reaching
+// before the first sample starts at it, one reaching past the last sample
+// ends at it. A run loads the fill-ups of this range and sets the marks in
+// it. An empty track leaves the range as it is.
+TimeRange NarrowRangeToTrack(const CSortGpsArray& track, TimeRange selected);
+
+// Where a run finds the fill-ups: the fuel database it opens for itself (so
+// that the session's own connection stays the session's), and the car.
+struct FuelSource {
+  std::string storePath;  // empty: the session has no store open, nothing is loaded
+  int busyTimeoutMs = 0;
+  std::string carInfo;
+};
+
+// Loads the car's fill-ups of the range (whose dates, as "%Y-%m-%d", bound
+// the query) into records, links them to the track and computes their
+// economy. Problems of the store go to messages as warnings. An empty track
+// loads nothing.
+void RunFuelStage(const FuelSource& source, TimeRange range, CSortGpsArray& track, std::vector<COilInfo>& records,
+                  std::vector<COilGps>& links, Notifier& messages, RunObserver& observer);
 
 // The moment of a fill-up's "%Y-%m-%d" date and "%H:%M:%S" time, or nothing
 // when the two do not read as a real date and time.

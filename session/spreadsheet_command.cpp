@@ -1,7 +1,6 @@
 #include "session/spreadsheet_command.h"
 
 #include <ctime>
-#include <memory>
 
 #include "base/local_time.h"
 #include "base/notifier.h"
@@ -9,6 +8,12 @@
 
 namespace {
 std::string DateText(const std::tm& d) { return ReportDateText(d.tm_year + 1900, d.tm_mon + 1, d.tm_mday); }
+
+// The report's run: the speed tab, the loaded track, marks set afresh for
+// the report's window, with addresses.
+RunArguments ReportRunArguments() {
+  return {.tab = TAB_SPEED, .reload = false, .clearMarks = true, .lookupAddresses = true};
+}
 }  // namespace
 
 ReportForm InitialReportForm(const AnalysisSession& session) {
@@ -21,46 +26,106 @@ ReportForm InitialReportForm(const AnalysisSession& session) {
   return form;
 }
 
-SpreadsheetReportResult MakeSpreadsheetReport(AnalysisSession& session, ReportForm form, const std::string& target,
-                                              CMP4TextParser& parser, RunObserver& observer,
-                                              const WorkbookOpener& opener) {
-  Notifier& notifier = *session.notifier;
+namespace quorvan {
+
+RunSelection ReportSelection(const AnalysisSession& session, const ReportForm& form) {
+  RunSelection selection = SelectionOf(session);
+  const std::tm startDay = LocalCalendar(session.rangeStart), endDay = LocalCalendar(session.rangeEnd);
+  selection.rangeStart = PickerTime(startDay.tm_year + 1900, startDay.tm_mon + 1, startDay.tm_mday, form.startHour,
+                                    form.startMinute, 0);
+  selection.rangeEnd =
+      PickerTime(endDay.tm_year + 1900, endDay.tm_mon + 1, endDay.tm_mday, form.endHour, form.endMinute, 59);
+  return selection;
+}
+
+std::optional<SpreadsheetReportResult> CheckSpreadsheetReport(const AnalysisSession& session, const ReportForm& form) {
   if (const auto error = FindFormError(form)) {
-    notifier.ShowMessage(*error, MessageIcon::Warning);
+    session.notifier->ShowMessage(*error, MessageIcon::Warning);
     return SpreadsheetReportResult::FormError;
   }
-  const std::tm startDay = LocalCalendar(session.rangeStart), endDay = LocalCalendar(session.rangeEnd);
-  session.rangeStart = PickerTime(startDay.tm_year + 1900, startDay.tm_mon + 1, startDay.tm_mday, form.startHour,
-                                  form.startMinute, 0);
-  session.rangeEnd =
-      PickerTime(endDay.tm_year + 1900, endDay.tm_mon + 1, endDay.tm_mday, form.endHour, form.endMinute, 59);
-  if (!IsReportSpanAccepted(session.rangeStart, session.rangeEnd)) {
-    notifier.ShowMessage(session.skin.GetText(TXT_XlsTimeError), MessageIcon::None);
+  const RunSelection selection = ReportSelection(session, form);
+  if (!IsReportSpanAccepted(selection.rangeStart, selection.rangeEnd)) {
+    session.notifier->ShowMessage(session.skin.GetText(TXT_XlsTimeError), MessageIcon::None);
     return SpreadsheetReportResult::SpanError;
   }
-  form.startDateText = DateText(startDay);
-  form.endDateText = DateText(endDay);
+  return std::nullopt;
+}
 
-  RunArguments args;
-  args.tab = TAB_SPEED;
-  args.reload = 0;
-  args.clearMarks = 1;
-  args.lookupAddresses = 1;
-  RunAnalysis(session, args, parser, observer);  // the report goes on whatever the run's outcome
-  for (int tab = 0; tab < kReportTabCount; ++tab) session.reports.BuildReport(tab, session.Inputs());
+// What the worker needs to write the workbook, and what it met doing so.
+struct SpreadsheetReportJob::Workbook {
+  std::string templatePath, target;
+  ReportContent content;  // everything but the tables, which the run builds
+  MessageQueue messages;
+  bool written = false;
 
-  ReportContent content;
-  content.form = form;
-  std::vector<std::unique_ptr<ReportGridTable>> tables;
-  for (int tab = 0; tab < kReportTabCount; ++tab) {
-    content.titles[static_cast<size_t>(tab)] = ReportTitle(session, tab);
-    tables.push_back(std::make_unique<ReportGridTable>(session.reports.grids[tab]));
-    content.tables[static_cast<size_t>(tab)] = tables.back().get();
+  void Write(RunResult& result, const ReportInputs& inputs) {
+    std::vector<std::unique_ptr<ReportGridTable>> tables;
+    for (int tab = 0; tab < kReportTabCount; ++tab) {
+      result.reports.BuildReport(tab, inputs);
+      tables.push_back(std::make_unique<ReportGridTable>(result.reports.grids[tab]));
+      content.tables[static_cast<size_t>(tab)] = tables.back().get();
+    }
+    written = WriteSpreadsheetReport(templatePath, target, content, messages);
+    content.tables = {};
   }
+};
+
+std::unique_ptr<SpreadsheetReportJob> SpreadsheetReportJob::Start(AnalysisSession& session, ReportForm form,
+                                                                  std::string target, const CMP4TextParser& parser,
+                                                                  RunObserver& observer,
+                                                                  SpreadsheetReportResult* refusal) {
+  auto refuse = [refusal](SpreadsheetReportResult why) {
+    if (refusal) *refusal = why;
+    return nullptr;
+  };
+  if (session.runInProgress) return refuse(SpreadsheetReportResult::NotStarted);
+  if (const auto problem = CheckSpreadsheetReport(session, form)) return refuse(*problem);
+
+  auto workbook = std::make_unique<Workbook>();
+  workbook->templatePath = session.templatePath;
+  workbook->target = std::move(target);
+  ReportContent& content = workbook->content;
+  form.startDateText = DateText(LocalCalendar(session.rangeStart));
+  form.endDateText = DateText(LocalCalendar(session.rangeEnd));
+  content.form = std::move(form);
+  for (int tab = 0; tab < kReportTabCount; ++tab) content.titles[static_cast<size_t>(tab)] = ReportTitle(session, tab);
   content.ecoSpeed = session.settings.ecoSpeed;
   content.speedInterval = session.settings.speedInterval;
-  if (!WriteSpreadsheetReport(session.templatePath, target, content, notifier, opener))
-    return SpreadsheetReportResult::WriteFailed;
-  ++session.reportCounter.reportCounter;
-  return SpreadsheetReportResult::Written;
+
+  Workbook* writer = workbook.get();
+  std::unique_ptr<SpreadsheetReportJob> job(new SpreadsheetReportJob(session, std::move(workbook)));
+  job->run_ = AnalysisJob::Start(session, ReportRunArguments(), ReportSelection(session, content.form), parser,
+                                 observer, [writer](RunResult& result, const ReportInputs& inputs) {
+                                   writer->Write(result, inputs);
+                                 });
+  if (!job->run_) return refuse(SpreadsheetReportResult::NotStarted);
+  return job;
+}
+
+SpreadsheetReportJob::SpreadsheetReportJob(AnalysisSession& session, std::unique_ptr<Workbook> workbook)
+    : session_(session), workbook_(std::move(workbook)) {}
+
+SpreadsheetReportJob::~SpreadsheetReportJob() = default;
+
+SpreadsheetReportResult SpreadsheetReportJob::Finish(const WorkbookOpener& opener) {
+  if (result_) return *result_;
+  run_->Finish();
+  workbook_->messages.DeliverTo(*session_.notifier);
+  result_ = workbook_->written ? SpreadsheetReportResult::Written : SpreadsheetReportResult::WriteFailed;
+  if (*result_ == SpreadsheetReportResult::Written) {
+    if (opener) opener(workbook_->target);
+    ++session_.reportCounter.reportCounter;
+  }
+  return *result_;
+}
+
+}  // namespace quorvan
+
+SpreadsheetReportResult MakeSpreadsheetReport(AnalysisSession& session, ReportForm form, const std::string& target,
+                                              const CMP4TextParser& parser, RunObserver& observer,
+                                              const WorkbookOpener& opener) {
+  SpreadsheetReportResult refusal = SpreadsheetReportResult::NotStarted;
+  const auto job =
+      quorvan::SpreadsheetReportJob::Start(session, std::move(form), target, parser, observer, &refusal);
+  return job ? job->Finish(opener) : refusal;
 }

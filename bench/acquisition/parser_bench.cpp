@@ -44,7 +44,7 @@ long ParsePeakKb(const std::string& path) {
     getrusage(RUSAGE_SELF, &before);
     CSortGpsArray samples;
     CPulseArray pulses;
-    CMP4TextParser::GetInstance()->ParseFile(path, samples, pulses);
+    CMP4TextParser(logsim::kDefaultMask).ParseFile(path, samples, pulses);
     getrusage(RUSAGE_SELF, &after);
     const long grown = after.ru_maxrss - before.ru_maxrss;
     if (write(pipeFds[1], &grown, sizeof grown) != sizeof grown) _exit(1);
@@ -65,8 +65,7 @@ struct Measure {
 
 Measure Run(const std::string& path, const std::vector<uint8_t>& masked, int rounds) {
   Measure m;
-  CMP4TextParser* parser = CMP4TextParser::GetInstance();
-  parser->SetMask(logsim::kDefaultMask);
+  const CMP4TextParser parser(logsim::kDefaultMask);
   std::vector<uint8_t> copy(masked.size());
   for (int r = 0; r < rounds; ++r) {
     std::memcpy(copy.data(), masked.data(), masked.size());
@@ -78,7 +77,7 @@ Measure Run(const std::string& path, const std::vector<uint8_t>& masked, int rou
     CSortGpsArray samples;
     CPulseArray pulses;
     start = Clock::now();
-    parser->ParseFile(path, samples, pulses);
+    parser.ParseFile(path, samples, pulses);
     m.parseSeconds = std::min(m.parseSeconds, Seconds(start));
     m.samples = samples.GetSize();
     m.pulses = pulses.GetSize();
@@ -124,6 +123,5 @@ int main(int argc, char** argv) {
   std::printf("memory: file %.1f MB + records %.1f MB = %.1f MB; one ParseFile's peak memory %.1f MB\n", megabytes,
               recordsMb, megabytes + recordsMb, parsePeakKb / 1e3);
   std::filesystem::remove(path);
-  CMP4TextParser::ReleaseInstance();
   return 0;
 }

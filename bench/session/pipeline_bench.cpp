@@ -88,10 +88,10 @@ int main(int argc, char** argv) {
   session.rangeEnd = int64_t{1} << 40;
   const long rssBefore = PeakRssKb();
 
-  CMP4TextParser* parser = CMP4TextParser::GetInstance();
+  const CMP4TextParser parser;
   StageClock clock;
   const auto start = Clock::now();
-  RunAnalysis(session, RunArguments{}, *parser, clock);
+  RunAnalysis(session, RunArguments{}, parser, clock);
   const double whole = std::chrono::duration<double>(Clock::now() - start).count();
   const long rssAfter = PeakRssKb();
 
@@ -111,7 +111,6 @@ int main(int argc, char** argv) {
   std::printf("ratio whole run / parse stage    %8.2f  (target <= 3)\n", parse > 0 ? whole / parse : 0.0);
   std::printf("peak memory: %.1f MB more during the run, %.0f bytes per sample (sizeof(CGps) = %zu)\n",
               (rssAfter - rssBefore) / 1e3, n > 0 ? (rssAfter - rssBefore) * 1e3 / n : 0.0, sizeof(CGps));
-  CMP4TextParser::ReleaseInstance();
   fs::remove_all(dir);
   return 0;
 }

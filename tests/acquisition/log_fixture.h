@@ -40,8 +40,7 @@ inline ParsedLog ParseLogBytes(const TempDir& dir, const std::string& rawText, u
   const std::string path = dir.File("log.gog");
   WriteBytes(path, MaskBytes(rawText, mask));
   ParsedLog result;
-  CMP4TextParser* parser = CMP4TextParser::GetInstance();
-  parser->SetMask(mask);
-  result.ok = parser->ParseFile(path, result.samples, result.pulses, {}, &result.error);
+  const CMP4TextParser parser(mask);
+  result.ok = parser.ParseFile(path, result.samples, result.pulses, {}, &result.error);
   return result;
 }

@@ -7,6 +7,7 @@
 #include "base/local_time.h"
 #include "acquisition/log_parser.h"
 #include "tests/acquisition/log_fixture.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 
@@ -100,9 +101,8 @@ TEST(LogParser, FilesWithoutLogTextYieldNothing) {
     WriteBytes(path, c.bytes);
     CSortGpsArray samples;
     CPulseArray pulses;
-    CMP4TextParser* parser = CMP4TextParser::GetInstance();
-    parser->SetMask(kDefaultLogMask);
-    EXPECT_TRUE(parser->ParseFile(path, samples, pulses)) << c.name;
+    const CMP4TextParser parser;
+    EXPECT_TRUE(parser.ParseFile(path, samples, pulses)) << c.name;
     EXPECT_EQ(samples.GetSize(), 0) << c.name;
     EXPECT_EQ(pulses.GetSize(), 0) << c.name;
   }
@@ -146,13 +146,13 @@ TEST(LogParser, OverlongLinesAreSkippedWholeAndALastLineWithoutLineFeedCounts) {
 
 TEST(LogParser, ReportsFilesThatCannotBeRead) {
   TempDir dir;
-  CMP4TextParser* parser = CMP4TextParser::GetInstance();
+  const CMP4TextParser parser;
   CSortGpsArray samples;
   CPulseArray pulses;
   std::string error;
-  EXPECT_FALSE(parser->ParseFile(dir.File("missing.gog"), samples, pulses, {}, &error));
+  EXPECT_FALSE(parser.ParseFile(dir.File("missing.gog"), samples, pulses, {}, &error));
   EXPECT_NE(error.find("missing.gog"), std::string::npos) << error;
-  EXPECT_FALSE(parser->ParseFile(dir.Path(), samples, pulses, {}, &error));
+  EXPECT_FALSE(parser.ParseFile(dir.Path(), samples, pulses, {}, &error));
   EXPECT_NE(error.find("directory"), std::string::npos) << error;
   EXPECT_EQ(samples.GetSize(), 0);
 }
@@ -164,9 +164,8 @@ TEST(LogParser, ProgressRisesToOneHundredPercent) {
   std::vector<int> seen;
   CSortGpsArray samples;
   CPulseArray pulses;
-  CMP4TextParser* parser = CMP4TextParser::GetInstance();
-  parser->SetMask(kDefaultLogMask);
-  ASSERT_TRUE(parser->ParseFile(path, samples, pulses, [&](int percent) { seen.push_back(percent); }));
+  const CMP4TextParser parser;
+  ASSERT_TRUE(parser.ParseFile(path, samples, pulses, [&](int percent) { seen.push_back(percent); }));
   ASSERT_FALSE(seen.empty());
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
   EXPECT_EQ(seen.back(), 100);
@@ -183,11 +182,41 @@ TEST(LogParser, MaskText) {
   EXPECT_FALSE(ParseMaskText(""));
 }
 
-TEST(LogParser, InstanceLivesUntilReleased) {
-  CMP4TextParser* parser = CMP4TextParser::GetInstance();
-  EXPECT_EQ(CMP4TextParser::GetInstance(), parser);
-  CMP4TextParser::ReleaseInstance();
-  EXPECT_EQ(CMP4TextParser::Instance(), nullptr);
+// Every program reads the mask of the environment by one rule: unset is the
+// default, a mask is taken, anything else is refused and named.
+TEST(LogParser, MaskFromTheEnvironment) {
+  struct Case {
+    const char* value;  // null: not set
+    std::optional<uint8_t> mask;
+  };
+  const Case cases[] = {{nullptr, kDefaultLogMask}, {"0x3C", 0x3C}, {"60", 60},         {"0xff", 0xFF},
+                        {"blue", std::nullopt},     {"", std::nullopt}, {"0x100", std::nullopt}};
+  for (const Case& c : cases) {
+    const std::string label = c.value ? c.value : "(not set)";
+    ScopedEnvironment variable(kLogMaskVariable, c.value);
+    std::string error;
+    EXPECT_EQ(LogMaskFromEnvironment(&error), c.mask) << label;
+    if (c.mask) {
+      EXPECT_EQ(error, "") << label;
+    } else {
+      EXPECT_EQ(error, std::string("QUORVAN_LOG_MASK='") + c.value + "' is not a mask (give 0x00 to 0xFF or 0 to 255)");
+    }
+  }
+}
+
+// The mask a parser is made with is the one it reads with.
+TEST(LogParser, ReadsWithTheMaskItWasMadeWith) {
+  TempDir dir;
+  const std::string path = dir.File("m.gog");
+  WriteBytes(path, MaskBytes(JoinLines({kClock, kRmc1}), 0x3C));
+  for (const auto& [mask, samples] : {std::pair<uint8_t, int>{0x3C, 1}, {kDefaultLogMask, 0}}) {
+    const CMP4TextParser parser(mask);
+    EXPECT_EQ(parser.Mask(), mask);
+    CSortGpsArray read;
+    CPulseArray pulses;
+    ASSERT_TRUE(parser.ParseFile(path, read, pulses));
+    EXPECT_EQ(read.GetSize(), samples) << int(mask);
+  }
 }
 
 }  // namespace

@@ -145,11 +145,10 @@ TEST(LoadLogs, FilesSelectedInTheWrongOrderEndInTimeOrder) {
   WriteBytes(dir.File("b.gog"), MaskBytes(DriveLog("T261215 090000", "151226", 0), kDefaultLogMask));
   WriteBytes(dir.File("a.gog"), MaskBytes(DriveLog("T261214 090000", "141226", 0), kDefaultLogMask));
   WriteBytes(dir.File("pulses-only.gog"), MaskBytes(JoinLines({"T261213 090000", "P U1"}), kDefaultLogMask));
-  CMP4TextParser* parser = CMP4TextParser::GetInstance();
-  parser->SetMask(kDefaultLogMask);
+  const CMP4TextParser parser;
   CSortGpsArray track;
   const LogLoadReport report = LoadLogsIntoTrack(
-      *parser, {dir.File("b.gog"), dir.File("missing.gog"), dir.File("pulses-only.gog"), dir.File("a.gog")}, track);
+      parser, {dir.File("b.gog"), dir.File("missing.gog"), dir.File("pulses-only.gog"), dir.File("a.gog")}, track);
   EXPECT_EQ(report.filesRead, 3);
   EXPECT_EQ(report.filesWithSamples, 2);
   ASSERT_EQ(report.errors.size(), 1u);

@@ -333,18 +333,16 @@ TEST_F(ReportTables, RuleCaptionsFillTheFormats) {
   start.tm_year = 126, start.tm_mon = 11, start.tm_mday = 14;
   end.tm_year = 127, end.tm_mon = 0, end.tm_mday = 2;
   end.tm_wday = 99;  // ignored: the weekday comes from the date
-  std::string captions[16];
-  captions[6] = "stale";
-  BuildRuleCaptions(settings, skin, start, end, captions);
-  EXPECT_EQ(captions[0], "Drives of 2 min 5 s");
-  EXPECT_EQ(captions[1], "Stops at 5.0 Km/h for 3 min 05 s");
-  EXPECT_EQ(captions[2], "Gain of %s %s");
-  EXPECT_EQ(captions[4], "Over 80 Km/h for 10 s");
-  EXPECT_EQ(captions[5], "Fuel 100%");
-  EXPECT_EQ(captions[6], "");
-  EXPECT_EQ(captions[8], "26/12/14 (Mon) - 27/01/02 (Sat)");
-  EXPECT_EQ(captions[15], "%d");
-  EXPECT_EQ(captions[14], "");
+  const RuleCaptions captions = BuildRuleCaptions(settings, skin, start, end);
+  EXPECT_EQ(captions[TAB_DRIVE].rule, "Drives of 2 min 5 s");
+  EXPECT_EQ(captions[TAB_PARK].rule, "Stops at 5.0 Km/h for 3 min 05 s");
+  EXPECT_EQ(captions[TAB_ACCEL].rule, "Gain of %s %s");
+  EXPECT_EQ(captions[TAB_OVERSPEED].rule, "Over 80 Km/h for 10 s");
+  EXPECT_EQ(captions[TAB_FUEL].rule, "Fuel 100%");
+  EXPECT_EQ(captions[TAB_SPEED], RuleCaption{});
+  EXPECT_EQ(captions[TAB_DRIVE].dates, "26/12/14 (Mon) - 27/01/02 (Sat)");
+  EXPECT_EQ(captions[TAB_SUMMARY].dates, "%d");
+  EXPECT_EQ(captions[TAB_SPEED].dates, "");
 }
 
 TEST(Weekday, KnownDates) {

@@ -74,7 +74,10 @@ class CardStepTest : public ::testing::Test {
     std::ofstream(work_.File("Default.cfg"), std::ios::binary) << defaultBlock_;
   }
 
-  void Open() { OpenSession(session_, work_.Path(), notifier_, tree_.Roots()); }
+  void Open() {
+    notifier_.Expect("Cannot find GIS database file.\nReinstall, please.");
+    OpenSession(session_, work_.Path(), notifier_, tree_.Roots());
+  }
 
   std::string MountUsbCard(const std::string& disk, const char* devicePath, const std::string& number,
                            const std::string& folder) {
@@ -87,7 +90,7 @@ class CardStepTest : public ::testing::Test {
   const Bytes defaultBlock_ = DeviceBlock(1, 80, 10, 5, 180);
   ScratchDirectory work_, machine_;
   FakeCardTree tree_{machine_.Path()};
-  MessageRecorder notifier_;
+  RecordingNotifier notifier_;
   AnalysisSession session_;
   ScriptedChooser chooser_;
 };
@@ -98,8 +101,8 @@ TEST_F(CardStepTest, WithoutACandidateNothingIsWrittenAndTheCaptionsFollowTheSet
   EXPECT_EQ(RunCardStep(session_, chooser_), CardStepOutcome::NoCard);
   EXPECT_EQ(chooser_.asked, 0);
   EXPECT_EQ(ReadWholeFile(work_.File("Default.cfg")), defaultBlock_);
-  EXPECT_EQ(session_.ruleCaptions[1], "Parked at 7.0 Km/h for 2:30");
-  EXPECT_TRUE(notifier_.shown.size() == 1 && notifier_.shown[0].text.find("GIS") != std::string::npos)
+  EXPECT_EQ(session_.ruleCaptions[TAB_PARK].rule, "Parked at 7.0 Km/h for 2:30");
+  EXPECT_TRUE(notifier_.messages.size() == 1 && notifier_.messages[0].text.find("GIS") != std::string::npos)
       << "only the missing address database is told";
 }
 
@@ -170,16 +173,17 @@ TEST_F(CardStepTest, CancellingTheChoiceWritesNothingButStillRebuildsTheCaptions
   EXPECT_EQ(RunCardStep(session_, chooser_), CardStepOutcome::Cancelled);
   EXPECT_EQ(chooser_.asked, 1);
   EXPECT_FALSE(Exists(first + "/CONFIG") || Exists(second + "/CONFIG"));
-  EXPECT_EQ(session_.ruleCaptions[1], "Parked at 9.0 Km/h for 2:30");
+  EXPECT_EQ(session_.ruleCaptions[TAB_PARK].rule, "Parked at 9.0 Km/h for 2:30");
 }
 
 TEST_F(CardStepTest, AFolderThatCannotBeMadeIsToldAsAFailedOpen) {
   const std::string card = MountUsbCard("sdb", kUsbReader, "8:16", "CARD");
   FakeCardTree::PutFile(card + "/CONFIG", "a file where the folder should be");
   Open();
+  notifier_.Expect(card + kRelative + " open Failed.");
   EXPECT_EQ(RunCardStep(session_, chooser_), CardStepOutcome::WriteFailed);
-  EXPECT_EQ(notifier_.shown.back().text, card + kRelative + " open Failed.");
-  EXPECT_EQ(notifier_.shown.back().icon, MessageIcon::Error);
+  EXPECT_EQ(notifier_.messages.back().text, card + kRelative + " open Failed.");
+  EXPECT_EQ(notifier_.messages.back().icon, MessageIcon::Error);
 }
 
 TEST_F(CardStepTest, ConfirmedSettingsReachConfigIniBeforeTheCard) {

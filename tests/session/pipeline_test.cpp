@@ -1,115 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <mutex>
-
 #include <sqlite3.h>
 
-#include "session/fuel_commands.h"
-#include "session/fuel_stage.h"
 #include "acquisition/track_join.h"
 #include "analysis/distance_pass.h"
 #include "analysis/fuel_table.h"
-#include "session/load_pipeline.h"
-#include "acquisition/log_parser.h"
-#include "base/notifier.h"
-#include "base/run_control.h"
-#include "tests/acquisition/log_fixture.h"
+#include "session/fuel_commands.h"
+#include "session/fuel_stage.h"
+#include "tests/session/run_fixture.h"
 
 namespace {
-
-class RecordingObserver : public RunObserver {
- public:
-  void SetRange(int64_t upper) override { Log("range " + std::to_string(upper)); }
-  void SetPosition(int64_t position) override {
-    lastPosition = position;
-    if (cancelAtPosition >= 0 && position == cancelAtPosition && step == cancelInStep) cancelRequested.store(1);
-  }
-  void SetStepLine(const std::string& text) override {
-    step = text;
-    Log("step " + text);
-  }
-  void SetStatusLine(const std::string& text) override { Log("status " + text); }
-  void End() override { Log("end"); }
-
-  void Log(const std::string& line) {
-    std::lock_guard lock(mutex);
-    lines.push_back(line);
-  }
-  bool Saw(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-
-  std::mutex mutex;
-  std::vector<std::string> lines;
-  std::string step, cancelInStep;
-  int64_t lastPosition = 0, cancelAtPosition = -1;
-};
-
-class RecordingNotifier : public Notifier {
- public:
-  void ShowMessage(const std::string& text, MessageIcon) override { messages.push_back(text); }
-  std::vector<std::string> messages;
-};
-
-// A working directory as the programs expect it: Config.ini, a skin, logs.
-class RunFixture : public testing::Test {
- protected:
-  void SetUp() override {
-    std::ofstream(dir.File("Config.ini")) << "[Config]\nUnitOfSpeed=Km/h\nParkingSpeed=5\nParkingMinTime=3\n"
-                                             "AccelSpeed=10\nBrakeSpeed=10\nEcoSpeed=80\nEcoTime=10\nSpeedInterval=60\n"
-                                             "SkinPath=/skin.ini\nDatabase=/fuel.db\nGIS=/none.gis\nDefCfgPath=/device.cfg\n";
-    WriteBytes(dir.File("device.cfg"), std::string(244, '\0'));
-    std::ofstream(dir.File("skin.ini")) << "[UI_TEXT]\nWaitForLoading=0,0,0,0,Loading\n"
-                                           "SelectionDateError=0,0,0,0,No data in range\nDriveColCount=0,0,0,0,4\n"
-                                           "OilColCount=0,0,0,0,4\nOilCol1=0,0,80,0,Date\nOilCol2=0,0,80,0,Time\n"
-                                           "OilCol3=0,0,80,0,Fuel\nOilCol4=0,0,80,0,Economy (%s/L)\n"
-                                           "OilRow1=0,0,0,0,Mean\nSystemFormat=0,0,0,0,0\n";
-    // Two drives on one day, 60 one-second fixes each at 36 km/h.
-    WriteBytes(dir.File("a.gog"), MaskBytes(Drive("T261214 081000", 23, 10), kDefaultLogMask));
-    WriteBytes(dir.File("b.gog"), MaskBytes(Drive("T261214 121000", 3, 10), kDefaultLogMask));
-    OpenSession(session, dir.Path(), notifier);
-    session.recordings = {dir.File("a.gog"), dir.File("b.gog")};
-    session.rangeStart = LocalTimeFromFieldsForTest(0, 0, 0);
-    session.rangeEnd = LocalTimeFromFieldsForTest(23, 59, 59);
-  }
-  void TearDown() override { cancelRequested.store(0); }
-
-  static int64_t LocalTimeFromFieldsForTest(int h, int m, int s) {
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mon = 11;
-    t.tm_mday = 14;
-    t.tm_hour = h;
-    t.tm_min = m;
-    t.tm_sec = s;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-  }
-
-  // utcHour:minute is the fix time in UTC (the day before for hour 23).
-  static std::string Drive(const char* clock, int utcHour, int minute) {
-    std::vector<std::string> lines = {"Power On", clock};
-    const char* date = utcHour == 23 ? "131226" : "141226";
-    for (int s = 0; s < 60; ++s) {
-      char rmc[128];
-      std::snprintf(rmc, sizeof rmc, "$GPRMC,%02d%02d%02d.00,A,3541.%04d,N,13945.0000,E,19.4384,0.0,%s,,,A*00",
-                    utcHour, minute, s, s, date);
-      lines.push_back(rmc);
-      lines.push_back("P U3600");
-    }
-    return JoinLines(lines);
-  }
-
-  RunOutcome Run(RunArguments args) {
-    CMP4TextParser* parser = CMP4TextParser::GetInstance();
-    parser->SetMask(kDefaultLogMask);
-    return RunAnalysis(session, args, *parser, observer);
-  }
-
-  TempDir dir;
-  RecordingNotifier notifier;
-  AnalysisSession session;
-  RecordingObserver observer;
-};
 
 TEST_F(RunFixture, APlayRunWritesEveryStageAndBuildsTheTab) {
   RunArguments args;
@@ -131,7 +31,7 @@ TEST_F(RunFixture, APlayRunWritesEveryStageAndBuildsTheTab) {
   EXPECT_FLOAT_EQ(session.track[0].distance, 10.0f * 0.27777f * 3.6f);
   EXPECT_EQ(session.reports.reportBuilt[TAB_DRIVE], 1);
   EXPECT_EQ(session.currentTab, TAB_DRIVE);
-  EXPECT_EQ(notifier.messages, std::vector<std::string>{"Cannot find GIS database file.\nReinstall, please."});
+  EXPECT_EQ(notifier.Texts(), std::vector<std::string>{kNoGisMessage});
 }
 
 TEST_F(RunFixture, ARunWithoutReloadKeepsTheTrackAndItsDistances) {
@@ -153,9 +53,11 @@ TEST_F(RunFixture, AnEmptyRangeSaysSoAndARangeEndingBeforeItStartsDoesNothing) {
   RunArguments args;
   args.lookupAddresses = 0;
   session.rangeStart = LocalTimeFromFieldsForTest(20, 0, 0);
+  notifier.Expect("No data in range");
   ASSERT_EQ(Run(args), RunOutcome::Done);
   EXPECT_EQ(session.range.hasRangeData, 0);
-  EXPECT_NE(std::find(notifier.messages.begin(), notifier.messages.end(), "No data in range"), notifier.messages.end());
+  const std::vector<std::string> texts = notifier.Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "No data in range"), texts.end());
   session.rangeEnd = session.rangeStart - 1;
   EXPECT_EQ(Run(args), RunOutcome::NotStarted);
 }
@@ -204,17 +106,17 @@ TEST_F(RunFixture, AFailedFuelSaveIsReportedAndKeepsTheEditsInTheTable) {
   ASSERT_EQ(sqlite3_open(dir.File("fuel.db").c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
   session.store.SetBusyTimeout(50);
-  CMP4TextParser* parser = CMP4TextParser::GetInstance();
-  notifier.messages.clear();
-  EXPECT_FALSE(SaveOilCommand(session, *parser, observer));
+  notifier.Clear();
+  notifier.ExpectContaining("could not be saved");
+  EXPECT_FALSE(SaveOilCommand(session, parser, observer));
   ASSERT_EQ(notifier.messages.size(), 1u);
-  EXPECT_NE(notifier.messages[0].find("could not be saved"), std::string::npos) << notifier.messages[0];
+  EXPECT_NE(notifier.messages[0].text.find("could not be saved"), std::string::npos) << notifier.messages[0].text;
   EXPECT_EQ(session.reports.reportBuilt[TAB_FUEL], 1);
   EXPECT_EQ(fuel.GetItemText(2, FUEL_COL_QUANTITY), "12.5");  // as the user typed it
 
   sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  EXPECT_TRUE(SaveOilCommand(session, *parser, observer));
+  EXPECT_TRUE(SaveOilCommand(session, parser, observer));
   EXPECT_EQ(session.currentTab, TAB_FUEL);
   ASSERT_EQ(session.oilInfos.size(), 2u);
   EXPECT_EQ(session.oilInfos[1].quantity, 12.5f);
@@ -240,9 +142,7 @@ TEST(LongTracks, ProgressRangesBeyondSixteenBitsAndDuplicateSecondsAcrossFiles) 
   WriteBytes(dir.File("b.gog"), MaskBytes(b, kDefaultLogMask));
   RecordingObserver observer;
   CSortGpsArray track;
-  CMP4TextParser* parser = CMP4TextParser::GetInstance();
-  parser->SetMask(kDefaultLogMask);
-  LoadLogsIntoTrack(*parser, {dir.File("a.gog"), dir.File("b.gog")}, track, &observer);
+  LoadLogsIntoTrack(CMP4TextParser(), {dir.File("a.gog"), dir.File("b.gog")}, track, &observer);
   ASSERT_EQ(track.GetSize(), 80000);
   for (int i = 1; i < track.GetSize(); ++i) ASSERT_LE(track[i - 1].time, track[i].time);
   observer.lines.clear();

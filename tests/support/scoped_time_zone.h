@@ -1,31 +1,17 @@
 #pragma once
 // Sets TZ for the life of the object and puts the old value back afterwards.
-#include <stdlib.h>
-
 #include <ctime>
-#include <string>
+
+#include "tests/support/scoped_environment.h"
 
 class ScopedTimeZone {
  public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) {
-      old_ = old;
-      hadOld_ = true;
-    }
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (hadOld_)
-      setenv("TZ", old_.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  ScopedTimeZone(const ScopedTimeZone&) = delete;
-  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+  explicit ScopedTimeZone(const char* zone) : zone_("TZ", zone) { tzset(); }
 
  private:
-  std::string old_;
-  bool hadOld_ = false;
+  // Members go in reverse order: TZ is back before the zone is read again.
+  struct ReadZoneOnExit {
+    ~ReadZoneOnExit() { tzset(); }
+  } readZoneOnExit_;
+  ScopedEnvironment zone_;
 };

@@ -1,0 +1,141 @@
+#include "session/analysis_job.h"
+
+#include <atomic>
+#include <thread>
+
+#include "base/run_control.h"
+#include "session/run_stages.h"
+
+namespace quorvan {
+
+struct AnalysisJob::Work {
+  RunInputs inputs;
+  RunResult result;
+  AfterRun afterRun;
+  RunObserver* observer = nullptr;
+  std::atomic<bool> ended{false};
+  std::thread worker;
+
+  void Run() {
+    RunStages(inputs, result, *observer);
+    if (afterRun) afterRun(result, ResultReportInputs(inputs, result));
+    ended.store(true);
+    observer->End();
+  }
+};
+
+namespace {
+constexpr char kNoCarInfo[] = "0000";
+
+// What a run's start does to the session whether or not the run goes on.
+void MarkLoaded(AnalysisSession& session) {
+  if (session.carInfo.empty()) session.carInfo = kNoCarInfo;
+  session.dataLoaded = true;
+}
+}  // namespace
+
+RunSelection SelectionOf(const AnalysisSession& session) {
+  return {session.recordings, session.carInfo, session.rangeStart, session.rangeEnd};
+}
+
+std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const RunArguments& args,
+                                                const CMP4TextParser& parser, RunObserver& observer) {
+  return Start(session, args, SelectionOf(session), parser, observer);
+}
+
+std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const RunArguments& args,
+                                                RunSelection selection, const CMP4TextParser& parser,
+                                                RunObserver& observer, AfterRun afterRun) {
+  if (session.runInProgress) return nullptr;
+  if (selection.carInfo.empty()) selection.carInfo = kNoCarInfo;
+  if (selection.rangeEnd < selection.rangeStart) {
+    MarkLoaded(session);
+    session.ruleCaptions =
+        BuildRuleCaptions(session.settings, session.skin, selection.rangeStart, selection.rangeEnd);
+    return nullptr;
+  }
+
+  auto work = std::make_unique<Work>();
+  RunInputs& in = work->inputs;
+  in.args = args;
+  in.selection = std::move(selection);
+  in.parser = parser;
+  in.settings = session.settings;
+  in.skin = session.skin;
+  in.style = session.style;
+  for (int tab = 0; tab < kReportTabCount; ++tab) in.gridWidths[tab] = session.gridWidths[tab];
+  in.addressesToCome = session.addressesToCome;
+  in.gisName = session.gisName;
+  in.fuel = {session.store.IsOpen() ? session.store.Path() : std::string(), session.store.BusyTimeout(),
+             in.selection.carInfo};
+  in.stepTitle = session.skin.GetText(TXT_WaitForLoading);
+
+  // A reloading run starts from an empty track with no range found yet; the
+  // others go on from the session's track and marks.
+  RunResult& result = work->result;
+  result.range = session.range;
+  if (args.reload) {
+    result.range.firstInRange = -1;
+    result.range.lastInRange = -1;
+  } else {
+    result.track = session.track;
+  }
+  work->afterRun = std::move(afterRun);
+  work->observer = &observer;
+
+  session.runInProgress = true;
+  Work* running = work.get();
+  running->worker = std::thread([running] { running->Run(); });
+  return std::unique_ptr<AnalysisJob>(new AnalysisJob(session, std::move(work)));
+}
+
+AnalysisJob::AnalysisJob(AnalysisSession& session, std::unique_ptr<Work> work)
+    : session_(session), work_(std::move(work)) {}
+
+AnalysisJob::~AnalysisJob() {
+  if (finished_) return;
+  Cancel();
+  work_->worker.join();
+  cancelRequested.store(0);
+  session_.runInProgress = false;
+}
+
+void AnalysisJob::Cancel() { cancelRequested.store(1); }
+
+bool AnalysisJob::HasEnded() const { return work_->ended.load(); }
+
+RunOutcome AnalysisJob::Finish() {
+  RunResult& result = work_->result;
+  if (finished_) return result.outcome;
+  work_->worker.join();
+  finished_ = true;
+
+  // The whole result goes in before anyone is told anything, so a message
+  // box that lets the window repaint shows the new data only.
+  AnalysisSession& session = session_;
+  const RunArguments& args = work_->inputs.args;
+  MarkLoaded(session);
+  session.ruleCaptions = result.ruleCaptions;
+  if (args.reload) {
+    session.currentTab = -1;
+    session.logsRead = result.logsRead;
+    session.logsWithSamples = result.logsWithSamples;
+  }
+  session.track = std::move(result.track);
+  session.range = result.range;
+  session.oilInfos = std::move(result.oilInfos);
+  session.oilGps = std::move(result.oilGps);
+  session.ecoStart = result.ecoStart;
+  session.reports.ReplaceWith(std::move(result.reports));
+  session.runInProgress = false;
+  cancelRequested.store(0);
+
+  result.messages.DeliverTo(*session.notifier);
+  if (result.outcome == RunOutcome::Cancelled) return result.outcome;
+  if (!session.range.hasRangeData)
+    session.notifier->ShowMessage(session.skin.GetText(TXT_SelectionDateError), MessageIcon::None);
+  ShowReportTab(session, args.tab);
+  return result.outcome;
+}
+
+}  // namespace quorvan

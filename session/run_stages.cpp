@@ -1,0 +1,136 @@
+#include "session/run_stages.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "acquisition/address_step.h"
+#include "acquisition/track_join.h"
+#include "analysis/distance_pass.h"
+#include "analysis/mark_events.h"
+#include "base/run_control.h"
+
+namespace quorvan {
+namespace {
+
+// Every stage starts by naming itself: "title(step/steps)" and its status
+// text. A run that does not reload starts at step 3; one without address
+// lookup has 4 steps.
+class StageLines {
+ public:
+  StageLines(RunObserver& observer, const std::string& title, const RunArguments& args)
+      : observer_(observer), title_(title), next_(args.reload ? 1 : 3), count_(args.lookupAddresses ? 5 : 4) {}
+
+  void Begin(const char* status) {
+    char step[64];
+    std::snprintf(step, sizeof step, "(%d/%d)", next_++, count_);
+    observer_.SetStepLine(title_ + step);
+    if (status) observer_.SetStatusLine(status);
+  }
+
+ private:
+  RunObserver& observer_;
+  const std::string& title_;
+  int next_, count_;
+};
+
+// A stage is cut short when the run's cancel was seen by its end. The flag
+// only rises during a run, so every stage after it is cut short too.
+bool CutShort() { return CancelRequested(); }
+
+// What a pass writes into every sample, kept so that a pass the cancel cut
+// short can be taken back.
+template <typename Field>
+class SampleFieldBackup {
+ public:
+  SampleFieldBackup(const CSortGpsArray& track, Field CGps::*field) : field_(field) {
+    values_.reserve(track.Samples().size());
+    for (const CGps& sample : track.Samples()) values_.push_back(sample.*field_);
+  }
+  void Restore(CSortGpsArray& track) const {
+    std::vector<CGps>& samples = track.Samples();
+    for (size_t i = 0; i < values_.size() && i < samples.size(); ++i) samples[i].*field_ = values_[i];
+  }
+
+ private:
+  Field CGps::*field_;
+  std::vector<Field> values_;
+};
+
+// The logs read before a cancel stay, joined and sorted, as loading has
+// always kept them.
+void LoadStage(const RunInputs& in, RunResult& result, StageLines& lines, RunObserver& observer) {
+  lines.Begin("Loading GPS Log(gog)...");
+  const LogLoadReport report = LoadLogsIntoTrack(in.parser, in.selection.recordings, result.track, &observer);
+  result.logsRead = report.filesRead;
+  result.logsWithSamples = report.filesWithSamples;
+  for (const std::string& error : report.errors) result.messages.ShowMessage(error, MessageIcon::Warning);
+  for (const std::string& warning : report.warnings) result.messages.ShowMessage(warning, MessageIcon::Warning);
+}
+
+void DistanceStage(const RunInputs& in, RunResult& result, StageLines& lines, RunObserver& observer) {
+  lines.Begin("Calculating Distance...");
+  observer.SetRange(result.track.GetSize());
+  const SampleFieldBackup<float> before(result.track, &CGps::distance);
+  ComputeDistances(result.track, in.settings.unitFactor, &observer);
+  if (CutShort()) before.Restore(result.track);
+}
+
+void FuelStage(const RunInputs& in, TimeRange range, RunResult& result, StageLines& lines, RunObserver& observer) {
+  lines.Begin("Loading database...");
+  const SampleFieldBackup<float> before(result.track, &CGps::fuelEconomy);
+  RunFuelStage(in.fuel, range, result.track, result.oilInfos, result.oilGps, result.messages, observer);
+  if (CutShort()) {
+    before.Restore(result.track);
+    result.oilInfos.clear();
+    result.oilGps.clear();
+  }
+}
+
+void MarkingStage(const RunInputs& in, TimeRange range, RunResult& result, StageLines& lines,
+                  RunObserver& observer) {
+  lines.Begin("Checking GPS Data...");
+  CSortGpsArray& track = result.track;
+  observer.SetRange(track.GetSize() > 0 ? track.GetSize() - 1 : 0);
+  const SampleFieldBackup<uint32_t> before(track, &CGps::flags);
+  const RangeIndices rangeBefore = result.range;
+  MarkEvents(track, in.settings, range.start, range.end, in.args.clearMarks, result.range, &observer);
+  if (CutShort()) {
+    before.Restore(track);
+    result.range = rangeBefore;
+  }
+}
+
+// Addresses looked up before a cancel stay: each is whole for its sample.
+// The tables are rebuilt only after a lookup that got through, so that they
+// show the addresses.
+void AddressStage(const RunInputs& in, RunResult& result, StageLines& lines, RunObserver& observer) {
+  lines.Begin(nullptr);
+  if (ResolveAddresses(result.track, in.gisName, observer, result.messages) != 1) return;
+  const ReportInputs inputs = ResultReportInputs(in, result);
+  for (int tab = 0; tab < kReportTabCount; ++tab) result.reports.BuildReport(tab, inputs);
+}
+
+}  // namespace
+
+ReportInputs ResultReportInputs(const RunInputs& in, RunResult& result) {
+  return MakeReportInputs(result.track, in.settings, in.skin, in.style, result.range, result.oilInfos,
+                          &result.ecoStart, in.gridWidths, in.addressesToCome);
+}
+
+void RunStages(const RunInputs& in, RunResult& result, RunObserver& observer) {
+  const RunSelection& selection = in.selection;
+  result.ruleCaptions = BuildRuleCaptions(in.settings, in.skin, selection.rangeStart, selection.rangeEnd);
+  StageLines lines(observer, in.stepTitle, in.args);
+  if (in.args.reload) {
+    LoadStage(in, result, lines, observer);
+    DistanceStage(in, result, lines, observer);
+  }
+  // The fill-ups and the marks both cover the part of the range the track spans.
+  const TimeRange range = NarrowRangeToTrack(result.track, {selection.rangeStart, selection.rangeEnd});
+  FuelStage(in, range, result, lines, observer);
+  MarkingStage(in, range, result, lines, observer);
+  if (in.args.lookupAddresses) AddressStage(in, result, lines, observer);
+  result.outcome = CancelRequested() ? RunOutcome::Cancelled : RunOutcome::Done;
+}
+
+}  // namespace quorvan
