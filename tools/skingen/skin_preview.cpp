@@ -235,22 +235,21 @@ QImage MainWindow(Composer& c, int tab) {
     start.tm_mon = end.tm_mon = 11;
     start.tm_mday = 14;
     end.tm_mday = 16;
-    std::string captions[16];
-    BuildRuleCaptions(s, skin, start, end, captions);
+    const RuleCaption captions = BuildRuleCaptions(s, skin, start, end)[static_cast<size_t>(tab)];
     p.setFont(SkinFont(c.fonts_.mainPixels));
     p.setPen(kText);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter;
     if (tab == 7) {
       c.DrawImage(p, IMG_DotEco2_Main, see);
-      c.Text(p, Rect(skin, SKIN_TEXT, RuleKeyOfTab(tab, 2)), flags, captions[tab + 8], "rule caption");
+      c.Text(p, Rect(skin, SKIN_TEXT, RuleKeyOfTab(tab, 2)), flags, captions.dates, "rule caption");
     } else if (tab == 5) {
       c.DrawImage(p, IMG_DotEco1_Main, see, IMG_DotEco2_Main);
-      c.Text(p, Rect(skin, SKIN_TEXT, RuleKeyOfTab(tab, 1)), flags, captions[tab + 8], "rule caption");
+      c.Text(p, Rect(skin, SKIN_TEXT, RuleKeyOfTab(tab, 1)), flags, captions.dates, "rule caption");
     } else {
       c.DrawImage(p, IMG_Dot1_Main, see);
-      c.Text(p, Rect(skin, SKIN_TEXT, RuleKeyOfTab(tab, 1)), flags, captions[tab], "rule caption");
+      c.Text(p, Rect(skin, SKIN_TEXT, RuleKeyOfTab(tab, 1)), flags, captions.rule, "rule caption");
       c.DrawImage(p, IMG_Dot2_Main, see, IMG_Dot1_Main);
-      c.Text(p, Rect(skin, SKIN_TEXT, RuleKeyOfTab(tab, 2)), flags, captions[tab + 8], "rule caption");
+      c.Text(p, Rect(skin, SKIN_TEXT, RuleKeyOfTab(tab, 2)), flags, captions.dates, "rule caption");
     }
     c.Grid(p, tab);
   }
