@@ -183,10 +183,8 @@ TEST(LoadLogs, EachLogThatGivesNothingOrIsCutShortIsNamedWithTheLikelyCause) {
     WriteBytes(dir.File(f.name), f.bytes);
     paths.push_back(dir.File(f.name));
   }
-  CMP4TextParser* parser = CMP4TextParser::GetInstance();
-  parser->SetMask(kDefaultLogMask);
   CSortGpsArray track;
-  const LogLoadReport report = LoadLogsIntoTrack(*parser, paths, track);
+  const LogLoadReport report = LoadLogsIntoTrack(CMP4TextParser(), paths, track);
   std::vector<std::string> expected;
   for (const auto& f : files) {
     if (!f.warning)
