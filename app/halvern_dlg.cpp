@@ -70,16 +70,12 @@ CHalvernDlg::CHalvernDlg(const QString& baseDir, const DesktopEnvironment& envir
 }
 
 CHalvernDlg::~CHalvernDlg() {
-  if (worker_.joinable()) {
-    cancelRequested.store(1);
-    worker_.join();
-  }
+  job_.reset();  // a run still going is cancelled and waited for
   SaveLastRunKeys();
   // The page goes before its profile.
   delete map_;
   map_ = nullptr;
   delete mapProfile_;
-  if (parser_) CMP4TextParser::ReleaseInstance();
 }
 
 // ---------------------------------------------------------------- start-up
@@ -121,7 +117,12 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
   mapTimer_.start(kMapTimerPeriod);
   CreateFonts();
   PlaceControls();
-  parser_ = CMP4TextParser::GetInstance();
+  std::string maskError;
+  if (const auto mask = LogMaskFromEnvironment(&maskError))
+    parser_ = CMP4TextParser(*mask);
+  else
+    services_->ShowMessage(QString::fromStdString(maskError + "; the logs are read with the default mask."),
+                           MessageIcon::Error);
 
   const QDateTime now = QDateTime::currentDateTime();
   startPicker_->setDate(now.date());
@@ -317,7 +318,8 @@ QRect CHalvernDlg::ImageRect(int key) const { return ToQRect(session_.skin.GetRe
 
 QString CHalvernDlg::CaptionLine(int tab, int line) const {
   if (tab < 0 || tab >= kReportTabCount) return {};
-  return QString::fromStdString(session_.ruleCaptions[tab + (line == 1 ? kReportTabCount : 0)]);
+  const RuleCaption& captions = session_.ruleCaptions[static_cast<size_t>(tab)];
+  return QString::fromStdString(line == 1 ? captions.dates : captions.rule);
 }
 
 int64_t CHalvernDlg::PickerTime(bool end) const {
@@ -452,26 +454,24 @@ void CHalvernDlg::AttachGrids(bool attach) {
 }
 
 bool CHalvernDlg::RunAnalysis(const RunArguments& args) {
-  if (runHost_->IsRunning() || !parser_) return false;
+  if (runHost_->IsRunning()) return false;
   UpdateData(true);
   FitGridWidths();
-  const bool prepared = PrepareRun(session_, args, *parser_, runHost_->Observer(), runContext_);
+  // The worker builds its own track and tables: the views keep showing the
+  // session's until the run is finished.
+  job_ = quorvan::AnalysisJob::Start(session_, args, parser_, runHost_->Observer());
   UpdateData(false);
   update();
-  if (!prepared) return false;
-  // The worker rewrites the tables while it runs: the views let go of them
-  // until the run is finished.
-  AttachGrids(false);
-  runHost_->Begin([this] { worker_ = std::thread([this] { LoadWorker(runContext_); }); },
-                  [this, args](bool cancelled) { FinishHostedRun(args, cancelled); });
+  if (!job_) return false;
+  runHost_->Begin([] {}, [this, args](bool) { FinishHostedRun(args); });
   return true;
 }
 
-void CHalvernDlg::FinishHostedRun(const RunArguments& args, bool cancelled) {
-  if (worker_.joinable()) worker_.join();
-  AttachGrids(true);
+void CHalvernDlg::FinishHostedRun(const RunArguments& args) {
+  const std::unique_ptr<quorvan::AnalysisJob> job = std::move(job_);
   const int previous = session_.currentTab;
-  const RunOutcome outcome = FinishRun(session_, args, cancelled);
+  const RunOutcome outcome = job->Finish();
+  AttachGrids(true);
   if (outcome == RunOutcome::Done) {
     session_.currentTab = previous;
     ShowReportTab(args.tab, previous);

@@ -12,7 +12,6 @@
 
 #include <array>
 #include <memory>
-#include <thread>
 
 #include "app/img_button.h"
 #include "app/map_component.h"
@@ -20,7 +19,7 @@
 #include "app/report_grid_view.h"
 #include "app/run_host.h"
 #include "app/window_services.h"
-#include "session/load_pipeline.h"
+#include "session/analysis_job.h"
 
 class QWebEngineProfile;
 
@@ -155,7 +154,7 @@ class CHalvernDlg : public QDialog {
   void FitGridWidths();
   void AttachGrids(bool attach);
   void ShowTabControls(int tab);
-  void FinishHostedRun(const RunArguments& args, bool cancelled);
+  void FinishHostedRun(const RunArguments& args);
   void SaveLastRunKeys();
   void PaintRuleArea(QPainter& painter);
   void PaintReportForm(QPainter& painter);
@@ -173,7 +172,7 @@ class CHalvernDlg : public QDialog {
   NetworkState* network_ = nullptr;
   WindowNotifier notifier_;
   AnalysisSession session_;
-  CMP4TextParser* parser_ = nullptr;
+  CMP4TextParser parser_;  // with the mask the environment names
 
   QString mapPagePath_;
   QString shapeProblem_;
@@ -200,8 +199,7 @@ class CHalvernDlg : public QDialog {
   CMapComponent* map_ = nullptr;
   QTimer mapTimer_;
   CRunHost* runHost_ = nullptr;
-  RunContext runContext_;
-  std::thread worker_;
+  std::unique_ptr<quorvan::AnalysisJob> job_;  // the run going on, if any
 
   bool ruleArea_ = false;
   bool mapPageLoaded_ = false;
