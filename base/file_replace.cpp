@@ -1,20 +1,38 @@
 #include "base/file_replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <random>
+#include <string_view>
 
 namespace {
 
+using quorvan::LinkAtTarget;
+
 FileReplaceResult Failed(FileReplaceStage stage, int error) { return {stage, error}; }
 
-// The file a path finally names: a link is replaced through its target, so a
-// settings file kept elsewhere and linked in stays where it is.
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a path finally names when links are followed: a settings file
+// kept elsewhere and linked in stays where it is.
 std::string ResolvedTarget(const std::string& path) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
@@ -23,17 +41,64 @@ std::string ResolvedTarget(const std::string& path) {
   return resolved;
 }
 
-// Opens a new, not yet existing file beside target; the umask applies to it
-// as to any file we create.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr size_t kTagDigits = 8;
+
+std::string TemporaryPrefix(const std::string& target) { return "." + BaseNameOf(target) + std::string(kTemporaryMark); }
+
+// Opens a new, not yet existing file beside target. O_EXCL refuses any name
+// that exists, a planted link included; the umask applies as to any new file.
 int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
-  static std::atomic<unsigned> counter{0};
+  thread_local std::mt19937 random{std::random_device{}()};
+  const std::string stem = DirectoryOf(target) + "/" + TemporaryPrefix(target) + std::to_string(getpid()) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-    int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    char tag[kTagDigits + 1];
+    std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(random()));
+    tempPath = stem + tag;
+    const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
+}
+
+// The process number of a name TemporaryPrefix(target) + "PID-TAG", or 0
+// when the rest of the name is not of that form.
+pid_t TemporaryOwner(std::string_view rest) {
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 9 || rest.size() != dash + 1 + kTagDigits) return 0;
+  long pid = 0;
+  for (size_t i = 0; i < dash; ++i) {
+    if (rest[i] < '0' || rest[i] > '9') return 0;
+    pid = pid * 10 + (rest[i] - '0');
+  }
+  for (char c : rest.substr(dash + 1))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+bool ProcessIsGone(pid_t pid) { return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Removes what killed runs left of their replaces of target: only our own
+// temporaries of this very file, only plain files of ours, and only when the
+// process that made them is gone and they have not changed for a while.
+void RemoveStaleTemporaries(const std::string& target) {
+  const std::string directory = DirectoryOf(target);
+  const std::string prefix = TemporaryPrefix(target);
+  DIR* dir = opendir(directory.c_str());
+  if (!dir) return;
+  const time_t oldest = time(nullptr) - quorvan::kStaleTemporaryMinutes * 60;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.substr(0, prefix.size()) != prefix) continue;
+    const pid_t owner = TemporaryOwner(name.substr(prefix.size()));
+    if (owner == 0 || owner == getpid()) continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_mtime > oldest) continue;
+    if (ProcessIsGone(owner)) unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
 }
 
 bool WriteAll(int fd, const unsigned char* data, size_t size) {
@@ -49,17 +114,32 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
   return true;
 }
 
+// The rename is only as durable as the directory entry it changed.
+bool SyncDirectoryOf(const std::string& path) {
+  const int fd = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Some file systems cannot sync a directory at all; nothing more can be done there.
+  const bool synced = fsync(fd) == 0 || errno == EINVAL;
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return synced;
+}
+
 }  // namespace
 
-FileReplaceResult ReplaceFileContents(const std::string& path, const void* data, size_t size) {
+FileReplaceResult ReplaceFileContents(const std::string& path, const void* data, size_t size, LinkAtTarget link) {
   if (path.empty()) return Failed(FileReplaceStage::Create, ENOENT);
-  const std::string target = ResolvedTarget(path);
+  const std::string target = link == LinkAtTarget::Follow ? ResolvedTarget(path) : path;
 
   struct stat existing;
-  const bool exists = stat(target.c_str(), &existing) == 0;
-  if (exists) {
+  const bool exists = lstat(target.c_str(), &existing) == 0;
+  const bool existingFile = exists && S_ISREG(existing.st_mode);
+  if (exists && !existingFile) {
     if (S_ISDIR(existing.st_mode)) return Failed(FileReplaceStage::Create, EISDIR);
-    if (!S_ISREG(existing.st_mode)) return Failed(FileReplaceStage::Create, EINVAL);
+    // A link here is replaced; a pipe or a device is not ours to replace.
+    if (!S_ISLNK(existing.st_mode)) return Failed(FileReplaceStage::Create, EINVAL);
+  } else if (existingFile) {
     // A file the user has made read-only is not silently replaced.
     if (access(target.c_str(), W_OK) != 0) return Failed(FileReplaceStage::Create, errno);
   } else if (errno != ENOENT) {
@@ -76,16 +156,18 @@ FileReplaceResult ReplaceFileContents(const std::string& path, const void* data,
     return Failed(FileReplaceStage::Write, error);
   };
 
-  if (exists) {
+  if (existingFile) {
     // Best effort: a file we may not chown keeps our ownership, which is no loss.
     (void)fchmod(fd, existing.st_mode & 07777);
     (void)!fchown(fd, existing.st_uid, existing.st_gid);
   }
   if (!WriteAll(fd, static_cast<const unsigned char*>(data), size)) return abandon(errno);
   if (fsync(fd) != 0) return abandon(errno);
-  int closed = close(fd);
+  const int closed = close(fd);
   fd = -1;
   if (closed != 0) return abandon(errno);
   if (rename(tempPath.c_str(), target.c_str()) != 0) return abandon(errno);
+  if (!SyncDirectoryOf(target)) return Failed(FileReplaceStage::Write, errno);
+  RemoveStaleTemporaries(target);
   return {};
 }

@@ -1,14 +1,22 @@
 #pragma once
-// Replacing a whole file so that a failure never leaves it half written: the
-// new contents go to a temporary file in the same directory, which then takes
-// the file's name in one rename. Until that rename the old file is untouched.
+// Replacing a whole file so that neither a failure nor a crash leaves it half
+// written: the new contents go to a fresh temporary file made beside the
+// target (created exclusively, so nothing planted there is ever followed),
+// are synced to the disk, and take the target's name in one rename; the
+// directory is synced after it, so the new name survives a power cut too.
+// Until the rename the old file is untouched.
+//
+// Temporary files are named ".NAME.tmp-PID-TAG" (PID the writing process,
+// TAG eight random hexadecimal digits). A run that was killed leaves its
+// temporary behind; the next replace of the same file removes it once the
+// process that made it is gone.
 #include <cstddef>
 #include <string>
 
 enum class FileReplaceStage {
   Done,    // the file now holds the new contents
   Create,  // the file could not be created (or an existing one may not be replaced)
-  Write    // writing, flushing or renaming the new contents failed
+  Write    // writing, syncing or renaming the new contents failed
 };
 
 struct FileReplaceResult {
@@ -17,7 +25,23 @@ struct FileReplaceResult {
   bool ok() const { return stage == FileReplaceStage::Done; }
 };
 
-// Writes size bytes to path, creating the file or replacing it. A symbolic
-// link is followed, so the file it names is replaced rather than the link. An
-// existing file keeps its permission bits (and its owner where we may keep it).
-FileReplaceResult ReplaceFileContents(const std::string& path, const void* data, size_t size);
+namespace quorvan {
+
+// What a symbolic link at the target's path stands for.
+enum class LinkAtTarget {
+  Replace,  // the link is replaced by the new file; whatever it points to is never touched
+  Follow    // the file it points to is replaced: a settings file kept elsewhere and linked in on purpose
+};
+
+// How old a temporary of a process that is gone must be before a later run
+// removes it: a writer on another machine sharing the directory, or in
+// another process namespace, may run under a number this system does not see.
+inline constexpr int kStaleTemporaryMinutes = 10;
+
+}  // namespace quorvan
+
+// Writes size bytes to path, creating the file or replacing it. An existing
+// file keeps its permission bits (and its owner where we may keep it); a file
+// that is read-only for us, a directory or a special file is not replaced.
+FileReplaceResult ReplaceFileContents(const std::string& path, const void* data, size_t size,
+                                      quorvan::LinkAtTarget link = quorvan::LinkAtTarget::Replace);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <unordered_map>
 
+#include "base/file_replace.h"
 #include "geocode/coordinate_text.h"
 #include "geocode/sjis_text.h"
 
@@ -166,20 +166,10 @@ bool BuildDatabase(const std::vector<AddressPoint>& points, uint32_t blockSize, 
 }
 
 bool WriteDatabaseFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-  std::string temporary = path + ".part";
-  FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) {
-    error = "cannot write '" + temporary + "': " + std::strerror(errno);
-    return false;
-  }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot write '" + path + "': " + std::strerror(errno);
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  const FileReplaceResult written = ReplaceFileContents(path, bytes.data(), bytes.size());
+  if (written.ok()) return true;
+  error = "cannot write '" + path + "': " + std::strerror(written.error);
+  return false;
 }
 
 }  // namespace gis

@@ -56,7 +56,8 @@ constexpr uint32_t kDefaultBlockSize = 100000;
 bool BuildDatabase(const std::vector<AddressPoint>& points, uint32_t blockSize, std::vector<uint8_t>& bytes,
                    std::string& error, BuildSummary* summary = nullptr);
 
-// Writes the bytes to path (replacing it through a temporary file next to it).
+// Writes the bytes to path, replacing it only once they are all on the disk
+// (a link at path is replaced, never followed).
 bool WriteDatabaseFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
 }  // namespace gis

@@ -208,7 +208,8 @@ std::string IniDocument::Text() const {
 
 bool IniDocument::Save(const std::string& path) const {
   std::string text = Text();
-  return ReplaceFileContents(path, text.data(), text.size()).ok();
+  // People link a settings file kept elsewhere into place on purpose.
+  return ReplaceFileContents(path, text.data(), text.size(), quorvan::LinkAtTarget::Follow).ok();
 }
 
 std::string ReadProfileString(const std::string& path, const std::string& section, const std::string& key,

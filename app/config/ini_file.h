@@ -39,7 +39,8 @@ class IniDocument {
 
   // The whole file as it would be written.
   std::string Text() const;
-  // Writes Text() to path through a temporary file, so a failure keeps the old file.
+  // Writes Text() to path through a temporary file, so a failure keeps the
+  // old file. A path that is a symbolic link updates the file it points to.
   bool Save(const std::string& path) const;
 
  private:

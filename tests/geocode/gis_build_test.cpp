@@ -1,12 +1,17 @@
 // Databases built from CSV, read back through libTessaly.so, and the two
 // commands of quorvan that make and query them.
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 #include "geocode/gis_csv.h"
 #include "geocode/sjis_text.h"
 #include "gis_test_support.h"
+#include "tests/support/sync_recorder.h"
 
 using namespace gistest;
 
@@ -128,6 +133,16 @@ TEST(GisBuild, BadInputSaysWhichLine) {
   }
 }
 
+TEST(GisBuild, TheDatabaseFileIsOnTheDiskBeforeItTakesItsName) {
+  ScratchDir dir;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(Build(std::string(kHeader) + "a,b,c,1,35.61,139.69\n", bytes, error));
+  sync_recorder::Take();
+  ASSERT_TRUE(gis::WriteDatabaseFile(dir.File("out.gis"), bytes, error)) << error;
+  EXPECT_TRUE(sync_recorder::SyncedIntoPlace(sync_recorder::Take(), dir.File("out.gis")));
+}
+
 // Runs bin/quorvan with the arguments; returns the exit code and the output.
 int RunQuorvan(const std::string& arguments, std::string& output) {
   std::string command = std::string(QUORVAN_BIN_DIR) + "/quorvan " + arguments + " 2>&1";
@@ -189,6 +204,31 @@ TEST(GisCommands, BuildErrorNamesTheLineAndWritesNothing) {
   EXPECT_EQ(RunQuorvan("gis-build --csv " + dir.File("in.csv") + " --out " + dir.File("out.gis"), output), 1);
   EXPECT_NE(output.find("line 3: latitude 'north' is not a decimal number"), std::string::npos) << output;
   EXPECT_FALSE(Exists(dir.File("out.gis")));
+}
+
+// Links planted at the output or at any name a build might use beside it
+// lead nowhere, and builds to one output at the same time do not collide.
+TEST(GisCommands, BuildsReplaceLinksAndNeverShareATemporaryFile) {
+  ScratchDir dir;
+  std::ofstream(dir.File("in.csv")) << kHeader << "東京都,渋谷区,道玄坂,2丁目,35.6580,139.6960\n";
+  std::ofstream(dir.File("victim")) << "precious";
+  const std::string out = dir.File("out.gis");
+  for (const std::string& planted : {out, out + ".part"}) ASSERT_EQ(symlink(dir.File("victim").c_str(), planted.c_str()), 0);
+  const std::string command = "gis-build --csv " + dir.File("in.csv") + " --out " + out;
+  std::vector<std::thread> builds;
+  std::atomic<int> failures{0};
+  for (int i = 0; i < 4; ++i)
+    builds.emplace_back([&] {
+      std::string output;
+      if (RunQuorvan(command, output) != 0) ++failures;
+    });
+  for (std::thread& b : builds) b.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(ReadText(dir.File("victim")), "precious");
+  struct stat st;
+  ASSERT_EQ(lstat(out.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(ReadText(out).size(), 220u);
 }
 
 TEST(GisCommands, ShippedDatabaseIsBuiltFromTheShippedCsv) {
