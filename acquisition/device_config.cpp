@@ -1,11 +1,11 @@
 #include "acquisition/device_config.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "base/file_read.h"
 #include "base/file_replace.h"
 #include "base/notifier.h"
 
@@ -45,12 +45,14 @@ bool CDeviceConfig::ReadDeviceConfig(const std::string& path, Notifier& notifier
   // leave a block mixed from two files.
   std::array<uint8_t, kFileSize> incoming;
   size_t got = 0;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  bool ok = fd >= 0 && ReadUpTo(fd, incoming.data(), incoming.size(), got);
-  int error = errno;
+  off_t size = 0;
+  quorvan::FileReadProblem problem;
+  const int fd = quorvan::OpenRegularFile(path, size, problem);
+  const bool ok = fd >= 0 && ReadUpTo(fd, incoming.data(), incoming.size(), got);
+  if (fd >= 0 && !ok) problem.why = std::strerror(errno);
   if (fd >= 0) close(fd);
   if (!ok) {
-    notifier.ShowMessage("Cannot read the device configuration file " + path + ": " + std::strerror(error) +
+    notifier.ShowMessage("Cannot read the device configuration file " + path + ": " + problem.why +
                              ". The previous settings stay in use.",
                          MessageIcon::Warning);
     return false;

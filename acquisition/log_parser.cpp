@@ -1,6 +1,5 @@
 #include "acquisition/log_parser.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/file_read.h"
 #include "base/lenient_numbers.h"
 #include "base/local_time.h"
 
@@ -224,6 +224,7 @@ LineScan ScanLine(const uint8_t* data, size_t pos, size_t size) {
 // The number of RMC sentences (and so of pulses) to expect, extrapolated
 // from the first 256 KiB with a tenth to spare.
 size_t ExpectedSentences(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
   const std::string_view head(reinterpret_cast<const char*>(data), std::min<size_t>(size, 256 * 1024));
   size_t count = 0;
   for (size_t at = head.find("RMC,"); at != std::string_view::npos; at = head.find("RMC,", at + 4)) ++count;
@@ -265,17 +266,15 @@ bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, 
     if (error) *error = std::move(text);
     return false;
   };
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(ErrnoText(path, "open"));
+  off_t fileSize = 0;
+  quorvan::FileReadProblem problem;
+  const int fd = quorvan::OpenRegularFile(path, fileSize, problem);
+  if (fd < 0) return fail("cannot read '" + path + "': " + problem.why);
   struct FdCloser {
     int fd;
     ~FdCloser() { close(fd); }
   } closer{fd};
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return fail(ErrnoText(path, "read"));
-  if (S_ISDIR(info.st_mode)) return fail("cannot read '" + path + "': it is a directory");
-  if (!S_ISREG(info.st_mode)) return fail("cannot read '" + path + "': not a regular file");
-  const size_t size = static_cast<size_t>(info.st_size);
+  const size_t size = static_cast<size_t>(fileSize);
   LogTextExtent unused;
   LogTextExtent& told = extent ? *extent : unused;
   told = {size, 0};

@@ -104,13 +104,15 @@ std::string ListField(std::string text) {
 }
 
 // Opens the store Config.ini names; its path is the directory followed by
-// the value, as the desktop program builds it.
-Outcome OpenStore(const Invocation& invocation, CDBManager& store) {
+// the value, as the desktop program builds it. Listing only reads: it
+// creates no database and changes no file.
+Outcome OpenStore(const Invocation& invocation, CDBManager& store,
+                  CDBManager::Access access = CDBManager::Access::ReadWrite) {
   const std::string database = ReadConfig(invocation).GetValue(CFG_Database);
   // A missing key reads as "0", which names no file anyone meant.
   if (database.empty() || database == "0")
     return Failed(invocation.ConfigPath() + " names no fuel database (key Database)");
-  store.OpenStore(invocation.ConfigDirectory() + database);
+  store.OpenStore(invocation.ConfigDirectory() + database, access);
   if (!store.IsOpen()) return Failed(store.LastError());
   return {};
 }
@@ -176,7 +178,7 @@ Outcome ListCommand(const Invocation& invocation) {
   if (from > to) return BadArguments("--from " + from + " is later than --to " + to);
 
   CDBManager store;
-  if (Outcome o = OpenStore(invocation, store); o.status) return o;
+  if (Outcome o = OpenStore(invocation, store, CDBManager::Access::ReadOnly); o.status) return o;
   std::vector<COilInfo> records;
   if (!store.LoadRecords(*invocation.Options().Value("car"), from, to, records)) return Failed(store.LastError());
   WarnAboutLeftOutRows(invocation, store);

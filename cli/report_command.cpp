@@ -265,7 +265,7 @@ int RunReport(const Invocation& invocation) {
 
   StderrNotifier notifier;
   AnalysisSession session;
-  OpenSession(session, invocation.ConfigDirectory(), notifier);
+  OpenSession(session, invocation.ConfigDirectory(), notifier, {}, CDBManager::Access::ReadOnly);
   session.recordings = options.logs;
   session.carInfo = options.car;
   session.rangeStart = *options.from;

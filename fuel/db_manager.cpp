@@ -1,11 +1,14 @@
 #include "fuel/db_manager.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "fuel/sqlite_statement.h"
@@ -148,7 +151,7 @@ CDBManager::~CDBManager() { Close(); }
 void CDBManager::Close() {
   db_.reset();
   open_ = 0;
-  readOnly_ = false;
+  readOnly_ = readOnlyAsked_ = false;
   path_.clear();
 }
 
@@ -170,19 +173,41 @@ void CDBManager::SetBusyTimeout(int milliseconds) {
   if (db_) sqlite3_busy_timeout(db_.get(), busyTimeoutMs_);
 }
 
-void CDBManager::OpenStore(const std::string& path) {
+void CDBManager::OpenStore(const std::string& path, Access access) {
   Close();
   lastError_.clear();
   openError_.clear();
+  auto refuse = [&](const std::string& why) {
+    Fail(why);
+    openError_ = lastError_;
+  };
   if (path.empty()) {
     // SQLite would open a private temporary database, and the user's fill-ups
     // would vanish with it.
-    Fail("no fuel database file is named");
-    openError_ = lastError_;
+    refuse("no fuel database file is named");
+    return;
+  }
+  // SQLite opens whatever the name leads to; a FIFO would hang the open.
+  struct stat info {};
+  const bool exists = stat(path.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) {
+    refuse("cannot open the fuel database " + path + ": " +
+           (S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file"));
+    return;
+  }
+  const bool readOnly = access == Access::ReadOnly;
+  if (readOnly && !exists) {
+    refuse("cannot open the fuel database " + path + ": " +
+           (errno == ENOENT ? std::string("it does not exist") : std::strerror(errno)));
+    return;
+  }
+  if (readOnly && info.st_size == 0) {
+    refuse("cannot open the fuel database " + path + ": it is an empty file, not a fuel database");
     return;
   }
   sqlite3* raw = nullptr;
-  int result = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int result = readOnly ? SQLITE_CANTOPEN
+                        : sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (result != SQLITE_OK) {
     const std::string why = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(result);
     sqlite3_close_v2(raw);
@@ -190,19 +215,20 @@ void CDBManager::OpenStore(const std::string& path) {
     // An existing file we may only read still serves the loads.
     result = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
     if (result != SQLITE_OK) {
+      const std::string readWhy = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(result);
       sqlite3_close_v2(raw);
-      Fail("cannot open the fuel database " + path + ": " + why);
-      openError_ = lastError_;
+      refuse("cannot open the fuel database " + path + ": " + (readOnly ? readWhy : why));
       return;
     }
   }
   db_.reset(raw);
   sqlite3_busy_timeout(raw, busyTimeoutMs_);
   readOnly_ = sqlite3_db_readonly(raw, "main") == 1;
+  readOnlyAsked_ = readOnly;
   if (!EnsureOilTable(path)) {
     openError_ = lastError_;
     db_.reset();
-    readOnly_ = false;
+    readOnly_ = readOnlyAsked_ = false;
     return;
   }
   open_ = 1;
@@ -219,6 +245,7 @@ bool CDBManager::EnsureOilTable(const std::string& path) {
     tables = static_cast<int>(probe.Int(0));
   }
   if (tables == 0) {
+    if (readOnlyAsked_) return Fail("the fuel database " + path + " has no table oil, so no fuel records");
     if (readOnly_) return Fail(path + " is read-only and has no table oil");
     SqliteStatement create(db, kCreateOilTable);
     if (!create.IsPrepared() || !create.Run()) return FailWithSqlite("cannot create the table oil in " + path);

@@ -25,11 +25,19 @@ class CDBManager {
   CDBManager(const CDBManager&) = delete;
   CDBManager& operator=(const CDBManager&) = delete;
 
+  enum class Access {
+    ReadWrite,  // what the window's store does: create what is missing, save
+    ReadOnly    // for commands that only read: nothing is created or changed
+  };
+
   // Opens (creating when missing) the database, sets the busy timeout and
   // creates the table "oil" when missing. IsOpen() tells the outcome; when it
   // is false LastError() says why. A file the process may not write is opened
-  // read-only: loads work, saves fail and say so.
-  void OpenStore(const std::string& path);
+  // read-only: loads work, saves fail and say so. With Access::ReadOnly a
+  // missing file, an empty one or one without the table is an error that
+  // names what is missing, and the file stays exactly as it was. A name that
+  // leads to no regular file (a FIFO, a device) is refused either way.
+  void OpenStore(const std::string& path, Access access = Access::ReadWrite);
   bool IsOpen() const { return open_ != 0; }
   bool IsReadOnly() const { return readOnly_; }
   // The file of the open store; empty while none is open.
@@ -93,6 +101,7 @@ class CDBManager {
   int open_ = 0;
   bool readOnly_ = false;
   std::string path_;
+  bool readOnlyAsked_ = false;  // opened with Access::ReadOnly
   int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
   std::string lastError_;
   std::string openError_;  // why the last OpenStore failed

@@ -15,14 +15,14 @@ bool FileExists(const std::string& path) {
 // Without fuel records the reports still work, so a store that cannot be
 // opened is worth a warning, not a stop. A missing Database key names no file:
 // nothing is created in its place.
-void OpenFuelStore(AnalysisSession& session, Notifier& notifier) {
+void OpenFuelStore(AnalysisSession& session, Notifier& notifier, CDBManager::Access access) {
   const std::string name = session.config.GetValue(CFG_Database);
   if (name == "0" || name.empty()) {
     notifier.ShowMessage("Config.ini names no fuel database (key Database); fuel records are not available.",
                          MessageIcon::Warning);
     return;
   }
-  session.store.OpenStore(session.baseDir + name);
+  session.store.OpenStore(session.baseDir + name, access);
   if (!session.store.IsOpen())
     notifier.ShowMessage("The fuel database cannot be opened: " + session.store.LastError(), MessageIcon::Warning);
 }
@@ -53,17 +53,22 @@ void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, N
   CIniConfigSetup& config = session.config;
   config.SetFilePath(baseDir + "/Config.ini");
   config.ReadAll();
+  if (!config.ReadError().empty())
+    notifier.ShowMessage("Cannot read " + config.ReadError() + "; every setting reads as 0.", MessageIcon::Warning);
   session.defaultDeviceConfigPath = baseDir + config.GetValue(CFG_DefCfgPath);
   LoadStartSettings(session, notifier);
   session.skin.SetImageFolder(baseDir + config.GetValue(CFG_ImagePath));
   session.skin.SetSkinFile(baseDir + config.GetValue(CFG_SkinPath));
   session.skin.LoadSkin();
+  if (!session.skin.LoadError().empty())
+    notifier.ShowMessage("Cannot read the skin " + session.skin.LoadError() + "; its texts stay empty.",
+                         MessageIcon::Warning);
   session.style = DateTimeStyleFromSkin(session.skin);
 }
 
-void OpenSessionStores(AnalysisSession& session, Notifier& notifier) {
+void OpenSessionStores(AnalysisSession& session, Notifier& notifier, CDBManager::Access storeAccess) {
   const CIniConfigSetup& config = session.config;
-  OpenFuelStore(session, notifier);
+  OpenFuelStore(session, notifier, storeAccess);
   session.templatePath = session.baseDir + config.GetValue(CFG_ReportSrc);
   session.settings.speedInterval = ReadSpeedInterval(config);
   session.reportCounter = StartOfDayBookkeeping(config, TodayText());
@@ -73,9 +78,9 @@ void OpenSessionStores(AnalysisSession& session, Notifier& notifier) {
 }
 
 void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier& notifier,
-                 const card::DiscoveryRoots& cardRoots) {
+                 const card::DiscoveryRoots& cardRoots, CDBManager::Access storeAccess) {
   OpenSessionSettings(session, baseDir, notifier, cardRoots);
-  OpenSessionStores(session, notifier);
+  OpenSessionStores(session, notifier, storeAccess);
 }
 
 void RebuildRuleCaptions(AnalysisSession& session) {

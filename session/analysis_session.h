@@ -74,16 +74,21 @@ struct AnalysisSession {
 // skin and its date style, opens the fuel store, does the start-of-day
 // bookkeeping of the report counter and checks that the address database
 // exists (telling the user when it does not). The card is looked for in the
-// trees of cardRoots, which the session keeps for the Setup command.
+// trees of cardRoots, which the session keeps for the Setup command. A
+// Config.ini or skin that is there but cannot be read is told too. A session
+// for commands that only read opens the fuel store with
+// CDBManager::Access::ReadOnly.
 void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier& notifier,
-                 const card::DiscoveryRoots& cardRoots = {});
+                 const card::DiscoveryRoots& cardRoots = {},
+                 CDBManager::Access storeAccess = CDBManager::Access::ReadWrite);
 // The two halves of OpenSession, for a window that shapes itself in between:
 // Config.ini, the card, analysis settings, skin and date style; then the fuel
 // store, the template path, the speed interval, the report counter and the
 // address database check.
 void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, Notifier& notifier,
                          const card::DiscoveryRoots& cardRoots = {});
-void OpenSessionStores(AnalysisSession& session, Notifier& notifier);
+void OpenSessionStores(AnalysisSession& session, Notifier& notifier,
+                       CDBManager::Access storeAccess = CDBManager::Access::ReadWrite);
 
 // The two caption lines of every tab, from the settings and the selection's dates.
 void RebuildRuleCaptions(AnalysisSession& session);

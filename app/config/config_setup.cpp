@@ -39,7 +39,9 @@ const char* ConfigKeyName(int index) { return ValidIndex(index) ? kKeyNames[inde
 
 bool CIniConfigSetup::ReadAll() {
   IniDocument document;
-  document.Load(path_);  // an unreadable file reads as an empty one: every key "0"
+  // An unreadable file reads as an empty one: every key "0"; the caller can say why.
+  document.Load(path_);
+  readError_ = document.Error();
   for (int i = 0; i < CFG_KEY_COUNT; ++i) values_[i] = document.Get(kSection, kKeyNames[i], "0", kMaxValueChars);
   return true;
 }

@@ -45,6 +45,10 @@ class CIniConfigSetup {
   const std::string& FilePath() const { return path_; }
 
   bool ReadAll();               // every key, "0" when missing; always true
+  // Why the last ReadAll found a file it could not read (a directory, a
+  // FIFO or device, a file far too large: every key then reads "0"); empty
+  // when the file was read or is not there.
+  const std::string& ReadError() const { return readError_; }
   // Every key in one replace of the file; stops at the first value that
   // cannot be stored (a line break in it) and writes the keys before it.
   bool WriteAll();
@@ -56,6 +60,7 @@ class CIniConfigSetup {
   std::string values_[CFG_KEY_COUNT] = {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0",
                                         "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"};
   std::string path_;
+  std::string readError_;
 };
 
 // Start-of-day bookkeeping of the report counter (keys LastRunDay and

@@ -1,12 +1,8 @@
 #include "app/config/ini_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string_view>
 
+#include "base/file_read.h"
 #include "base/file_replace.h"
 
 namespace {
@@ -75,32 +71,22 @@ std::string CutToCharacters(const std::string& text, size_t maxChars) {
 }
 
 bool IniDocument::Load(const std::string& path) {
+  SetText({});
+  std::string bytes;
+  quorvan::FileReadProblem problem;
+  if (!quorvan::ReadRegularFile(path, kMaxFileBytes, bytes, problem)) {
+    if (problem.Missing()) return true;  // not there yet: an empty file
+    error_ = path + ": " + problem.why;
+    return false;
+  }
+  SetText(bytes);
+  return true;
+}
+
+void IniDocument::SetText(std::string_view rest) {
   lines_.clear();
   byteOrderMark_ = false;
   error_.clear();
-
-  std::string bytes;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return true;  // not there yet: an empty file
-    error_ = path + ": " + std::strerror(errno);
-    return false;
-  }
-  char buffer[16384];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error_ = path + ": " + std::strerror(errno);
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-
-  std::string_view rest = bytes;
   if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     byteOrderMark_ = true;
     rest.remove_prefix(kByteOrderMark.size());
@@ -115,7 +101,6 @@ bool IniDocument::Load(const std::string& path) {
     lines_.push_back({std::string(rest.substr(0, crlf ? lf - 1 : lf)), crlf ? "\r\n" : "\n"});
     rest.remove_prefix(lf + 1);
   }
-  return true;
 }
 
 int IniDocument::FindSection(const std::string& section) const {

@@ -9,6 +9,7 @@
 // its own line end (CR LF or LF), and added lines take the file's first one
 // (LF for a new file). When a section or key occurs twice, the first counts.
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Reads section/key of the file; returns fallback when the file, the section
@@ -26,10 +27,17 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
 // One INI file in memory, for callers that read or write many keys at once.
 class IniDocument {
  public:
+  // No settings or skin file comes near this; a larger one (or a device that
+  // never ends) is not read into memory.
+  static constexpr size_t kMaxFileBytes = size_t(4) << 20;
+
   // A missing file loads as an empty document (true); false when the file
-  // exists but cannot be read, and error then says why.
+  // exists but cannot be read (a directory, a FIFO or device, a file larger
+  // than kMaxFileBytes), and error then says why.
   bool Load(const std::string& path);
   const std::string& Error() const { return error_; }
+  // The document of a file's bytes, as Load reads them.
+  void SetText(std::string_view bytes);
 
   // As ReadProfileString, on the loaded lines.
   std::string Get(const std::string& section, const std::string& key, const std::string& fallback,

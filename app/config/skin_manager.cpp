@@ -32,7 +32,9 @@ void CSkinManager::SetImageFolder(const std::string& path) {
 void CSkinManager::LoadSkin() {
   entries_.clear();
   IniDocument skin;
-  skin.Load(skinFile_);  // a missing or unreadable skin leaves every entry empty, unreported
+  // A missing or unreadable skin leaves every entry empty; only an unreadable one has a reason to give.
+  skin.Load(skinFile_);
+  loadError_ = skin.Error();
   for (int section : {SKIN_IMAGE, SKIN_TEXT}) {
     for (int i = 0; i < kKeyCounts[section]; ++i) {
       std::string value = skin.Get(kSectionNames[section], KeyName(section, i), "", kMaxValueChars);

@@ -27,6 +27,10 @@ class CSkinManager {
   const std::string& SkinFile() const { return skinFile_; }
   const std::string& ImageFolder() const { return imageFolder_; }
   void LoadSkin();
+  // Why the last LoadSkin found a skin file it could not read (a directory,
+  // a FIFO or device, a file far too large: every entry is then empty);
+  // empty when it was read or is not there.
+  const std::string& LoadError() const { return loadError_; }
 
   SkinEntry GetEntry(int section, int index) const;
   std::string GetText(int index) const;        // text of a "UI_TEXT" entry
@@ -49,5 +53,6 @@ class CSkinManager {
   std::map<int, std::string> tips_;           // by image key index
   std::string skinFile_;
   std::string imageFolder_ = "./";
+  std::string loadError_;
   CDeviceConfig deviceConfig_;
 };

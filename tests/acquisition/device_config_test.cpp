@@ -8,6 +8,7 @@
 #include "base/notifier.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/stuck_reader_guard.h"
 
 namespace {
 
@@ -108,7 +109,10 @@ TEST_F(DeviceConfigTest, AShortFileFillsOnlyTheStartOfTheBlock) {
 TEST_F(DeviceConfigTest, AFileThatCannotBeReadKeepsBlockAndValuesAndTellsTheUser) {
   WriteBytes("full.cfg", CameraFile());
   std::filesystem::create_directory(Path("folder.cfg"));
-  for (const std::string& bad : {Path("missing.cfg"), Path("folder.cfg")}) {
+  // A FIFO or a device named as the file is refused at once: one would wait
+  // for a writer forever, the other give bytes that are no configuration.
+  StuckReaderGuard fifo(Path("fifo.cfg"));
+  for (const std::string& bad : {Path("missing.cfg"), Path("folder.cfg"), fifo.Path(), std::string("/dev/zero")}) {
     SCOPED_TRACE(bad);
     CDeviceConfig config;
     ASSERT_TRUE(config.ReadDeviceConfig(Path("full.cfg"), notifier_));
@@ -123,6 +127,7 @@ TEST_F(DeviceConfigTest, AFileThatCannotBeReadKeepsBlockAndValuesAndTellsTheUser
     ASSERT_EQ(notifier_.shown.size(), 1u);
     EXPECT_NE(notifier_.shown[0].text.find(bad), std::string::npos) << notifier_.shown[0].text;
   }
+  EXPECT_FALSE(fifo.Rescued()) << "the read waited on the FIFO";
 }
 
 TEST_F(DeviceConfigTest, AFileThatCannotBeCreatedSaysOpenFailed) {

@@ -8,6 +8,7 @@
 #include "acquisition/log_parser.h"
 #include "tests/acquisition/log_fixture.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/stuck_reader_guard.h"
 
 namespace {
 
@@ -155,6 +156,25 @@ TEST(LogParser, ReportsFilesThatCannotBeRead) {
   EXPECT_FALSE(parser.ParseFile(dir.Path(), samples, pulses, {}, &error));
   EXPECT_NE(error.find("directory"), std::string::npos) << error;
   EXPECT_EQ(samples.GetSize(), 0);
+
+  // A FIFO would wait for a writer forever, a device never end.
+  StuckReaderGuard fifo(dir.File("fifo.gog"));
+  ASSERT_TRUE(fifo.Made());
+  for (const std::string& special : {fifo.Path(), std::string("/dev/zero")}) {
+    EXPECT_FALSE(parser.ParseFile(special, samples, pulses, {}, &error)) << special;
+    EXPECT_EQ(error, "cannot read '" + special + "': it is not a regular file");
+  }
+  EXPECT_FALSE(fifo.Rescued()) << "the parse waited on the FIFO";
+}
+
+TEST(LogParser, AnEmptyBufferGivesNothing) {
+  const CMP4TextParser parser;
+  CSortGpsArray samples;
+  CPulseArray pulses;
+  uint8_t none = 0;
+  EXPECT_EQ(parser.ParseBuffer(&none, 0, samples, pulses), 0u);
+  EXPECT_EQ(samples.GetSize(), 0);
+  EXPECT_EQ(pulses.GetSize(), 0);
 }
 
 TEST(LogParser, ProgressRisesToOneHundredPercent) {

@@ -10,6 +10,7 @@
 #include "app/config/ini_file.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/stuck_reader_guard.h"
 
 namespace {
 
@@ -108,6 +109,27 @@ TEST_F(IniFileTest, MissingFileOrDirectoryGivesTheFallback) {
   EXPECT_EQ(ReadProfileString(Path("none/deeper.ini"), "Config", "A", "0", 1023), "0");
 }
 
+// A FIFO would wait for a writer forever and /dev/zero never ends; a file
+// far larger than any settings file is not read into memory either.
+TEST_F(IniFileTest, SpecialAndHugeFilesAreRefusedWithTheReason) {
+  StuckReaderGuard fifo(Path("fifo.ini"));
+  WriteFile("huge.ini", "[Config]\nA=1\n");
+  ASSERT_EQ(truncate(Path("huge.ini").c_str(), off_t(64) << 20), 0);
+  struct Case {
+    std::string path, error;
+  };
+  for (const Case& c : {Case{fifo.Path(), fifo.Path() + ": it is not a regular file"},
+                        Case{"/dev/zero", "/dev/zero: it is not a regular file"},
+                        Case{Path("huge.ini"), Path("huge.ini") + ": it is larger than 4 MiB"}}) {
+    IniDocument document;
+    EXPECT_FALSE(document.Load(c.path));
+    EXPECT_EQ(document.Error(), c.error);
+    EXPECT_EQ(ReadProfileString(c.path, "Config", "A", "fallback", 1023), "fallback");
+    EXPECT_FALSE(WriteProfileString(c.path, "Config", "A", "2"));
+  }
+  EXPECT_FALSE(fifo.Rescued()) << "the read waited on the FIFO";
+}
+
 TEST_F(IniFileTest, CutsAtTheCharacterLimitWithoutSplittingASequence) {
   // 1030 characters of two bytes each: the cut keeps 1023 whole characters.
   std::string longText;
@@ -203,6 +225,15 @@ TEST_F(ConfigSetupTest, ReadsPresentKeysAndZeroForTheOthers) {
   EXPECT_EQ(config.GetValue(CFG_PlayerURL), "");
   EXPECT_EQ(config.GetValue(CFG_EcoSpeed), "80");
   EXPECT_EQ(config.GetValue(CFG_EcoTime), "0");
+}
+
+TEST_F(ConfigSetupTest, AFileThatCannotBeReadSaysWhyAndReadsZero) {
+  ASSERT_EQ(mkdir(Path("Config.ini").c_str(), 0755), 0);
+  CIniConfigSetup config = Loaded();
+  EXPECT_EQ(config.ReadError(), Path("Config.ini") + ": it is a directory");
+  EXPECT_EQ(config.GetValue(CFG_EcoSpeed), "0");
+  ASSERT_EQ(rmdir(Path("Config.ini").c_str()), 0);
+  EXPECT_EQ(Loaded().ReadError(), "") << "a missing file is no error";
 }
 
 TEST_F(ConfigSetupTest, ValuesAreCutAt1023Characters) {

@@ -104,6 +104,16 @@ TEST_F(SkinManagerTest, MissingSkinFileLeavesEveryEntryEmpty) {
   EXPECT_EQ(skin.GetImagePath(IMG_BG_Main), "/images/");
 }
 
+TEST_F(SkinManagerTest, ASkinThatIsNoFileIsRefusedAtOnce) {
+  // A skin named /dev/zero once grew without end.
+  CSkinManager skin;
+  skin.SetSkinFile("/dev/zero");
+  skin.LoadSkin();
+  EXPECT_EQ(skin.LoadError(), "/dev/zero: it is not a regular file");
+  EXPECT_EQ(skin.GetText(TXT_ProgramTitle), "");
+  EXPECT_EQ(Loaded("[UI_TEXT]\nProgramTitle=0,0,0,0,Quorvan\n").LoadError(), "");
+}
+
 TEST_F(SkinManagerTest, ValuesAreCutAt2047Characters) {
   // The cut counts the whole value, its four position fields included.
   CSkinManager skin = Loaded("[UI_TEXT]\nInternetError=0,0,0,0," + std::string(3000, 'x') + "\n");

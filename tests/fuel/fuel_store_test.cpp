@@ -14,6 +14,7 @@
 #include "fuel/db_manager.h"
 #include "tests/fuel/fuel_test_support.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/stuck_reader_guard.h"
 
 namespace {
 
@@ -391,6 +392,58 @@ TEST_F(FuelStoreTest, ReadOnlyFileWithoutTheTableDoesNotOpen) {
     return {};
   });
   EXPECT_EQ(failure, "");
+}
+
+// Commands that only read open the store read-only: whatever is missing is
+// named, and nothing is created or changed on the disk.
+TEST_F(FuelStoreTest, ReadOnlyAccessCreatesNothingAndNamesWhatIsMissing) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"NoFile", [] {}, ": it does not exist"},
+      {"EmptyFile", [this] { std::ofstream(path_, std::ios::binary).flush(); }, ": it is an empty file, not a fuel database"},
+      {"NoTable", [this] { ASSERT_EQ(RawDatabase(path_).Execute("create table other (x)"), ""); },
+       " has no table oil, so no fuel records"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(path_.c_str());
+    c.prepare();
+    const bool existed = std::ifstream(path_).good();
+    const std::string before = existed ? ReadWholeFile(path_) : "";
+    CDBManager store;
+    store.OpenStore(path_, CDBManager::Access::ReadOnly);
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_THAT(store.LastError(), HasSubstr(path_ + c.message));
+    store.Close();
+    EXPECT_EQ(std::ifstream(path_).good(), existed);
+    if (existed) {
+      EXPECT_EQ(ReadWholeFile(path_), before);
+    }
+  }
+  Seed("insert into oil values (1, '0000', '2026-12-14', '08:00:00', 40, 0)");
+  CDBManager store;
+  store.OpenStore(path_, CDBManager::Access::ReadOnly);
+  ASSERT_TRUE(store.IsOpen()) << store.LastError();
+  std::vector<COilInfo> records;
+  EXPECT_EQ(store.LoadRecords("0000", "2026-12-14", "2026-12-14", records), 1);
+  EXPECT_EQ(records.size(), 1u);
+}
+
+// SQLite opens whatever a name leads to; a FIFO would hang it.
+TEST_F(FuelStoreTest, ANameThatLeadsToNoFileIsRefusedAtOnce) {
+  StuckReaderGuard fifo(path_);
+  ASSERT_TRUE(fifo.Made());
+  for (CDBManager::Access access : {CDBManager::Access::ReadWrite, CDBManager::Access::ReadOnly}) {
+    CDBManager store;
+    store.OpenStore(path_, access);
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_EQ(store.LastError(), "cannot open the fuel database " + path_ + ": it is not a regular file");
+  }
+  EXPECT_FALSE(fifo.Rescued()) << "the open waited on the FIFO";
 }
 
 // Files the store must refuse, and leave as they are.

@@ -1,0 +1,90 @@
+#include "base/file_read.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace quorvan {
+
+namespace {
+
+std::string SizeText(size_t bytes) {
+  if (bytes >= (size_t(1) << 20) && bytes % (size_t(1) << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+void SystemProblem(FileReadProblem& problem) {
+  problem.error = errno;
+  problem.why = std::strerror(errno);
+}
+
+}  // namespace
+
+bool FileReadProblem::Missing() const { return error == ENOENT || error == ENOTDIR; }
+
+int OpenRegularFile(const std::string& path, off_t& size, FileReadProblem& problem) {
+  // O_NONBLOCK makes the open of a FIFO come back at once; the file type is
+  // then known from the descriptor itself, so nothing can be swapped in
+  // between a look at the name and the open.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    SystemProblem(problem);
+    return -1;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    SystemProblem(problem);
+    close(fd);
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    problem = {0, S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file"};
+    close(fd);
+    return -1;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  size = info.st_size;
+  return fd;
+}
+
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& bytes, FileReadProblem& problem) {
+  bytes.clear();
+  off_t size = 0;
+  const int fd = OpenRegularFile(path, size, problem);
+  if (fd < 0) return false;
+  const FileReadProblem tooLarge{0, "it is larger than " + SizeText(maxBytes)};
+  bool ok = static_cast<unsigned long long>(size) <= maxBytes;
+  if (!ok) problem = tooLarge;
+  // Room for one byte more than the file should hold: a file that grows
+  // while it is read must still stop at the limit.
+  if (ok) bytes.resize(static_cast<size_t>(size) + 1);
+  size_t done = 0;
+  while (ok) {
+    if (done == bytes.size()) {
+      if (bytes.size() > maxBytes) {
+        problem = tooLarge;
+        ok = false;
+        break;
+      }
+      bytes.resize(std::min(maxBytes + 1, bytes.size() * 2));
+    }
+    const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      SystemProblem(problem);
+      ok = false;
+    }
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+  bytes.resize(ok ? done : 0);
+  return ok;
+}
+
+}  // namespace quorvan

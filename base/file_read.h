@@ -1,0 +1,31 @@
+#pragma once
+// Opening and reading the files a run is given or configured with. A name
+// may lead to anything: a FIFO would make a plain open wait for a writer
+// forever, and a device such as /dev/zero never ends. Only regular files are
+// read, they are opened without ever blocking, and a whole-file read stops
+// at a size no real file of its kind reaches.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+namespace quorvan {
+
+// Why a file could not be opened or read.
+struct FileReadProblem {
+  int error = 0;    // errno of the failing call; 0 for the refusals below
+  std::string why;  // "No such file or directory", "it is a directory", "it is not a regular file", ...
+  bool Missing() const;  // the file is not there at all
+};
+
+// Opens path for reading when it is a regular file. Returns the descriptor
+// (close-on-exec, reads block as usual) and its length in size, or -1 with
+// the problem.
+int OpenRegularFile(const std::string& path, off_t& size, FileReadProblem& problem);
+
+// Reads the whole regular file at path into bytes. A file longer than
+// maxBytes is refused ("it is larger than N MiB"). false with the problem,
+// and bytes then empty.
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& bytes, FileReadProblem& problem);
+
+}  // namespace quorvan
