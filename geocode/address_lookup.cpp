@@ -211,7 +211,15 @@ bool AddressLookup::AnswerFromCache(uint32_t lat, uint32_t lon, Best& best) {
 
 int32_t AddressLookup::ReadFile(uint32_t lat, uint32_t lon, Best& best) {
   LookupLog& log = best.log;
-  int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a FIFO named as the database would hang the lookup in
+  // open; a FIFO or a device cannot be opened as a database. (A directory
+  // opens, and its first read fails.)
+  int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat opened;
+  if (fd >= 0 && (fstat(fd, &opened) != 0 || !(S_ISREG(opened.st_mode) || S_ISDIR(opened.st_mode)))) {
+    close(fd);
+    fd = -1;
+  }
   if (fd < 0) {
     log.Line("'%s' Open Error\r\n", {path_.c_str()});
     return GIS_ERR_OPEN;

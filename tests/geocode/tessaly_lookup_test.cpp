@@ -10,6 +10,7 @@
 #include "geocode/coordinate_text.h"
 #include "geocode/gis_format.h"
 #include "gis_test_support.h"
+#include "tests/support/stuck_reader_guard.h"
 
 using namespace gistest;
 
@@ -124,6 +125,18 @@ TEST_F(TessalyTest, MissingFileAndDirectory) {
   EXPECT_EQ(lib.Look("35.05", "139.05").code, GIS_ERR_OPEN);
   ASSERT_EQ(mkdir(db_.c_str(), 0700), 0);
   EXPECT_EQ(lib.Look("35.05", "139.05").code, GIS_ERR_READ);
+}
+
+// A FIFO would hang the lookup until someone writes to it; a device is no database.
+TEST_F(TessalyTest, ANameThatLeadsToNoFileCannotBeOpened) {
+  StuckReaderGuard fifo(dir_.File("fifo.gis"));
+  ASSERT_TRUE(fifo.Made());
+  for (const std::string& special : {fifo.Path(), std::string("/dev/zero")}) {
+    Tessaly lib;
+    lib.Use(special);
+    EXPECT_EQ(lib.Look("35.05", "139.05").code, GIS_ERR_OPEN) << special;
+  }
+  EXPECT_FALSE(fifo.Rescued()) << "the lookup waited on the FIFO";
 }
 
 TEST_F(TessalyTest, FindsTheNearestPointWithItsSquaredDistance) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -23,12 +24,17 @@ inline void PrintTo(const RunResult& r, std::ostream* os) {
 
 // "PROGRAM ARGS..." (a program of the build's bin directory) with dir as the
 // current directory; extraEnv entries are NAME=VALUE texts added to the
-// environment.
+// environment. Standard output goes to stdoutPath when one is given (and is
+// then not kept in the result).
 inline RunResult RunProgram(const std::string& program, const std::string& dir, std::vector<std::string> args,
-                            const std::vector<std::string>& extraEnv = {}) {
+                            const std::vector<std::string>& extraEnv = {}, const std::string& stdoutPath = {}) {
   const std::string path = std::string(QUORVAN_BIN_DIR "/") + program;
   args.insert(args.begin(), program);
-  const std::string outPath = dir + "/.stdout", errPath = dir + "/.stderr";
+  // Runs may go on at the same time in one directory: each keeps its own output.
+  static std::atomic<int> runs{0};
+  const std::string tag = std::to_string(runs++);
+  const std::string outPath = stdoutPath.empty() ? dir + "/.stdout" + tag : stdoutPath;
+  const std::string errPath = dir + "/.stderr" + tag;
   RunResult result;
   const pid_t child = fork();
   if (child < 0) return result;
@@ -49,15 +55,17 @@ inline RunResult RunProgram(const std::string& program, const std::string& dir, 
   }
   int status = 0;
   if (waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  result.out = ReadWholeFile(outPath);
+  if (stdoutPath.empty()) {
+    result.out = ReadWholeFile(outPath);
+    std::remove(outPath.c_str());
+  }
   result.err = ReadWholeFile(errPath);
-  std::remove(outPath.c_str());
   std::remove(errPath.c_str());
   return result;
 }
 
 // "quorvan ARGS..." with dir as the current directory.
 inline RunResult RunQuorvan(const std::string& dir, std::vector<std::string> args,
-                            const std::vector<std::string>& extraEnv = {}) {
-  return RunProgram("quorvan", dir, std::move(args), extraEnv);
+                            const std::vector<std::string>& extraEnv = {}, const std::string& stdoutPath = {}) {
+  return RunProgram("quorvan", dir, std::move(args), extraEnv, stdoutPath);
 }
