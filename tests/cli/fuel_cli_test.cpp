@@ -233,6 +233,22 @@ TEST_F(FuelCliTest, WithoutAUsableDatabaseEveryActionFails) {
   }
 }
 
+// Listing only reads: it names what is missing and leaves the disk as it was.
+TEST_F(FuelCliTest, ListingCreatesAndChangesNoFile) {
+  RunResult missing = Fuel({"list", "--car", "0000"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_THAT(missing.err, HasSubstr(db_ + ": it does not exist"));
+  EXPECT_FALSE(std::filesystem::exists(db_));
+
+  std::ofstream(db_, std::ios::binary).flush();
+  RunResult empty = Fuel({"list", "--car", "0000"});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_THAT(empty.err, HasSubstr(db_ + ": it is an empty file, not a fuel database"));
+  EXPECT_EQ(std::filesystem::file_size(db_), 0u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), std::filesystem::directory_iterator()), 2)
+      << "only Config.ini and the empty file";
+}
+
 TEST_F(FuelCliTest, RowsTheStoreCannotUseAreReportedAndKept) {
   {
     RawDatabase raw(db_);

@@ -10,6 +10,7 @@
 
 #include "geocode/utf16_text.h"
 #include "tests/cli/sample_data_test.h"
+#include "tests/support/stuck_reader_guard.h"
 
 namespace {
 
@@ -238,6 +239,49 @@ TEST_F(SampleDataTest, AWorkbookReportAdvancesTheCounterOnlyWhenWritten) {
   EXPECT_THAT(second.err, HasSubstr("002)"));
   EXPECT_THAT(config(), HasSubstr("LastReportNum=2"));
   EXPECT_THAT(config(), HasSubstr("BranchName=Ginza"));  // the stored branch is the default next time
+}
+
+// Names that lead to no regular file come back at once with the reason: a
+// FIFO would wait for a writer forever, /dev/zero never end.
+TEST_F(SampleDataTest, SpecialFilesNamedAsInputsAreRefusedAtOnce) {
+  StuckReaderGuard log(dir_.File("fifo.gog"));
+  const RunResult track = Quorvan({"track", "fifo.gog", "logs/20261214_081000.gog"});
+  EXPECT_EQ(track.status, 0) << ::testing::PrintToString(track);
+  EXPECT_THAT(track.err, HasSubstr("cannot read 'fifo.gog': it is not a regular file"));
+
+  // Each setting names a FIFO in turn, the skin /dev/zero.
+  StuckReaderGuard device(dir_.File("device/fifo.cfg")), database(dir_.File("fifo.db"));
+  ASSERT_EQ(symlink("/dev/zero", dir_.File("skin/zero.ini").c_str()), 0);
+  const std::string config = ReadWholeFile(dir_.File("Config.ini"));
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* message;
+  };
+  for (const Case& c : {Case{"DefCfgPath=/device/Default.cfg", "DefCfgPath=/device/fifo.cfg",
+                             "device/fifo.cfg: it is not a regular file"},
+                        Case{"SkinPath=/skin/English.ini", "SkinPath=/skin/zero.ini",
+                             "skin/zero.ini: it is not a regular file"},
+                        Case{"Database=/fuel.db", "Database=/fifo.db", "fifo.db: it is not a regular file"}}) {
+    std::string changed = config;
+    changed.replace(changed.find(c.from), std::string(c.from).size(), c.to);
+    std::ofstream(dir_.File("Config.ini"), std::ios::binary) << changed;
+    const RunResult r = Quorvan({"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses",
+                                 "logs/20261214_081000.gog", "fifo.gog"});
+    EXPECT_EQ(r.status, 0) << c.to << "\n" << ::testing::PrintToString(r);
+    EXPECT_THAT(r.err, HasSubstr(c.message)) << c.to;
+  }
+  for (const StuckReaderGuard* fifo : {&log, &device, &database}) EXPECT_FALSE(fifo->Rescued()) << fifo->Path();
+}
+
+// A report only reads the fuel database: a missing one is named, not made.
+TEST_F(SampleDataTest, AReportCreatesNoFuelDatabase) {
+  fs::remove(dir_.File("fuel.db"));
+  const RunResult r = Quorvan({"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses",
+                               "logs/20261214_081000.gog"});
+  EXPECT_EQ(r.status, 0) << ::testing::PrintToString(r);
+  EXPECT_THAT(r.err, HasSubstr("fuel.db: it does not exist"));
+  EXPECT_FALSE(fs::exists(dir_.File("fuel.db")));
 }
 
 }  // namespace
