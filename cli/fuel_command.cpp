@@ -2,10 +2,8 @@
 // through the store's change states, exactly as the fuel table saves it.
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <limits>
 #include <map>
 #include <string>
 #include <system_error>
@@ -30,7 +28,8 @@ const char kHelp[] =
     "Database).\n"
     "\n"
     "Dates are calendar dates YYYY-MM-DD, times 00:00:00 to 23:59:59 (HH:MM or\n"
-    "HH:MM:SS), quantities decimal numbers of 0 or more.\n";
+    "HH:MM:SS), quantities decimal numbers from 0.01 to 99999.99, stored to the\n"
+    "cent (0 only with set, to delete).\n";
 
 // The parsing, validation and store work of one subcommand end in one of
 // these: a message and an exit status.
@@ -74,13 +73,27 @@ bool ReadClockTime(const std::string& text, std::string& stored) {
   return true;
 }
 
-// A finite decimal number of 0 or more that a 32-bit float holds.
-bool ReadQuantity(const std::string& text, float& quantity) {
-  double value = 0;
-  const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || parsed.ec != std::errc() || parsed.ptr != text.data() + text.size()) return false;
-  if (!std::isfinite(value) || value < 0 || value > std::numeric_limits<float>::max()) return false;
-  quantity = static_cast<float>(value);
+// A quantity written as a plain decimal number (digits, an optional point
+// and more digits), rounded half up to the cent exactly as written: no
+// binary rounding on the way. False for any other text; cents above the
+// store's range come back as kMaxQuantityCents + 1.
+bool ReadQuantityCents(const std::string& text, int64_t& cents) {
+  const size_t point = text.find('.');
+  const std::string whole = text.substr(0, point);
+  const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+  auto digitsOnly = [](const std::string& t) { return t.find_first_not_of("0123456789") == std::string::npos; };
+  if ((whole.empty() && fraction.empty()) || !digitsOnly(whole) || !digitsOnly(fraction)) return false;
+  if (point != std::string::npos && fraction.empty()) return false;
+  const size_t significant = whole.find_first_not_of('0');
+  if (significant != std::string::npos && whole.size() - significant > 7) {
+    cents = kMaxQuantityCents + 1;
+    return true;
+  }
+  int64_t value = 0;
+  for (char c : whole) value = value * 10 + (c - '0');
+  for (size_t i = 0; i < 2; ++i) value = value * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+  if (fraction.size() > 2 && fraction[2] >= '5') ++value;
+  cents = std::min(value, kMaxQuantityCents + 1);
   return true;
 }
 
@@ -137,10 +150,20 @@ Outcome ReadTimeOption(const Invocation& invocation, std::string& time) {
   return {};
 }
 
+// The quantity of --qty, to the cent. A zero is left to the caller (it
+// deletes a stored fill-up); anything that would be stored otherwise than
+// given is refused.
 Outcome ReadQuantityOption(const Invocation& invocation, float& quantity) {
   const std::string text = invocation.Options().Value("qty").value_or("");
-  if (!ReadQuantity(text, quantity))
-    return BadArguments("--qty '" + text + "' is not a quantity (a finite decimal number of 0 or more)");
+  const std::string range = "0.01 to 99999.99";
+  int64_t cents = 0;
+  if (!ReadQuantityCents(text, cents))
+    return BadArguments("--qty '" + text + "' is not a quantity (a decimal number such as 40 or 35.25)");
+  if (cents > kMaxQuantityCents) return BadArguments("--qty '" + text + "' is more than a fill-up can be (" + range + ")");
+  const bool zero = text.find_first_not_of("0.") == std::string::npos;
+  if (cents < kMinQuantityCents && !zero)
+    return BadArguments("--qty '" + text + "' is 0.00 to the cent; a fill-up takes " + range);
+  quantity = static_cast<float>(static_cast<double>(cents) / 100.0);
   return {};
 }
 

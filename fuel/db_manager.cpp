@@ -39,6 +39,25 @@ double RoundToCents(float value) {
   return rounded;
 }
 
+// A quantity the store keeps as given: to the cent, within the stated range.
+bool IsStorableQuantity(float quantity) {
+  if (!std::isfinite(quantity)) return false;
+  const double cents = RoundToCents(quantity) * 100;
+  return cents >= kMinQuantityCents - 0.5 && cents <= kMaxQuantityCents + 0.5;
+}
+
+// Numbers in messages, written with a point whatever the process locale.
+std::string NumberText(double value, int decimals = -1) {
+  char text[64];
+  auto printed = decimals < 0 ? std::to_chars(text, text + sizeof text, value)
+                              : std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  return std::string(text, printed.ptr);
+}
+
+std::string QuantityRangeText() {
+  return NumberText(kMinQuantityCents / 100.0, 2) + " and " + NumberText(kMaxQuantityCents / 100.0, 2);
+}
+
 // The economy is a derived value; one that could not be computed (a fill-up
 // without fuel) is stored as 0, "no economy known", never as infinity or NaN.
 double StoredRate(float rate) { return std::isfinite(rate) ? RoundToCents(rate) : 0.0; }
@@ -329,6 +348,8 @@ int CDBManager::InsertRecord(const std::string& carInfo, const std::string& date
                              float quantity, float rate) {
   if (!open_) return FailNotOpen();
   if (!std::isfinite(quantity)) return Fail("the quantity of the fill-up is not a finite number");
+  if (!IsStorableQuantity(quantity))
+    return Fail("the quantity " + NumberText(quantity) + " of the fill-up is not between " + QuantityRangeText());
   SqliteStatement insert(db_.get(),
                          "insert into oil (o_id, o_carinfo, o_date, o_time, o_qty, o_rate) values (null, ?1, ?2, ?3, ?4, ?5)");
   if (!insert.IsPrepared() || !insert.BindText(1, carInfo) || !insert.BindText(2, date) || !insert.BindText(3, time) ||
@@ -341,6 +362,8 @@ int CDBManager::UpdateRecord(int id, const std::string& date, const std::string&
   if (!open_) return FailNotOpen();
   const std::string what = "cannot change fuel record " + std::to_string(id);
   if (!std::isfinite(quantity)) return Fail(what + ": the quantity is not a finite number");
+  if (!IsStorableQuantity(quantity))
+    return Fail(what + ": the quantity " + NumberText(quantity) + " is not between " + QuantityRangeText());
   SqliteStatement update(db_.get(), "update oil set o_date = ?1, o_time = ?2, o_qty = ?3, o_rate = ?4 where o_id = ?5");
   if (!update.IsPrepared() || !update.BindText(1, date) || !update.BindText(2, time) ||
       !update.BindDouble(3, RoundToCents(quantity)) || !update.BindDouble(4, StoredRate(rate)) ||

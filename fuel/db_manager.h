@@ -66,7 +66,7 @@ class CDBManager {
   int LoadRecordById(int id, std::vector<COilInfo>& records);
   // Quantity and rate are stored rounded to two decimals; a rate that is not
   // a finite number is stored as 0 (no economy known). A quantity that is not
-  // finite is refused.
+  // finite, or is not 0.01 to 99,999.99 to the cent, is refused.
   int InsertRecord(const std::string& carInfo, const std::string& date, const std::string& time, float quantity,
                    float rate);
   // Fails when no row has this id (the edit would otherwise vanish).

@@ -10,6 +10,12 @@ constexpr int32_t OIL_STATE_NEW = 1;        // insert a row
 constexpr int32_t OIL_STATE_DELETE = 16;    // delete the row
 constexpr int32_t OIL_STATE_MODIFIED = 256; // update the row
 
+// Quantities are stored to the cent, from 0.01 up to 99,999.99: each such
+// value comes back from the record's 32-bit float exactly to the cent, and no
+// real fill-up comes near the top. Anything else is refused, never changed.
+inline constexpr int64_t kMinQuantityCents = 1;
+inline constexpr int64_t kMaxQuantityCents = 9999999;
+
 class COilInfo {
  public:
   int32_t state = OIL_STATE_LOADED;

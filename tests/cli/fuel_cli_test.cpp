@@ -167,6 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgumentsCase{"QuantityWithUnit", AddArgs("2026-12-14", "08:00", "12L"), "not a quantity"},
         BadArgumentsCase{"QuantityWithComma", AddArgs("2026-12-14", "08:00", "12,5"), "not a quantity"},
         BadArgumentsCase{"NewFillUpWithoutFuel", AddArgs("2026-12-14", "08:00", "0"), "needs a quantity above 0"},
+        BadArgumentsCase{"QuantityBelowACent", AddArgs("2026-12-14", "08:00", "0.001"), "'0.001' is 0.00 to the cent"},
+        BadArgumentsCase{"ChangeToBelowACent", {"set", "1", "--qty", "0.004"}, "'0.004' is 0.00 to the cent"},
+        BadArgumentsCase{"QuantityBeyondTheRange", AddArgs("2026-12-14", "08:00", "99999999999"),
+                         "is more than a fill-up can be (0.01 to 99999.99)"},
+        BadArgumentsCase{"QuantityJustBeyondTheRange", AddArgs("2026-12-14", "08:00", "99999.995"),
+                         "more than a fill-up can be"},
+        BadArgumentsCase{"QuantityNearTheFloatLimit", AddArgs("2026-12-14", "08:00", "3.4e38"), "not a quantity"},
         BadArgumentsCase{"SetWithoutId", {"set", "--qty", "1"}, "the fill-up ID is missing"},
         BadArgumentsCase{"SetWithoutQuantity", {"set", "1", "--date", "2026-12-14"}, "--qty is missing"},
         BadArgumentsCase{"IdNotANumber", {"set", "one", "--qty", "1"}, "'one' is not a fill-up ID"},
@@ -175,6 +182,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgumentsCase{"IdWithSqlFragment", {"delete", "1 or 1=1"}, "not a fill-up ID"},
         BadArgumentsCase{"SecondId", {"delete", "1", "2"}, "unexpected argument '2'"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Stored is what was given, to the cent: rounded half up as written, up to
+// the largest quantity, and read back exactly so.
+TEST_F(FuelCliTest, QuantitiesAreStoredToTheCentAsWritten) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"0.125", "0.13"}, {"1.005", "1.01"}, {"0.01", "0.01"}, {"99999.99", "99999.99"}, {"00040.5", "40.50"}};
+  for (const auto& [given, stored] : cases) {
+    const std::string id = Add("0000", "2026-12-14", "08:00", given);
+    const RunResult list = Fuel({"list", "--car", "0000"});
+    EXPECT_THAT(list.out, HasSubstr(id + "\t0000\t2026-12-14\t08:00:00\t" + stored + "\n")) << given;
+  }
+}
 
 TEST_F(FuelCliTest, HelpGoesToStandardOutput) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"add", "--help"}, {"set", "-h"}}) {

@@ -239,6 +239,37 @@ TEST_F(FuelSaveTest, QuantityThatIsNotFiniteIsRefusedAndTheOthersAreSaved) {
   EXPECT_EQ(RawDatabase(path_).Rows().size(), 2u);
 }
 
+// What is stored is what was given, to the cent: a quantity that would be
+// stored as 0.00 (a fill-up without fuel, whose economy cannot be computed)
+// or beyond what a 32-bit quantity holds to the cent is refused.
+TEST_F(FuelSaveTest, QuantitiesAreStoredToTheCentWithinTheirRangeOrRefused) {
+  struct Case {
+    float quantity;
+    bool stored;
+    double expected;
+  };
+  const Case cases[] = {{0.001f, false, 0},      {0.004f, false, 0}, {0.006f, true, 0.01}, {0.01f, true, 0.01},
+                        {8.204f, true, 8.2},     {99999.99f, true, 99999.99}, {100000.0f, false, 0},
+                        {99999999999.0f, false, 0}, {3.4e38f, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quantity);
+    const std::vector<StoredOilRow> rowsBefore = RawDatabase(path_).Rows();
+    std::vector<COilInfo> added = {Record(OIL_STATE_NEW, -1, "0000", "2026-12-20", "08:00:00", c.quantity)};
+    std::vector<COilInfo> changed = {Record(OIL_STATE_MODIFIED, 1, "0000", "2026-12-14", "08:00:00", c.quantity)};
+    EXPECT_EQ(store_.SaveRecords(added), c.stored ? 1 : 0) << store_.LastError();
+    EXPECT_EQ(store_.SaveRecords(changed), c.stored ? 1 : 0) << store_.LastError();
+    const std::vector<StoredOilRow> rows = RawDatabase(path_).Rows();
+    if (c.stored) {
+      ASSERT_EQ(rows.size(), rowsBefore.size() + 1);
+      EXPECT_EQ(rows.back().quantity, c.expected);
+      EXPECT_EQ(rows.front().quantity, c.expected);
+    } else {
+      EXPECT_THAT(store_.LastError(), HasSubstr("is not between 0.01 and 99999.99"));
+      EXPECT_EQ(rows, rowsBefore);
+    }
+  }
+}
+
 TEST_F(FuelSaveTest, UpdateOfARowThatIsGoneFailsAndDeleteOfOneSucceeds) {
   std::vector<COilInfo> records = {
       Record(OIL_STATE_MODIFIED, 99, "0000", "2026-12-14", "08:00:00", 12),
