@@ -3,25 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
+#include "tests/cli/sample_data_test.h"
 #include "tests/support/file_size_limit.h"
-#include "tests/support/program_run.h"
-#include "tests/support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-class OutputTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.IsCreated());
-    fs::copy(fs::path(QUORVAN_SOURCE_DIR) / "data", dir_.Path(), fs::copy_options::recursive);
-  }
-  ScratchDirectory dir_;
-};
+using OutputTest = SampleDataTest;
 
 struct OutputCase {
   const char* name;
