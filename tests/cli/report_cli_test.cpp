@@ -256,19 +256,19 @@ TEST_F(SampleDataTest, SpecialFilesNamedAsInputsAreRefusedAtOnce) {
   struct Case {
     const char* from;
     const char* to;
+    int status;  // a run without its skin cannot make its tables
     const char* message;
   };
-  for (const Case& c : {Case{"DefCfgPath=/device/Default.cfg", "DefCfgPath=/device/fifo.cfg",
+  for (const Case& c : {Case{"DefCfgPath=/device/Default.cfg", "DefCfgPath=/device/fifo.cfg", 0,
                              "device/fifo.cfg: it is not a regular file"},
-                        Case{"SkinPath=/skin/English.ini", "SkinPath=/skin/zero.ini",
-                             "skin/zero.ini: it is not a regular file"},
-                        Case{"Database=/fuel.db", "Database=/fifo.db", "fifo.db: it is not a regular file"}}) {
+                        Case{"SkinPath=/skin/English.ini", "SkinPath=/skin/zero.ini", 1, "skin/zero.ini (key SkinPath)"},
+                        Case{"Database=/fuel.db", "Database=/fifo.db", 0, "fifo.db: it is not a regular file"}}) {
     std::string changed = config;
     changed.replace(changed.find(c.from), std::string(c.from).size(), c.to);
     std::ofstream(dir_.File("Config.ini"), std::ios::binary) << changed;
     const RunResult r = Quorvan({"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses",
                                  "logs/20261214_081000.gog", "fifo.gog"});
-    EXPECT_EQ(r.status, 0) << c.to << "\n" << ::testing::PrintToString(r);
+    EXPECT_EQ(r.status, c.status) << c.to << "\n" << ::testing::PrintToString(r);
     EXPECT_THAT(r.err, HasSubstr(c.message)) << c.to;
   }
   for (const StuckReaderGuard* fifo : {&log, &device, &database}) EXPECT_FALSE(fifo->Rescued()) << fifo->Path();
