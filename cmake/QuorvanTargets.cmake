@@ -7,6 +7,10 @@ function(quorvan_target_options target)
     # executable would not be searched for libTessaly.so; an RPATH is.
     target_link_options(${target} PRIVATE -fsanitize=address,undefined -Wl,--disable-new-dtags)
   endif()
+  if(QUORVAN_SANITIZE_THREAD)
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=thread -Wl,--disable-new-dtags)
+  endif()
 endfunction()
 
 # A static core library of the project.
