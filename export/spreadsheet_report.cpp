@@ -13,6 +13,7 @@
 
 #include "base/local_time.h"
 #include "export/cell_reference.h"
+#include "export/printed_report.h"
 
 namespace {
 
@@ -71,14 +72,14 @@ bool IsReportSpanAccepted(int64_t startTime, int64_t endTime) {
 
 int LastReportedGridRow(int tab, int rowCount) { return (tab == TAB_DRIVE || tab == TAB_SUMMARY) ? rowCount - 2 : rowCount - 1; }
 
-namespace {
-
-int64_t TableRowsWritten(int tab, const ReportTable* table) {
+int64_t ReportedRowCount(int tab, const ReportTable* table) {
   if (!table) return 0;
   int64_t first = std::max(0, table->HeaderRowCount());
   int64_t last = LastReportedGridRow(tab, table->RowCount());
   return last >= first ? last - first + 1 : 0;
 }
+
+namespace {
 
 // The header block takes rows 1 to 10 and row 11 stays empty.
 constexpr int kFirstBlockRow = 11;
@@ -96,7 +97,7 @@ std::string WholeNumberText(double value) {
 
 int64_t ReportSheetRowCount(const ReportContent& content) {
   int64_t rows = kFirstBlockRow;
-  for (int tab = 0; tab < kReportTabCount; ++tab) rows += 2 + TableRowsWritten(tab, content.tables[tab]);
+  for (int tab = 0; tab < kReportTabCount; ++tab) rows += 2 + ReportedRowCount(tab, content.tables[tab]);
   return rows;
 }
 
@@ -232,14 +233,22 @@ bool WriteSpreadsheetReport(const std::string& templatePath, const std::string& 
   if (!copied)
     return discard("Cannot copy the report template to " + targetPath + ": " + std::strerror(copyError));
 
+  std::string warning;
   {
     ExcelAutomation excel(notifier);
     if (!excel.OpenWorkbook(partial, false)) return discard("");
     if (!WriteReportCells(excel, content)) return discard("Cannot write the report into the sheet.");
+    if (std::optional<std::string> declared = excel.DefinedName(printed_report::kLayoutName)) {
+      std::string error;
+      std::optional<printed_report::Layout> layout = printed_report::ParseLayout(*declared, error);
+      if (!layout || !printed_report::WritePrintedReport(excel, content, *layout, error, warning))
+        return discard("The report template's printable sheet cannot be laid out: " + error);
+    }
     if (!excel.SaveAndShow()) return discard("");
   }
   if (rename(partial.c_str(), targetPath.c_str()) != 0)
     return discard("Cannot write the report file " + targetPath + ": " + std::strerror(errno));
+  if (!warning.empty()) notifier.ShowMessage(warning, MessageIcon::Warning);
   if (opener) opener(targetPath);
   return true;
 }

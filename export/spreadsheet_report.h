@@ -69,6 +69,10 @@ struct ReportContent {
 // summary tables end in a row that the report leaves out.
 int LastReportedGridRow(int tab, int rowCount);
 
+// The table rows a tab's block holds: those after the header rows, up to
+// LastReportedGridRow. 0 for a tab without a table.
+int64_t ReportedRowCount(int tab, const ReportTable* table);
+
 // Sheet rows the report fills: the header block, one empty row, and per tab
 // its title, its rows and one empty row.
 int64_t ReportSheetRowCount(const ReportContent& content);
@@ -79,9 +83,10 @@ bool WriteReportCells(ExcelAutomation& excel, const ReportContent& content);
 
 // The report command after the analysis was run again: checks the form,
 // copies the template to a temporary file beside the target, writes the
-// report into it, saves it, and only then renames it to the target, so a
-// failure (always told to the notifier) leaves no file behind and an
-// existing target as it was. When an opener is given it is called with the
+// report into it (and, when the template describes a printable sheet, what
+// that sheet needs: see printed_report.h), saves it, and only then renames
+// it to the target, so a failure (always told to the notifier) leaves no
+// file behind and an existing target as it was. When an opener is given it is called with the
 // target afterwards. True on success; the caller then advances the counter.
 bool WriteSpreadsheetReport(const std::string& templatePath, const std::string& targetPath,
                             const ReportContent& content, Notifier& notifier, const WorkbookOpener& opener = {});

@@ -1,5 +1,6 @@
 #include "export/workbook_package.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -161,6 +162,7 @@ struct WorkbookPackage {
   std::string prefix;  // the namespace prefix of the sheet's elements, with its ":"
   std::vector<PendingCell> pending;
   bool formulaReplaced = false;
+  bool workbookEdited = false;  // a defined name was given a new formula
   std::string rangeFormulaCell;  // a written cell that holds a formula for others
   // Replacement parts; libzip reads them when the archive is closed.
   std::deque<std::string> newParts;  // deque: elements never move
@@ -489,6 +491,32 @@ bool LocateDataSheet(Package& p) {
   return p.sheetData && NormalizePositions(p);
 }
 
+// The defined name of the given name (compared regardless of case, as
+// names are), global or local to the named sheet.
+pugi::xml_node FindDefinedName(const Package& p, std::string_view name, std::string_view sheet) {
+  pugi::xml_node root = p.workbook.document_element();
+  std::string localId;
+  if (!sheet.empty()) {
+    int index = 0;
+    for (pugi::xml_node node : ChildByLocalName(root, "sheets").children()) {
+      if (LocalName(node.name()) != "sheet") continue;
+      if (std::string_view(node.attribute("name").value()) == sheet) {
+        localId = std::to_string(index);
+        break;
+      }
+      ++index;
+    }
+    if (localId.empty()) return {};
+  }
+  for (pugi::xml_node node : ChildByLocalName(root, "definedNames").children()) {
+    if (LocalName(node.name()) != "definedName") continue;
+    std::string_view nodeName = node.attribute("name").value();
+    if (nodeName.size() != name.size() || strncasecmp(nodeName.data(), name.data(), name.size()) != 0) continue;
+    if (std::string_view(node.attribute("localSheetId").value()) == localId) return node;
+  }
+  return {};
+}
+
 }  // namespace
 
 ExcelAutomation::ExcelAutomation(Notifier& notifier) : notifier_(notifier) {}
@@ -544,7 +572,9 @@ bool ExcelAutomation::SaveAndShow(const WorkbookOpener& opener) {
     ReleaseExcel();
     return false;
   }
-  if (staged && RequestFullCalculation(p)) staged = ReplacePart(p, p.workbookIndex, Serialize(p.workbook));
+  bool calculationRequested = staged && RequestFullCalculation(p);
+  if (staged && (calculationRequested || p.workbookEdited))
+    staged = ReplacePart(p, p.workbookIndex, Serialize(p.workbook));
   if (staged && p.formulaReplaced) staged = DropCalculationChain(p);
   // libzip writes the whole archive to a temporary file beside the original
   // and renames it over the original only when complete; entries that were
@@ -559,6 +589,23 @@ bool ExcelAutomation::SaveAndShow(const WorkbookOpener& opener) {
   package_.reset();
   visible_ = true;
   if (opener) opener(path_);
+  return true;
+}
+
+std::optional<std::string> ExcelAutomation::DefinedName(std::string_view name, std::string_view sheet) const {
+  if (!SheetFound()) return std::nullopt;
+  pugi::xml_node node = FindDefinedName(*package_, name, sheet);
+  if (!node) return std::nullopt;
+  return std::string(node.text().get());
+}
+
+bool ExcelAutomation::SetDefinedName(std::string_view name, std::string_view sheet, const std::string& formula) {
+  if (!SheetFound()) return false;
+  pugi::xml_node node = FindDefinedName(*package_, name, sheet);
+  if (!node) return false;
+  while (node.first_child()) node.remove_child(node.first_child());
+  node.append_child(pugi::node_pcdata).set_value(formula.c_str());
+  package_->workbookEdited = true;
   return true;
 }
 

@@ -6,7 +6,9 @@
 // every other part left byte for byte, the template's macros included.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/notifier.h"
 
@@ -40,6 +42,15 @@ class ExcelAutomation {
   // An empty text empties the cell. Does nothing and returns false while no
   // sheet is open or when the cell lies outside the sheet's grid.
   bool WriteCell(int row, int column, const std::string& text);
+
+  // The formula of a defined name of the workbook: a global one when sheet is
+  // empty, else the one local to the named sheet (as print areas are).
+  // Nothing while no workbook is open or the name is not defined.
+  std::optional<std::string> DefinedName(std::string_view name, std::string_view sheet = {}) const;
+
+  // Gives an existing defined name a new formula; it is saved with the
+  // sheet. False while no workbook is open or the name is not defined.
+  bool SetDefinedName(std::string_view name, std::string_view sheet, const std::string& formula);
 
   // Writes the edited sheet into the workbook file. The package is written
   // to a temporary file beside it and renamed over it only when complete, so

@@ -1,385 +1,771 @@
 #!/usr/bin/python3
-"""Builds data/template/report_template.xlsm, the workbook the spreadsheet
-report is written into.
+"""Builds the workbook templates the spreadsheet report is written into: one
+with English labels (data/template/report_template.xlsm) and one with
+Japanese labels (data/template/report_template_Japanese.xlsm).
 
-The workbook is macro-enabled and has two sheets:
-  "Report"   the readable, printable report: the form values and the report
-             tables, all taken from EMS_DATA by formulas;
-  "EMS_DATA" where the program writes the form values (A1..B10) and the eight
-             report tables (from row 12).
-Its VBA project holds the workbook's and sheets' document modules and one
-small standard module.
+Each template is macro-enabled and has two sheets:
+  "Report"   the printable report, all formulas: a form block like a paper
+             form, then the eight sections (title, column headers, rows,
+             total) down two panels, A4 landscape;
+  "EMS_DATA" (hidden) where the program writes the form values (A1..B10), the
+             eight report tables (from row 12) and, from J1, what the Report
+             sheet needs to lay the sections out: each table's row count,
+             the line its section starts on, its column headers and the
+             total rows the table blocks leave out.
+The layout of the Report sheet is described to the program by the defined
+name QuorvanReportLayout (see export/printed_report.h); the program places
+the sections, and sets the print area to end with the last line used.
 
-The package is written part by part (no spreadsheet library can write a VBA
-project), with fixed dates and fixed obfuscation bytes, so that running the
-script again gives the same file byte for byte.
+The section titles and column headers come from EMS_DATA, so they follow the
+program's skin; the labels of the form block come with the template.
 
-Usage: /usr/bin/python3 scripts/make_report_template.py [output path]
+The package is written part by part (no spreadsheet library writes a VBA
+project), with fixed dates, so that running the script again gives the same
+files byte for byte.
+
+Usage: /usr/bin/python3 scripts/make_report_template.py [OUTPUT_DIRECTORY]
 """
+import math
 import os
-import random
-import struct
 import sys
 import zipfile
 
-REPORT_SHEET = "Report"
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import vba_project  # noqa: E402
+
+REPORT_SHEET = vba_project.REPORT_SHEET
 DATA_SHEET = "EMS_DATA"
-MIRRORED_ROWS = 400      # report-table rows the Report sheet shows
-MIRRORED_COLUMNS = 12    # A..L
-FIRST_DATA_ROW = 12      # where the program starts the table blocks
-FIRST_MIRROR_ROW = 9     # where the Report sheet shows them
 
 # ---------------------------------------------------------------------------
-# VBA project (the layout of vbaProject.bin: a compound file holding the
-# project's streams, with the module sources in the VBA compression format)
+# What the program writes into EMS_DATA
 
-PROJECT_ID = "{6F3A2C1E-8B4D-4E27-9A51-3C0D7E9B2F64}"
-DOCUMENT_BASE_WORKBOOK = "0{00020819-0000-0000-C000-000000000046}"
-DOCUMENT_BASE_SHEET = "0{00020820-0000-0000-C000-000000000046}"
-CODE_PAGE = 1252
+FIRST_DATA_ROW = 12       # the title row of the first table block
+AREA_COLUMN = 9           # J: the helper area, rows 1 to 10
+AREA_ROW_LINES = 9        # J9: the lines the report needs
+LEFT_OUT_ROW = {0: 9, 7: 10}  # the drive and summary tables' last rows
+TAB_COUNT = 8
+
+# ---------------------------------------------------------------------------
+# Languages: the labels of the form block and the sheet's own texts
+
+LANGUAGES = {
+    "English": {
+        "file": "report_template.xlsm",
+        "font": "Arial",
+        "size": 7.5,
+        "lines": 7,
+        "row": 11,
+        "labels": {
+            "title": "Driving Report", "report": "Report No.", "company": "Company", "branch": "Branch",
+            "model": "Car model", "number": "Car number", "start": "Start", "end": "End",
+            "meter": "Start meter", "driver": "Driver", "passenger": "Passenger",
+            "eco": "Over-speed above", "interval": "Speed interval", "seconds": "s",
+            "continued": " (continued)", "none": "No entries",
+            "more": "The report goes on beyond this page: every row is in the sheet EMS_DATA.",
+        },
+    },
+    "Japanese": {
+        "file": "report_template_Japanese.xlsm",
+        "font": "Noto Sans CJK JP",
+        "size": 7.5,
+        "lines": 7,
+        "row": 11,
+        "labels": {
+            "title": "運行日報", "report": "報告書番号", "company": "会社名", "branch": "営業所",
+            "model": "車種", "number": "車両番号", "start": "開始", "end": "終了",
+            "meter": "開始時メーター", "driver": "運転者", "passenger": "同乗者",
+            "eco": "速度超過の基準", "interval": "速度の集計間隔", "seconds": "秒",
+            "continued": "（続き）", "none": "該当なし",
+            "more": "以降のページは印刷されません。すべての行はシート EMS_DATA にあります。",
+        },
+    },
+}
+
+# ---------------------------------------------------------------------------
+# The Report sheet's geometry
+
+# Column widths in characters of the body font. The left panel shows the
+# tables with a place, the right panel the summary, the fuel table and the
+# speed table in bands.
+COLUMNS = [18.5, 28, 9.5, 9.5, 9.5,             # A-E: left panel
+           1.5,                                 # F: between the panels
+           18.5] + [10] * 9                     # G-P: right panel
+LEFT_PANEL = (0, 5)    # first column, number of columns
+RIGHT_PANEL = (6, 10)
+
+FORM_SIZE = 8
+TITLE_ROW_HEIGHT = 20
+RULE_ROW_HEIGHT = 4
+FORM_ROWS = 3
+FORM_ROW_HEIGHT = 13
+SPACER_ROW_HEIGHT = 5
+FIRST_LINE_ROW = 3 + FORM_ROWS + 1   # row 7: line 0 of the sections
+
+HEAD_LINES = 3        # title, two lines of column headers
+CONTINUED_LINES = 3   # the same at the top of a page a section runs onto
+GAP_LINES = 1
+PAGES = 25            # pages the sheet has formulas for
+
+# A4 landscape, margins in inches.
+PAGE_HEIGHT = 595.3
+MARGINS = {"left": 0.3, "right": 0.3, "top": 0.3, "bottom": 0.5, "header": 0.2, "footer": 0.2}
 
 
-def document_module(name, base):
-    return ("Attribute VB_Name = \"%s\"\r\n"
-            "Attribute VB_Base = \"%s\"\r\n"
-            "Attribute VB_GlobalNameSpace = False\r\n"
-            "Attribute VB_Creatable = False\r\n"
-            "Attribute VB_PredeclaredId = True\r\n"
-            "Attribute VB_Exposed = True\r\n"
-            "Attribute VB_TemplateDerived = False\r\n"
-            "Attribute VB_Customizable = True\r\n") % (name, base)
+def page_lines(row_height):
+    """Lines on the first page and on each later page; one spare line each,
+    so that rounding in a spreadsheet program never pushes a line over."""
+    body = PAGE_HEIGHT - (MARGINS["top"] + MARGINS["bottom"]) * 72
+    titles = TITLE_ROW_HEIGHT + RULE_ROW_HEIGHT
+    form = FORM_ROWS * FORM_ROW_HEIGHT + SPACER_ROW_HEIGHT
+    later = int((body - titles) // row_height) - 1
+    first = int((body - titles - form) // row_height) - 1
+    return first, later
 
 
-STANDARD_MODULE_NAME = "ReportMacros"
-STANDARD_MODULE = (
-    "Attribute VB_Name = \"ReportMacros\"\r\n"
-    "Option Explicit\r\n"
-    "\r\n"
-    "' Brings the printable report sheet to the front.\r\n"
-    "Public Sub ShowReport()\r\n"
-    "    ThisWorkbook.Worksheets(\"Report\").Activate\r\n"
-    "End Sub\r\n")
+# ---------------------------------------------------------------------------
+# The sections. For each tab: its panel, and per panel column what it shows.
+#   ("field", column, decimals)      a table column; numbers with decimals
+#   ("pair", date column, column)    a date and a time in one cell
+#   ("band", band, column, decimals) a column of band N (speed table)
+# decimals None: the text as it is.
 
-# (module name, source, is a document module); the document modules carry
-# the code names that workbook.xml and the sheets name.
-MODULES = [
-    ("ThisWorkbook", document_module("ThisWorkbook", DOCUMENT_BASE_WORKBOOK), True),
-    ("Sheet1", document_module("Sheet1", DOCUMENT_BASE_SHEET), True),
-    ("Sheet2", document_module("Sheet2", DOCUMENT_BASE_SHEET), True),
-    (STANDARD_MODULE_NAME, STANDARD_MODULE, False),
-]
+TWO = 2
+SECTIONS = {
+    # Drive: a start row and an end row per drive; the total distance below.
+    0: {"panel": "left", "record": 2, "total": "left-out",
+        "cells": [("pair", 0, 1), ("field", 2, None), ("field", 3, TWO)]},
+    # Parking: stopped and moved off, place, duration.
+    1: {"panel": "left", "record": 1,
+        "cells": [("pair", 0, 1), ("field", 3, None), ("field", 2, None), ("field", 4, None)]},
+    2: {"panel": "left", "record": 1, "cells": [("pair", 0, 1), ("field", 2, None), ("field", 3, TWO)]},
+    3: {"panel": "left", "record": 1, "cells": [("pair", 0, 1), ("field", 2, None), ("field", 3, TWO)]},
+    # Over-speed: start and end rows; distance, duration, top speed.
+    4: {"panel": "left", "record": 2,
+        "cells": [("pair", 0, 1), ("field", 2, None), ("field", 3, TWO), ("field", 4, None), ("field", 5, TWO)]},
+    # Summary: date and start, end, distance, average speed, the two counts,
+    # over-speed distance, fuel economy; the totals below.
+    7: {"panel": "right", "record": 1, "total": "left-out",
+        "cells": [("pair", 0, 2), ("field", 3, None), ("field", 1, TWO), ("field", 4, TWO), ("field", 5, 0),
+                  ("field", 6, 0), ("field", 7, TWO), ("field", 8, TWO)]},
+    # Fuel: its last row is the weighted average.
+    5: {"panel": "right", "record": 1, "total": "last",
+        "cells": [("pair", 0, 1), ("field", 2, TWO), ("field", 3, TWO)]},
+    # Speed: five bands of start time and average speed.
+    6: {"panel": "right", "record": 1, "bands": 5,
+        "cells": [("band", b, c, d) for b in range(5) for c, d in ((1, None), (3, TWO))]},
+}
+PANELS = {"left": [0, 1, 2, 3, 4], "right": [7, 5, 6]}
+PANEL_COLUMNS = {"left": LEFT_PANEL, "right": RIGHT_PANEL}
 
 
-def vba_compress(data):
-    """The VBA compressed container. Full 4096-byte chunks are stored raw;
-    the last chunk is a compressed chunk of literal tokens only, which every
-    decompressor reads and which is small enough for our short sources."""
-    out = bytearray(b"\x01")
-    for start in range(0, len(data), 4096):
-        chunk = data[start:start + 4096]
-        if len(chunk) == 4096:
-            out += struct.pack("<H", 0x3000 | (4096 + 2 - 3)) + chunk
+def layout_description(first, later, capacity):
+    entries = ["sheet %s" % REPORT_SHEET, "area %s1" % column_name(AREA_COLUMN), "first %d" % FIRST_LINE_ROW,
+               "pages %d %d" % (first, later), "capacity %d" % capacity,
+               "lines %d %d %d" % (HEAD_LINES, CONTINUED_LINES, GAP_LINES)]
+    for name in ("left", "right"):
+        entries.append("panel " + " ".join(str(t) for t in PANELS[name]))
+    for tab, section in sorted(SECTIONS.items()):
+        if section.get("bands", 1) > 1:
+            entries.append("bands %d %d" % (tab, section["bands"]))
+        if section.get("total") == "left-out":
+            entries.append("total %d" % tab)
+        elif section.get("total") == "last":
+            entries.append("total %d last" % tab)
+    return "; ".join(entries)
+
+
+# ---------------------------------------------------------------------------
+# Helpers
+
+def column_name(index):
+    name = ""
+    index += 1
+    while index:
+        index, rest = divmod(index - 1, 26)
+        name = chr(ord("A") + rest) + name
+    return name
+
+
+def xml_escape(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+
+
+def quoted(text):
+    return '"' + text.replace('"', '""') + '"'
+
+
+def ems(ref):
+    return "%s!%s" % (DATA_SHEET, ref)
+
+
+def area_ref(row, column):
+    """An absolute EMS_DATA cell of the helper area (0-based from J1)."""
+    return ems("$%s$%d" % (column_name(AREA_COLUMN + column), 1 + row))
+
+
+# ---------------------------------------------------------------------------
+# Hidden helper columns of the Report sheet
+
+HELPER_FIRST = 17   # R
+LINE, PAGE, POS = 17, 18, 19          # R, S, T: per line
+PANEL_HELPERS = ["k", "start", "ps", "cont", "j", "tab", "kind", "vr", "vc"]
+PANEL_HELPER_FIRST = {"left": 20, "right": 20 + len(PANEL_HELPERS)}  # U.., AD..
+TAB_TABLE = 40     # AO: one row per tab
+TAB_FIELDS = ["count", "title_row", "rows", "bands", "body", "total", "total_row", "spare", "columns", "record",
+              "title"]
+HEADER_TABLE = {"left": 56, "right": 56 + 4 * 5}   # BE..: per panel column h, split, line 1, line 2
+LAST_HELPER = HEADER_TABLE["right"] + 4 * RIGHT_PANEL[1] - 1
+
+
+def helper(panel, name, row):
+    return "$%s%d" % (column_name(PANEL_HELPER_FIRST[panel] + PANEL_HELPERS.index(name)), row)
+
+
+def tab_field(name, tab_expr):
+    col = column_name(TAB_TABLE + TAB_FIELDS.index(name))
+    return "INDEX($%s$1:$%s$%d,%s+1)" % (col, col, TAB_COUNT, tab_expr)
+
+
+def starts_range(panel):
+    col = column_name(PANEL_HELPER_FIRST[panel] + PANEL_HELPERS.index("start"))
+    return "$%s$1:$%s$%d" % (col, col, len(PANELS[panel]))
+
+
+def tabs_range(panel):
+    col = column_name(PANEL_HELPER_FIRST[panel] + PANEL_HELPERS.index("tab"))
+    return "$%s$1:$%s$%d" % (col, col, len(PANELS[panel]))
+
+
+# ---------------------------------------------------------------------------
+# Styles
+
+class Styles:
+    """Collects fonts, fills, borders and cell formats; indexes are stable in
+    the order first asked for."""
+
+    def __init__(self, font, size):
+        self.font_name, self.size = font, size
+        self.fonts, self.fills, self.borders, self.xfs, self.dxfs = [], [], [], [], []
+        self.fill("none")
+        self.fill("gray125")
+        self.border()
+        self.cell()  # the default format
+
+    def _index(self, items, value):
+        if value not in items:
+            items.append(value)
+        return items.index(value)
+
+    def font(self, size=None, bold=False, color=None):
+        return self._index(self.fonts, (size or self.size, bold, color))
+
+    def fill(self, pattern="solid", color=None):
+        return self._index(self.fills, (pattern, color))
+
+    def border(self, bottom=None, top=None, box=None):
+        return self._index(self.borders, (bottom, top, box))
+
+    def cell(self, size=None, bold=False, color=None, fill=None, horizontal=None, vertical="center", wrap=False,
+             shrink=False, bottom=None, top=None, box=None):
+        font = self.font(size, bold, color)
+        fill_id = self.fill("solid", fill) if fill else 0
+        border = self.border(bottom, top, box)
+        return self._index(self.xfs, (font, fill_id, border, horizontal, vertical, wrap, shrink))
+
+    def rule(self, bold=False, color=None, fill=None, bottom=None, top=None, italic=False):
+        return self._index(self.dxfs, (bold, color, fill, bottom, top, italic))
+
+    @staticmethod
+    def _side(name, side):
+        if not side:
+            return "<%s/>" % name
+        style, color = side
+        return '<%s style="%s"><color rgb="FF%s"/></%s>' % (name, style, color, name)
+
+    def xml(self):
+        fonts = "".join('<font>%s<sz val="%s"/>%s<name val="%s"/><family val="2"/></font>' % (
+            "<b/>" if bold else "", size, '<color rgb="FF%s"/>' % color if color else "", self.font_name)
+            for size, bold, color in self.fonts)
+        fills = "".join('<fill><patternFill patternType="%s">%s</patternFill></fill>' % (
+            pattern, '<fgColor rgb="FF%s"/><bgColor indexed="64"/>' % color if color else "")
+            for pattern, color in self.fills)
+        borders = "".join("<border>%s%s%s%s<diagonal/></border>" % (
+            self._side("left", box), self._side("right", box), self._side("top", top or box),
+            self._side("bottom", bottom or box)) for bottom, top, box in self.borders)
+        xfs = []
+        for font, fill, border, horizontal, vertical, wrap, shrink in self.xfs:
+            alignment = "".join(['horizontal="%s" ' % horizontal if horizontal else "",
+                                 'vertical="%s" ' % vertical if vertical else "",
+                                 'wrapText="1" ' if wrap else "", 'shrinkToFit="1" ' if shrink else ""])
+            xfs.append('<xf numFmtId="0" fontId="%d" fillId="%d" borderId="%d" xfId="0"%s%s%s>%s</xf>' % (
+                font, fill, border, ' applyFont="1"' if font else "", ' applyFill="1"' if fill else "",
+                ' applyBorder="1"' if border else "",
+                '<alignment %s/>' % alignment.strip() if alignment else ""))
+        dxfs = []
+        for bold, color, fill, bottom, top, italic in self.dxfs:
+            font = ("<b/>" if bold else "") + ("<i/>" if italic else "") + (
+                '<color rgb="FF%s"/>' % color if color else "")
+            parts = "<font>%s</font>" % font if font else ""
+            if fill:
+                parts += '<fill><patternFill patternType="solid"><bgColor rgb="FF%s"/></patternFill></fill>' % fill
+            if bottom or top:
+                parts += "<border>%s%s</border>" % (self._side("top", top), self._side("bottom", bottom))
+            dxfs.append("<dxf>%s</dxf>" % parts)
+        return XML_DECL + (
+            '<styleSheet xmlns="%s">'
+            '<fonts count="%d">%s</fonts><fills count="%d">%s</fills><borders count="%d">%s</borders>'
+            '<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>'
+            '<cellXfs count="%d">%s</cellXfs>'
+            '<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>'
+            '<dxfs count="%d">%s</dxfs>'
+            '<tableStyles count="0" defaultTableStyle="TableStyleMedium9" defaultPivotStyle="PivotStyleLight16"/>'
+            '</styleSheet>') % (NS_MAIN, len(self.fonts), fonts, len(self.fills), fills, len(self.borders), borders,
+                                len(self.xfs), "".join(xfs), len(self.dxfs), "".join(dxfs))
+
+
+INK = "1F3864"      # titles and labels
+RULE = "8497B0"     # rules under titles and headers
+HAIR = "C9D1DE"     # lines between rows
+HEADER_FILL = "DCE3EE"
+SHADE = "F2F4F8"
+LABEL_FILL = "EEF1F6"
+
+
+# ---------------------------------------------------------------------------
+# Cells
+
+def text_cell(ref, text, style):
+    return '<c r="%s" s="%d" t="inlineStr"><is><t>%s</t></is></c>' % (ref, style, xml_escape(text))
+
+
+def number_cell(ref, value, style=0):
+    return '<c r="%s" s="%d"><v>%s</v></c>' % (ref, style, value)
+
+
+def formula_cell(ref, formula, style):
+    # No cached value: the workbook is recalculated when it is opened.
+    return '<c r="%s" s="%d"><f>%s</f></c>' % (ref, style, xml_escape(formula))
+
+
+class SharedFormulas:
+    """Formulas written once per column and shared down the rows, so that a
+    long sheet stays small; each later row refers to the first one."""
+
+    def __init__(self):
+        self.next_id = 0
+        self.first = {}
+
+    def cell(self, column, row, first_row, last_row, formula, style):
+        ref = "%s%d" % (column_name(column), row)
+        if row == first_row:
+            si = self.next_id
+            self.next_id += 1
+            self.first[column] = si
+            return '<c r="%s" s="%d"><f t="shared" ref="%s%d:%s%d" si="%d">%s</f></c>' % (
+                ref, style, column_name(column), first_row, column_name(column), last_row, si, xml_escape(formula))
+        return '<c r="%s" s="%d"><f t="shared" si="%d"/></c>' % (ref, style, self.first[column])
+
+
+# ---------------------------------------------------------------------------
+# Formulas of the section lines
+
+def value(col, row_expr, col_offset_expr="0"):
+    return "INDEX(%s!$A:$BZ,%s,%s+%d)" % (DATA_SHEET, row_expr, col_offset_expr, col + 1)
+
+
+def shown(expr, decimals):
+    """A value as printed: empty stays empty, a number gets its decimals."""
+    if decimals is None:
+        return '%s&""' % expr
+    return 'IF(%s&""="","",IF(ISNUMBER(%s),FIXED(%s,%d,TRUE),%s&""))' % (expr, expr, expr, decimals, expr)
+
+
+def cell_value(spec, panel, row):
+    vr, vc = helper(panel, "vr", row), helper(panel, "vc", row)
+    kind = spec[0]
+    if kind == "field":
+        return shown(value(spec[1], vr, vc), spec[2])
+    if kind == "pair":
+        return 'TRIM(%s&" "&%s)' % (shown(value(spec[1], vr, vc), None), shown(value(spec[2], vr, vc), None))
+    band, col, decimals = spec[1], spec[2], spec[3]
+    tab = helper(panel, "tab", row)
+    rows = tab_field("rows", tab)
+    bands = tab_field("bands", tab)
+    j = helper(panel, "j", row)
+    at = "%s+%d" % (vr, band)
+    if col == 1:
+        # A start time takes its date with it: in the first band always, in
+        # the others when the day has changed since the first band.
+        date, first_date = value(0, at), value(0, vr)
+        text = 'TRIM(IF(%s,%s&" ","")&%s)' % ("TRUE" if band == 0 else '%s&""<>%s&""' % (date, first_date),
+                                              shown(date, None), shown(value(1, at), None))
+    else:
+        text = shown(value(col, at), decimals)
+    return 'IF(%s*%s+%d<%s,%s,"")' % (j, bands, band, rows, text)
+
+
+def line_formula(panel, column_index, row, labels):
+    kind = helper(panel, "kind", row)
+    k = helper(panel, "k", row)
+    tab = helper(panel, "tab", row)
+    first = column_index == 0
+    title = 'IF(%s=7,%s&%s,%s)' % (kind, tab_field("title", tab), quoted(labels["continued"]), tab_field("title", tab))
+    table = HEADER_TABLE[panel] + 4 * column_index
+    header = 'INDEX($%s$1:$%s$%d,%s+1,%s-1)&""' % (column_name(table + 2), column_name(table + 3), TAB_COUNT, tab, kind)
+    choices = []
+    for section_tab in PANELS[panel]:
+        cells = SECTIONS[section_tab]["cells"]
+        choices.append(cell_value(cells[column_index], panel, row) if column_index < len(cells) else '""')
+    body = "CHOOSE(%s,%s)" % (k, ",".join(choices))
+    return 'IF(%s=0,"",IF(OR(%s=1,%s=7),%s,IF(%s<4,%s,IF(%s=6,%s,%s))))' % (
+        kind, kind, kind, title if first else '""', kind, header, kind,
+        quoted(labels["none"]) if first else '""', body)
+
+
+def panel_helper_formulas(panel, row, first, later):
+    """The helper cells of one line of a panel: which section it shows, and
+    what line of it."""
+    h = lambda name: helper(panel, name, row)  # noqa: E731
+    line, page, pos = ("$%s%d" % (column_name(c), row) for c in (LINE, PAGE, POS))
+    page_end = "(%d+%s*%d)" % (first, h("ps"), later)
+    return {
+        "k": "IFERROR(MATCH(%s,%s,1),0)" % (line, starts_range(panel)),
+        "start": None,  # rows 1.. hold the starts; lines use INDEX below
+        "ps": "IF(%s=0,0,IF(%s<%d,0,1+INT((%s-%d)/%d)))" % (
+            h("k"), "INDEX(%s,%s)" % (starts_range(panel), h("k")), first,
+            "INDEX(%s,%s)" % (starts_range(panel), h("k")), first, later),
+        # A page the section runs onto repeats its title and headers, when
+        # rows of it are left for that page.
+        "cont": "IF(AND(%s>0,%s>%s,%s<%d,%s-INDEX(%s,%s)-%d+(%s-%s-1)*%d<%s+%s),1,0)" % (
+            h("k"), page, h("ps"), pos, CONTINUED_LINES, page_end, starts_range(panel), h("k"), HEAD_LINES,
+            page, h("ps"), later - CONTINUED_LINES, tab_field("body", h("tab")), tab_field("total", h("tab"))),
+        "j": "IF(%s=0,0,IF(%s=%s,%s-INDEX(%s,%s)-%d,%s-INDEX(%s,%s)-%d+(%s-%s-1)*%d+%s-%d))" % (
+            h("k"), page, h("ps"), line, starts_range(panel), h("k"), HEAD_LINES,
+            page_end, starts_range(panel), h("k"), HEAD_LINES, page, h("ps"), later - CONTINUED_LINES, pos,
+            CONTINUED_LINES),
+        "tab": "IF(%s=0,0,INDEX(%s,%s))" % (h("k"), tabs_range(panel), h("k")),
+        "kind": ("IF(%s=0,0,IF(%s=1,IF(%s=0,7,%s+1),IF(AND(%s=%s,%s-INDEX(%s,%s)<%d),%s-INDEX(%s,%s)+1,"
+                 "IF(%s<%s,IF(%s=0,6,4),IF(AND(%s=%s,%s=1),5,0)))))") % (
+            h("k"), h("cont"), pos, pos, page, h("ps"), line, starts_range(panel), h("k"), HEAD_LINES,
+            line, starts_range(panel), h("k"),
+            h("j"), tab_field("body", h("tab")), tab_field("rows", h("tab")),
+            h("j"), tab_field("body", h("tab")), tab_field("total", h("tab"))),
+        "vr": "IF(%s=5,%s,%s+1+%s*%s)" % (h("kind"), tab_field("total_row", h("tab")), tab_field("title_row", h("tab")),
+                                           h("j"), tab_field("bands", h("tab"))),
+        "vc": "IF(AND(%s=5,%s=1),%d,0)" % (h("kind"), tab_field("spare", h("tab")), AREA_COLUMN + 2),
+    }
+
+
+# ---------------------------------------------------------------------------
+# Column headers: each header text is shown on two lines. A header whose
+# table has two header rows keeps them as its lines; a long one is split at
+# the blank nearest its middle (or, without blanks, before a bracket or in
+# the middle).
+
+def first_line(h):
+    return 'IFERROR(LEFT(%s,FIND(CHAR(10),%s)-1),%s)' % (h, h, h)
+
+
+def second_line(h):
+    return 'IFERROR(MID(%s,FIND(CHAR(10),%s)+1,999),"")' % (h, h)
+
+
+def header_text(spec, tab):
+    """The header text of a panel cell, with a line feed where its lines part."""
+    raw = lambda col: area_ref(tab, 2 + col)  # noqa: E731
+    kind = spec[0]
+    if kind == "field":
+        return raw(spec[1])
+    if kind == "band" and spec[1] > 0:
+        return raw(spec[2])
+    date, col = (spec[1], spec[2]) if kind == "pair" else (0, spec[2])
+    if kind == "band" and col != 1:
+        return raw(col)
+    # A date and a time: "Date / Time", and the time's second line under it.
+    top = '%s&" / "&%s' % (first_line(raw(date)), first_line(raw(col)))
+    return 'IF(%s="",%s,%s&CHAR(10)&%s)' % (second_line(raw(col)), top, top, second_line(raw(col)))
+
+
+def split_position(h, width):
+    """Where a header of one line is split, 0 when it fits on one."""
+    middle = "(INT(LEN(%s)/2)+1)" % h
+    head = "LEFT(%s,%s)" % (h, middle)
+    before = 'FIND(CHAR(1),SUBSTITUTE(%s," ",CHAR(1),LEN(%s)-LEN(SUBSTITUTE(%s," ",""))))' % (head, head, head)
+    after = 'FIND(" ",%s,%s)' % (h, middle)
+    # Without blanks: before a bracket, or in the middle.
+    nearest = 'IFERROR(IF(%s-%s<=IFERROR(%s,999)-%s,%s,%s),IFERROR(%s,IFERROR(FIND("(",%s),%s)))' % (
+        middle, before, after, middle, before, after, after, h, middle)
+    return 'IF(OR(ISNUMBER(FIND(CHAR(10),%s)),LENB(%s)<=%d),0,%s)' % (h, h, int(width - 1), nearest)
+
+
+def header_block(panel, row):
+    """One row (tab) of a panel's header table: per column the text, where
+    it splits, and its two lines (the upper one empty for a short header)."""
+    tab = row - 1
+    cells = []
+    first_col = PANEL_COLUMNS[panel][0]
+    section = SECTIONS.get(tab)
+    for index in range(PANEL_COLUMNS[panel][1]):
+        table = HEADER_TABLE[panel] + 4 * index
+        refs = [column_name(table + i) + str(row) for i in range(4)]
+        if section is None or section["panel"] != panel or index >= len(section["cells"]):
             continue
-        body = bytearray()
-        for i in range(0, len(chunk), 8):
-            body.append(0)  # flag byte: eight literals
-            body += chunk[i:i + 8]
-        size = len(body) + 2
-        if size > 4098:
-            raise ValueError("module too large for literal-only chunks")
-        out += struct.pack("<H", 0x8000 | 0x3000 | (size - 3)) + body
-    return bytes(out)
+        width = COLUMNS[first_col + index]
+        h, split = refs[0], refs[1]
+        cells.append(formula_cell(refs[0], header_text(section["cells"][index], tab), 0))
+        cells.append(formula_cell(refs[1], split_position(h, width), 0))
+        has_break = "ISNUMBER(FIND(CHAR(10),%s))" % h
+        upper = 'IF(%s,%s,IF(%s=0,"",LEFT(%s,%s-1)))' % (has_break, first_line(h), split, h, split)
+        lower = 'IF(%s,%s,IF(%s=0,%s,MID(%s,%s+IF(MID(%s,%s,1)=" ",1,0),999)))' % (
+            has_break, second_line(h), split, h, h, split, h, split)
+        cells.append(formula_cell(refs[2], upper, 0))
+        cells.append(formula_cell(refs[3], lower, 0))
+    return cells
 
 
-def vba_decompress(container):
-    """Reads a compressed container back; used to check vba_compress."""
-    assert container[0] == 1
-    out = bytearray()
-    pos = 1
-    while pos < len(container):
-        header = struct.unpack_from("<H", container, pos)[0]
-        size = (header & 0x0FFF) + 3
-        compressed = header & 0x8000
-        end = pos + size
-        pos += 2
-        chunk_start = len(out)
-        if not compressed:
-            out += container[pos:pos + 4096]
-            pos += 4096
-            continue
-        while pos < end:
-            flags = container[pos]
-            pos += 1
-            for bit in range(8):
-                if pos >= end:
-                    break
-                if not flags & (1 << bit):
-                    out.append(container[pos])
-                    pos += 1
+# ---------------------------------------------------------------------------
+# The tab table: one row per tab with what the lines of its section need
+
+def tab_table_row(tab, panel_column_count):
+    row = tab + 1
+    section = SECTIONS[tab]
+    col = lambda name: column_name(TAB_TABLE + TAB_FIELDS.index(name))  # noqa: E731
+    ref = lambda name: "%s%d" % (col(name), row)  # noqa: E731
+    total = section.get("total")
+    formulas = {
+        "count": "N(%s)" % area_ref(tab, 0),
+        "title_row": "%d" % FIRST_DATA_ROW if tab == 0 else "%s%d+%s%d+2" % (
+            col("title_row"), row - 1, col("count"), row - 1),
+        "rows": "MAX(0,%s-%d)" % (ref("count"), 1 if total == "last" else 0),
+        "body": "MAX(1,ROUNDUP(%s/%s,0))" % (ref("rows"), ref("bands")),
+        "total_row": ("%s+%s" % (ref("title_row"), ref("count"))) if total == "last" else None,
+        "title": "%s&\"\"" % ems("$%s$1" % column_name(tab)),
+    }
+    constants = {
+        "bands": section.get("bands", 1),
+        "total": 1 if total else 0,
+        "spare": 1 if total == "left-out" else 0,
+        "columns": len(section["cells"]) if section.get("bands", 1) == 1 else panel_column_count,
+        "record": section["record"],
+    }
+    if total == "left-out":
+        constants["total_row"] = LEFT_OUT_ROW[tab]
+    cells = []
+    for name in TAB_FIELDS:
+        r = ref(name)
+        if name in constants:
+            cells.append(number_cell(r, constants[name]))
+        elif formulas.get(name) is not None:
+            cells.append(formula_cell(r, formulas[name], 0))
+        else:
+            cells.append(number_cell(r, 0))
+    return cells
+
+
+# ---------------------------------------------------------------------------
+# The Report sheet
+
+def report_sheet(language):
+    spec = LANGUAGES[language]
+    labels = spec["labels"]
+    first, later = page_lines(spec["row"])
+    capacity = first + (PAGES - 1) * later
+    last_row = FIRST_LINE_ROW + capacity - 1
+    styles = Styles(spec["font"], spec["size"])
+    s = {
+        "title": styles.cell(size=15, bold=True, color=INK, vertical="bottom"),
+        "report_label": styles.cell(size=FORM_SIZE, color=INK, horizontal="right", vertical="bottom"),
+        "report": styles.cell(size=13, bold=True, horizontal="center", box=("medium", INK),
+                              shrink=True),
+        "bar": styles.cell(size=FORM_SIZE, vertical="bottom", color=INK, shrink=True),
+        "rule": styles.cell(bottom=("medium", INK)),
+        "label": styles.cell(size=FORM_SIZE, color=INK, fill=LABEL_FILL, box=("thin", RULE), shrink=True),
+        "value": styles.cell(size=FORM_SIZE, box=("thin", RULE), shrink=True),
+        "left": styles.cell(size=spec["lines"], horizontal="left", shrink=True),
+        "right": styles.cell(size=spec["lines"], horizontal="right", shrink=True),
+    }
+    # Conditional formats of the lines, by kind: they must not overlap, as a
+    # spreadsheet program applies only the first one that holds.
+    rules = {
+        "title": styles.rule(bold=True, color=INK, bottom=("medium", RULE)),
+        "header": styles.rule(bold=True, color=INK, fill=HEADER_FILL),
+        "header_last": styles.rule(bold=True, color=INK, fill=HEADER_FILL, bottom=("thin", RULE)),
+        "shaded": styles.rule(fill=SHADE, bottom=("hair", HAIR)),
+        "row": styles.rule(bottom=("hair", HAIR)),
+        "none": styles.rule(italic=True, color="7F7F7F", bottom=("hair", HAIR)),
+        "total": styles.rule(bold=True, top=("thin", RULE), bottom=("thin", RULE)),
+    }
+
+    row_heights = {1: TITLE_ROW_HEIGHT, 2: RULE_ROW_HEIGHT, 3 + FORM_ROWS: SPACER_ROW_HEIGHT}
+    for r in range(3, 3 + FORM_ROWS):
+        row_heights[r] = FORM_ROW_HEIGHT
+    rows = {}
+
+    def put(row, cell):
+        rows.setdefault(row, []).append(cell)
+
+    # The title bar, printed at the top of every page.
+    field = lambda ref: 'IF(%s="","",%s&"")' % (ems(ref), ems(ref))  # noqa: E731
+    clock = lambda ref: ('IFERROR(RIGHT("0"&LEFT({r},FIND(":",{r})-1),2)&":"&RIGHT("0"&MID({r},FIND(":",{r})+1,2),2),'
+                         '{r}&"")').format(r=ems(ref))  # noqa: E731
+    moment = lambda date, time: 'TRIM(%s&" "&%s)' % (field(date), clock(time))  # noqa: E731
+    joined = lambda *refs: "TRIM(" + '&" "&'.join(field(r) for r in refs) + ")"  # noqa: E731
+    put(1, text_cell("A1", labels["title"], s["title"]))
+    put(1, '<c r="B1" s="%d"/>' % s["title"])
+    put(1, formula_cell("C1", 'IF(%s="","",TRIM(%s&" "&%s&" – "&IF(%s=%s,"",%s&" ")&%s))' % (
+        ems("A4"), field("A4"), clock("B4"), ems("A5"), ems("A4"), field("A5"), clock("B5")), s["bar"]))
+    labelled = lambda key, formula: 'IF(%s="","",%s&"  "&%s)' % (formula, quoted(labels[key]), formula)  # noqa: E731
+    put(1, formula_cell("G1", labelled("number", field("B7")), s["bar"]))
+    put(1, formula_cell("I1", labelled("driver", joined("A8", "B8")), s["bar"]))
+    put(1, text_cell("L1", labels["report"], s["report_label"]))
+    put(1, formula_cell("M1", field("A2"), s["report"]))
+    for c in ("D1", "E1", "H1", "J1", "K1", "N1", "O1", "P1"):
+        put(1, '<c r="%s" s="%d"/>' % (c, s["report"] if c[0] in "NOP" else s["bar"]))
+    merges = ["A1:B1", "C1:E1", "G1:H1", "I1:K1", "M1:P1"]
+    for c in range(len(COLUMNS)):
+        put(2, '<c r="%s2" s="%d"/>' % (column_name(c), s["rule"]))
+
+    # The form block: four label and value pairs a row, boxed.
+    form = [
+        [("company", field("A3")), ("branch", field("B3")), ("model", field("A7")), ("number", field("B7"))],
+        [("start", moment("A4", "B4")), ("end", moment("A5", "B5")), ("meter", field("A6")),
+         ("eco", field("A10"))],
+        [("driver", joined("A8", "B8")), ("passenger", joined("A9", "B9")),
+         ("interval", 'IF(%s="","",%s&" %s")' % (ems("B10"), ems("B10"), labels["seconds"])), None],
+    ]
+    # (first and last label column, first and last value column) of each pair
+    slots = [(0, 0, 1, 1), (2, 2, 3, 4), (6, 6, 7, 9), (10, 11, 12, 15)]
+    for offset, pairs in enumerate(form):
+        r = 3 + offset
+        for slot, pair in zip(slots, pairs):
+            label_first, label_last, value_first, value_last = slot
+            if pair is None:
+                continue
+            key, formula = pair
+            put(r, text_cell("%s%d" % (column_name(label_first), r), labels[key], s["label"]))
+            for c in range(label_first + 1, label_last + 1):
+                put(r, '<c r="%s%d" s="%d"/>' % (column_name(c), r, s["label"]))
+            put(r, formula_cell("%s%d" % (column_name(value_first), r), formula, s["value"]))
+            for c in range(value_first + 1, value_last + 1):
+                put(r, '<c r="%s%d" s="%d"/>' % (column_name(c), r, s["value"]))
+            for first_col, last_col in ((label_first, label_last), (value_first, value_last)):
+                if last_col > first_col:
+                    merges.append("%s%d:%s%d" % (column_name(first_col), r, column_name(last_col), r))
+
+    # Helper tables in rows 1 to 8 of the hidden columns.
+    for tab in range(TAB_COUNT):
+        panel = SECTIONS[tab]["panel"]
+        for cell in tab_table_row(tab, PANEL_COLUMNS[panel][1]):
+            put(tab + 1, cell)
+    for panel in ("left", "right"):
+        for index, tab in enumerate(PANELS[panel]):
+            r = index + 1
+            put(r, formula_cell("%s%d" % (column_name(PANEL_HELPER_FIRST[panel] + 1), r),
+                                "IF(%s=\"\",\"\",%s)" % (area_ref(tab, 1), area_ref(tab, 1)), 0))
+            put(r, number_cell("%s%d" % (column_name(PANEL_HELPER_FIRST[panel] + PANEL_HELPERS.index("tab")), r),
+                               tab))
+        for tab in range(TAB_COUNT):
+            for cell in header_block(panel, tab + 1):
+                put(tab + 1, cell)
+
+    # The lines.
+    shared = SharedFormulas()
+    line_styles = {0: s["left"], 1: s["left"]}
+    for r in range(FIRST_LINE_ROW, last_row + 1):
+        row_heights[r] = spec["row"]
+        for c in (LINE, PAGE, POS):
+            line, page = "$%s%d" % (column_name(LINE), r), "$%s%d" % (column_name(PAGE), r)
+            formula = {LINE: "ROW()-%d" % FIRST_LINE_ROW,
+                       PAGE: "IF({q}<{f},0,1+INT(({q}-{f})/{l}))".format(q=line, f=first, l=later),
+                       POS: "{q}-IF({p}=0,0,{f}+({p}-1)*{l})".format(q=line, p=page, f=first, l=later)}[c]
+            put(r, shared.cell(c, r, FIRST_LINE_ROW, last_row, formula, 0))
+        for panel in ("left", "right"):
+            first_col, count = PANEL_COLUMNS[panel]
+            formulas = panel_helper_formulas(panel, r, first, later)
+            for i, name in enumerate(PANEL_HELPERS):
+                if formulas[name] is None:
                     continue
-                token = struct.unpack_from("<H", container, pos)[0]
-                pos += 2
-                done = len(out) - chunk_start
-                bits = max((done - 1).bit_length(), 4)
-                length_mask = 0xFFFF >> bits
-                offset = (token >> (16 - bits)) + 1
-                length = (token & length_mask) + 3
-                for _ in range(length):
-                    out.append(out[-offset])
-    return bytes(out)
+                put(r, shared.cell(PANEL_HELPER_FIRST[panel] + i, r, FIRST_LINE_ROW, last_row, formulas[name], 0))
+            for index in range(count):
+                style = s["left"] if index == 0 or (panel == "left" and index == 1) else s["right"]
+                formula = line_formula(panel, index, r, labels)
+                if panel == "left" and index == 0:
+                    # The last line says so when the report goes on past it.
+                    formula = 'IF(AND($%s%d=%d,N(%s)>%d),%s,%s)' % (
+                        column_name(LINE), r, capacity - 1, area_ref(AREA_ROW_LINES - 1, 0), capacity, quoted(labels["more"]), formula)
+                put(r, shared.cell(first_col + index, r, FIRST_LINE_ROW, last_row, formula, style))
+
+    conditional = []
+    for panel in ("left", "right"):
+        first_col, count = PANEL_COLUMNS[panel]
+        top_left = "%s%d" % (column_name(first_col), FIRST_LINE_ROW)
+        area = "%s:%s%d" % (top_left, column_name(first_col + count - 1), last_row)
+        kind = helper(panel, "kind", FIRST_LINE_ROW)
+        j = helper(panel, "j", FIRST_LINE_ROW)
+        tab = helper(panel, "tab", FIRST_LINE_ROW)
+        used = "COLUMN()-%d<%s" % (first_col + 1, tab_field("columns", tab))
+        tests = [
+            ("title", "OR(%s=1,%s=7)" % (kind, kind)),
+            ("header", "AND(%s=2,%s)" % (kind, used)),
+            ("header_last", "AND(%s=3,%s)" % (kind, used)),
+            ("shaded", "AND(%s=4,%s,MOD(INT(%s/%s),2)=1)" % (kind, used, j, tab_field("record", tab))),
+            ("row", "AND(%s=4,%s)" % (kind, used)),
+            ("none", "AND(%s=6,%s)" % (kind, used)),
+            ("total", "AND(%s=5,%s)" % (kind, used)),
+        ]
+        rules_xml = "".join('<cfRule type="expression" dxfId="%d" priority="%d" stopIfTrue="1"><formula>%s</formula>'
+                            '</cfRule>' % (rules[name], len(conditional) * 10 + i + 1, xml_escape(test))
+                            for i, (name, test) in enumerate(tests))
+        conditional.append('<conditionalFormatting sqref="%s">%s</conditionalFormatting>' % (area, rules_xml))
+
+    breaks = [FIRST_LINE_ROW + first - 1 + k * later for k in range(PAGES - 1)]
+    cols = "".join('<col min="%d" max="%d" width="%s" customWidth="1"/>' % (i + 1, i + 1, w)
+                   for i, w in enumerate(COLUMNS))
+    cols += '<col min="%d" max="%d" width="8" hidden="1" customWidth="1"/>' % (HELPER_FIRST + 1, LAST_HELPER + 1)
+    sheet_rows = []
+    for r in sorted(set(rows) | set(row_heights)):
+        height = row_heights.get(r)
+        attributes = ' ht="%s" customHeight="1"' % height if height else ""
+        sheet_rows.append('<row r="%d"%s>%s</row>' % (r, attributes, "".join(rows.get(r, []))))
+    margins = " ".join('%s="%s"' % (k, v) for k, v in MARGINS.items())
+    footer = "&amp;L&amp;F&amp;C&amp;P / &amp;N&amp;R%s" % xml_escape(labels["title"])
+    sheet = XML_DECL + (
+        '<worksheet xmlns="%s" xmlns:r="%s">'
+        '<sheetPr codeName="Sheet1"><pageSetUpPr fitToPage="1"/></sheetPr>'
+        '<dimension ref="A1:%s%d"/>'
+        '<sheetViews><sheetView showGridLines="0" tabSelected="1" workbookViewId="0">'
+        '<selection activeCell="A1" sqref="A1"/></sheetView></sheetViews>'
+        '<sheetFormatPr defaultRowHeight="%s" customHeight="1"/>'
+        '<cols>%s</cols><sheetData>%s</sheetData>'
+        '<mergeCells count="%d">%s</mergeCells>'
+        '%s'
+        '<printOptions gridLines="0"/>'
+        '<pageMargins %s/>'
+        '<pageSetup paperSize="9" orientation="landscape" fitToWidth="1" fitToHeight="0"/>'
+        '<headerFooter><oddFooter>%s</oddFooter></headerFooter>'
+        '<rowBreaks count="%d" manualBreakCount="%d">%s</rowBreaks>'
+        '</worksheet>') % (
+        NS_MAIN, NS_REL, column_name(LAST_HELPER), last_row, spec["row"], cols, "".join(sheet_rows),
+        len(merges), "".join('<mergeCell ref="%s"/>' % m for m in merges), "".join(conditional), margins, footer,
+        len(breaks), len(breaks), "".join('<brk id="%d" max="16383" man="1"/>' % b for b in breaks))
+    return sheet, styles.xml(), layout_description(first, later, capacity)
 
 
-def project_key(project_id):
-    return sum(project_id.encode("ascii")) & 0xFF
-
-
-def vba_encrypt(data, rng):
-    """The VBA project's data obfuscation (for its protection, password and
-    visibility entries), as a hexadecimal text."""
-    seed = rng.randrange(256)
-    version_enc = seed ^ 2
-    key = project_key(PROJECT_ID)
-    key_enc = seed ^ key
-    out = bytearray([seed, version_enc, key_enc])
-    unencrypted1, encrypted1, encrypted2 = key, key_enc, version_enc
-    plain = [rng.randrange(256) for _ in range((seed & 6) // 2)]
-    plain += list(struct.pack("<I", len(data))) + list(data)
-    for byte in plain:
-        enc = byte ^ ((encrypted2 + unencrypted1) & 0xFF)
-        out.append(enc)
-        encrypted2, encrypted1, unencrypted1 = encrypted1, enc, byte
-    return out.hex().upper()
-
-
-def vba_decrypt(text):
-    raw = bytes.fromhex(text)
-    seed, version_enc, key_enc = raw[0], raw[1], raw[2]
-    assert seed ^ version_enc == 2
-    key = seed ^ key_enc
-    unencrypted1, encrypted1, encrypted2 = key, key_enc, version_enc
-    plain = []
-    for enc in raw[3:]:
-        byte = enc ^ ((encrypted2 + unencrypted1) & 0xFF)
-        plain.append(byte)
-        encrypted2, encrypted1, unencrypted1 = encrypted1, enc, byte
-    ignored = (seed & 6) // 2
-    length = struct.unpack("<I", bytes(plain[ignored:ignored + 4]))[0]
-    return key, bytes(plain[ignored + 4:ignored + 4 + length])
-
-
-def record(record_id, payload):
-    return struct.pack("<HI", record_id, len(payload)) + payload
-
-
-def utf16(text):
-    return text.encode("utf-16-le")
-
-
-def mbcs(text):
-    return text.encode("cp1252")
-
-
-def dir_stream():
-    d = bytearray()
-    d += record(0x0001, struct.pack("<I", 1))            # SYSKIND: 32-bit Windows
-    d += record(0x0002, struct.pack("<I", 0x0409))       # LCID
-    d += record(0x0014, struct.pack("<I", 0x0409))       # LCIDINVOKE
-    d += record(0x0003, struct.pack("<H", CODE_PAGE))    # CODEPAGE
-    d += record(0x0004, mbcs("VBAProject"))              # NAME
-    d += record(0x0005, b"") + record(0x0040, b"")       # DOCSTRING, unicode
-    d += record(0x0006, b"") + record(0x003D, b"")       # HELPFILEPATH 1, 2
-    d += record(0x0007, struct.pack("<I", 0))            # HELPCONTEXT
-    d += record(0x0008, struct.pack("<I", 0))            # LIBFLAGS
-    d += struct.pack("<HIIH", 0x0009, 4, 1, 0)           # VERSION 1.0
-    d += record(0x000C, b"") + record(0x003C, b"")       # CONSTANTS, unicode
-    # No references: the modules use only the host's and VBA's own objects.
-    d += record(0x000F, struct.pack("<H", len(MODULES)))  # MODULES
-    d += record(0x0013, struct.pack("<H", 0xFFFF))       # PROJECTCOOKIE
-    for name, _source, is_document in MODULES:
-        d += record(0x0019, mbcs(name))                  # MODULENAME
-        d += record(0x0047, utf16(name))                 # MODULENAMEUNICODE
-        d += record(0x001A, mbcs(name)) + record(0x0032, utf16(name))  # STREAMNAME
-        d += record(0x001C, b"") + record(0x0048, b"")   # DOCSTRING
-        d += record(0x0031, struct.pack("<I", 0))        # OFFSET: source at 0
-        d += record(0x001E, struct.pack("<I", 0))        # HELPCONTEXT
-        d += record(0x002C, struct.pack("<H", 0xFFFF))   # COOKIE
-        d += struct.pack("<HI", 0x0022 if is_document else 0x0021, 0)  # TYPE
-        d += struct.pack("<HI", 0x002B, 0)               # module terminator
-    d += struct.pack("<HI", 0x0010, 0)                   # dir terminator
-    return bytes(d)
-
-
-def project_stream(rng):
-    lines = ['ID="%s"' % PROJECT_ID]
-    for name, _source, is_document in MODULES:
-        lines.append("Document=%s/&H00000000" % name if is_document else "Module=%s" % name)
-    lines += ['Name="VBAProject"',
-              'HelpContextID="0"',
-              'VersionCompatible32="393222000"',
-              'CMG="%s"' % vba_encrypt(b"\x00\x00\x00\x00", rng),   # not protected
-              'DPB="%s"' % vba_encrypt(b"\x00", rng),               # no password
-              'GC="%s"' % vba_encrypt(b"\xFF", rng),                # visible
-              "",
-              "[Host Extender Info]",
-              "&H00000001={3832D640-CF90-11CF-8E43-00A0C911005A};VBE;&H00000000",
-              "",
-              "[Workspace]"]
-    lines += ["%s=0, 0, 0, 0, C" % name for name, _s, _d in MODULES]
-    return mbcs("\r\n".join(lines) + "\r\n")
-
-
-def project_wm_stream():
-    out = bytearray()
-    for name, _source, _doc in MODULES:
-        out += mbcs(name) + b"\x00" + utf16(name) + b"\x00\x00"
-    return bytes(out + b"\x00\x00")
-
-
-# _VBA_PROJECT: the reserved signature and version 0xFFFF, which tells the
-# host that no compiled cache follows and the sources are to be compiled.
-VBA_PROJECT_STREAM = b"\xCC\x61\xFF\xFF\x00\x00\x00"
-
-# --- compound file (version 3, 512-byte sectors, 64-byte mini sectors) ---
-
-FREESECT, ENDOFCHAIN, FATSECT, NOSTREAM = 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFD, 0xFFFFFFFF
-
-
-class Entry:
-    def __init__(self, name, kind, data=b"", children=()):
-        self.name, self.kind, self.data = name, kind, data
-        self.children = list(children)
-        self.left = self.right = self.child = NOSTREAM
-        self.red = False
-        self.start, self.size = ENDOFCHAIN, 0
-
-
-def cfb_order(name):
-    # Siblings are ordered by name length first, then by the upper-case name.
-    return (len(name), name.upper())
-
-
-def build_tree(entries, index_of, depth=0, depths=None):
-    """A balanced binary tree of sibling entries; returns the root's index."""
-    if not entries:
-        return NOSTREAM
-    middle = len(entries) // 2
-    node = entries[middle]
-    depths.append((node, depth))
-    node.left = build_tree(entries[:middle], index_of, depth + 1, depths)
-    node.right = build_tree(entries[middle + 1:], index_of, depth + 1, depths)
-    return index_of[id(node)]
-
-
-def compound_file(root_children):
-    root = Entry("Root Entry", 5, children=root_children)
-    order = []
-
-    def walk(entry):
-        order.append(entry)
-        for child in entry.children:
-            walk(child)
-    walk(root)
-    index_of = {id(e): i for i, e in enumerate(order)}
-    for entry in order:
-        if entry.children:
-            siblings = sorted(entry.children, key=lambda e: cfb_order(e.name))
-            depths = []
-            entry.child = build_tree(siblings, index_of, 0, depths)
-            # Colour the deepest level red when the tree is not perfect, so
-            # that every path holds the same number of black entries.
-            deepest = max(d for _e, d in depths)
-            perfect = len(siblings) == 2 ** (deepest + 1) - 1
-            for node, d in depths:
-                node.red = (not perfect) and d == deepest
-
-    # Every stream is below the 4096-byte cutoff, so all live in the mini stream.
-    mini_stream = bytearray()
-    mini_fat = []
-    for entry in order:
-        if entry.kind != 2:
-            continue
-        assert len(entry.data) < 4096
-        entry.size = len(entry.data)
-        if not entry.data:
-            continue
-        first = len(mini_stream) // 64
-        count = (len(entry.data) + 63) // 64
-        entry.start = first
-        mini_fat += [first + k + 1 for k in range(count - 1)] + [ENDOFCHAIN]
-        mini_stream += entry.data + b"\x00" * (count * 64 - len(entry.data))
-    root.size = len(mini_stream)
-
-    dir_sectors = (len(order) + 3) // 4
-    mini_fat_sectors = (len(mini_fat) * 4 + 511) // 512
-    mini_stream_sectors = (len(mini_stream) + 511) // 512
-    fat = [FATSECT]
-    first_dir = len(fat)
-    fat += [first_dir + k + 1 for k in range(dir_sectors - 1)] + [ENDOFCHAIN]
-    first_mini_fat = len(fat)
-    fat += [first_mini_fat + k + 1 for k in range(mini_fat_sectors - 1)] + [ENDOFCHAIN]
-    first_mini_stream = len(fat)
-    fat += [first_mini_stream + k + 1 for k in range(mini_stream_sectors - 1)] + [ENDOFCHAIN]
-    assert len(fat) <= 128, "one FAT sector is enough for the project"
-    root.start = first_mini_stream if mini_stream else ENDOFCHAIN
-
-    header = bytearray(512)
-    header[0:8] = bytes.fromhex("D0CF11E0A1B11AE1")
-    struct.pack_into("<HHHHH", header, 24, 0x003E, 0x0003, 0xFFFE, 9, 6)
-    struct.pack_into("<IIIIIIIII", header, 40, 0, 1, first_dir, 0, 4096,
-                     first_mini_fat, mini_fat_sectors, ENDOFCHAIN, 0)
-    difat = [0] + [FREESECT] * 108
-    struct.pack_into("<109I", header, 76, *difat)
-
-    fat_sector = struct.pack("<128I", *(fat + [FREESECT] * (128 - len(fat))))
-    directory = bytearray()
-    for entry in order:
-        e = bytearray(128)
-        name = utf16(entry.name)
-        e[0:len(name)] = name
-        struct.pack_into("<HBB", e, 64, len(name) + 2, entry.kind, 0 if entry.red else 1)
-        struct.pack_into("<III", e, 68, entry.left, entry.right, entry.child)
-        start = entry.start if entry.kind in (2, 5) else 0
-        size = entry.size if entry.kind in (2, 5) else 0
-        if entry.kind == 2 and not entry.data:
-            start = ENDOFCHAIN
-        struct.pack_into("<IQ", e, 116, start, size)
-        directory += e
-    while len(directory) < dir_sectors * 512:
-        unused = bytearray(128)
-        struct.pack_into("<III", unused, 68, NOSTREAM, NOSTREAM, NOSTREAM)
-        directory += unused
-    mini_fat_bytes = struct.pack("<%dI" % len(mini_fat), *mini_fat)
-    mini_fat_bytes += struct.pack("<I", FREESECT) * ((mini_fat_sectors * 512 - len(mini_fat_bytes)) // 4)
-    mini_stream += b"\x00" * (mini_stream_sectors * 512 - len(mini_stream))
-    return bytes(header + fat_sector + directory + mini_fat_bytes + mini_stream)
-
-
-def vba_project_bin():
-    rng = random.Random(20261214)  # fixed, so that the template is reproducible
-    modules = [Entry(name, 2, vba_compress(mbcs(source))) for name, source, _d in MODULES]
-    vba = Entry("VBA", 1, children=[Entry("_VBA_PROJECT", 2, VBA_PROJECT_STREAM),
-                                    Entry("dir", 2, vba_compress(dir_stream()))] + modules)
-    return compound_file([Entry("PROJECT", 2, project_stream(rng)),
-                          Entry("PROJECTwm", 2, project_wm_stream()), vba])
-
-
-def check_vba_project(data):
-    """Reads the project back with the standard library alone."""
-    for _name, source, _d in MODULES:
-        assert vba_decompress(vba_compress(mbcs(source))) == mbcs(source)
-    assert vba_decompress(vba_compress(dir_stream())) == dir_stream()
-    assert vba_decompress(vba_compress(bytes(range(256)) * 20)) == bytes(range(256)) * 20
-    rng = random.Random(1)
-    for payload in (b"\x00", b"\xFF", b"\x00\x00\x00\x00"):
-        key, plain = vba_decrypt(vba_encrypt(payload, rng))
-        assert plain == payload and key == project_key(PROJECT_ID)
-    # A published example of the obfuscation: four zero bytes.
-    assert vba_decrypt("41435A5A5E5A5E5A5E5A5E")[1] == b"\x00\x00\x00\x00"
-    assert data[:8] == bytes.fromhex("D0CF11E0A1B11AE1") and len(data) % 512 == 0
+def data_sheet():
+    return XML_DECL + (
+        '<worksheet xmlns="%s" xmlns:r="%s">'
+        '<sheetPr codeName="Sheet2"/>'
+        '<dimension ref="A1"/>'
+        '<sheetViews><sheetView workbookViewId="0"/></sheetViews>'
+        '<sheetFormatPr defaultRowHeight="12.75"/>'
+        '<cols><col min="1" max="%d" width="14.7109375" customWidth="1"/></cols>'
+        '<sheetData/>'
+        '<pageMargins left="0.5" right="0.5" top="0.6" bottom="0.6" header="0.3" footer="0.3"/>'
+        '</worksheet>') % (NS_MAIN, NS_REL, 12)
 
 
 # ---------------------------------------------------------------------------
-# Workbook parts
+# Package parts
 
 NS_MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 NS_REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
@@ -422,57 +808,25 @@ WORKBOOK_RELS = XML_DECL + (
     'Target="vbaProject.bin"/>'
     '</Relationships>') % (NS_PKG_REL, NS_REL, NS_REL, NS_REL)
 
-LAST_MIRROR_ROW = FIRST_MIRROR_ROW + MIRRORED_ROWS - 1
 
-WORKBOOK = XML_DECL + (
-    '<workbook xmlns="%s" xmlns:r="%s">'
-    '<workbookPr codeName="ThisWorkbook"/>'
-    '<bookViews><workbookView xWindow="0" yWindow="0" windowWidth="28800" windowHeight="15000" activeTab="0"/></bookViews>'
-    '<sheets><sheet name="%s" sheetId="1" r:id="rId1"/><sheet name="%s" sheetId="2" r:id="rId2"/></sheets>'
-    '<definedNames>'
-    '<definedName name="_xlnm.Print_Area" localSheetId="0">OFFSET(%s!$A$1,0,0,%s!$N$1,%d)</definedName>'
-    '<definedName name="_xlnm.Print_Titles" localSheetId="0">%s!$1:$7</definedName>'
-    '</definedNames>'
-    '<calcPr calcId="191029" fullCalcOnLoad="1"/>'
-    '</workbook>') % (NS_MAIN, NS_REL, REPORT_SHEET, DATA_SHEET, REPORT_SHEET, REPORT_SHEET,
-                  MIRRORED_COLUMNS, REPORT_SHEET)
+def workbook(layout):
+    last_column = column_name(RIGHT_PANEL[0] + RIGHT_PANEL[1] - 1)
+    return XML_DECL + (
+        '<workbook xmlns="%s" xmlns:r="%s">'
+        '<workbookPr codeName="ThisWorkbook"/>'
+        '<bookViews><workbookView xWindow="0" yWindow="0" windowWidth="28800" windowHeight="15000" activeTab="0"/>'
+        '</bookViews>'
+        '<sheets><sheet name="%s" sheetId="1" r:id="rId1"/>'
+        '<sheet name="%s" sheetId="2" state="hidden" r:id="rId2"/></sheets>'
+        '<definedNames>'
+        '<definedName name="_xlnm.Print_Area" localSheetId="0">%s!$A$1:$%s$%d</definedName>'
+        '<definedName name="_xlnm.Print_Titles" localSheetId="0">%s!$1:$2</definedName>'
+        '<definedName name="QuorvanReportLayout">%s</definedName>'
+        '</definedNames>'
+        '<calcPr calcId="191029" fullCalcOnLoad="1"/>'
+        '</workbook>') % (NS_MAIN, NS_REL, REPORT_SHEET, DATA_SHEET, REPORT_SHEET, last_column,
+                          FIRST_LINE_ROW - 1, REPORT_SHEET, xml_escape(quoted(layout)))
 
-# Styles: 0 normal, 1 title, 2 label, 3 value with a rule below, 4 table cell;
-# rules: 0 a block's title row, 1 a row with data.
-STYLES = XML_DECL + (
-    '<styleSheet xmlns="%s">'
-    '<fonts count="3">'
-    '<font><sz val="10"/><name val="Arial"/><family val="2"/></font>'
-    '<font><b/><sz val="10"/><name val="Arial"/><family val="2"/></font>'
-    '<font><b/><sz val="16"/><name val="Arial"/><family val="2"/></font>'
-    '</fonts>'
-    '<fills count="3">'
-    '<fill><patternFill patternType="none"/></fill>'
-    '<fill><patternFill patternType="gray125"/></fill>'
-    '<fill><patternFill patternType="solid"><fgColor rgb="FFE7ECF3"/><bgColor indexed="64"/></patternFill></fill>'
-    '</fills>'
-    '<borders count="2">'
-    '<border><left/><right/><top/><bottom/><diagonal/></border>'
-    '<border><left/><right/><top/><bottom style="thin"><color rgb="FF7F7F7F"/></bottom><diagonal/></border>'
-    '</borders>'
-    '<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>'
-    '<cellXfs count="5">'
-    '<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>'
-    '<xf numFmtId="0" fontId="2" fillId="0" borderId="0" xfId="0" applyFont="1"/>'
-    '<xf numFmtId="0" fontId="1" fillId="2" borderId="0" xfId="0" applyFont="1" applyFill="1"/>'
-    '<xf numFmtId="0" fontId="0" fillId="0" borderId="1" xfId="0" applyBorder="1" applyAlignment="1">'
-    '<alignment horizontal="left"/></xf>'
-    '<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0" applyAlignment="1">'
-    '<alignment horizontal="left" vertical="top" wrapText="1"/></xf>'
-    '</cellXfs>'
-    '<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>'
-    '<dxfs count="2"><dxf><font><b/></font><fill><patternFill patternType="solid">'
-    '<bgColor rgb="FFE7ECF3"/></patternFill></fill></dxf>'
-    '<dxf><border><left style="hair"><color rgb="FFBFBFBF"/></left><right style="hair"><color rgb="FFBFBFBF"/></right>'
-    '<top style="hair"><color rgb="FFBFBFBF"/></top><bottom style="hair"><color rgb="FFBFBFBF"/></bottom></border></dxf>'
-    '</dxfs>'
-    '<tableStyles count="0" defaultTableStyle="TableStyleMedium9" defaultPivotStyle="PivotStyleLight16"/>'
-    '</styleSheet>') % NS_MAIN
 
 CORE = XML_DECL + (
     '<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" '
@@ -494,129 +848,20 @@ APP = XML_DECL + (
     '<AppVersion>16.0300</AppVersion></Properties>') % (REPORT_SHEET, DATA_SHEET)
 
 
-def column_name(index):
-    name = ""
-    index += 1
-    while index:
-        index, rest = divmod(index - 1, 26)
-        name = chr(ord("A") + rest) + name
-    return name
-
-
-def xml_escape(text):
-    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
-
-
-def text_cell(ref, text, style):
-    return '<c r="%s" s="%d" t="inlineStr"><is><t>%s</t></is></c>' % (ref, style, xml_escape(text))
-
-
-def formula_cell(ref, formula, style):
-    # No cached value: the workbook is recalculated when it is opened.
-    return '<c r="%s" s="%d"><f>%s</f></c>' % (ref, style, xml_escape(formula))
-
-
-def data(ref):
-    """The value of an EMS_DATA cell, or nothing while it is empty."""
-    return 'IF(%s!%s="","",%s!%s)' % (DATA_SHEET, ref, DATA_SHEET, ref)
-
-
-def joined(*refs):
-    return "TRIM(" + '&" "&'.join("%s!%s" % (DATA_SHEET, r) for r in refs) + ")"
-
-
-def printed_rows():
-    """The rows to print: the header and the mirrored rows up to the last
-    row that EMS_DATA fills, so that the empty rest prints no pages."""
-    area = "%s!$A$%d:$A$%d" % (DATA_SHEET, FIRST_DATA_ROW, FIRST_DATA_ROW + MIRRORED_ROWS - 1)
-    last = "SUMPRODUCT(MAX((%s<>\"\")*ROW(%s)))" % (area, area)
-    return "MAX(%d,%s-%d)" % (FIRST_MIRROR_ROW - 1, last, FIRST_DATA_ROW - FIRST_MIRROR_ROW)
-
-
-def report_sheet():
-    label, value = 2, 3
-    header = [
-        (1, [text_cell("A1", "Driving Report", 1), text_cell("H1", "Report No.", label),
-             formula_cell("I1", data("A2"), value), formula_cell("N1", printed_rows(), 0)]),
-        (3, [text_cell("A3", "Company", label), formula_cell("B3", data("A3"), value),
-             text_cell("E3", "Branch", label), formula_cell("F3", data("B3"), value)]),
-        (4, [text_cell("A4", "Start", label), formula_cell("B4", joined("A4", "B4"), value),
-             text_cell("E4", "End", label), formula_cell("F4", joined("A5", "B5"), value)]),
-        (5, [text_cell("A5", "Start meter", label), formula_cell("B5", data("A6"), value),
-             text_cell("E5", "Car", label), formula_cell("F5", joined("A7", "B7"), value)]),
-        (6, [text_cell("A6", "Driver", label), formula_cell("B6", joined("A8", "B8"), value),
-             text_cell("E6", "Passenger", label), formula_cell("F6", joined("A9", "B9"), value)]),
-        (7, [text_cell("A7", "Over-speed at", label), formula_cell("B7", data("A10"), value),
-             text_cell("E7", "Speed interval (s)", label), formula_cell("F7", data("B10"), value)]),
-    ]
-    rows = ['<row r="%d">%s</row>' % (r, "".join(cells)) for r, cells in header]
-    for k in range(MIRRORED_ROWS):
-        row = FIRST_MIRROR_ROW + k
-        source_row = FIRST_DATA_ROW + k
-        cells = "".join(formula_cell("%s%d" % (column_name(c), row),
-                                     data("%s%d" % (column_name(c), source_row)), 4)
-                        for c in range(MIRRORED_COLUMNS))
-        rows.append('<row r="%d">%s</row>' % (row, cells))
-    last_column = column_name(MIRRORED_COLUMNS - 1)
-    table_area = "A%d:%s%d" % (FIRST_MIRROR_ROW, last_column, LAST_MIRROR_ROW)
-    # A block's title row has a text in column A and nothing else; rows with
-    # data get cell rules, empty rows stay blank on paper.
-    title_row = 'AND($A%d<>"",SUMPRODUCT(LEN($B%d:$%s%d))=0)' % (
-        FIRST_MIRROR_ROW, FIRST_MIRROR_ROW, last_column, FIRST_MIRROR_ROW)
-    data_row = 'SUMPRODUCT(LEN($B%d:$%s%d))>0' % (FIRST_MIRROR_ROW, last_column, FIRST_MIRROR_ROW)
-    # Column N holds the number of rows to print; it is no part of the report.
-    cols = ('<cols><col min="1" max="%d" width="16.7109375" customWidth="1"/>'
-            '<col min="14" max="14" width="9.140625" hidden="1" customWidth="1"/></cols>') % MIRRORED_COLUMNS
-    return XML_DECL + (
-        '<worksheet xmlns="%s" xmlns:r="%s">'
-        '<sheetPr codeName="Sheet1"><pageSetUpPr fitToPage="1"/></sheetPr>'
-        '<dimension ref="A1:N%d"/>'
-        '<sheetViews><sheetView tabSelected="1" workbookViewId="0"><selection activeCell="A1" sqref="A1"/></sheetView></sheetViews>'
-        '<sheetFormatPr defaultRowHeight="12.75"/>'
-        '%s<sheetData>%s</sheetData>'
-        '<conditionalFormatting sqref="%s"><cfRule type="expression" dxfId="0" priority="1">'
-        '<formula>%s</formula></cfRule><cfRule type="expression" dxfId="1" priority="2">'
-        '<formula>%s</formula></cfRule></conditionalFormatting>'
-        '<printOptions gridLines="0"/>'
-        '<pageMargins left="0.5" right="0.5" top="0.6" bottom="0.6" header="0.3" footer="0.3"/>'
-        '<pageSetup paperSize="9" orientation="landscape" fitToWidth="1" fitToHeight="0"/>'
-        '<headerFooter><oddFooter>&amp;CPage &amp;P of &amp;N</oddFooter></headerFooter>'
-        '</worksheet>') % (NS_MAIN, NS_REL, LAST_MIRROR_ROW, cols, "".join(rows),
-                           table_area, xml_escape(title_row), xml_escape(data_row))
-
-
-def data_sheet():
-    return XML_DECL + (
-        '<worksheet xmlns="%s" xmlns:r="%s">'
-        '<sheetPr codeName="Sheet2"/>'
-        '<dimension ref="A1"/>'
-        '<sheetViews><sheetView workbookViewId="0"/></sheetViews>'
-        '<sheetFormatPr defaultRowHeight="12.75"/>'
-        '<cols><col min="1" max="%d" width="14.7109375" customWidth="1"/></cols>'
-        '<sheetData/>'
-        '<pageMargins left="0.5" right="0.5" top="0.6" bottom="0.6" header="0.3" footer="0.3"/>'
-        '</worksheet>') % (NS_MAIN, NS_REL, MIRRORED_COLUMNS)
-
-
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "data", "template",
-                                                                "report_template.xlsm")
-    vba = vba_project_bin()
-    check_vba_project(vba)
+def write_template(language, target, vba):
+    sheet, styles, layout = report_sheet(language)
     parts = [
         ("[Content_Types].xml", CONTENT_TYPES.encode()),
         ("_rels/.rels", ROOT_RELS.encode()),
         ("docProps/core.xml", CORE.encode()),
         ("docProps/app.xml", APP.encode()),
-        ("xl/workbook.xml", WORKBOOK.encode()),
+        ("xl/workbook.xml", workbook(layout).encode()),
         ("xl/_rels/workbook.xml.rels", WORKBOOK_RELS.encode()),
-        ("xl/styles.xml", STYLES.encode()),
-        ("xl/worksheets/sheet1.xml", report_sheet().encode()),
+        ("xl/styles.xml", styles.encode()),
+        ("xl/worksheets/sheet1.xml", sheet.encode()),
         ("xl/worksheets/sheet2.xml", data_sheet().encode()),
         ("xl/vbaProject.bin", vba),
     ]
-    os.makedirs(os.path.dirname(os.path.abspath(target)), exist_ok=True)
     partial = target + ".partial"
     with zipfile.ZipFile(partial, "w") as package:
         for name, content in parts:
@@ -627,6 +872,16 @@ def main():
             package.writestr(info, content, compresslevel=9)
     os.replace(partial, target)
     print("wrote %s" % target)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    directory = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "data", "template")
+    os.makedirs(directory, exist_ok=True)
+    vba = vba_project.vba_project_bin()
+    vba_project.check_vba_project(vba)
+    for language, spec in LANGUAGES.items():
+        write_template(language, os.path.join(directory, spec["file"]), vba)
 
 
 if __name__ == "__main__":
