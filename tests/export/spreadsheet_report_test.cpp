@@ -202,6 +202,38 @@ class SpreadsheetReportTest : public WorkbookTest {
     return cells;
   }
 
+  // What the shipped template's printable sheet reads from J1 on: per tab
+  // its rows, the line its section starts on and its column headers; the
+  // lines needed; the rows the drive and summary blocks leave out. The
+  // lines by hand, with 41 lines on page 1 and a section taking 3 lines of
+  // title and headers, its rows (at least one), its total and one empty line.
+  std::map<std::string, ReadCell> ExpectedLayoutCells() const {
+    std::map<std::string, ReadCell> cells;
+    auto number = [&](const std::string& ref, int value) { cells[ref] = {'n', std::to_string(value)}; };
+    const int rows[] = {2, 2, 0, 0, 2, 1, 2, 3};
+    // Left panel: drive 0-5 (two rows, total), parking 7-11, acceleration
+    // 13-16 ("no entries"), braking 18-21, over-speed 23-27. Right panel:
+    // summary 0-6, fuel 8-12 (its last row is the total), speed 14-17.
+    const int starts[] = {0, 7, 13, 18, 23, 8, 14, 0};
+    for (int tab = 0; tab < kReportTabCount; ++tab) {
+      std::string row = std::to_string(tab + 1);
+      number("J" + row, rows[tab]);
+      number("K" + row, starts[tab]);
+      if (tab == 3) continue;  // no table
+      const GridTable& table = tables_[tab];
+      for (int c = 0; c < table.ColumnCount(); ++c) {
+        std::string header = table.Text(0, c);
+        if (table.HeaderRowCount() == 2) header += "\n" + table.Text(1, c);
+        cells[ColumnName(11 + c) + row] = {'s', header};
+      }
+    }
+    number("J9", 28);
+    for (const auto& [tab, row] : {std::pair{0, 9}, std::pair{7, 10}})
+      for (int c = 0; c < tables_[tab].ColumnCount(); ++c)
+        cells[ColumnName(11 + c) + std::to_string(row)] = {'s', tables_[tab].Text(tables_[tab].RowCount() - 1, c)};
+    return cells;
+  }
+
   bool Write(const std::string& templatePath, const std::string& target) {
     return WriteSpreadsheetReport(templatePath, target, content_, notifier_);
   }
@@ -224,11 +256,16 @@ TEST_F(SpreadsheetReportTest, ReportFromTheShippedTemplateReadsBack) {
 
   if (!HaveWorkbookReader()) GTEST_SKIP() << "no /usr/bin/python3 with openpyxl";
   const std::string reader = "/usr/bin/python3 " + Quoted(QUORVAN_WORKBOOK_READER);
-  EXPECT_EQ(ReadSheetCells(Path("W20261214001.xlsm"), kReportDataSheetName), ExpectedData());
-  // Every part but the data sheet, the VBA project and the report sheet
-  // among them, is the template's, compressed bytes and all.
+  std::map<std::string, ReadCell> expected = ExpectedData();
+  expected.merge(ExpectedLayoutCells());
+  EXPECT_EQ(ReadSheetCells(Path("W20261214001.xlsm"), kReportDataSheetName), expected);
+  // The print area ends with the last line used: 28 lines from row 7.
+  EXPECT_NE(ReadZipEntry(Path("W20261214001.xlsm"), "xl/workbook.xml").find("Report!$A$1:$P$34<"), std::string::npos);
+  // Every part but the data sheet and the workbook part (its print area),
+  // the VBA project and the report sheet among them, is the template's,
+  // compressed bytes and all.
   CommandResult same = RunCommand(reader + " compare " + Quoted(ShippedTemplate()) + " " +
-                                  Quoted(Path("W20261214001.xlsm")) + " xl/worksheets/sheet2.xml");
+                                  Quoted(Path("W20261214001.xlsm")) + " xl/worksheets/sheet2.xml xl/workbook.xml");
   EXPECT_EQ(same.output, "same\n");
   EXPECT_EQ(RunCommand(reader + " validate " + Quoted(Path("W20261214001.xlsm"))).output, "valid\n");
   EXPECT_EQ(ReadSheetCells(Path("W20261214001.xlsm"), "Report"), ReadSheetCells(ShippedTemplate(), "Report"));
@@ -364,32 +401,38 @@ TEST_F(SpreadsheetReportTest, LibreOfficeOpensTheReportAndComputesTheReportSheet
   EXPECT_NE(data.find("7:5"), std::string::npos) << data;
   EXPECT_NE(data.find("t7r3c1"), std::string::npos);
   EXPECT_NE(data.find("Smith,_x0041_ and \x01,"), std::string::npos) << data;
-  EXPECT_EQ(data.find("t7r4c1"), std::string::npos);
+  // The summary's last row is left out of its block; only the printable
+  // sheet's helper row beside the header block holds it.
+  EXPECT_NE(data.find("t7r4c1"), std::string::npos);
+  EXPECT_EQ(data.find("t7r4c1"), data.rfind("t7r4c1"));
   // The report sheet's formulas show the written values.
   EXPECT_NE(report.find("W20261214001"), std::string::npos) << report;
   EXPECT_NE(report.find("\"Kanto <Fleet> & \"\"Sons\"\" 'Ltd'\""), std::string::npos) << report;
-  EXPECT_NE(report.find("2026/12/14 7:5"), std::string::npos) << report;
+  EXPECT_NE(report.find("2026/12/14 07:05"), std::string::npos) << report;
   EXPECT_NE(report.find("\xE5\xB1\xB1\xE7\x94\xB0 \xE5\xA4\xAA\xE9\x83\x8E"), std::string::npos) << report;
-  EXPECT_NE(report.find("t0r1c0,t0r1c1"), std::string::npos) << report;
+  EXPECT_NE(report.find("t0r1c0 t0r1c1"), std::string::npos) << report;
 }
 
 }  // namespace
 
 namespace {
 
-// The shipped template is what its script makes (compared part by part: the
+// The shipped templates are what their script makes (compared part by part: the
 // compressed bytes depend on the zlib at hand).
-TEST_F(WorkbookTest, ShippedTemplateIsWhatItsScriptMakes) {
+TEST_F(WorkbookTest, ShippedTemplatesAreWhatTheirScriptMakes) {
   if (RunCommand("test -x /usr/bin/python3").status != 0) GTEST_SKIP() << "no /usr/bin/python3";
   CommandResult made = RunCommand("/usr/bin/python3 " + Quoted(std::string(QUORVAN_SOURCE_DIR) + "/scripts/make_report_template.py") +
-                                  " " + Quoted(Path("made.xlsm")));
+                                  " " + Quoted(dir_));
   ASSERT_EQ(made.status, 0) << made.output << made.errors;
-  for (const char* part : {"[Content_Types].xml", "_rels/.rels", "docProps/core.xml", "docProps/app.xml",
-                           "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml",
-                           "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/vbaProject.bin"}) {
-    std::string shipped = ReadZipEntry(ShippedTemplate(), part);
-    EXPECT_FALSE(shipped.empty()) << part;
-    EXPECT_EQ(ReadZipEntry(Path("made.xlsm"), part), shipped) << part;
+  for (const char* name : {"report_template.xlsm", "report_template_Japanese.xlsm"}) {
+    std::string shippedPath = std::string(QUORVAN_SOURCE_DIR) + "/data/template/" + name;
+    for (const char* part : {"[Content_Types].xml", "_rels/.rels", "docProps/core.xml", "docProps/app.xml",
+                             "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml",
+                             "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/vbaProject.bin"}) {
+      std::string shipped = ReadZipEntry(shippedPath, part);
+      EXPECT_FALSE(shipped.empty()) << name << " " << part;
+      EXPECT_EQ(ReadZipEntry(Path(name), part), shipped) << name << " " << part;
+    }
   }
 }
 
