@@ -12,6 +12,7 @@
 
 #include "app/config/config_setup.h"
 #include "export/cell_reference.h"
+#include "tests/support/printed_pages.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/export/export_test_support.h"
 
@@ -379,6 +380,35 @@ TEST_F(SpreadsheetReportTest, LargeTableIsWrittenInFull) {
   for (size_t at = sheet.find("<row "); at != std::string::npos; at = sheet.find("<row ", at + 1)) ++rows;
   // The header block's ten rows, eight titles, and the tables' rows.
   EXPECT_EQ(rows, 10u + 8 + (2 + 2 + 0 + 0 + 2 + 1 + 100000 + 3));
+}
+
+// Printed with LibreOffice, a long drive table runs over pages: each page
+// repeats the section's title and column headers above its rows, no row is
+// lost, and no page is empty.
+TEST_F(SpreadsheetReportTest, ALongTablePrintsItsHeadersOnEveryPage) {
+  if (!printed_pages::CanPrint()) GTEST_SKIP() << "LibreOffice or the PDF tools are not installed";
+  GridTable drive = NamedTable(0, 1, 302, 4);  // a header row, 300 rows, the total row
+  content_.tables[0] = &drive;
+  ASSERT_TRUE(Write(ShippedTemplate(), Path("long.xlsm"))) << ::testing::PrintToString(notifier_.messages);
+  std::optional<std::vector<std::string>> pages = printed_pages::PrintedPages(Path("long.xlsm"), Path("print"));
+  ASSERT_TRUE(pages);
+  // Page 1 has 41 lines: title and headers, rows 1-38. Each later page has
+  // 45: title and headers again, 42 rows. Rows 291-300 and the total on page 8.
+  ASSERT_EQ(pages->size(), 8u);
+  for (size_t page = 0; page < pages->size(); ++page) {
+    const std::string& text = (*pages)[page];
+    int first = page == 0 ? 1 : 39 + int(page - 1) * 42, last = std::min(300, first + (page == 0 ? 37 : 41));
+    EXPECT_NE(text.find(page == 0 ? "Drive report\n" : "Drive report (continued)"), std::string::npos) << page;
+    EXPECT_NE(text.find("t0r0c2"), std::string::npos) << page;  // the place column's header
+    EXPECT_NE(text.find("t0r" + std::to_string(first) + "c2"), std::string::npos) << page;
+    EXPECT_NE(text.find("t0r" + std::to_string(last) + "c2"), std::string::npos) << page;
+    EXPECT_NE(text.find("W20261214001"), std::string::npos) << page;  // the title bar
+    std::string compact = text;
+    compact.erase(std::remove(compact.begin(), compact.end(), ' '), compact.end());
+    EXPECT_NE(compact.find("\n" + std::to_string(page + 1) + "/8\n"), std::string::npos) << page;  // the footer
+  }
+  EXPECT_NE(pages->back().find("t0r301c2"), std::string::npos);  // the total row
+  EXPECT_NE(pages->back().find("Over-speed report"), std::string::npos);
 }
 
 TEST_F(SpreadsheetReportTest, LibreOfficeOpensTheReportAndComputesTheReportSheet) {
