@@ -48,37 +48,35 @@ TAB_COUNT = 8
 # ---------------------------------------------------------------------------
 # Languages: the labels of the form block and the sheet's own texts
 
+# Each label in English and in Japanese.
+LABELS = {
+    "title": ("Driving Report", "運行日報"),
+    "report": ("Report No.", "報告書番号"),
+    "company": ("Company", "会社名"),
+    "branch": ("Branch", "営業所"),
+    "model": ("Car model", "車種"),
+    "number": ("Car number", "車両番号"),
+    "start": ("Start", "開始"),
+    "end": ("End", "終了"),
+    "meter": ("Start meter", "開始時メーター"),
+    "driver": ("Driver", "運転者"),
+    "passenger": ("Passenger", "同乗者"),
+    "eco": ("Over-speed above", "速度超過の基準"),
+    "interval": ("Speed interval", "速度の集計間隔"),
+    "seconds": ("s", "秒"),
+    "continued": (" (continued)", "（続き）"),
+    "none": ("No entries", "該当なし"),
+    "more": ("The report goes on beyond this page: every row is in the sheet EMS_DATA.",
+             "以降のページは印刷されません。すべての行はシート EMS_DATA にあります。"),
+}
+
+# Fonts in points: "size" is the sheet's own (column widths count its
+# digits), "lines" that of the sections' lines, "row" their height.
 LANGUAGES = {
-    "English": {
-        "file": "report_template.xlsm",
-        "font": "Arial",
-        "size": 7.5,
-        "lines": 7,
-        "row": 11,
-        "labels": {
-            "title": "Driving Report", "report": "Report No.", "company": "Company", "branch": "Branch",
-            "model": "Car model", "number": "Car number", "start": "Start", "end": "End",
-            "meter": "Start meter", "driver": "Driver", "passenger": "Passenger",
-            "eco": "Over-speed above", "interval": "Speed interval", "seconds": "s",
-            "continued": " (continued)", "none": "No entries",
-            "more": "The report goes on beyond this page: every row is in the sheet EMS_DATA.",
-        },
-    },
-    "Japanese": {
-        "file": "report_template_Japanese.xlsm",
-        "font": "Noto Sans CJK JP",
-        "size": 7.5,
-        "lines": 7,
-        "row": 11,
-        "labels": {
-            "title": "運行日報", "report": "報告書番号", "company": "会社名", "branch": "営業所",
-            "model": "車種", "number": "車両番号", "start": "開始", "end": "終了",
-            "meter": "開始時メーター", "driver": "運転者", "passenger": "同乗者",
-            "eco": "速度超過の基準", "interval": "速度の集計間隔", "seconds": "秒",
-            "continued": "（続き）", "none": "該当なし",
-            "more": "以降のページは印刷されません。すべての行はシート EMS_DATA にあります。",
-        },
-    },
+    "English": {"file": "report_template.xlsm", "font": "Arial", "size": 7.5, "lines": 7, "row": 11,
+                "labels": {key: texts[0] for key, texts in LABELS.items()}},
+    "Japanese": {"file": "report_template_Japanese.xlsm", "font": "Noto Sans CJK JP", "size": 7.5, "lines": 7,
+                 "row": 11, "labels": {key: texts[1] for key, texts in LABELS.items()}},
 }
 
 # ---------------------------------------------------------------------------

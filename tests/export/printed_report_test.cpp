@@ -29,12 +29,10 @@ Layout Small() {
 TEST(PrintedReportLayout, ReadsTheDescription) {
   Layout layout = Small();
   EXPECT_EQ(layout.sheet, "My Report");
-  EXPECT_EQ(layout.areaRow, 0);
-  EXPECT_EQ(layout.areaColumn, 9);
-  EXPECT_EQ(layout.firstRow, 7);
-  EXPECT_EQ(layout.firstPageLines, 10);
-  EXPECT_EQ(layout.laterPageLines, 12);
-  EXPECT_EQ(layout.capacity, 40);
+  // Area J1 (row and column from 0), first row, the pages' lines, capacity.
+  EXPECT_EQ((std::vector<int>{layout.areaRow, layout.areaColumn, layout.firstRow, layout.firstPageLines,
+                              layout.laterPageLines, layout.capacity}),
+            (std::vector<int>{0, 9, 7, 10, 12, 40}));
   ASSERT_EQ(layout.panels.size(), 2u);
   ASSERT_EQ(layout.panels[1].size(), 3u);
   EXPECT_EQ(layout.panels[0][0].tab, 0);
