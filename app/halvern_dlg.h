@@ -23,6 +23,8 @@
 
 class QWebEngineProfile;
 
+Q_DECLARE_METATYPE(RunOutcome)
+
 // The image buttons, with the skin key of each.
 enum MainButton : int {
   BTN_Close = 0,     // 1002

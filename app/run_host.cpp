@@ -1,5 +1,7 @@
 #include "app/run_host.h"
 
+#include <QWindow>
+
 CRunHost::CRunHost(QWidget* window) : QObject(window), window_(window) {
   connect(&observer_, &QueuedRunObserver::Ended, this, &CRunHost::OnEnded, Qt::QueuedConnection);
 }
@@ -11,11 +13,17 @@ bool CRunHost::Begin(const std::function<void()>& start, std::function<void(bool
   running_ = true;
   finish_ = std::move(finish);
   cancelRequested.store(0);
-  dialog_ = new CWaitDlg(window_);
+  // The dialog is a window of its own: a child would be disabled with the
+  // window, Cancel included. It stays above the window and blocks it.
+  dialog_ = new CWaitDlg(nullptr);
+  dialog_->setWindowModality(Qt::ApplicationModal);
   dialog_->setFont(window_->font());
   dialog_->Follow(observer_);
+  dialog_->winId();
+  if (dialog_->windowHandle() && window_->windowHandle())
+    dialog_->windowHandle()->setTransientParent(window_->windowHandle());
   window_->setEnabled(false);
-  dialog_->open();
+  dialog_->show();
   if (window_->isVisible())
     dialog_->move(window_->geometry().center() - QPoint(dialog_->width() / 2, dialog_->height() / 2));
   start();
@@ -24,6 +32,7 @@ bool CRunHost::Begin(const std::function<void()>& start, std::function<void(bool
 
 void CRunHost::OnEnded() {
   const bool cancelled = cancelRequested.load() != 0;
+  cancelRequested.store(0);
   if (dialog_) {
     dialog_->done(cancelled ? QDialog::Rejected : QDialog::Accepted);
     dialog_->deleteLater();

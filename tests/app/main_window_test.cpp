@@ -1,0 +1,389 @@
+// The main window on the shipped data, offscreen: start-up and what it says
+// is missing, tabs, Browse and Play behind the progress dialog, Cancel, and
+// the map marker that follows a click on a place.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "acquisition/gps_records.h"
+#include "app/config/ini_file.h"
+#include "app/halvern_app.h"
+#include "app/halvern_dlg.h"
+#include "base/local_time.h"
+
+namespace {
+
+const QString kShippedData = QStringLiteral(QUORVAN_BIN_DIR "/../data");
+
+class RecordingServices : public WindowServices {
+ public:
+  QStringList messages;
+  QStringList files;  // what the next file dialog returns
+  QList<QUrl> opened;
+  void ShowMessage(const QString& text, MessageIcon) override { messages << text; }
+  QStringList OpenFileNames(const QString&) override { return files; }
+  QString OpenFileName(const QString&) override { return files.value(0); }
+  QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+  bool OpenUrl(const QUrl& url) override {
+    opened << url;
+    return true;
+  }
+};
+
+class SwitchableNetwork : public NetworkState {
+ public:
+  bool online = true;
+  bool IsOnline() override { return online; }
+};
+
+bool CopyTree(const QString& from, const QString& to) {
+  QDir source(from);
+  if (!QDir().mkpath(to)) return false;
+  for (const QFileInfo& entry : source.entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
+    const QString target = to + "/" + entry.fileName();
+    if (entry.isDir() ? !CopyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target)) return false;
+  }
+  return true;
+}
+
+QStringList SampleLogs(const QString& data) {
+  QStringList logs;
+  for (const QFileInfo& f : QDir(data + "/logs").entryInfoList({"*.gog"}, QDir::Files, QDir::Name))
+    logs << f.absoluteFilePath();
+  return logs;
+}
+
+QString SkinText(const QString& data, const char* key) {
+  const std::string value = ReadProfileString((data + "/skin/English.ini").toStdString(), "UI_TEXT", key, "", 2047);
+  return QString::fromStdString(CSkinManager::ParseEntry(value).text);
+}
+
+QRect SkinImageRect(const QString& data, const char* key) {
+  const SkinEntry e = CSkinManager::ParseEntry(
+      ReadProfileString((data + "/skin/English.ini").toStdString(), "UI_IMAGE", key, "", 2047));
+  return QRect(e.x, e.y, e.width, e.height);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+ private:
+  QTemporaryDir scratch_;
+  QString data_;
+  RecordingServices services_;
+  SwitchableNetwork network_;
+
+  std::unique_ptr<CHalvernDlg> Open() {
+    DesktopEnvironment environment{&services_, &network_, QString()};
+    auto window = std::make_unique<CHalvernDlg>(data_, environment);
+    window->show();
+    return window;
+  }
+  void SetConfig(const char* key, const char* value) {
+    QVERIFY(WriteProfileString((data_ + "/Config.ini").toStdString(), "Config", key, value));
+  }
+  // Browse and Play over the sample logs for a range; true when the run ended.
+  bool Run(CHalvernDlg& window, QDate from, QDate to, RunOutcome* outcome = nullptr) {
+    services_.files = SampleLogs(data_);
+    window.StartPicker().setDate(from);
+    window.EndPicker().setDate(to);
+    window.OnBrowse();
+    QSignalSpy ended(&window, &CHalvernDlg::RunEnded);
+    window.OnPlay();
+    if (!ended.wait(120000)) return false;
+    if (outcome) *outcome = ended.at(0).at(0).value<RunOutcome>();
+    return true;
+  }
+  QVariant PageValue(CHalvernDlg& window, const QString& script) {
+    QVariant result;
+    bool done = false;
+    window.Map().page()->runJavaScript(script, [&](const QVariant& v) {
+      result = v;
+      done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000)) return QStringLiteral("no answer");
+    return result;
+  }
+
+ private slots:
+  void init() {
+    QVERIFY(scratch_.isValid());
+    data_ = scratch_.filePath(QStringLiteral("data%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    QVERIFY(CopyTree(kShippedData, data_));
+    services_ = RecordingServices();
+    network_.online = true;
+  }
+
+  void StartsWithTheShippedData() {
+    auto window = Open();
+    QCOMPARE(services_.messages, QStringList());
+    QVERIFY(window->ShapeProblem().isEmpty());
+    const QRect background = SkinImageRect(data_, "BG_Main");
+    QCOMPARE(window->size(), background.size());
+    // Soft corners are cut away, the middle is kept.
+    QVERIFY(!window->WindowShape().contains(QPoint(0, 0)));
+    QVERIFY(window->WindowShape().contains(QPoint(background.width() / 2, background.height() / 2)));
+    QCOMPARE(window->Button(BTN_Play).geometry(), SkinImageRect(data_, "Play_Main"));
+    QVERIFY(!window->Button(BTN_Play).accessibleName().isEmpty());
+    QVERIFY(window->Button(BTN_SaveOil).isHidden());
+    QVERIFY(window->Button(BTN_ReportExcel).isHidden());
+    QVERIFY(window->FormEdit(FORM_Company).isHidden());
+    for (int tab = 0; tab < kReportTabCount; ++tab) QVERIFY(window->Grid(tab).isHidden());
+    QCOMPARE(window->windowTitle(), SkinText(data_, "ProgramTitle"));
+    QCOMPARE(window->FormEdit(FORM_Company).text(), QStringLiteral("Quorvan Logistics"));
+    QVERIFY(QTest::qWaitFor([&] { return window->MapPageLoaded(); }, 5000));
+    QVERIFY(!window->MapTimerActive());
+    QVERIFY(QTest::qWaitFor([&] { return window->Map().IsPageLoaded(); }, 20000));
+  }
+
+  // Offline, the window says so once and loads the map at the first tick
+  // after a connection appears.
+  void OfflineStartLoadsTheMapLater() {
+    network_.online = false;
+    auto window = Open();
+    QCOMPARE(services_.messages, QStringList{SkinText(data_, "InternetError")});
+    QVERIFY(window->Map().isHidden());
+    QTest::qWait(50);
+    QVERIFY(!window->MapPageLoaded());
+    QVERIFY(window->MapTimerActive());
+    network_.online = true;
+    QVERIFY(QTest::qWaitFor([&] { return window->MapPageLoaded(); }, 1000));
+    QVERIFY(!window->MapTimerActive());
+    QCOMPARE(services_.messages.size(), 1);
+  }
+
+  void WithoutTheSkinNothingShowsAndTheUserIsTold() {
+    SetConfig("SkinPath", "/skin/Missing.ini");
+    auto window = Open();
+    QVERIFY(!window->ShapeProblem().isEmpty());
+    QCOMPARE(services_.messages.size(), 1);
+    QVERIFY(services_.messages[0].contains(QStringLiteral("Missing.ini")));
+    QCOMPARE(window->size(), QSize(0, 0));
+  }
+
+  void MissingBitmapIsNamed() {
+    const QString playFile =
+        QString::fromStdString(CSkinManager::ParseEntry(ReadProfileString((data_ + "/skin/English.ini").toStdString(),
+                                                                          "UI_IMAGE", "Play_Main", "", 2047))
+                                   .text);
+    QVERIFY(QFile::remove(data_ + "/skin/images/" + playFile));
+    auto window = Open();
+    QVERIFY(window->ShapeProblem().isEmpty());
+    QCOMPARE(services_.messages.size(), 1);
+    QVERIFY(services_.messages[0].contains(QStringLiteral("Play_Main")));
+  }
+
+  void MissingDatabasesAreTold() {
+    SetConfig("Database", "/no such folder/fuel.db");
+    QVERIFY(QFile::remove(data_ + "/Jp_addr_2011.gis"));
+    auto window = Open();
+    QVERIFY(window->ShapeProblem().isEmpty());
+    QCOMPARE(services_.messages.size(), 2);
+    QVERIFY(services_.messages[0].contains(QStringLiteral("fuel database")));
+    QCOMPARE(services_.messages[1], QStringLiteral("Cannot find GIS database file.\nReinstall, please."));
+  }
+
+  void TabsDoNothingBeforeARun() {
+    auto window = Open();
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, window->TabRect(TAB_PARK).center());
+    QCOMPARE(window->CurrentTab(), -1);
+    QVERIFY(!window->RuleAreaShown());
+    QVERIFY(window->Grid(TAB_PARK).isHidden());
+  }
+
+  void BrowseKeepsTwentyOfTwentyFive() {
+    auto window = Open();
+    for (int i = 0; i < 25; ++i) services_.files << QStringLiteral("/cards/day/%1.gog").arg(i, 2, 10, QLatin1Char('0'));
+    window->OnBrowse();
+    const auto& chosen = window->Session().recordings;
+    QCOMPARE(int(chosen.size()), 20);
+    QCOMPARE(chosen.front(), std::string("/cards/day/00.gog"));
+    QCOMPARE(chosen.back(), std::string("/cards/day/19.gog"));
+    QCOMPARE(window->RecordingField().text(), QStringLiteral("/cards/day"));
+    services_.files = {QStringLiteral("/cards/day/07.gog")};
+    window->OnBrowse();
+    QCOMPARE(window->RecordingField().text(), QStringLiteral("/cards/day/07.gog"));
+    services_.files.clear();  // cancelled: nothing changes
+    window->OnBrowse();
+    QCOMPARE(int(window->Session().recordings.size()), 1);
+  }
+
+  void PlayWithoutRecordingsOnlyResetsTheTimes() {
+    auto window = Open();
+    window->StartPicker().setDate(QDate(2026, 12, 14));
+    window->SetPickerTimes(5, 6, 7, 8);
+    window->OnPlay();
+    QVERIFY(!window->RunHost().IsRunning());
+    const std::tm start = LocalCalendar(window->PickerTime(false));
+    const std::tm end = LocalCalendar(window->PickerTime(true));
+    QCOMPARE(start.tm_hour * 3600 + start.tm_min * 60 + start.tm_sec, 0);
+    QCOMPARE(end.tm_hour * 3600 + end.tm_min * 60 + end.tm_sec, 23 * 3600 + 59 * 60 + 59);
+    QCOMPARE(window->CurrentTab(), -1);
+  }
+
+  // A whole run: the dialog's lines, the window disabled meanwhile, the run
+  // ending on the drive tab; then the tabs, and a click on a place.
+  void WholeRunThenTabsAndTheMap() {
+    auto window = Open();
+    QVERIFY(QTest::qWaitFor([&] { return window->Map().IsPageLoaded(); }, 20000));
+    QStringList steps, statuses;
+    QueuedRunObserver& observer = window->RunHost().Signals();
+    connect(&observer, &QueuedRunObserver::StepLineChanged, this, [&](const QString& t) { steps << t; });
+    connect(&observer, &QueuedRunObserver::StatusLineChanged, this, [&](const QString& t) { statuses << t; });
+    bool disabledWhileRunning = false, dialogShown = false;
+    connect(&observer, &QueuedRunObserver::BarPositionChanged, this, [&] {
+      disabledWhileRunning = !window->isEnabled();
+      dialogShown = window->RunHost().Dialog() && window->RunHost().Dialog()->isVisible();
+    });
+    RunOutcome outcome = RunOutcome::NotStarted;
+    QVERIFY(Run(*window, QDate(2026, 12, 14), QDate(2026, 12, 16), &outcome));
+    QCOMPARE(outcome, RunOutcome::Done);
+    QVERIFY(disabledWhileRunning);
+    QVERIFY(dialogShown);
+    const QString title = SkinText(data_, "WaitForLoading");
+    QCOMPARE(steps, (QStringList{title + "(1/5)", title + "(2/5)", title + "(3/5)", title + "(4/5)", title + "(5/5)"}));
+    const QStringList stages{"Loading GPS Log(gog)...", "Calculating Distance...", "Loading database...",
+                             "Checking GPS Data..."};
+    QCOMPARE(statuses.mid(0, 4), stages);
+    QVERIFY(window->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return window->RunHost().Dialog() == nullptr; }, 2000));
+    QCOMPARE(window->CurrentTab(), int(TAB_DRIVE));
+    QVERIFY(window->Grid(TAB_DRIVE).isVisible());
+    QVERIFY(window->Grid(TAB_DRIVE).GridModel().rowCount() > 2);
+    QVERIFY(window->Map().isVisible());
+    QCOMPARE(services_.messages, QStringList());
+
+    struct TabCase {
+      int tab;
+      bool map, saveOil, form;
+    };
+    for (const TabCase& c : {TabCase{TAB_PARK, true, false, false}, TabCase{TAB_FUEL, false, true, false},
+                             TabCase{TAB_SPEED, false, false, true}, TabCase{TAB_SUMMARY, false, false, false},
+                             TabCase{TAB_DRIVE, true, false, false}}) {
+      QTest::mouseClick(window.get(), Qt::LeftButton, {}, window->TabRect(c.tab).center());
+      QCOMPARE(window->CurrentTab(), c.tab);
+      QVERIFY(window->RuleAreaShown());
+      for (int t = 0; t < kReportTabCount; ++t) QCOMPARE(window->Grid(t).isVisible(), t == c.tab && t != TAB_SPEED);
+      QCOMPARE(window->Map().isVisible(), c.map);
+      QCOMPARE(window->Button(BTN_SaveOil).isVisible(), c.saveOil);
+      QCOMPARE(window->FormEdit(FORM_ReportNumber).isVisible(), c.form);
+      QCOMPARE(window->Button(BTN_ReportExcel).isVisible(), c.form);
+      if (c.tab == TAB_SPEED)
+        QCOMPARE(window->FormEdit(FORM_ReportNumber).text(),
+                 QString::fromStdString(NextReportNumber(window->Session().reportCounter)));
+    }
+
+    // The place of the first drive's start, clicked, centres the marker there.
+    CReportGridView& grid = window->Grid(TAB_DRIVE);
+    const ReportGrid& table = window->Session().reports.grids[TAB_DRIVE];
+    const int firstRow = table.GetFixedRowCount();
+    const CGps& sample = window->Session().track[table.GetItemData(firstRow, 2)];
+    const double latitude = NmeaToDegrees(sample.latitude * 0.01f), longitude = NmeaToDegrees(sample.longitude * 0.01f);
+    QVERIFY(latitude > 35 && latitude < 36);
+    auto markerAt = [&] { return PageValue(*window, "[marker.getLatLng().lat, marker.getLatLng().lng]").toList(); };
+    auto centre = [&] { return PageValue(*window, "[map.getCenter().lat, map.getCenter().lng, map.getZoom()]").toList(); };
+    const int zoom = centre().value(2).toInt();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.GridModel().index(0, 2)).center());
+    QVERIFY(QTest::qWaitFor([&] { return qAbs(markerAt().value(0).toDouble() - latitude) < 1e-5; }, 5000));
+    QVERIFY(qAbs(markerAt().value(1).toDouble() - longitude) < 1e-5);
+    QVERIFY(qAbs(centre().value(0).toDouble() - latitude) < 1e-5);
+    QCOMPARE(centre().value(2).toInt(), zoom);
+
+    // Other columns, other grids' wrong columns and samples outside the track
+    // leave the marker where it is.
+    const QVariantList before = markerAt();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.GridModel().index(1, 1)).center());
+    window->OnGridClick(TAB_PARK, window->Session().reports.grids[TAB_PARK].GetFixedRowCount(), 2);
+    window->OnGridClick(TAB_DRIVE, 0, 2);  // a header row
+    window->Session().reports.grids[TAB_DRIVE].SetItemData(firstRow + 1, 2, window->Session().track.GetSize());
+    window->OnGridClick(TAB_DRIVE, firstRow + 1, 2);
+    QTest::qWait(200);
+    QCOMPARE(markerAt(), before);
+  }
+
+  void CancelInTheMiddleKeepsTheDialogUntilTheWorkerEnds() {
+    auto window = Open();
+    bool dialogOpenAfterCancel = false;
+    connect(&window->RunHost().Signals(), &QueuedRunObserver::StepLineChanged, this, [&](const QString& step) {
+      if (!step.endsWith(QStringLiteral("(1/5)"))) return;
+      CWaitDlg* dialog = window->RunHost().Dialog();
+      QTest::mouseClick(&dialog->CancelButton(), Qt::LeftButton);
+      dialogOpenAfterCancel = dialog->isVisible();
+    });
+    RunOutcome outcome = RunOutcome::Done;
+    QVERIFY(Run(*window, QDate(2026, 12, 14), QDate(2026, 12, 16), &outcome));
+    QCOMPARE(outcome, RunOutcome::Cancelled);
+    QVERIFY(dialogOpenAfterCancel);
+    QVERIFY(window->isEnabled());
+    QCOMPARE(window->CurrentTab(), -1);
+    QCOMPARE(cancelRequested.load(), 0);
+    QCOMPARE(services_.messages, QStringList());
+  }
+
+  void RangeWithoutSamplesIsTold() {
+    auto window = Open();
+    QVERIFY(Run(*window, QDate(2020, 1, 1), QDate(2020, 1, 2)));
+    QCOMPARE(services_.messages, QStringList{SkinText(data_, "SelectionDateError")});
+  }
+
+  void EscapeAndEnterKeepTheWindowOpen() {
+    auto window = Open();
+    window->CarField().setFocus();
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+      QTest::keyClick(&window->CarField(), key);
+      QTest::keyClick(window.get(), key);
+    }
+    QVERIFY(window->isVisible());
+  }
+
+  void TitleLinkOpensTheAddress() {
+    auto window = Open();
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, window->TitleLinkRect().center());
+    QCOMPARE(services_.opened, QList<QUrl>{QUrl(SkinText(data_, "TITLEURL"))});
+  }
+
+  void CloseKeepsTheLastRunKeys() {
+    {
+      auto window = Open();
+      window->FormEdit(FORM_Company).setText(QStringLiteral("ACME 運送"));
+      QTest::mouseClick(&window->Button(BTN_Close), Qt::LeftButton, {},
+                        window->Button(BTN_Close).rect().center());
+      QVERIFY(!window->isVisible());
+      QCOMPARE(window->result(), int(QDialog::Accepted));
+    }
+    const std::string config = (data_ + "/Config.ini").toStdString();
+    QCOMPARE(QString::fromStdString(ReadProfileString(config, "Config", "CompanyName", "", 1023)),
+             QStringLiteral("ACME 運送"));
+    QCOMPARE(QString::fromStdString(ReadProfileString(config, "Config", "LastRunDay", "", 1023)),
+             QString::fromStdString(TodayText()));
+  }
+
+  void NoDisplayIsFoundOut() {
+    struct Case {
+      const char *platform, *display, *wayland;
+      bool missing;
+    };
+    const Case cases[] = {{"", "", "", true},        {"", ":0", "", false},         {"", "", "wayland-0", false},
+                          {"xcb", "", "wayland-0", true}, {"wayland", ":0", "", true}, {"offscreen", "", "", false}};
+    const QByteArray saved[] = {qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY")};
+    for (const Case& c : cases) {
+      qputenv("QT_QPA_PLATFORM", c.platform);
+      qputenv("DISPLAY", c.display);
+      qputenv("WAYLAND_DISPLAY", c.wayland);
+      QCOMPARE(MissingDisplayReason() != nullptr, c.missing);
+    }
+    qputenv("QT_QPA_PLATFORM", saved[0]);
+    qputenv("DISPLAY", saved[1]);
+    qputenv("WAYLAND_DISPLAY", saved[2]);
+  }
+};
+
+int main(int argc, char** argv) {
+  PrepareDesktopProcess();
+  QApplication app(argc, argv);
+  MainWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+#include "main_window_test.moc"
