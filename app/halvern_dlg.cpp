@@ -431,6 +431,7 @@ void CHalvernDlg::OnBrowse() {
   }
   const QString first = QString::fromStdString(session_.recordings.front());
   fileEdit_->setText(session_.recordings.size() == 1 ? first : first.left(first.lastIndexOf(QLatin1Char('/'))));
+  fileEdit_->setToolTip(fileEdit_->text());
 }
 
 void CHalvernDlg::OnPlay() {

@@ -41,11 +41,7 @@ void ReportHeaderView::paintEvent(QPaintEvent*) {
       grid->GetMergedRange(r, c, block);
       // A merge is drawn once, from its top-left cell.
       if (block.firstRow != r || block.firstColumn != c) continue;
-      const int lastRow = std::min(block.lastRow, rows - 1);
-      const int left = sectionViewportPosition(block.firstColumn);
-      int right = left;
-      for (int k = block.firstColumn; k <= block.lastColumn; ++k) right += sectionSize(k);
-      const QRect cell(left, RowTop(r), right - left, RowTop(lastRow + 1) - RowTop(r));
+      const QRect cell = BlockRect(block);
       if (!cell.intersects(viewport()->rect())) continue;
       const uint32_t colour = grid->GetItemBkColour(block.firstRow, block.firstColumn);
       if (colour != kDefaultColour)
@@ -62,6 +58,50 @@ void ReportHeaderView::paintEvent(QPaintEvent*) {
                        painter.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
     }
   }
+}
+
+QRect ReportHeaderView::BlockRect(const GridMerge& block) const {
+  const int rows = gridModel_ ? gridModel_->HeaderRows() : 0;
+  const int lastRow = std::min(block.lastRow, rows - 1);
+  const int left = sectionViewportPosition(block.firstColumn);
+  int right = left;
+  for (int k = block.firstColumn; k <= block.lastColumn; ++k) right += sectionSize(k);
+  return QRect(left, RowTop(block.firstRow), right - left, RowTop(lastRow + 1) - RowTop(block.firstRow));
+}
+
+bool ReportHeaderView::CellAt(const QPoint& at, int& row, int& column, QRect& rect) const {
+  const ReportGrid* grid = gridModel_ ? gridModel_->Grid() : nullptr;
+  const int c = logicalIndexAt(at.x());
+  if (!grid || c < 0) return false;
+  for (int r = 0; r < grid->GetFixedRowCount(); ++r) {
+    if (at.y() < RowTop(r) || at.y() >= RowTop(r + 1)) continue;
+    GridMerge block{r, c, r, c};
+    grid->GetMergedRange(r, c, block);
+    row = block.firstRow;
+    column = block.firstColumn;
+    rect = BlockRect(block);
+    return true;
+  }
+  return false;
+}
+
+// A heading cut to its column shows whole in a tooltip.
+bool ReportHeaderView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QHeaderView::viewportEvent(event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  int row = 0, column = 0;
+  QRect cell;
+  const ReportGrid* grid = gridModel_ ? gridModel_->Grid() : nullptr;
+  if (grid && CellAt(help->pos(), row, column, cell)) {
+    const QString text = QString::fromStdString(grid->ItemTextRef(row, column));
+    const QFontMetrics metrics(ReportGridModel::CellFont(grid->GetItemFont(row, column), font()));
+    if (metrics.horizontalAdvance(text) > cell.width() - 2 * kTextMargin) {
+      QToolTip::showText(help->globalPos(), text, viewport(), cell);
+      return true;
+    }
+  }
+  QToolTip::hideText();
+  return true;
 }
 
 bool ReportCellDelegate::TextIsCut(const QStyleOptionViewItem& option, const QString& text) {

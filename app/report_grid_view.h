@@ -19,11 +19,17 @@ class ReportHeaderView : public QHeaderView {
 
   static QColor HeaderColour() { return QColor(0xE4, 0xE8, 0xEE); }
 
+  // The header cell (its merge's top-left cell) at a point of the viewport;
+  // false outside every cell.
+  bool CellAt(const QPoint& at, int& row, int& column, QRect& rect) const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   int RowTop(int row) const;
+  QRect BlockRect(const GridMerge& block) const;
   const ReportGridModel* gridModel_ = nullptr;
 };
 

@@ -79,6 +79,14 @@ class GridViewTest : public QObject {
     const QImage picture = view.horizontalHeader()->viewport()->grab().toImage();
     QCOMPARE(picture.pixelColor(2, 24), ReportHeaderView::HeaderColour());
     QVERIFY(picture.pixelColor(102, 24) != ReportHeaderView::HeaderColour());  // Place has two header rows
+    // A point in the merge's lower row is the merged cell; Place's rows are apart.
+    int row = -1, column = -1;
+    QRect cell;
+    QVERIFY(view.Header().CellAt(QPoint(10, 40), row, column, cell));
+    QCOMPARE(QPoint(row, column), QPoint(0, 0));
+    QCOMPARE(cell, QRect(0, 0, 100, 50));
+    QVERIFY(view.Header().CellAt(QPoint(110, 40), row, column, cell));
+    QCOMPARE(QPoint(row, column), QPoint(1, 1));
   }
 
   void ClicksAndScrollingInTableRows() {

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QTimer>
 
 #include <cstdio>
@@ -103,7 +104,15 @@ int main(int argc, char** argv) {
     window.ShowReportTab(tab, window.CurrentTab());
     Settle(tab == TAB_DRIVE ? 1500 : 400);
     const QString file = QStringLiteral("%1/%2-tab%3.png").arg(out, prefix).arg(tab);
-    if (!window.grab().save(file)) {
+    // The picture as the screen shows it: outside the window's shape is clear.
+    const QImage grabbed = window.grab().toImage();
+    QImage shot(grabbed.size(), QImage::Format_ARGB32);
+    shot.fill(Qt::transparent);
+    QPainter painter(&shot);
+    painter.setClipRegion(window.WindowShape());
+    painter.drawImage(0, 0, grabbed);
+    painter.end();
+    if (!shot.save(file)) {
       std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
       return 1;
     }
