@@ -65,7 +65,7 @@ CHalvernDlg::CHalvernDlg(const QString& baseDir, const DesktopEnvironment& envir
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   mapProfile_ = CreateMapProfile(nullptr, environment.mapCacheFolder);
-  runHost_ = new CRunHost(this);
+  runHost_ = new CRunHost(this, &session_.skin);
   Initialise(baseDir);
 }
 

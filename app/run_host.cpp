@@ -2,7 +2,7 @@
 
 #include <QWindow>
 
-CRunHost::CRunHost(QWidget* window) : QObject(window), window_(window) {
+CRunHost::CRunHost(QWidget* window, const CSkinManager* skin) : QObject(window), window_(window), skin_(skin) {
   connect(&observer_, &QueuedRunObserver::Ended, this, &CRunHost::OnEnded, Qt::QueuedConnection);
 }
 
@@ -15,7 +15,7 @@ bool CRunHost::Begin(const std::function<void()>& start, std::function<void(bool
   cancelRequested.store(0);
   // The dialog is a window of its own: a child would be disabled with the
   // window, Cancel included. It stays above the window and blocks it.
-  dialog_ = new CWaitDlg(nullptr);
+  dialog_ = new CWaitDlg(nullptr, skin_);
   dialog_->setWindowModality(Qt::ApplicationModal);
   dialog_->setFont(window_->font());
   dialog_->Follow(observer_);

@@ -13,7 +13,8 @@
 class CRunHost : public QObject {
   Q_OBJECT
  public:
-  explicit CRunHost(QWidget* window);
+  // The skin, when given, lends the dialog its cancel button.
+  explicit CRunHost(QWidget* window, const CSkinManager* skin = nullptr);
   ~CRunHost() override;
 
   // The observer the worker must report to; its last call is End().
@@ -34,6 +35,7 @@ class CRunHost : public QObject {
   void OnEnded();
 
   QWidget* window_;
+  const CSkinManager* skin_;
   QueuedRunObserver observer_;
   QPointer<CWaitDlg> dialog_;
   std::function<void(bool)> finish_;

@@ -35,27 +35,37 @@ int QueuedRunObserver::BarPosition(int64_t position, int64_t upper) {
   return static_cast<int>(static_cast<__int128>(position) * kBarSteps / upper);
 }
 
-CWaitDlg::CWaitDlg(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
+CWaitDlg::CWaitDlg(QWidget* owner, const CSkinManager* skin) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("waitDialog"));
   setModal(true);
-  setFixedSize(360, 140);
+  setFixedSize(360, 150);
   setStyleSheet(QStringLiteral("#waitDialog { background: #ffffff; border: 1px solid #9aa5b1; }"));
   step_.setAlignment(Qt::AlignCenter);
   status_.setAlignment(Qt::AlignCenter);
   bar_.setTextVisible(false);
   bar_.setRange(0, 0);
   bar_.setFixedHeight(10);
-  cancel_.setText(tr("Cancel"));
-  cancel_.setAutoDefault(false);
-  cancel_.setFixedWidth(110);
+  auto* skinned = new CImgButton(this);
+  if (skin && skinned->SetSkin(*skin, IMG_Cancel_Setting, 0xFFFF00FF, 3, false)) {
+    skinned->setFixedSize(skinned->sizeHint());
+    const std::string tip = skin->GetTip(IMG_Cancel_Setting);
+    skinned->SetCommandText(tip.empty() ? QStringLiteral("Cancel") : QString::fromStdString(tip));
+    cancel_ = skinned;
+  } else {
+    delete skinned;
+    auto* plain = new QPushButton(QStringLiteral("Cancel"), this);
+    plain->setAutoDefault(false);
+    plain->setFixedWidth(110);
+    cancel_ = plain;
+  }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(18, 14, 18, 14);
   layout->setSpacing(8);
   layout->addWidget(&step_);
   layout->addWidget(&status_);
   layout->addWidget(&bar_);
-  layout->addWidget(&cancel_, 0, Qt::AlignHCenter);
-  connect(&cancel_, &QPushButton::clicked, this, &CWaitDlg::RequestCancel);
+  layout->addWidget(cancel_, 0, Qt::AlignHCenter);
+  connect(cancel_, &QAbstractButton::clicked, this, &CWaitDlg::RequestCancel);
 }
 
 void CWaitDlg::Follow(QueuedRunObserver& observer) {
@@ -69,7 +79,7 @@ void CWaitDlg::Follow(QueuedRunObserver& observer) {
 // Cancel asks the worker to stop; the dialog stays until the worker has ended.
 void CWaitDlg::RequestCancel() {
   cancelRequested.store(1);
-  cancel_.setEnabled(false);
+  cancel_->setEnabled(false);
 }
 
 void CWaitDlg::keyPressEvent(QKeyEvent* event) {

@@ -7,6 +7,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "app/img_button.h"
+
 #include <cstdint>
 
 #include "base/run_control.h"
@@ -46,7 +48,9 @@ class QueuedRunObserver : public QObject, public RunObserver {
 class CWaitDlg : public QDialog {
   Q_OBJECT
  public:
-  explicit CWaitDlg(QWidget* owner);
+  // With a skin, Cancel is the skin's own cancel button (in the skin's
+  // language); without one, or when its picture is missing, a plain button.
+  explicit CWaitDlg(QWidget* owner, const CSkinManager* skin = nullptr);
 
   // Connects the observer's signals (queued) to the dialog.
   void Follow(QueuedRunObserver& observer);
@@ -54,7 +58,7 @@ class CWaitDlg : public QDialog {
   QString StepLine() const { return step_.text(); }
   QString StatusLine() const { return status_.text(); }
   const QProgressBar& Bar() const { return bar_; }
-  QPushButton& CancelButton() { return cancel_; }
+  QAbstractButton& CancelButton() { return *cancel_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -67,5 +71,5 @@ class CWaitDlg : public QDialog {
   QLabel step_;
   QLabel status_;
   QProgressBar bar_;
-  QPushButton cancel_;
+  QAbstractButton* cancel_ = nullptr;
 };

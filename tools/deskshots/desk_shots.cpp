@@ -93,6 +93,15 @@ int main(int argc, char** argv) {
   window.OnBrowse();
   bool ended = false;
   QObject::connect(&window, &CHalvernDlg::RunEnded, [&] { ended = true; });
+  // The progress dialog once it shows the second stage.
+  QObject::connect(&window.RunHost().Signals(), &QueuedRunObserver::StatusLineChanged, &window,
+                   [&](const QString& status) {
+                     if (!status.startsWith(QStringLiteral("Calculating"))) return;
+                     QTimer::singleShot(0, &window, [&] {
+                       if (CWaitDlg* dialog = window.RunHost().Dialog())
+                         dialog->grab().save(QStringLiteral("%1/%2-progress.png").arg(out, prefix));
+                     });
+                   });
   window.OnPlay();
   if (!WaitFor([&] { return ended; }, 600000)) {
     std::fprintf(stderr, "the run did not end\n");
