@@ -471,12 +471,12 @@ bool CHalvernDlg::RunAnalysis(const RunArguments& args) {
 void CHalvernDlg::FinishHostedRun(const RunArguments& args) {
   const std::unique_ptr<quorvan::AnalysisJob> job = std::move(job_);
   const int previous = session_.currentTab;
+  // Finish replaces the tables, then may show messages: the views let go of
+  // the tables until they can show the new ones whole.
+  AttachGrids(false);
   const RunOutcome outcome = job->Finish();
   AttachGrids(true);
-  if (outcome == RunOutcome::Done) {
-    session_.currentTab = previous;
-    ShowReportTab(args.tab, previous);
-  }
+  if (outcome == RunOutcome::Done) ShowReportTab(args.tab, previous);
   update();
   emit RunEnded(outcome);
 }
