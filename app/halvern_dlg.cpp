@@ -72,6 +72,9 @@ CHalvernDlg::CHalvernDlg(const QString& baseDir, const DesktopEnvironment& envir
 CHalvernDlg::~CHalvernDlg() {
   job_.reset();  // a run still going is cancelled and waited for
   SaveLastRunKeys();
+  // The child widgets outlive the members (they go with the dialog base): the
+  // views must not be left reading the session's tables.
+  AttachGrids(false);
   // The page goes before its profile.
   delete map_;
   map_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -126,6 +127,13 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("%s\n", qPrintable(file));
+  }
+  // On a real display, the screen too: the window as its shape cuts it.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    window.ShowReportTab(TAB_DRIVE, window.CurrentTab());
+    Settle(800);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      screen->grabWindow(0).save(QStringLiteral("%1/%2-screen.png").arg(out, prefix));
   }
   return 0;
 }
