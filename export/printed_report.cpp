@@ -211,7 +211,7 @@ bool WritePrintedReport(ExcelAutomation& excel, const ReportContent& content, co
                         std::string& error, std::string& warning) {
   std::optional<std::string> area = excel.DefinedName("_xlnm.Print_Area", layout.sheet);
   if (!area) {
-    error = "the report template has no print area on the sheet " + layout.sheet + ".";
+    error = "there is no print area on the sheet " + layout.sheet;
     return false;
   }
   std::array<int64_t, kReportTabCount> rows{};
@@ -240,14 +240,14 @@ bool WritePrintedReport(ExcelAutomation& excel, const ReportContent& content, co
       for (int column = 0; column < table->ColumnCount(); ++column) write(leftOutRow, 2 + column, table->Text(last, column));
   }
   if (!ok) {
-    error = "Cannot write the report's layout into the sheet.";
+    error = "its helper cells do not fit the sheet " + std::string(kReportDataSheetName);
     return false;
   }
 
   int lines = std::min(placement.linesNeeded, layout.capacity);
   std::optional<std::string> printed = WithLastRow(*area, layout.firstRow + lines - 1);
   if (!printed || !excel.SetDefinedName("_xlnm.Print_Area", layout.sheet, *printed)) {
-    error = "the print area of the sheet " + layout.sheet + " in the report template does not end in a row.";
+    error = "the print area of the sheet " + layout.sheet + " does not end in a row";
     return false;
   }
   if (placement.linesNeeded > layout.capacity)

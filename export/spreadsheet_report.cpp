@@ -242,7 +242,7 @@ bool WriteSpreadsheetReport(const std::string& templatePath, const std::string& 
       std::string error;
       std::optional<printed_report::Layout> layout = printed_report::ParseLayout(*declared, error);
       if (!layout || !printed_report::WritePrintedReport(excel, content, *layout, error, warning))
-        return discard("The report template's printable sheet cannot be laid out: " + error);
+        return discard("The report template's printable sheet cannot be laid out: " + error + ".");
     }
     if (!excel.SaveAndShow()) return discard("");
   }

@@ -279,6 +279,16 @@ TEST_F(SpreadsheetReportTest, ReplacesAnExistingReport) {
   EXPECT_EQ(Files(), std::vector<std::string>{"report.xlsm"});
 }
 
+// A workbook with a report sheet and the data sheet whose workbook part
+// holds the given defined names (their XML).
+void WriteWorkbookWithNames(const std::string& path, const std::string& names) {
+  std::vector<std::pair<std::string, std::string>> parts =
+      WorkbookParts({{"Report", SheetXml("")}, {kReportDataSheetName, SheetXml("")}});
+  for (auto& [name, content] : parts)
+    if (name == "xl/workbook.xml") content.replace(content.find("<calcPr"), 0, "<definedNames>" + names + "</definedNames>");
+  WriteZip(path, parts);
+}
+
 struct BadReport {
   const char* name;
   void (*prepare)(SpreadsheetReportTest&, std::string& templatePath, std::string& target);
@@ -332,6 +342,19 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteZip(tp, WorkbookParts({{"ems_data", SheetXml("")}}));
                   },
                   kLoadingWorkbookFailed},
+        BadReport{"TemplateLayoutNotUnderstood",
+                  [](SpreadsheetReportTest& t, std::string& tp, std::string&) {
+                    tp = static_cast<BadReportTest&>(t).Path("template.xlsm");
+                    WriteWorkbookWithNames(tp, "<definedName name=\"QuorvanReportLayout\">\"sheet Report; area J1\"</definedName>");
+                  },
+                  "The report template's printable sheet cannot be laid out: sheet, area, pages"},
+        BadReport{"TemplateLayoutWithoutPrintArea",
+                  [](SpreadsheetReportTest& t, std::string& tp, std::string&) {
+                    tp = static_cast<BadReportTest&>(t).Path("template.xlsm");
+                    WriteWorkbookWithNames(tp, "<definedName name=\"QuorvanReportLayout\">\"sheet Report; area J1; "
+                                               "pages 10 12; capacity 40; lines 3 3 1; panel 0\"</definedName>");
+                  },
+                  "The report template's printable sheet cannot be laid out: there is no print area on the sheet Report."},
         BadReport{"TargetReadOnly",
                   [](SpreadsheetReportTest&, std::string&, std::string& target) {
                     WriteFile(target, "kept");
@@ -364,6 +387,24 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "A report table has"}),
     [](const ::testing::TestParamInfo<BadReport>& info) { return info.param.name; });
+
+// A report longer than the printable sheet has lines for is printed up to
+// there, and the user is told; the data sheet holds every row.
+TEST_F(SpreadsheetReportTest, AReportLongerThanThePrintableSheetIsToldAndPrintedUpToItsEnd) {
+  GeneratedTable drive(1202, 4);  // a header row, 1200 rows, the total row
+  content_.tables[0] = &drive;
+  ASSERT_TRUE(Write(ShippedTemplate(), Path("long.xlsm"))) << ::testing::PrintToString(notifier_.messages);
+  ASSERT_EQ(notifier_.messages.size(), 1u);
+  // 41 lines on page 1 and 45 on each of the 24 later pages. The drive
+  // section's 1201 lines take 38 on page 1 and 42 on each later page: 27
+  // pages and 29 lines on the 28th (ending with line 1288); parking ends on
+  // 1294, acceleration on 1299, braking starts page 29 (1301) and
+  // over-speed ends with line 1311.
+  EXPECT_EQ(notifier_.messages[0], "The printable sheet Report holds 1121 lines and this report needs 1311: the "
+                                   "printed report stops there. The sheet EMS_DATA holds every row.");
+  EXPECT_NE(ReadZipEntry(Path("long.xlsm"), "xl/workbook.xml").find("Report!$A$1:$P$1127<"), std::string::npos);
+  EXPECT_NE(ReadZipEntry(Path("long.xlsm"), "xl/worksheets/sheet2.xml").find("<t>row 1200</t>"), std::string::npos);
+}
 
 TEST_F(SpreadsheetReportTest, LargeTableIsWrittenInFull) {
   GeneratedTable large(100001, 8);  // one header row and 100,000 rows
