@@ -18,44 +18,44 @@ std::string DegreesText(float stored) {
 
 }  // namespace
 
-int ResolveAddresses(CSortGpsArray& track, const std::string& gisName, RunObserver& progress, Notifier& notifier) {
+bool ResolveAddresses(CSortGpsArray& track, const std::string& gisName, RunObserver& progress, Notifier& notifier) {
   return ResolveAddressesFrom(TessalyLibrary::kFileName, track, gisName, progress, notifier);
 }
 
-int ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, const std::string& gisName,
-                         RunObserver& progress, Notifier& notifier) {
+bool ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, const std::string& gisName,
+                          RunObserver& progress, Notifier& notifier) {
   TessalyLibrary library(libraryFile);  // unloaded on every way out
   if (!library.Load()) {
     notifier.ShowMessage("Cannot find libTessaly.so.\nReinstall, please.", MessageIcon::Error);
-    return 0;
+    return false;
   }
   SetGisDbFileNameProc setDatabase = library.FindSetDatabase();
   if (!setDatabase) {
     notifier.ShowMessage("Cannot find function to set GIS database.\nReinstall, please.", MessageIcon::Error);
-    return 0;
+    return false;
   }
   // The name goes in whole: the library takes paths of any length the
   // system allows and refuses longer ones, which ends the stage here.
   if (setDatabase(gisName.c_str()) < 0) {
     notifier.ShowMessage("Cannot set GIS database.\nReinstall, please.", MessageIcon::Error);
-    return 0;
+    return false;
   }
   GetAddrFromFileProc getAddress = library.FindGetAddress();
   if (!getAddress) {
     notifier.ShowMessage("Cannot find function to get address.\nReinstall, please.", MessageIcon::Error);
-    return 0;
+    return false;
   }
 
   int marked = 0;
   for (int i = 0; i < track.GetSize(); ++i) {
-    if (CancelRequested()) return 0;
+    if (CancelRequested()) return false;
     if (track[i].flags != 0) ++marked;
   }
   progress.SetRange(marked);
 
   int done = 0;
   for (int i = 0; i < track.GetSize(); ++i) {
-    if (CancelRequested()) return 0;
+    if (CancelRequested()) return false;
     CGps& sample = track[i];
     if (sample.flags == 0) continue;
     std::string latitude = DegreesText(sample.latitude), longitude = DegreesText(sample.longitude);
@@ -68,5 +68,5 @@ int ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, c
     std::snprintf(status, sizeof status, "Get Address...(%d/%d)", done, marked);
     progress.SetStatusLine(status);
   }
-  return 1;
+  return true;
 }

@@ -11,12 +11,12 @@
 // Looks up the address of every sample whose flags are not 0, in track
 // order, through libTessaly.so with the database name gisName (the raw GIS
 // value of Config.ini, resolved by the library against its own directory).
-// Returns 1 when every marked sample was looked up, 0 when the stage stopped
-// early: the library or one of its functions is missing, the name was
-// refused (each told through notifier), or the run was cancelled. Samples
-// done before a cancel keep their addresses.
-int ResolveAddresses(CSortGpsArray& track, const std::string& gisName, RunObserver& progress, Notifier& notifier);
+// Returns true when every marked sample was looked up, false when the stage
+// stopped early: the library or one of its functions is missing, the name
+// was refused (each told through notifier), or the run was cancelled.
+// Samples done before a cancel keep their addresses.
+bool ResolveAddresses(CSortGpsArray& track, const std::string& gisName, RunObserver& progress, Notifier& notifier);
 
 // The same with the library named by file; tests hand in stand-ins.
-int ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, const std::string& gisName,
-                         RunObserver& progress, Notifier& notifier);
+bool ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, const std::string& gisName,
+                          RunObserver& progress, Notifier& notifier);

@@ -22,7 +22,6 @@ void LoadAnalysisSettings(AnalysisSettings& settings, CIniConfigSetup& config, C
                           const std::string& deviceConfigPath, bool cardFile, bool applyDeviceValues,
                           Notifier& notifier) {
   settings.unitText = config.GetValue(CFG_UnitOfSpeed);
-  settings.isMetric = IsMetricUnit(settings.unitText) ? 1 : 0;
   settings.unitFactor = UnitFactorFor(settings.unitText);
   if (const std::string warning = UnitOfSpeedWarning(settings.unitText); !warning.empty())
     notifier.ShowMessage(warning, MessageIcon::Warning);

@@ -10,7 +10,6 @@ class Notifier;
 
 struct AnalysisSettings {
   std::string unitText;     // speed unit as configured, shown in captions and headers
-  int isMetric = 1;         // 1 when unitText is "Km/h" in any letter case
   float unitFactor = 1.0f;  // applied to every stored km/h speed before it is compared or shown
   int driveSecTime = 0;     // shown in the drive caption only
   int parkingTime = 0;      // seconds a stop must last

@@ -61,7 +61,7 @@ int InsertFuelRow(ReportGrid& grid, int position, const GridDateTime& created) {
 }
 
 void FillFuelRow(ReportGrid& grid, int row, int index, const std::vector<COilInfo>& records,
-                 const DateTimeStyle& style, int* ecoStart) {
+                 const DateTimeStyle& style, bool* ecoStart) {
   if (index < 0 || static_cast<size_t>(index) >= records.size()) return;
   const COilInfo& record = records[static_cast<size_t>(index)];
   const bool system = style.dateTimeMode == 1;
@@ -89,7 +89,7 @@ void FillFuelRow(ReportGrid& grid, int row, int index, const std::vector<COilInf
   } else {
     grid.SetItemNumber(row, FUEL_COL_RATE, record.rate, NumberText(record.rate));
   }
-  if (ecoStart) *ecoStart = 1;
+  if (ecoStart) *ecoStart = true;
 }
 
 float WeightedMeanEconomy(const std::vector<COilInfo>& records) {
@@ -127,7 +127,7 @@ void BuildFuelTable(ReportGrid& grid, const ReportInputs& in) {
 }
 
 int AddFuelRecord(ReportGrid& grid, int clickedRow, const std::string& carInfo, std::vector<COilInfo>& records,
-                  const DateTimeStyle& style, int* ecoStart) {
+                  const DateTimeStyle& style, bool* ecoStart) {
   if (clickedRow < grid.GetFixedRowCount() || grid.GetRowCount() != clickedRow + 1) return -1;
   const int r = InsertFuelRow(grid, clickedRow);
   if (r < 0) return -1;

@@ -23,17 +23,17 @@ constexpr const char* kNoEconomyText = "-";
 // `created` until they are given a value.
 int InsertFuelRow(ReportGrid& grid, int position, const GridDateTime& created = NowDateTime());
 
-// Writes record `index` into grid row `row` and sets *ecoStart to 1 (when
+// Writes record `index` into grid row `row` and sets *ecoStart (when
 // given). Does nothing for an index outside the records.
 void FillFuelRow(ReportGrid& grid, int row, int index, const std::vector<COilInfo>& records,
-                 const DateTimeStyle& style, int* ecoStart = nullptr);
+                 const DateTimeStyle& style, bool* ecoStart = nullptr);
 
 // The click on grid row `clickedRow`: on the total row (the last row below the
 // header) it inserts an empty row in its place, appends a new record for
 // `carInfo` and fills the row from it; returns the new row, or -1 when the
 // click was elsewhere.
 int AddFuelRecord(ReportGrid& grid, int clickedRow, const std::string& carInfo, std::vector<COilInfo>& records,
-                  const DateTimeStyle& style, int* ecoStart = nullptr);
+                  const DateTimeStyle& style, bool* ecoStart = nullptr);
 
 // A user's edit of a date, time or quantity cell as text: the date and time
 // read in the table's style (the locale's, or the custom separators), the

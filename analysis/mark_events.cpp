@@ -48,7 +48,7 @@ void MarkEvents(CSortGpsArray& track, const AnalysisSettings& settings, int64_t 
   if (clearMarks) {
     for (CGps& sample : track.Samples()) sample.flags = 0;
   }
-  range.hasRangeData = 0;
+  range.hasRangeData = false;
   // The whole 64-bit time: cut to 32 bits, every sample after January 2038
   // would look a full interval away and become a speed mark.
   int64_t refTime = track[0].time;
@@ -70,7 +70,7 @@ void MarkEvents(CSortGpsArray& track, const AnalysisSettings& settings, int64_t 
 
     if (range.firstInRange == -1) range.firstInRange = i;
     range.lastInRange = i;
-    range.hasRangeData = 1;
+    range.hasRangeData = true;
 
     if (firstSeen) {
       sample.flags |= GPS_FLAG_KEY | GPS_FLAG_SPEED_MARK;

@@ -14,7 +14,7 @@ class RunObserver;
 struct RangeIndices {
   int firstInRange = -1;
   int lastInRange = -1;
-  int hasRangeData = 0;
+  bool hasRangeData = false;
 };
 
 // Sets the marks of every sample whose time lies in [rangeStart, rangeEnd].

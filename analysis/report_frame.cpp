@@ -17,7 +17,7 @@ constexpr Builder kBuilders[kReportTabCount] = {BuildDriveTable, BuildParkTable,
 
 ReportInputs MakeReportInputs(const CSortGpsArray& track, const AnalysisSettings& settings, const CSkinManager& skin,
                               const DateTimeStyle& style, const RangeIndices& range,
-                              const std::vector<COilInfo>& oilInfos, int* ecoStart,
+                              const std::vector<COilInfo>& oilInfos, bool* ecoStart,
                               const int (&gridWidths)[kReportTabCount], bool addressesToCome) {
   ReportInputs inputs;
   inputs.track = &track;
@@ -34,9 +34,9 @@ ReportInputs MakeReportInputs(const CSortGpsArray& track, const AnalysisSettings
 
 void ReportRegistry::BuildReport(int tab, const ReportInputs& inputs) {
   if (tab < 0 || tab >= kReportTabCount) return;
-  if (reportBuilt[tab] == 1) return;
+  if (reportBuilt[tab]) return;
   if (!inputs.track || !inputs.settings || !inputs.skin) return;
-  reportBuilt[tab] = 1;
+  reportBuilt[tab] = true;
   ReportGrid& grid = grids[tab];
   grid.SetVisible(false);
   kBuilders[tab](grid, inputs);
@@ -54,7 +54,7 @@ void ReportRegistry::ReplaceWith(ReportRegistry&& built) {
 void ReportRegistry::ClearReports() {
   for (int tab = 0; tab < kReportTabCount; ++tab) {
     grids[tab].DeleteAllItems();
-    reportBuilt[tab] = 0;
+    reportBuilt[tab] = false;
   }
 }
 

@@ -36,7 +36,7 @@ struct ReportInputs {
   DateTimeStyle style;
   RangeIndices range;
   const std::vector<COilInfo>* oilInfos = nullptr;  // the fuel table's records; none when null
-  int* ecoStart = nullptr;                          // set to 1 when a fuel row is filled; may be null
+  bool* ecoStart = nullptr;                         // set when a fuel row is filled; may be null
   int gridWidths[kReportTabCount] = {};  // client width of each tab's grid for ExpandColumnsToFit; 0 = leave widths
   bool addressesToCome = true;  // false: places without an address stay empty instead of waiting for one
 };
@@ -45,13 +45,13 @@ struct ReportInputs {
 // arguments, which must outlive the inputs.
 ReportInputs MakeReportInputs(const CSortGpsArray& track, const AnalysisSettings& settings, const CSkinManager& skin,
                               const DateTimeStyle& style, const RangeIndices& range,
-                              const std::vector<COilInfo>& oilInfos, int* ecoStart,
+                              const std::vector<COilInfo>& oilInfos, bool* ecoStart,
                               const int (&gridWidths)[kReportTabCount], bool addressesToCome);
 
 class ReportRegistry {
  public:
   ReportGrid grids[kReportTabCount];
-  int reportBuilt[kReportTabCount] = {};
+  bool reportBuilt[kReportTabCount] = {};
 
   // Builds the tab's table unless it is built already. The grid is left
   // hidden: showing it is the tab switch's work. A tab outside 0-7, or

@@ -393,13 +393,13 @@ void CHalvernDlg::ShowTabControls(int tab) {
   }
   for (QLineEdit* edit : formEdits_) edit->setVisible(tab == TAB_SPEED);
   buttons_[BTN_ReportExcel]->setVisible(tab == TAB_SPEED);
-  if (tab == TAB_FUEL) ecoStartShown_ = session_.ecoStart != 0;
+  if (tab == TAB_FUEL) ecoStartShown_ = session_.ecoStart;
 }
 
 void CHalvernDlg::OnFuelGridScrolled(int topRow) {
   if (runHost_->IsRunning()) return;
-  session_.ecoStart = topRow == 1 ? 1 : 0;
-  ecoStartShown_ = session_.ecoStart != 0;
+  session_.ecoStart = topRow == 1;
+  ecoStartShown_ = session_.ecoStart;
   repaint(ecoStart_.rect);
 }
 

@@ -78,7 +78,7 @@ struct RunResult {
   RangeIndices range;
   std::vector<COilInfo> oilInfos;
   std::vector<COilGps> oilGps;
-  int ecoStart = 0;
+  bool ecoStart = false;
   ReportRegistry reports;
   RuleCaptions ruleCaptions;
   int logsRead = 0;         // reloading runs only

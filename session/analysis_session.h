@@ -57,7 +57,7 @@ struct AnalysisSession {
   int logsWithSamples = 0;  // of those, the logs that gave at least one sample
   bool dataLoaded = false;
   bool runInProgress = false;  // a job of this session has started and is not finished
-  int ecoStart = 0;
+  bool ecoStart = false;
   int currentTab = -1;
   int gridWidths[kReportTabCount] = {};  // client widths the tables are fitted to; 0 keeps column widths
   // A window looks addresses up later and shows that it waits for them; a

@@ -105,7 +105,7 @@ void MarkingStage(const RunInputs& in, TimeRange range, RunResult& result, Stage
 // show the addresses.
 void AddressStage(const RunInputs& in, RunResult& result, StageLines& lines, RunObserver& observer) {
   lines.Begin(nullptr);
-  if (ResolveAddresses(result.track, in.gisName, observer, result.messages) != 1) return;
+  if (!ResolveAddresses(result.track, in.gisName, observer, result.messages)) return;
   const ReportInputs inputs = ResultReportInputs(in, result);
   for (int tab = 0; tab < kReportTabCount; ++tab) result.reports.BuildReport(tab, inputs);
 }

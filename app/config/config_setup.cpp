@@ -13,13 +13,9 @@
 
 namespace {
 
-const char* const kKeyNames[CFG_KEY_COUNT] = {
-    "DriveSecTime", "ParkingSpeed",  "ParkingMinTime", "ParkingSecTime", "AccelSpeed",      "BrakeSpeed",
-    "UnitOfSpeed",  "EcoSpeed",      "EcoTime",        "PlayerURL",      "SDCardPath",      "ImagePath",
-    "DefCfgPath",   "SkinPath",      "HtmlPath",       "Database",       "FontName",        "MainFontSize",
-    "SettingFontSize", "SpeedInterval", "ReportSrc",   "LastRunDay",     "LastReportNum",   "CompanyName",
-    "BranchName",   "GIS",
-};
+#define QUORVAN_CONFIG_KEY_NAME(name) #name,
+const char* const kKeyNames[CFG_KEY_COUNT] = {QUORVAN_CONFIG_KEYS(QUORVAN_CONFIG_KEY_NAME)};
+#undef QUORVAN_CONFIG_KEY_NAME
 
 bool ValidIndex(int index) { return index >= 0 && index < CFG_KEY_COUNT; }
 

@@ -4,35 +4,43 @@
 
 #include "base/lenient_numbers.h"
 
+// The keys of section "Config", written once: the enumeration and the key
+// names are both made from this list, in index order.
+#define QUORVAN_CONFIG_KEYS(X) \
+  X(DriveSecTime) \
+  X(ParkingSpeed) \
+  X(ParkingMinTime) \
+  X(ParkingSecTime) \
+  X(AccelSpeed) \
+  X(BrakeSpeed) \
+  X(UnitOfSpeed) \
+  X(EcoSpeed) \
+  X(EcoTime) \
+  X(PlayerURL) \
+  X(SDCardPath) \
+  X(ImagePath) \
+  X(DefCfgPath) \
+  X(SkinPath) \
+  X(HtmlPath) \
+  X(Database) \
+  X(FontName) \
+  X(MainFontSize) \
+  X(SettingFontSize) \
+  X(SpeedInterval) \
+  X(ReportSrc) \
+  X(LastRunDay) \
+  X(LastReportNum) \
+  X(CompanyName) \
+  X(BranchName) \
+  X(GIS)
+
 enum ConfigKey : int {
-  CFG_DriveSecTime = 0,
-  CFG_ParkingSpeed = 1,
-  CFG_ParkingMinTime = 2,
-  CFG_ParkingSecTime = 3,
-  CFG_AccelSpeed = 4,
-  CFG_BrakeSpeed = 5,
-  CFG_UnitOfSpeed = 6,
-  CFG_EcoSpeed = 7,
-  CFG_EcoTime = 8,
-  CFG_PlayerURL = 9,
-  CFG_SDCardPath = 10,
-  CFG_ImagePath = 11,
-  CFG_DefCfgPath = 12,
-  CFG_SkinPath = 13,
-  CFG_HtmlPath = 14,
-  CFG_Database = 15,
-  CFG_FontName = 16,
-  CFG_MainFontSize = 17,
-  CFG_SettingFontSize = 18,
-  CFG_SpeedInterval = 19,
-  CFG_ReportSrc = 20,
-  CFG_LastRunDay = 21,
-  CFG_LastReportNum = 22,
-  CFG_CompanyName = 23,
-  CFG_BranchName = 24,
-  CFG_GIS = 25,
-  CFG_KEY_COUNT = 26
+#define QUORVAN_CONFIG_KEY(name) CFG_##name,
+  QUORVAN_CONFIG_KEYS(QUORVAN_CONFIG_KEY)
+#undef QUORVAN_CONFIG_KEY
+  CFG_KEY_COUNT
 };
+static_assert(CFG_KEY_COUNT == 26 && CFG_GIS == 25);
 
 const char* ConfigKeyName(int index);
 
@@ -57,8 +65,10 @@ class CIniConfigSetup {
   std::string GetValue(int index) const;
 
  private:
-  std::string values_[CFG_KEY_COUNT] = {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0",
-                                        "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"};
+  // A missing key reads as "0".
+#define QUORVAN_CONFIG_MISSING(name) "0",
+  std::string values_[CFG_KEY_COUNT] = {QUORVAN_CONFIG_KEYS(QUORVAN_CONFIG_MISSING)};
+#undef QUORVAN_CONFIG_MISSING
   std::string path_;
   std::string readError_;
 };

@@ -77,7 +77,6 @@ inline void LoadSkin(CSkinManager& skin, const TempDir& dir, const std::map<std:
 inline AnalysisSettings MetricSettings() {
   AnalysisSettings s;
   s.unitText = "Km/h";
-  s.isMetric = 1;
   s.unitFactor = 1.0f;
   s.parkingTime = 180;
   s.parkingSpeed = 5;

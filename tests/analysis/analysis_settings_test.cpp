@@ -45,7 +45,6 @@ class AnalysisSettingsTest : public testing::Test {
 
 TEST_F(AnalysisSettingsTest, ReadsTheConfigurationWithoutTheCard) {
   LoadAnalysisSettings(settings, config, device, devicePath, false, false, notifier);
-  EXPECT_EQ(settings.isMetric, 1);
   EXPECT_EQ(settings.unitFactor, 1.0f);
   EXPECT_EQ(settings.driveSecTime, 90);
   EXPECT_EQ(settings.parkingTime, 160);
@@ -85,12 +84,11 @@ TEST_F(AnalysisSettingsTest, UnitTexts) {
   for (const char* metric : {"Km/h", "KM/H", "km/h"}) {
     config.SetValue(CFG_UnitOfSpeed, metric);
     LoadAnalysisSettings(settings, config, device, devicePath, false, false, notifier);
-    EXPECT_EQ(settings.isMetric, 1) << metric;
+    EXPECT_EQ(settings.unitFactor, 1.0f) << metric;
   }
   for (const char* other : {"mph", "", "Km/hr"}) {
     config.SetValue(CFG_UnitOfSpeed, other);
     LoadAnalysisSettings(settings, config, device, devicePath, false, false, notifier);
-    EXPECT_EQ(settings.isMetric, 0) << other;
     EXPECT_EQ(settings.unitFactor, 0.621371f);
   }
   EXPECT_EQ(DistanceUnitLabel("Km/h"), "Km");

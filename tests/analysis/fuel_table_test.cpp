@@ -48,7 +48,7 @@ class FuelTable : public testing::Test {
   std::vector<COilInfo> records;
   DateTimeStyle style;
   ReportGrid grid;
-  int ecoStart = 0;
+  bool ecoStart = false;
 };
 
 TEST_F(FuelTable, RowsAndTheWeightedMean) {
