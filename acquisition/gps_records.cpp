@@ -66,22 +66,7 @@ void CSortGpsArray::Sort() {
 }
 
 int CSortGpsArray::FindByTime(int64_t time, int& index) const {
-  const int size = GetSize();
-  int lo = 0, hi = size - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    const int64_t t = samples_[static_cast<size_t>(mid)].time;
-    if (t == time) {
-      index = mid;
-      return 1;
-    }
-    if (t < time)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  index = std::min(lo, size);
-  return 0;
+  return FindTimeIndex(GetSize(), time, [this](int i) { return samples_[static_cast<size_t>(i)].time; }, index) ? 1 : 0;
 }
 
 float NmeaToDegrees(float v) {

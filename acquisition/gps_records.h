@@ -50,6 +50,30 @@ class CGps {
   }
 };
 
+// The one binary search by time, over count samples in ascending time order
+// whose times timeAt(i) gives: true and the index of a sample with that time
+// (among equal times, the one the halving meets first), or false and the
+// insertion index (the first later sample, or count). Every lookup by time
+// goes through it, so that all of them find the same sample.
+template <typename TimeAt>
+bool FindTimeIndex(int count, int64_t time, TimeAt timeAt, int& index) {
+  int lo = 0, hi = count - 1;
+  while (lo <= hi) {
+    const int mid = (lo + hi) / 2;
+    const int64_t t = timeAt(mid);
+    if (t == time) {
+      index = mid;
+      return true;
+    }
+    if (t < time)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
+  }
+  index = lo < count ? lo : count;
+  return false;
+}
+
 // The samples of a file or of the whole track, by value, ordered by Sort.
 class CSortGpsArray {
  public:

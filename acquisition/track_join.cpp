@@ -20,24 +20,14 @@ class MergeView {
   size_t Size() const { return front_.size() + rest_.size() - restStart_; }
   CGps& At(size_t i) { return i < front_.size() ? front_[i] : rest_[restStart_ + i - front_.size()]; }
 
-  // The binary search of CSortGpsArray::FindByTime over the combined array,
-  // step for step, so that among equal times the same sample is found.
+  // The search of CSortGpsArray::FindByTime over the combined array, so that
+  // among equal times the same sample is found.
   bool FindByTime(int64_t time, size_t& index) {
-    int lo = 0, hi = static_cast<int>(Size()) - 1;
-    while (lo <= hi) {
-      const int mid = (lo + hi) / 2;
-      const int64_t t = At(static_cast<size_t>(mid)).time;
-      if (t == time) {
-        index = static_cast<size_t>(mid);
-        return true;
-      }
-      if (t < time)
-        lo = mid + 1;
-      else
-        hi = mid - 1;
-    }
-    index = std::min(static_cast<size_t>(lo), Size());
-    return false;
+    int found = 0;
+    const bool match = FindTimeIndex(static_cast<int>(Size()), time,
+                                     [this](int i) { return At(static_cast<size_t>(i)).time; }, found);
+    index = static_cast<size_t>(found);
+    return match;
   }
 
   void InsertAt(size_t index, CGps sample) {

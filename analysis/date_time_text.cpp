@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "acquisition/gps_records.h"
+#include "base/calendar_text.h"
 #include "base/local_time.h"
 #include "app/config/config_setup.h"
 #include "app/config/skin_manager.h"
@@ -62,17 +63,6 @@ std::string Format(icu::DateFormat* format, icu::Calendar* fields, const GridDat
   return out;
 }
 
-bool ReadNumber(const std::string& text, size_t& pos, int maxDigits, int& value, int& digits) {
-  value = 0;
-  digits = 0;
-  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && digits < maxDigits) {
-    value = value * 10 + (text[pos] - '0');
-    ++pos;
-    ++digits;
-  }
-  return digits > 0;
-}
-
 
 std::string TwoDigits(int v) {
   char buffer[16];
@@ -102,12 +92,6 @@ std::string SeparatorFrom(const std::string& text, const char* fallback) {
   return text.substr(0, length);
 }
 
-// Skips `separator` at `pos`; false when the text does not continue with it.
-bool SkipSeparator(const std::string& text, size_t& pos, std::string_view separator) {
-  if (separator.empty() || text.compare(pos, separator.size(), separator) != 0) return false;
-  pos += separator.size();
-  return true;
-}
 
 }  // namespace
 
@@ -160,36 +144,24 @@ std::string SampleTimeText(const CGps& sample, const DateTimeStyle& style) {
   return LocaleTimeText(fields.hour, fields.minute, fields.second);
 }
 
+// The tables' own texts: a year of two or four digits, other fields of one
+// or two, the seconds optional.
 bool ReadDateFields(const std::string& text, std::string_view separator, GridDateTime& value) {
-  size_t pos = 0;
-  int year, month, day, yearDigits, digits;
-  if (!ReadNumber(text, pos, 4, year, yearDigits) || (yearDigits != 2 && yearDigits != 4)) return false;
-  if (!SkipSeparator(text, pos, separator)) return false;
-  if (!ReadNumber(text, pos, 2, month, digits)) return false;
-  if (!SkipSeparator(text, pos, separator)) return false;
-  if (!ReadNumber(text, pos, 2, day, digits) || pos != text.size()) return false;
-  if (yearDigits == 2) year = FullYearFromTwoDigits(year);
-  if (!IsCalendarDate(year, month, day)) return false;
-  value.year = year;
-  value.month = month;
-  value.day = day;
+  const auto date =
+      quorvan::ReadDateText(text, {separator, quorvan::YearDigits::FourOrTwo, quorvan::Digits::OneOrTwo});
+  if (!date) return false;
+  value.year = date->year;
+  value.month = date->month;
+  value.day = date->day;
   return true;
 }
 
 bool ReadTimeFields(const std::string& text, std::string_view separator, GridDateTime& value) {
-  size_t pos = 0;
-  int hour, minute, second = 0, digits;
-  if (!ReadNumber(text, pos, 2, hour, digits)) return false;
-  if (!SkipSeparator(text, pos, separator)) return false;
-  if (!ReadNumber(text, pos, 2, minute, digits)) return false;
-  if (pos < text.size()) {
-    if (!SkipSeparator(text, pos, separator) || !ReadNumber(text, pos, 2, second, digits) || pos != text.size())
-      return false;
-  }
-  if (hour > 23 || minute > 59 || second > 59) return false;
-  value.hour = hour;
-  value.minute = minute;
-  value.second = second;
+  const auto time = quorvan::ReadTimeText(text, {separator, quorvan::Digits::OneOrTwo, quorvan::Seconds::Optional});
+  if (!time) return false;
+  value.hour = time->hour;
+  value.minute = time->minute;
+  value.second = time->second;
   return true;
 }
 

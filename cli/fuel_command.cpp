@@ -10,7 +10,7 @@
 
 #include "app/config/config_setup.h"
 #include "cli/cli_support.h"
-#include "base/local_time.h"
+#include "base/calendar_text.h"
 #include "cli/commands.h"
 #include "fuel/db_manager.h"
 
@@ -42,33 +42,15 @@ Outcome BadArguments(std::string message) { return {kExitBadArguments, std::move
 
 Outcome Failed(std::string message) { return {kExitFailure, std::move(message)}; }
 
-bool ReadDigits(const std::string& text, size_t at, size_t count, int& value) {
-  if (at + count > text.size()) return false;
-  value = 0;
-  for (size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + (text[i] - '0');
-  }
-  return true;
-}
-
 // "YYYY-MM-DD" naming a day of the calendar.
 bool IsCalendarDate(const std::string& text) {
-  int year, month, day;
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !ReadDigits(text, 0, 4, year) ||
-      !ReadDigits(text, 5, 2, month) || !ReadDigits(text, 8, 2, day))
-    return false;
-  return year >= 1 && ::IsCalendarDate(year, month, day);
+  const auto date = quorvan::ReadDateText(text);
+  return date && date->year >= 1;
 }
 
 // "HH:MM" or "HH:MM:SS" of a clock; the store keeps "HH:MM:SS".
 bool ReadClockTime(const std::string& text, std::string& stored) {
-  int hour, minute, second = 0;
-  if ((text.size() != 5 && text.size() != 8) || text[2] != ':' || !ReadDigits(text, 0, 2, hour) ||
-      !ReadDigits(text, 3, 2, minute))
-    return false;
-  if (text.size() == 8 && (text[5] != ':' || !ReadDigits(text, 6, 2, second))) return false;
-  if (hour > 23 || minute > 59 || second > 59) return false;
+  if (!quorvan::ReadTimeText(text)) return false;
   stored = text.size() == 8 ? text : text + ":00";
   return true;
 }

@@ -5,10 +5,10 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
-#include <regex>
 
 #include "session/load_pipeline.h"
 #include "session/spreadsheet_command.h"
+#include "base/calendar_text.h"
 #include "base/local_time.h"
 #include "acquisition/log_parser.h"
 #include "base/notifier.h"
@@ -61,19 +61,18 @@ const char* const kCsvNames[kReportTabCount] = {"drive.csv",     "parking.csv", 
 // ends at 23:59:59; an end given to the minute takes in that whole minute, as
 // the end picker of the window does.
 std::optional<int64_t> ParseRangeTime(const std::string& text, bool rangeEnd) {
-  static const std::regex form(R"((\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2}))?)?)");
-  std::smatch m;
-  if (!std::regex_match(text, m, form)) return std::nullopt;
-  const int year = std::stoi(m[1]), month = std::stoi(m[2]), day = std::stoi(m[3]);
-  int hour = rangeEnd ? 23 : 0, minute = rangeEnd ? 59 : 0, second = rangeEnd ? 59 : 0;
-  if (m[4].matched) {
-    hour = std::stoi(m[4]);
-    minute = std::stoi(m[5]);
-    second = m[6].matched ? std::stoi(m[6]) : (rangeEnd ? 59 : 0);
+  const size_t t = text.find('T');
+  const auto date = quorvan::ReadDateText(std::string_view(text).substr(0, t));
+  if (!date) return std::nullopt;
+  quorvan::TimeFields clock{rangeEnd ? 23 : 0, rangeEnd ? 59 : 0, rangeEnd ? 59 : 0};
+  if (t != std::string::npos) {
+    const std::string_view given = std::string_view(text).substr(t + 1);
+    const auto read = quorvan::ReadTimeText(given);
+    if (!read) return std::nullopt;
+    clock = *read;
+    if (rangeEnd && given.size() == 5) clock.second = 59;  // HH:MM
   }
-  if (!IsCalendarDate(year, month, day) || hour > 23 || minute > 59 || second > 59)
-    return std::nullopt;
-  return LocalTimeFromFields(year, month, day, hour, minute, second);
+  return LocalTimeFromFields(date->year, date->month, date->day, clock.hour, clock.minute, clock.second);
 }
 
 size_t DisplayWidth(const std::string& text) {
@@ -154,12 +153,11 @@ int WriteCsvFiles(const Invocation& invocation, AnalysisSession& session, const 
 
 // HH:MM with an hour of 0-23 and a minute of 0-59.
 bool ParseClock(const std::string& text, int& hour, int& minute) {
-  static const std::regex form(R"((\d{1,2}):(\d{2}))");
-  std::smatch m;
-  if (!std::regex_match(text, m, form)) return false;
-  hour = std::stoi(m[1]);
-  minute = std::stoi(m[2]);
-  return hour <= 23 && minute <= 59;
+  const auto clock = quorvan::ReadTimeText(text, {":", quorvan::Digits::OneOrTwo, quorvan::Seconds::None});
+  if (!clock) return false;
+  hour = clock->hour;
+  minute = clock->minute;
+  return true;
 }
 
 // Returns an error text, or empty when every --form value was taken.

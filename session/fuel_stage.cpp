@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/calendar_text.h"
 #include "base/local_time.h"
 #include "base/notifier.h"
 #include "base/run_control.h"
@@ -20,15 +21,12 @@ std::string LocalDateText(int64_t t) {
 }  // namespace
 
 std::optional<int64_t> FillUpTime(const std::string& date, const std::string& time) {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  char end = 0;
-  if (std::sscanf(date.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3) return std::nullopt;
-  const int timeFields = std::sscanf(time.c_str(), "%2d:%2d:%2d%c", &hour, &minute, &second, &end);
-  if (timeFields != 3 && !(timeFields == 2 && time.size() == 5)) return std::nullopt;
-  if (year < 1970 || !IsCalendarDate(year, month, day) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-      second < 0 || second > 59)
-    return std::nullopt;
-  return LocalTimeFromFields(year, month, day, hour, minute, second);
+  // The store writes "%Y-%m-%d" and "%H:%M:%S"; other programs may have left
+  // single digits or a time without seconds.
+  const auto day = quorvan::ReadDateText(date, {"-", quorvan::YearDigits::Four, quorvan::Digits::OneOrTwo});
+  const auto clock = quorvan::ReadTimeText(time, {":", quorvan::Digits::OneOrTwo, quorvan::Seconds::Optional});
+  if (!day || !clock || day->year < 1970) return std::nullopt;
+  return LocalTimeFromFields(day->year, day->month, day->day, clock->hour, clock->minute, clock->second);
 }
 
 void LinkFuelRecords(const CSortGpsArray& track, const std::vector<COilInfo>& records, std::vector<COilGps>& links) {
