@@ -479,6 +479,7 @@ void CHalvernDlg::FinishHostedRun(const RunArguments& args) {
   AttachGrids(false);
   const RunOutcome outcome = job->Finish();
   AttachGrids(true);
+  UpdateData(false);  // an empty car text became "0000"
   if (outcome == RunOutcome::Done) ShowReportTab(args.tab, previous);
   update();
   emit RunEnded(outcome);

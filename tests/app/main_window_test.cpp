@@ -250,6 +250,7 @@ class MainWindowTest : public QObject {
     QVERIFY(window->isEnabled());
     QVERIFY(QTest::qWaitFor([&] { return window->RunHost().Dialog() == nullptr; }, 2000));
     QCOMPARE(window->CurrentTab(), int(TAB_DRIVE));
+    QCOMPARE(window->CarField().text(), QStringLiteral("0000"));
     QVERIFY(window->Grid(TAB_DRIVE).isVisible());
     QVERIFY(window->Grid(TAB_DRIVE).GridModel().rowCount() > 2);
     QVERIFY(window->Map().isVisible());
