@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -64,7 +65,7 @@ void CMapComponent::Navigate(const QString& pagePath) {
 
 namespace {
 QString NumberLiteral(double value) {
-  return std::isfinite(value) ? QString::number(value, 'g', 17) : QStringLiteral("NaN");
+  return std::isfinite(value) ? QString::number(value, 'g', QLocale::FloatingPointShortest) : QStringLiteral("NaN");
 }
 QString StringLiteral(const QString& text) {
   QString array = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
