@@ -176,6 +176,17 @@ std::string LocaleDateTimeText(const std::string& text, bool isTime) {
   return LocaleDateText(fields.year, fields.month, fields.day);
 }
 
+std::string LocaleDateTimePattern(bool isTime) {
+  LocaleFormatters& f = Formatters();
+  const auto* format = dynamic_cast<const icu::SimpleDateFormat*>(isTime ? f.time.get() : f.date.get());
+  if (!format) return {};
+  icu::UnicodeString pattern;
+  format->toPattern(pattern);
+  std::string out;
+  pattern.toUTF8String(out);
+  return out;
+}
+
 bool ReadLocaleDateTimeText(const std::string& text, bool isTime, GridDateTime& value) {
   LocaleFormatters& f = Formatters();
   icu::DateFormat* format = isTime ? f.time.get() : f.date.get();

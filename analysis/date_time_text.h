@@ -40,6 +40,10 @@ std::string LocaleDateTimeText(const std::string& text, bool isTime);
 std::string LocaleDateText(int year, int month, int day);
 std::string LocaleTimeText(int hour, int minute, int second);
 
+// The pattern the locale writes dates (isTime false) or times with, in ICU's
+// pattern letters ("M/d/yy", "h:mm:ss a"); empty when ICU has none.
+std::string LocaleDateTimePattern(bool isTime);
+
 // Reads a date or time text as the locale writes it (the reverse of the
 // above); false when it does not read.
 bool ReadLocaleDateTimeText(const std::string& text, bool isTime, GridDateTime& value);

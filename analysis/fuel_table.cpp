@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "analysis/safe_format.h"
+#include "base/local_time.h"
 #include "app/config/skin_manager.h"
 
 namespace {
@@ -28,6 +29,12 @@ std::string Replace(const std::string& text, char from, const std::string& to) {
     else out += c;
   }
   return out;
+}
+
+// A stored "%Y-%m-%d" date or "%H:%M:%S" time as the table shows it.
+std::string StyledText(const std::string& stored, bool isTime, const DateTimeStyle& style) {
+  if (style.dateTimeMode == 1) return LocaleDateTimeText(stored, isTime);
+  return isTime ? Replace(stored, ':', style.timeSeparator) : Replace(stored, '-', style.dateSeparator);
 }
 
 std::string NumberText(float value) { return std::isfinite(value) ? SafeFormat("%.2f", {value}) : kNoEconomyText; }
@@ -64,19 +71,16 @@ void FillFuelRow(ReportGrid& grid, int row, int index, const std::vector<COilInf
                  const DateTimeStyle& style, bool* ecoStart) {
   if (index < 0 || static_cast<size_t>(index) >= records.size()) return;
   const COilInfo& record = records[static_cast<size_t>(index)];
-  const bool system = style.dateTimeMode == 1;
 
   GridDateTime date = grid.GetItemDateTime(row, FUEL_COL_DATE);
-  const std::string dateText =
-      system ? LocaleDateTimeText(record.fillDate, false) : Replace(record.fillDate, '-', style.dateSeparator);
+  const std::string dateText = StyledText(record.fillDate, false, style);
   if (ReadDateFields(record.fillDate, "-", date)) {
     grid.SetItemDateTime(row, FUEL_COL_DATE, date, dateText);
   } else {
     grid.SetItemText(row, FUEL_COL_DATE, dateText);  // keeps the moment the cell was made
   }
   GridDateTime time = grid.GetItemDateTime(row, FUEL_COL_TIME);
-  const std::string timeText =
-      system ? LocaleDateTimeText(record.fillTime, true) : Replace(record.fillTime, ':', style.timeSeparator);
+  const std::string timeText = StyledText(record.fillTime, true, style);
   if (ReadTimeFields(record.fillTime, ":", time)) {
     grid.SetItemDateTime(row, FUEL_COL_TIME, time, timeText);
   } else {
@@ -155,6 +159,30 @@ bool SetFuelCellText(ReportGrid& grid, int row, int column, const std::string& t
   }
   if (!read) return false;
   grid.SetItemDateTime(row, column, value, text);
+  return true;
+}
+
+bool SetFuelCellValue(ReportGrid& grid, int row, int column, const GridDateTime& value, const DateTimeStyle& style) {
+  if (row < grid.GetFixedRowCount() || row >= grid.GetRowCount() - 1 || grid.IsItemReadOnly(row, column)) return false;
+  const GridCellKind kind = grid.GetCellKind(row, column);
+  if (kind != GridCellKind::Date && kind != GridCellKind::Time) return false;
+  const bool isTime = kind == GridCellKind::Time;
+  if (isTime ? value.hour < 0 || value.hour > 23 || value.minute < 0 || value.minute > 59 || value.second < 0 ||
+                   value.second > 59
+             : !IsCalendarDate(value.year, value.month, value.day))
+    return false;
+  // Only the edited half of the value changes: a date cell keeps its time.
+  GridDateTime kept = grid.GetItemDateTime(row, column);
+  if (isTime) {
+    kept.hour = value.hour;
+    kept.minute = value.minute;
+    kept.second = value.second;
+  } else {
+    kept.year = value.year;
+    kept.month = value.month;
+    kept.day = value.day;
+  }
+  grid.SetItemDateTime(row, column, kept, StyledText(isTime ? TimeValueText(kept) : DateValueText(kept), isTime, style));
   return true;
 }
 

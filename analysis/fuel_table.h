@@ -41,6 +41,12 @@ int AddFuelRecord(ReportGrid& grid, int clickedRow, const std::string& carInfo, 
 // when the text does not read or the cell is not editable.
 bool SetFuelCellText(ReportGrid& grid, int row, int column, const std::string& text, const DateTimeStyle& style);
 
+// A user's edit of a date or time cell as a value (from a date or time
+// picker): the cell takes the value and shows it in the table's style. False,
+// and the cell unchanged, for a value that is no calendar date or time of
+// day, or a cell that is not an editable date or time cell.
+bool SetFuelCellValue(ReportGrid& grid, int row, int column, const GridDateTime& value, const DateTimeStyle& style);
+
 // Copies the edited cells of every data row back into its record (date as
 // "%Y-%m-%d", time as "%H:%M:%S", quantity, and the economy except in row 1)
 // and marks changed stored records (recordId > 0, not new) modified. A row

@@ -15,6 +15,7 @@
 #include "acquisition/log_parser.h"
 #include "analysis/report_frame.h"
 #include "base/local_time.h"
+#include "session/spreadsheet_command.h"
 
 namespace {
 
@@ -28,12 +29,6 @@ constexpr ButtonSkin kButtonSkins[BTN_COUNT] = {
     {BTN_Excel, IMG_Excel_Main},       {BTN_Setup, IMG_Setting_Main},   {BTN_Player, IMG_Viewer_Main},
     {BTN_SaveOil, IMG_Save_Oil},       {BTN_ReportExcel, IMG_Report_Main}, {BTN_Browse, IMG_Browse_Main},
     {BTN_Play, IMG_Play_Main}};
-
-constexpr int kFormFieldKeys[FORM_COUNT] = {
-    TXT_XlsCompanyEdit,    TXT_XlsBranchEdit,        TXT_XlsStartHourEdit,   TXT_XlsStartMinuteEdit,
-    TXT_XlsEndHourEdit,    TXT_XlsEndMinuteEdit,     TXT_XlsStartMeterEdit,  TXT_XlsCarModelEdit,
-    TXT_XlsCarNumEdit1,    TXT_XlsCarNumEdit2,       TXT_XlsCarNumEdit3,     TXT_XlsReportNumEdit,
-    TXT_XlsDriverFirstEdit, TXT_XlsDriverLastEdit,   TXT_XlsPassengerFirstEdit, TXT_XlsPassengerLastEdit};
 
 constexpr int kRuleKeys[kReportTabCount][2] = {
     {TXT_RuleDrive1, TXT_RuleDrive2}, {TXT_RulePark1, TXT_RulePark2},           {TXT_RuleAcc1, TXT_RuleAcc2},
@@ -61,7 +56,8 @@ CHalvernDlg::CHalvernDlg(const QString& baseDir, const DesktopEnvironment& envir
       ownNetwork_(environment.network ? nullptr : std::make_unique<SystemNetworkState>()),
       services_(environment.services ? environment.services : ownServices_.get()),
       network_(environment.network ? environment.network : ownNetwork_.get()),
-      notifier_(*services_) {
+      notifier_(*services_),
+      cardRoots_(environment.cardRoots) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   mapProfile_ = CreateMapProfile(nullptr, environment.mapCacheFolder);
@@ -84,7 +80,7 @@ CHalvernDlg::~CHalvernDlg() {
 // ---------------------------------------------------------------- start-up
 
 void CHalvernDlg::Initialise(const QString& baseDir) {
-  OpenSessionSettings(session_, baseDir.toStdString(), notifier_);
+  OpenSessionSettings(session_, baseDir.toStdString(), notifier_, cardRoots_);
   mapPagePath_ = baseDir + QString::fromStdString(session_.config.GetValue(CFG_HtmlPath));
   ShapeWindow();
   LoadPictures();
@@ -144,11 +140,12 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
   setWindowTitle(SkinText(TXT_ProgramTitle));
 
   OpenSessionStores(session_, notifier_);
-  formTexts_[FORM_Company] = QString::fromStdString(session_.config.GetValue(CFG_CompanyName));
-  formTexts_[FORM_Branch] = QString::fromStdString(session_.config.GetValue(CFG_BranchName));
+  form_ = InitialReportForm(session_);  // company and branch from Config.ini, a whole day
+  formTexts_ = report_form::TextsOf(form_);
   UpdateData(false);
   TellMissingPictures();
   ConnectCommands();
+  ConnectTableCommands();
   SetTabOrder();
 }
 
@@ -247,12 +244,12 @@ void CHalvernDlg::PlaceControls() {
   }
   startPicker_->setGeometry(TextRect(TXT_SelDrvTimeStart));
   endPicker_->setGeometry(TextRect(TXT_SelDrvTimeEnd));
-  for (int f = 0; f < FORM_COUNT; ++f) {
-    formEdits_[f]->setGeometry(TextRect(kFormFieldKeys[f]));
+  for (int f = 0; f < report_form::kFieldCount; ++f) {
+    formEdits_[f]->setGeometry(TextRect(report_form::SkinKeyOf(f)));
     formEdits_[f]->setFont(fontA_);
     formEdits_[f]->hide();
   }
-  formEdits_[FORM_ReportNumber]->setMaxLength(12);
+  formEdits_[report_form::ReportNumber]->setMaxLength(12);
   buttons_[BTN_ReportExcel]->hide();
   for (CReportGridView* grid : grids_) grid->setFont(fontA_);
 }
@@ -337,16 +334,32 @@ void CHalvernDlg::SetPickerTimes(int startHour, int startMinute, int endHour, in
 }
 
 bool CHalvernDlg::UpdateData(bool saveAndValidate) {
-  if (saveAndValidate) {
-    session_.carInfo = carEdit_->text().toStdString();
-    for (int f = 0; f < FORM_COUNT; ++f) formTexts_[f] = formEdits_[f]->text();
-    session_.rangeStart = PickerTime(false);
-    session_.rangeEnd = PickerTime(true);
-  } else {
+  if (!saveAndValidate) {
     carEdit_->setText(QString::fromStdString(session_.carInfo));
-    for (int f = 0; f < FORM_COUNT; ++f) formEdits_[f]->setText(formTexts_[f]);
+    for (int f = 0; f < report_form::kFieldCount; ++f)
+      formEdits_[static_cast<size_t>(f)]->setText(QString::fromStdString(formTexts_[static_cast<size_t>(f)]));
+    return true;
   }
-  return true;
+  session_.carInfo = carEdit_->text().toStdString();
+  session_.rangeStart = PickerTime(false);
+  session_.rangeEnd = PickerTime(true);
+  return ReadReportForm();
+}
+
+// The form's fields into its values. A refused value is told, its field
+// takes the focus, and the exchange does not complete.
+bool CHalvernDlg::ReadReportForm() {
+  for (int f = 0; f < report_form::kFieldCount; ++f)
+    formTexts_[static_cast<size_t>(f)] = formEdits_[static_cast<size_t>(f)]->text().toStdString();
+  const std::optional<report_form::Refusal> refusal = report_form::ReadTexts(formTexts_, form_);
+  if (!refusal) return true;
+  services_->ShowMessage(QString::fromStdString(refusal->message), MessageIcon::Warning);
+  QLineEdit* field = formEdits_[static_cast<size_t>(refusal->field)];
+  if (field->isVisible()) {
+    field->setFocus();
+    field->selectAll();
+  }
+  return false;
 }
 
 void CHalvernDlg::SaveLastRunKeys() {
@@ -356,9 +369,9 @@ void CHalvernDlg::SaveLastRunKeys() {
   config.WriteValue(CFG_LastRunDay);
   config.SetValue(CFG_LastReportNum, std::to_string(session_.reportCounter.reportCounter));
   config.WriteValue(CFG_LastReportNum);
-  config.SetValue(CFG_CompanyName, formEdits_[FORM_Company]->text().toStdString());
+  config.SetValue(CFG_CompanyName, formEdits_[report_form::Company]->text().toStdString());
   config.WriteValue(CFG_CompanyName);
-  config.SetValue(CFG_BranchName, formEdits_[FORM_Branch]->text().toStdString());
+  config.SetValue(CFG_BranchName, formEdits_[report_form::Branch]->text().toStdString());
   config.WriteValue(CFG_BranchName);
 }
 
@@ -369,7 +382,8 @@ void CHalvernDlg::FitGridWidths() {
 }
 
 void CHalvernDlg::ShowReportTab(int tab, int previousTab) {
-  UpdateData(true);
+  // A value of the report form that was refused keeps the form in view.
+  if (!UpdateData(true) && session_.currentTab == TAB_SPEED) return;
   if (!session_.dataLoaded || tab < 0 || tab >= kReportTabCount || runHost_->IsRunning()) return;
   FitGridWidths();
   ::ShowReportTab(session_, tab);
@@ -388,7 +402,7 @@ void CHalvernDlg::ShowTabControls(int tab) {
   buttons_[BTN_SaveOil]->setVisible(tab == TAB_FUEL);
   map_->ShowMap(tab <= TAB_OVERSPEED);
   if (tab == TAB_SPEED) {
-    formTexts_[FORM_ReportNumber] = QString::fromStdString(NextReportNumber(session_.reportCounter));
+    formTexts_[report_form::ReportNumber] = NextReportNumber(session_.reportCounter);
     UpdateData(false);
   }
   for (QLineEdit* edit : formEdits_) edit->setVisible(tab == TAB_SPEED);
@@ -561,21 +575,21 @@ void CHalvernDlg::PaintReportForm(QPainter& painter) {
   };
   besideLabel(TXT_XlsStartTime, startDateText_);
   besideLabel(TXT_XlsEndTime, endDateText_);
-  auto besideField = [&](FormField field, int key) {
-    const QRect f = TextRect(kFormFieldKeys[field]);
+  auto besideField = [&](int field, int key) {
+    const QRect f = TextRect(report_form::SkinKeyOf(field));
     painter.drawText(QRect(f.right() + 1 + 10, f.top(), f.width(), f.height()), kLineFlags, SkinText(key));
   };
-  besideField(FORM_StartHour, TXT_XlsHour);
-  besideField(FORM_EndHour, TXT_XlsHour);
-  besideField(FORM_StartMinute, TXT_XlsMinute);
-  besideField(FORM_EndMinute, TXT_XlsMinute);
-  auto aboveField = [&](FormField field, int key) {
-    const QRect f = TextRect(kFormFieldKeys[field]);
+  besideField(report_form::StartHour, TXT_XlsHour);
+  besideField(report_form::EndHour, TXT_XlsHour);
+  besideField(report_form::StartMinute, TXT_XlsMinute);
+  besideField(report_form::EndMinute, TXT_XlsMinute);
+  auto aboveField = [&](int field, int key) {
+    const QRect f = TextRect(report_form::SkinKeyOf(field));
     painter.drawText(QRect(f.left(), f.top() - 10 - f.height(), f.width(), f.height()),
                      Qt::AlignHCenter | kLineFlags, SkinText(key));
   };
-  aboveField(FORM_DriverLast, TXT_XlsLastName);
-  aboveField(FORM_DriverFirst, TXT_XlsFirstName);
+  aboveField(report_form::DriverLast, TXT_XlsLastName);
+  aboveField(report_form::DriverFirst, TXT_XlsFirstName);
 }
 
 // ---------------------------------------------------------------- mouse and keys

@@ -13,6 +13,7 @@
 #include <array>
 #include <memory>
 
+#include "app/fuel_editing.h"
 #include "app/img_button.h"
 #include "app/map_component.h"
 #include "app/network_state.h"
@@ -20,6 +21,7 @@
 #include "app/run_host.h"
 #include "app/window_services.h"
 #include "session/analysis_job.h"
+#include "session/report_form_fields.h"
 
 class QWebEngineProfile;
 
@@ -40,32 +42,12 @@ enum MainButton : int {
   BTN_COUNT
 };
 
-// The sixteen fields of the spreadsheet report form (1045-1060), in control order.
-enum FormField : int {
-  FORM_Company = 0,
-  FORM_Branch,
-  FORM_StartHour,
-  FORM_StartMinute,
-  FORM_EndHour,
-  FORM_EndMinute,
-  FORM_StartMeter,
-  FORM_CarModel,
-  FORM_CarNumber1,
-  FORM_CarNumber2,
-  FORM_CarNumber3,
-  FORM_ReportNumber,
-  FORM_DriverFirst,
-  FORM_DriverLast,
-  FORM_PassengerFirst,
-  FORM_PassengerLast,
-  FORM_COUNT
-};
-
 // What the window needs from around it; tests pass their own.
 struct DesktopEnvironment {
   WindowServices* services = nullptr;  // null: Qt's dialogs
   NetworkState* network = nullptr;     // null: the platform's reachability
   QString mapCacheFolder;              // empty: the map keeps its cache in memory
+  card::DiscoveryRoots cardRoots;      // where the camera's card is looked for
 };
 
 // A skin bitmap ready to draw, with the rectangle the skin gives it.
@@ -103,6 +85,13 @@ class CHalvernDlg : public QDialog {
   void OnMinimize();
   void OnClose();
   void OnGridClick(int tab, int row, int column);
+  void OnSetup();
+  void OnPrint();
+  void OnTextExport();
+  void OnSaveOil();
+  void OnReportExcel();
+  void OnPlayer();
+  void OnFuelGridClick(int row);
 
   // For the commands and for tests.
   AnalysisSession& Session() { return session_; }
@@ -113,7 +102,7 @@ class CHalvernDlg : public QDialog {
   QLineEdit& CarField() { return *carEdit_; }
   QDateEdit& StartPicker() { return *startPicker_; }
   QDateEdit& EndPicker() { return *endPicker_; }
-  QLineEdit& FormEdit(FormField field) { return *formEdits_[field]; }
+  QLineEdit& FormEdit(int field) { return *formEdits_[static_cast<size_t>(field)]; }
   CRunHost& RunHost() { return *runHost_; }
   WindowServices& Services() { return *services_; }
   int CurrentTab() const { return session_.currentTab; }
@@ -160,6 +149,8 @@ class CHalvernDlg : public QDialog {
   void SaveLastRunKeys();
   void PaintRuleArea(QPainter& painter);
   void PaintReportForm(QPainter& painter);
+  void ConnectTableCommands();
+  bool ReadReportForm();
   void DrawPicture(QPainter& painter, const PlacedPicture& picture) const;
   void DrawPictureAt(QPainter& painter, const PlacedPicture& picture, const QRect& at) const;
   QRect TextRect(int key) const;
@@ -173,6 +164,7 @@ class CHalvernDlg : public QDialog {
   WindowServices* services_ = nullptr;
   NetworkState* network_ = nullptr;
   WindowNotifier notifier_;
+  card::DiscoveryRoots cardRoots_;
   AnalysisSession session_;
   CMP4TextParser parser_;  // with the mask the environment names
 
@@ -189,8 +181,9 @@ class CHalvernDlg : public QDialog {
 
   std::array<CImgButton*, BTN_COUNT> buttons_{};
   std::array<CReportGridView*, kReportTabCount> grids_{};
-  std::array<QLineEdit*, FORM_COUNT> formEdits_{};
-  std::array<QString, FORM_COUNT> formTexts_;
+  std::array<QLineEdit*, report_form::kFieldCount> formEdits_{};
+  report_form::Texts formTexts_;  // the form's fields as last exchanged
+  ReportForm form_;                // their values, as last read without a refusal
   QLineEdit* fileEdit_ = nullptr;
   QLineEdit* carEdit_ = nullptr;
   QDateEdit* startPicker_ = nullptr;
@@ -202,6 +195,7 @@ class CHalvernDlg : public QDialog {
   QTimer mapTimer_;
   CRunHost* runHost_ = nullptr;
   std::unique_ptr<quorvan::AnalysisJob> job_;  // the run going on, if any
+  FuelCellDelegate* fuelDelegate_ = nullptr;
 
   bool ruleArea_ = false;
   bool mapPageLoaded_ = false;

@@ -1,6 +1,8 @@
 #include "app/report_grid_model.h"
 
 #include <QColor>
+#include <QDate>
+#include <QTime>
 
 ReportGridModel::ReportGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -62,11 +64,32 @@ QVariant ReportGridModel::data(const QModelIndex& index, int role) const {
       return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
     }
     case ItemDataRole: return grid_->GetItemData(row, column);
+    case CellKindRole: return static_cast<int>(grid_->GetCellKind(row, column));
+    case Qt::EditRole: {
+      const GridDateTime v = grid_->GetItemDateTime(row, column);
+      switch (grid_->GetCellKind(row, column)) {
+        case GridCellKind::Date: return QDate(v.year, v.month, v.day);
+        case GridCellKind::Time: return QTime(v.hour, v.minute, v.second);
+        default: return QString::fromStdString(grid_->ItemTextRef(row, column));
+      }
+    }
     default: return {};
   }
 }
 
 Qt::ItemFlags ReportGridModel::flags(const QModelIndex& index) const {
   if (!grid_ || !index.isValid()) return Qt::NoItemFlags;
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  const Qt::ItemFlags shown = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  const int row = index.row() + grid_->GetFixedRowCount();
+  if (!editor_ || !grid_->IsEditable() || grid_->IsItemReadOnly(row, index.column()) ||
+      grid_->GetCellKind(row, index.column()) == GridCellKind::Text)
+    return shown;
+  return shown | Qt::ItemIsEditable;
+}
+
+bool ReportGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+  if (!editor_(index.row() + grid_->GetFixedRowCount(), index.column(), value)) return false;
+  emit dataChanged(index, index);
+  return true;
 }

@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QFont>
 
+#include <functional>
+
 #include "analysis/report_grid.h"
 
 class ReportGridModel : public QAbstractTableModel {
@@ -12,6 +14,12 @@ class ReportGridModel : public QAbstractTableModel {
  public:
   // The sample index an address cell carries (the table's item data).
   static constexpr int ItemDataRole = Qt::UserRole + 1;
+  // The cell's kind (GridCellKind as an int): which editor edits it.
+  static constexpr int CellKindRole = Qt::UserRole + 2;
+
+  // Writes an edit into the table (table row, column, the editor's value:
+  // a QDate, a QTime or a text); false when the table refused it.
+  using CellEditor = std::function<bool(int row, int column, const QVariant& value)>;
 
   explicit ReportGridModel(QObject* parent = nullptr);
 
@@ -34,7 +42,14 @@ class ReportGridModel : public QAbstractTableModel {
   // The view's own font, on which cell fonts are based.
   void SetBaseFont(const QFont& font) { baseFont_ = font; }
 
+  // Cells of an editable table that are not read-only and hold a date, a
+  // time or a number become editable through editor; null keeps every cell
+  // read-only.
+  void SetCellEditor(CellEditor editor) { editor_ = std::move(editor); }
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
  private:
   const ReportGrid* grid_ = nullptr;
   QFont baseFont_;
+  CellEditor editor_;
 };

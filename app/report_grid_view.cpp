@@ -163,6 +163,22 @@ void CReportGridView::Refresh() {
   if (model_.Grid() && model_.Grid()->Revision() != shownRevision_) Reload();
 }
 
+void CReportGridView::SetCellEditor(ReportGridModel::CellEditor editor) {
+  const bool editable = static_cast<bool>(editor);
+  model_.SetCellEditor(std::move(editor));
+  setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                                 QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                           : QAbstractItemView::NoEditTriggers);
+}
+
+void CReportGridView::CommitEdit() {
+  if (state() != QAbstractItemView::EditingState) return;
+  if (QWidget* editor = indexWidget(currentIndex())) {
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+}
+
 int CReportGridView::TopRow() const {
   const int row = rowAt(0);
   return (row < 0 ? 0 : row) + model_.HeaderRows();

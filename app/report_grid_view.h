@@ -56,6 +56,13 @@ class CReportGridView : public QTableView {
   const ReportGridModel& GridModel() const { return model_; }
   ReportHeaderView& Header() { return header_; }
 
+  // Lets the user edit the table's editable cells through editor (double
+  // click, a key, or a click on the chosen cell); null makes it read-only.
+  void SetCellEditor(ReportGridModel::CellEditor editor);
+  // Writes an editor that is still open into the table and closes it, so a
+  // command that reads the table sees the edit.
+  void CommitEdit();
+
   // The table row of the first body row in view.
   int TopRow() const;
   // The width the table's columns are fitted to: the view's inside less a

@@ -3,6 +3,9 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
 
 QString DialogFilter(const QString& skinFilter) {
   const QStringList parts = skinFilter.split(QLatin1Char('|'));
@@ -48,3 +51,12 @@ QString QtWindowServices::SaveFileName(const QString& filter, const QString& pro
 }
 
 bool QtWindowServices::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+int QtWindowServices::ExecDialog(QDialog& dialog) { return dialog.exec(); }
+
+bool QtWindowServices::SetUpPrinter(QPrinter& printer) {
+  QPrintDialog dialog(&printer, parent_);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtWindowServices::StartProgram(const QString& path) { return QProcess::startDetached(path, {}); }

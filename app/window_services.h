@@ -8,6 +8,8 @@
 
 #include "base/notifier.h"
 
+class QDialog;
+class QPrinter;
 class QWidget;
 
 class WindowServices {
@@ -22,6 +24,15 @@ class WindowServices {
   virtual QString SaveFileName(const QString& filter, const QString& proposed, const QString& suffix) = 0;
   // False when nothing could open it.
   virtual bool OpenUrl(const QUrl& url) = 0;
+  // Shows a dialog of the window modally and returns how it ended
+  // (QDialog::Accepted or Rejected); tests work the dialog's own widgets.
+  virtual int ExecDialog(QDialog& dialog) = 0;
+  // The print dialog for a printout; false when the user cancelled. The
+  // printer may be set to print into a PDF file.
+  virtual bool SetUpPrinter(QPrinter& printer) = 0;
+  // Starts a program with no arguments, apart from this one; false when it
+  // could not be started.
+  virtual bool StartProgram(const QString& path) = 0;
 };
 
 // The skin's filter "Logs (*.gog)|*.gog|All files (*.*)|*.*||" as Qt's
@@ -38,6 +49,9 @@ class QtWindowServices : public WindowServices {
   QString OpenFileName(const QString& filter) override;
   QString SaveFileName(const QString& filter, const QString& proposed, const QString& suffix) override;
   bool OpenUrl(const QUrl& url) override;
+  int ExecDialog(QDialog& dialog) override;
+  bool SetUpPrinter(QPrinter& printer) override;
+  bool StartProgram(const QString& path) override;
 
  private:
   QWidget* parent_;

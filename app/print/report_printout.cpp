@@ -50,13 +50,11 @@ class ReportPrintout::Painter {
  public:
   Painter(const ReportPrintout& printout, QPainter& painter, const PrintPageGeometry& geometry)
       : p_(printout), painter_(painter), g_(geometry) {
-    const ReportGrid& grid = p_.grid_;
-    const double tableWidth = grid.GetVirtualWidth();
-    const double widen = tableWidth > 0 ? g_.pageWidth / tableWidth : 1;
+    const std::vector<double> widths = ColumnWidths();
     double x = 0;
-    for (int c = 0; c < grid.GetColumnCount(); ++c) {
+    for (double width : widths) {
       columnX_.push_back(x);
-      x += grid.GetColumnWidth(c) * widen;
+      x += width;
     }
     columnX_.push_back(x);
   }
@@ -72,6 +70,59 @@ class ReportPrintout::Painter {
 
  private:
   double RowHeight(int row) const { return p_.grid_.GetRowHeight(row) * g_.scale; }
+
+  QFont FontOf(int row, int column) const {
+    const GridFont cellFont = p_.grid_.GetItemFont(row, column);
+    QFont font = cellFont.faceName.empty() ? p_.baseFont_
+                                           : PrintFont(p_.baseFont_, QString::fromStdString(cellFont.faceName));
+    font = ScaledFont(font, (cellFont.height > 0 ? cellFont.height : PixelSizeOf(p_.baseFont_)) * g_.scale);
+    font.setWeight(cellFont.weight >= 600 ? QFont::Bold : QFont::Normal);
+    font.setItalic(cellFont.italic);
+    font.setUnderline(cellFont.underline);
+    return font;
+  }
+
+  // The table's widths spread over the page; then a column too narrow for
+  // its widest one-line text takes what it lacks from columns with room to
+  // spare, so a header such as "Distance (Km)" is not cut while the address
+  // column has space left.
+  std::vector<double> ColumnWidths() const {
+    const ReportGrid& grid = p_.grid_;
+    const int columns = grid.GetColumnCount();
+    const double tableWidth = grid.GetVirtualWidth();
+    const double widen = tableWidth > 0 ? g_.pageWidth / tableWidth : 1;
+    std::vector<double> widths(static_cast<size_t>(columns)), needed(static_cast<size_t>(columns), 0);
+    for (int c = 0; c < columns; ++c) widths[static_cast<size_t>(c)] = grid.GetColumnWidth(c) * widen;
+    for (int r = 0; r < grid.GetRowCount(); ++r) {
+      for (int c = 0; c < columns; ++c) {
+        GridMerge merge;
+        const std::string& text = grid.ItemTextRef(r, c);
+        if (text.empty() || (grid.GetItemFormat(r, c) & DT_WORDBREAK) ||
+            (grid.GetMergedRange(r, c, merge) && merge.firstColumn != merge.lastColumn))
+          continue;
+        const double width = QFontMetricsF(FontOf(r, c)).horizontalAdvance(QString::fromStdString(text)) +
+                             2 * kCellPadding + 1;
+        needed[static_cast<size_t>(c)] = std::max(needed[static_cast<size_t>(c)], width);
+      }
+    }
+    double lacking = 0, spare = 0;
+    for (int c = 0; c < columns; ++c) {
+      const double gap = widths[static_cast<size_t>(c)] - needed[static_cast<size_t>(c)];
+      if (grid.GetColumnWidth(c) <= 0) continue;
+      if (gap < 0) lacking -= gap;
+      else spare += gap;
+    }
+    if (lacking <= 0 || spare <= 0) return widths;
+    const double share = std::min(1.0, lacking / spare);  // of each column's room, what is given away
+    const double filled = std::min(1.0, spare / lacking);  // of each column's lack, what is made up
+    for (int c = 0; c < columns; ++c) {
+      double& width = widths[static_cast<size_t>(c)];
+      const double gap = width - needed[static_cast<size_t>(c)];
+      if (grid.GetColumnWidth(c) <= 0) continue;
+      width += gap < 0 ? -gap * filled : -gap * share;
+    }
+    return widths;
+  }
 
   double Heading() {
     const PrintHeading& h = p_.heading_;
@@ -151,13 +202,7 @@ class ReportPrintout::Painter {
 
     const std::string& text = grid.ItemTextRef(row, column);
     if (text.empty()) return;
-    const GridFont cellFont = grid.GetItemFont(row, column);
-    QFont font = cellFont.faceName.empty() ? p_.baseFont_
-                                           : PrintFont(p_.baseFont_, QString::fromStdString(cellFont.faceName));
-    font = ScaledFont(font, (cellFont.height > 0 ? cellFont.height : PixelSizeOf(p_.baseFont_)) * g_.scale);
-    font.setWeight(cellFont.weight >= 600 ? QFont::Bold : QFont::Normal);
-    font.setItalic(cellFont.italic);
-    font.setUnderline(cellFont.underline);
+    const QFont font = FontOf(row, column);
     painter_.setFont(font);
     painter_.setPen(Qt::black);
 

@@ -174,6 +174,23 @@ TEST_F(FuelTable, EditsInTheSystemStyle) {
   icu::Locale::setDefault(old, status);
 }
 
+TEST_F(FuelTable, PickedValuesShowInTheTableStyleAndChangeOnlyTheirHalf) {
+  style = DateTimeStyle{0, ".", "h"};
+  Build();
+  ASSERT_TRUE(SetFuelCellValue(grid, 2, 0, GridDateTime{2026, 12, 19, 23, 59, 59}, style));
+  EXPECT_EQ(grid.GetItemText(2, 0), "2026.12.19");
+  ASSERT_TRUE(SetFuelCellValue(grid, 2, 1, GridDateTime{1999, 1, 1, 7, 5, 0}, style));
+  EXPECT_EQ(grid.GetItemText(2, 1), "07h05h00");
+  EXPECT_EQ(grid.GetItemDateTime(2, 1).year, 2026) << "a time cell keeps its date";
+  for (const auto& [row, column] : {std::pair{2, 2}, {2, 3}, {4, 0}, {0, 0}})
+    EXPECT_FALSE(SetFuelCellValue(grid, row, column, GridDateTime{2026, 1, 1, 0, 0, 0}, style)) << row << column;
+  EXPECT_FALSE(SetFuelCellValue(grid, 2, 0, GridDateTime{2026, 2, 30, 0, 0, 0}, style));
+  EXPECT_FALSE(SetFuelCellValue(grid, 2, 1, GridDateTime{2026, 1, 1, 24, 0, 0}, style));
+  EXPECT_EQ(ApplyFuelTableEdits(grid, records), 1);
+  EXPECT_EQ(records[1].fillDate, "2026-12-19");
+  EXPECT_EQ(records[1].fillTime, "07:05:00");
+}
+
 TEST_F(FuelTable, ClickOnTheTotalRowAddsAFillUp) {
   Build();
   EXPECT_EQ(AddFuelRecord(grid, 2, "0000", records, style, &ecoStart), -1);  // a data row

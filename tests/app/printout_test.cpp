@@ -136,6 +136,17 @@ class PrintoutTest : public QObject {
     }
   }
 
+  void aNarrowColumnTakesRoomFromAWideOne() {
+    ReportGrid grid = DriveLikeTable(3, 2, 100);
+    grid.SetColumnWidth(0, 30);
+    grid.SetColumnWidth(1, 400);
+    grid.SetItemText(1, 0, "Distance (Km)");
+    const QString pdf = Out("narrow.pdf");
+    QVERIFY(PrintToPdf(grid, kHeading, pdf));
+    const QString text = PageTexts(pdf).join(QString());
+    QVERIFY2(text.contains("Distance (Km)"), qPrintable(text));
+  }
+
   void aTableWithoutBodyRowsPrintsOnePage() {
     const ReportGrid grid = DriveLikeTable(0, 4, 100);
     const QString pdf = Out("empty.pdf");

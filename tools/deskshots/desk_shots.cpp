@@ -5,6 +5,7 @@
 //   quorvan_desk_shots --data DIR --from YYYY-MM-DD --to YYYY-MM-DD --out DIR [--prefix NAME] LOG...
 #include <QApplication>
 #include <QDate>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -30,6 +31,9 @@ class ScriptedServices : public WindowServices {
   QString OpenFileName(const QString&) override { return {}; }
   QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
   bool OpenUrl(const QUrl&) override { return true; }
+  int ExecDialog(QDialog&) override { return QDialog::Rejected; }
+  bool SetUpPrinter(QPrinter&) override { return false; }
+  bool StartProgram(const QString&) override { return false; }
 };
 
 class Online : public NetworkState {
@@ -83,7 +87,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QDir().mkpath(out);
   Online online;
-  DesktopEnvironment environment{&services, &online, QString()};
+  DesktopEnvironment environment{&services, &online, QString(), {}};
   CHalvernDlg window(QDir(data).absolutePath(), environment);
   if (!window.ShapeProblem().isEmpty()) return 1;
   window.show();

@@ -1,0 +1,32 @@
+#pragma once
+// Editing the fuel table: a date picker for date cells, a time picker for
+// time cells, and a field that takes non-negative decimal numbers only for
+// the fuel quantity. The dates and times show in the table's own style.
+#include "analysis/date_time_text.h"
+#include "app/report_grid_view.h"
+
+class FuelCellDelegate : public ReportCellDelegate {
+  Q_OBJECT
+ public:
+  FuelCellDelegate(const DateTimeStyle& style, QObject* parent = nullptr);
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+  // The picker formats of a style: the locale's short forms, or the custom
+  // separators with a four-digit year.
+  static QString DateFormat(const DateTimeStyle& style);
+  static QString TimeFormat(const DateTimeStyle& style);
+
+ private:
+  const DateTimeStyle& style_;
+};
+
+// An ICU date or time pattern ("M/d/yy", "h:mm:ss a") as a Qt display
+// format ("M/d/yy", "h:mm:ss AP"), so the pickers show what the cells show.
+QString QtFormatOfPattern(const std::string& icuPattern);
+
+// The window's edit of a fuel cell: a picked QDate or QTime, or a number's
+// text, into the table. False when the table refuses it.
+bool EditFuelCell(ReportGrid& grid, int row, int column, const QVariant& value, const DateTimeStyle& style);

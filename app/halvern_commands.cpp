@@ -1,0 +1,137 @@
+// The main window's commands beyond browsing and playing: Setup, Print, the
+// text export, the fuel table's editing and SaveOil, the spreadsheet report
+// and the player. Each is thin: it gathers the user's choices and hands the
+// work to the session's commands.
+#include <QFileInfo>
+#include <QPrinter>
+
+#include "app/halvern_dlg.h"
+#include "app/print/report_printout.h"
+#include "app/sel_drive_dlg.h"
+#include "app/setting_dlg.h"
+#include "analysis/fuel_table.h"
+#include "export/text_export.h"
+#include "session/card_step.h"
+#include "session/fuel_commands.h"
+
+namespace {
+
+// Commands that act on the shown table: a tab is shown, and it is not the form.
+bool ShowsTable(const AnalysisSession& session) {
+  return session.dataLoaded && session.currentTab >= 0 && session.currentTab < kReportTabCount &&
+         session.currentTab != TAB_SPEED;
+}
+
+}  // namespace
+
+void CHalvernDlg::ConnectTableCommands() {
+  connect(buttons_[BTN_Setup], &QAbstractButton::clicked, this, &CHalvernDlg::OnSetup);
+  connect(buttons_[BTN_Print], &QAbstractButton::clicked, this, &CHalvernDlg::OnPrint);
+  connect(buttons_[BTN_Excel], &QAbstractButton::clicked, this, &CHalvernDlg::OnTextExport);
+  connect(buttons_[BTN_SaveOil], &QAbstractButton::clicked, this, &CHalvernDlg::OnSaveOil);
+  connect(buttons_[BTN_ReportExcel], &QAbstractButton::clicked, this, &CHalvernDlg::OnReportExcel);
+  connect(buttons_[BTN_Player], &QAbstractButton::clicked, this, &CHalvernDlg::OnPlayer);
+
+  CReportGridView& fuel = *grids_[TAB_FUEL];
+  fuelDelegate_ = new FuelCellDelegate(session_.style, &fuel);
+  fuel.setItemDelegate(fuelDelegate_);
+  fuel.SetCellEditor([this](int row, int column, const QVariant& value) {
+    return !runHost_->IsRunning() &&
+           EditFuelCell(session_.reports.grids[TAB_FUEL], row, column, value, session_.style);
+  });
+  connect(&fuel, &CReportGridView::CellClicked, this, [this](int row, int) { OnFuelGridClick(row); });
+}
+
+// ---------------------------------------------------------------- Setup
+
+void CHalvernDlg::OnSetup() {
+  if (runHost_->IsRunning()) return;
+  CSettingDlg dialog(session_.config, session_.skin, this);
+  if (services_->ExecDialog(dialog) != QDialog::Accepted) return;
+  DialogDriveChooser chooser(*services_, this);
+  ApplyConfirmedSettings(session_, chooser);
+  update();  // the captions follow the new thresholds
+  // The reports follow the new thresholds without another click.
+  if (session_.dataLoaded) OnPlay();
+}
+
+// ---------------------------------------------------------------- Print
+
+void CHalvernDlg::OnPrint() {
+  if (!ShowsTable(session_) || runHost_->IsRunning()) return;
+  const int tab = session_.currentTab;
+  const ReportGrid& grid = session_.reports.grids[tab];
+  const PrintHeading heading{QString::fromStdString(ReportTitle(session_, tab)), CaptionLine(tab, 0),
+                             CaptionLine(tab, 1)};
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(heading.title);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+  // The wide tables read better across the page.
+  printer.setPageOrientation(grid.GetColumnCount() > 4 ? QPageLayout::Landscape : QPageLayout::Portrait);
+  if (!services_->SetUpPrinter(printer)) return;
+  QString error;
+  if (!ReportPrintout(grid, heading, fontA_).Print(printer, &error))
+    services_->ShowMessage(error, MessageIcon::Error);
+}
+
+// ---------------------------------------------------------------- text export
+
+void CHalvernDlg::OnTextExport() {
+  if (!ShowsTable(session_) || runHost_->IsRunning()) return;
+  const int tab = session_.currentTab;
+  const QString path = services_->SaveFileName(SkinText(TXT_FileOpenExcel), QString(), QStringLiteral("csv"));
+  if (path.isEmpty()) return;
+  std::string error;
+  if (!WriteTextExport(path.toStdString(), session_.reports.grids[tab], ReportTitle(session_, tab),
+                       CaptionLine(tab, 0).toStdString(), CaptionLine(tab, 1).toStdString(), &error))
+    services_->ShowMessage(QString::fromStdString(error), MessageIcon::Error);
+}
+
+// ---------------------------------------------------------------- fuel
+
+void CHalvernDlg::OnFuelGridClick(int row) {
+  if (session_.currentTab != TAB_FUEL || runHost_->IsRunning()) return;
+  UpdateData(true);  // a new fill-up belongs to the car in the field
+  ReportGrid& grid = session_.reports.grids[TAB_FUEL];
+  if (AddFuelRecord(grid, row, session_.carInfo, session_.oilInfos, session_.style, &session_.ecoStart) < 0) return;
+  grids_[TAB_FUEL]->Reload();
+}
+
+void CHalvernDlg::OnSaveOil() {
+  if (session_.currentTab != TAB_FUEL || runHost_->IsRunning()) return;
+  grids_[TAB_FUEL]->CommitEdit();
+  // A failed save has been told and the edits stay in the table; running
+  // again would reload the records and lose them.
+  if (!SaveFuelTable(session_)) return;
+  RunAnalysis(RunArguments{TAB_FUEL, 0, 0, 0});
+}
+
+// ---------------------------------------------------------------- report
+
+void CHalvernDlg::OnReportExcel() {
+  if (runHost_->IsRunning()) return;
+  if (!UpdateData(true)) return;
+}
+
+// ---------------------------------------------------------------- player
+
+void CHalvernDlg::OnPlayer() {
+  CIniConfigSetup& config = session_.config;
+  const QString stored = QString::fromStdString(config.GetValue(CFG_PlayerURL));
+  QString program = QFileInfo(stored).isFile() ? stored : QString();
+  if (program.isEmpty()) {
+    program = services_->OpenFileName(SkinText(TXT_FileOpenEXE));
+    if (program.isEmpty()) return;
+  }
+  if (!services_->StartProgram(program)) {
+    services_->ShowMessage(QStringLiteral("The player %1 could not be started.").arg(program), MessageIcon::Error);
+    return;
+  }
+  if (program == stored) return;
+  config.SetValue(CFG_PlayerURL, program.toStdString());
+  if (!config.WriteValue(CFG_PlayerURL))
+    services_->ShowMessage(
+        QStringLiteral("The player's path could not be saved to %1.").arg(QString::fromStdString(config.FilePath())),
+        MessageIcon::Warning);
+}

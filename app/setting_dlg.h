@@ -1,0 +1,60 @@
+#pragma once
+// The settings dialog: the analysis thresholds in a skinned, shaped dialog.
+// SAVE puts the edited values into the configuration object (in memory; the
+// Setup command writes the file); Cancel and the close button leave it as
+// it was.
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <array>
+
+#include "app/img_button.h"
+#include "app/skin_ui.h"
+#include "session/settings_form.h"
+
+class CSettingDlg : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr QRgb kShapeColour = 0xFFFF00FF;  // magenta: cut out of the dialog and its buttons
+
+  CSettingDlg(CIniConfigSetup& config, const CSkinManager& skin, QWidget* parent = nullptr);
+
+  QLineEdit& Field(int field) { return *fields_[static_cast<size_t>(field)]; }
+  QLabel& UnitLabel() { return *unit_; }
+  CImgButton& SaveButton() { return *save_; }
+  CImgButton& CancelButton() { return *cancel_; }
+  CImgButton& CloseButton() { return *close_; }
+  const std::array<QString, settings::kHelpLineCount>& HelpLines() const { return helpLines_; }
+  const QRegion& Shape() const { return background_.shape; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void SetUpButton(CImgButton*& button, int imageKey);
+  void OnTextChanged(int field);
+  void OnTextEdited(int field);
+  void ShowForm();
+  void OnSave();
+
+  CIniConfigSetup& config_;
+  const CSkinManager& skin_;
+  settings::Form form_;
+  ShapedBackground background_;
+  QFont fieldFont_, helpFont_;
+  std::array<QLineEdit*, settings::kFieldCount> fields_{};
+  std::array<QString, settings::kFieldCount> accepted_;  // each field's text before the user's last edit
+  QLabel* unit_ = nullptr;
+  CImgButton* save_ = nullptr;
+  CImgButton* cancel_ = nullptr;
+  CImgButton* close_ = nullptr;
+  std::array<QString, settings::kHelpLineCount> helpLines_;
+  std::array<QRect, settings::kHelpLineCount> helpRects_;
+  BackgroundDrag drag_;
+  bool showing_ = false;  // the form is being put into the fields
+};

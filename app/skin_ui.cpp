@@ -1,0 +1,63 @@
+#include "app/skin_ui.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include "app/skin_bitmap.h"
+
+QString SkinText(const CSkinManager& skin, int textKey) { return QString::fromStdString(skin.GetText(textKey)); }
+
+QRect SkinRectOf(const CSkinManager& skin, int section, int key) {
+  const SkinRect r = skin.GetRect(section, key);
+  return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+QFont ConfiguredFont(const CIniConfigSetup& config, int sizeKey) {
+  QString face = QString::fromStdString(config.GetValue(CFG_FontName)).trimmed();
+  // One face renders Japanese and Latin on one baseline; it stands in for a
+  // face Config.ini does not name.
+  if (face.isEmpty() || face == QLatin1String("0")) face = QStringLiteral("Noto Sans CJK JP");
+  int size = LeadingInteger(config.GetValue(sizeKey));
+  if (size <= 0) size = 12;
+  QFont font(face);
+  font.setPixelSize(size);
+  font.setWeight(QFont::Normal);
+  return font;
+}
+
+ShapedBackground LoadShapedBackground(const CSkinManager& skin, int imageKey, QRgb shapeColour, QRgb pictureColour) {
+  ShapedBackground background;
+  const SkinEntry entry = skin.GetEntry(SKIN_IMAGE, imageKey);
+  if (entry.text.empty() || entry.width <= 0 || entry.height <= 0) return background;
+  const SkinBitmap bitmap = LoadSkinBitmap(QString::fromStdString(skin.GetImagePath(imageKey)));
+  if (bitmap.IsNull()) return background;
+  background.size = QSize(entry.width, entry.height);
+  background.shape = RegionFromBitmap(bitmap.rows, shapeColour) & QRegion(0, 0, entry.width, entry.height);
+  background.pixmap = PixmapWithoutKey(bitmap.image, pictureColour);
+  return background;
+}
+
+void CentreOnScreen(QWidget& window, const QSize& size) {
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    window.move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+void BackgroundDrag::Press(const QWidget& window, const QMouseEvent& event) {
+  if (event.button() != Qt::LeftButton) return;
+  dragging_ = true;
+  offset_ = event.globalPosition().toPoint() - window.frameGeometry().topLeft();
+}
+
+bool BackgroundDrag::Move(QWidget& window, const QMouseEvent& event) {
+  if (!dragging_ || !(event.buttons() & Qt::LeftButton)) return false;
+  // The window system moves the window where it can; elsewhere it follows the mouse.
+  if (window.windowHandle() && window.windowHandle()->startSystemMove()) {
+    dragging_ = false;
+    return true;
+  }
+  window.move(event.globalPosition().toPoint() - offset_);
+  return true;
+}

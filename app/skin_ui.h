@@ -1,0 +1,50 @@
+#pragma once
+// What every skinned window reads from the skin and the configuration in the
+// same way: texts, rectangles, and the configured font face.
+#include <QFont>
+#include <QPixmap>
+#include <QRegion>
+#include <QRect>
+#include <QString>
+
+#include "app/config/config_setup.h"
+#include "app/config/skin_manager.h"
+
+class QMouseEvent;
+class QWidget;
+
+QString SkinText(const CSkinManager& skin, int textKey);
+// The rectangle of an entry: x, y, width and height as the skin gives them.
+QRect SkinRectOf(const CSkinManager& skin, int section, int key);
+
+// FontName of Config.ini at the pixel size of sizeKey (MainFontSize,
+// SettingFontSize), normal weight. A face or size that is not given falls
+// back to one face that renders Japanese and Latin alike, at 12 pixels.
+QFont ConfiguredFont(const CIniConfigSetup& config, int sizeKey);
+
+// The background of a shaped window: its picture (the picture colour drawn
+// transparent) and the shape cut by the shape colour, at the entry's size.
+struct ShapedBackground {
+  QPixmap pixmap;
+  QRegion shape;
+  QSize size;
+  bool IsNull() const { return pixmap.isNull() || size.isEmpty(); }
+};
+ShapedBackground LoadShapedBackground(const CSkinManager& skin, int imageKey, QRgb shapeColour, QRgb pictureColour);
+
+// Puts a shaped window of this size in the middle of the screen.
+void CentreOnScreen(QWidget& window, const QSize& size);
+
+// Moving a window without a caption by pressing on its own background and
+// dragging, as if its caption had been grabbed.
+class BackgroundDrag {
+ public:
+  void Press(const QWidget& window, const QMouseEvent& event);
+  // True when the event moved (or started moving) the window.
+  bool Move(QWidget& window, const QMouseEvent& event);
+  void Release() { dragging_ = false; }
+
+ private:
+  bool dragging_ = false;
+  QPoint offset_;
+};

@@ -1,0 +1,493 @@
+// The main window's commands, each driven through the real widgets of the
+// window and of its dialogs, offscreen, on a copy of the shipped data.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+
+#include <sqlite3.h>
+
+#include "analysis/fuel_table.h"
+#include "app/sel_drive_dlg.h"
+#include "app/setting_dlg.h"
+#include "export/text_export.h"
+#include "tests/app/window_fixture.h"
+#include "tests/support/fake_card_tree.h"
+
+namespace {
+
+const QString kRelative = QStringLiteral("/CONFIG/DEVICE.CFG");
+
+QString IniValue(const QString& configPath, const QString& key) {
+  const QStringList lines = QString::fromUtf8(FileBytes(configPath)).split(QLatin1Char('\n'));
+  for (const QString& line : lines)
+    if (line.startsWith(key + "=")) return line.mid(key.size() + 1).trimmed();
+  return QStringLiteral("<missing>");
+}
+
+uint32_t DeviceValue(const QByteArray& bytes, int offset) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[offset + i]);
+  return v;
+}
+
+QString PdfText(const QString& pdf) {
+  QProcess process;
+  process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  process.waitForFinished(30000);
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+}  // namespace
+
+class CommandsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // A window over a fresh copy of the data, with the sample logs of the
+  // first day chosen (or all of them) and, optionally, a run done.
+  void Open(bool allDays = false, const QString& skin = QStringLiteral("/skin/English.ini")) {
+    window_.reset();
+    data_ = std::make_unique<QTemporaryDir>();
+    machine_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(CopyShippedData(data_->path(), skin));
+    tree_ = std::make_unique<FakeCardTree>(machine_->path().toStdString());
+    services_ = ScriptedServices{};
+    const QStringList days = allDays ? QStringList{"20261214", "20261215", "20261216"} : QStringList{"20261214"};
+    for (const QFileInfo& log : QDir(data_->filePath("logs")).entryInfoList({"*.gog"}, QDir::Files, QDir::Name))
+      if (days.contains(log.fileName().left(8))) services_.logs << log.absoluteFilePath();
+    DesktopEnvironment environment;
+    environment.services = &services_;
+    environment.network = &offline_;
+    environment.cardRoots = tree_->Roots();
+    window_ = std::make_unique<CHalvernDlg>(data_->path(), environment);
+    window_->show();
+    window_->StartPicker().setDate(QDate(2026, 12, 14));
+    window_->EndPicker().setDate(QDate(2026, 12, allDays ? 16 : 14));
+    window_->OnBrowse();
+    services_.messages.clear();  // the start's own (no map without a network)
+  }
+
+  void Play() { QVERIFY(RunAndWait(*window_, [&] { window_->OnPlay(); })); }
+
+  void Save(const QPixmap& picture, const QString& name) {
+    QVERIFY(!picture.isNull());
+    const QString path = data_->filePath(name);
+    QVERIFY(picture.save(path));
+    KeepForLooking(path, name);
+  }
+
+  // Opens the editor of a cell of a table view, as a double click does.
+  static QWidget* OpenEditor(CReportGridView& view, int modelRow, int column) {
+    const QModelIndex index = view.model()->index(modelRow, column);
+    view.setCurrentIndex(index);
+    view.edit(index);
+    return view.indexWidget(index);
+  }
+
+  // The fill-ups of a car as the database holds them: date, time, quantity.
+  static QList<QStringList> FuelRows(const QString& path, const char* car) {
+    QList<QStringList> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(qPrintable(path), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return rows;
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, "SELECT o_date, o_time, o_qty FROM oil WHERE o_carinfo = ? ORDER BY o_date, o_time", -1,
+                       &query, nullptr);
+    sqlite3_bind_text(query, 1, car, -1, SQLITE_STATIC);
+    while (sqlite3_step(query) == SQLITE_ROW)
+      rows.push_back({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, 0))),
+                      QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, 1))),
+                      QString::number(sqlite3_column_double(query, 2), 'g', 6)});
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return rows;
+  }
+  QString ConfigPath() const { return data_->filePath("Config.ini"); }
+  std::string UsbCard(const std::string& disk, const char* devicePath, const std::string& number,
+                      const std::string& folder) {
+    tree_->AddDisk(disk, devicePath, number, true);
+    return tree_->Mount(number, folder, "/dev/" + disk);
+  }
+
+  // A settings dialog handler: sets the over-speed threshold, then SAVE.
+  static std::function<int(QDialog&)> SaveWithEcoSpeed(const QString& speed) {
+    return [speed](QDialog& dialog) {
+      auto& settings = dynamic_cast<CSettingDlg&>(dialog);
+      QLineEdit& field = settings.Field(settings::EcoSpeed);
+      field.selectAll();
+      QTest::keyClicks(&field, speed);
+      settings.SaveButton().click();
+      return dialog.result();
+    };
+  }
+
+  std::unique_ptr<QTemporaryDir> data_, machine_;
+  std::unique_ptr<FakeCardTree> tree_;
+  ScriptedServices services_;
+  Offline offline_;
+  std::unique_ptr<CHalvernDlg> window_;
+
+ private slots:
+  void setupWritesConfigIniAndACardWithoutTheFileOrItsFolder() {
+    Open();
+    const std::string card = UsbCard("sdb", kUsbReader, "8:16", "CARD");
+    Play();
+    const QString captionBefore = QString::fromStdString(window_->Session().ruleCaptions[4]);
+    const int overSpeedRows = window_->Session().reports.grids[TAB_OVERSPEED].GetRowCount();
+    services_.dialogHandlers.push_back(SaveWithEcoSpeed(QStringLiteral("30")));
+    QVERIFY(RunAndWait(*window_, [&] { window_->OnSetup(); }));
+    QCOMPARE(IniValue(ConfigPath(), "EcoSpeed"), QStringLiteral("30"));
+    const QByteArray device = FileBytes(QString::fromStdString(card) + kRelative);
+    QCOMPARE(device.size(), 244);
+    QCOMPARE(DeviceValue(device, 228), 30u);
+    QCOMPARE(device.left(224), FileBytes(data_->filePath("device/Default.cfg")).left(224));
+    // The reports follow the new threshold without another click.
+    QVERIFY(QString::fromStdString(window_->Session().ruleCaptions[4]) != captionBefore);
+    window_->ShowReportTab(TAB_OVERSPEED, window_->CurrentTab());
+    QVERIFY2(window_->Session().reports.grids[TAB_OVERSPEED].GetRowCount() > overSpeedRows,
+             "a lower limit finds more over-speed stretches");
+    QVERIFY2(services_.messages.empty(), qPrintable(services_.MessageTexts().join("\n")));
+  }
+
+  void setupAsksWhichOfTwoCardsAndCancelWritesNothing() {
+    Open();
+    const std::string first = UsbCard("sdb", kUsbReader, "8:16", "B-CARD");
+    const std::string second = UsbCard("sdc", kSecondUsbReader, "8:32", "A-CARD");
+    QStringList offered;
+    services_.dialogHandlers.push_back(SaveWithEcoSpeed(QStringLiteral("70")));
+    services_.dialogHandlers.push_back([&](QDialog& dialog) {
+      auto& chooser = dynamic_cast<CSelDriveDlg&>(dialog);
+      for (int i = 0; i < chooser.Box().count(); ++i) offered << chooser.Box().itemText(i);
+      chooser.Box().setCurrentIndex(chooser.Box().findText(QString::fromStdString(first)));
+      chooser.accept();
+      return dialog.result();
+    });
+    window_->OnSetup();
+    QCOMPARE(offered, (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
+    QCOMPARE(DeviceValue(FileBytes(QString::fromStdString(first) + kRelative), 228), 70u);
+    QVERIFY(!QFile::exists(QString::fromStdString(second) + kRelative));
+
+    // Cancelling the settings dialog writes neither file; cancelling the
+    // choice of drive writes Config.ini only.
+    const QByteArray config = FileBytes(ConfigPath());
+    services_.dialogHandlers.push_back([](QDialog& dialog) {
+      auto& settings = dynamic_cast<CSettingDlg&>(dialog);
+      QTest::keyClicks(&settings.Field(settings::BrakeSpeed), "9");
+      settings.CancelButton().click();
+      return dialog.result();
+    });
+    window_->OnSetup();
+    QCOMPARE(FileBytes(ConfigPath()), config);
+    QFile::remove(QString::fromStdString(first) + kRelative);
+    services_.dialogHandlers.push_back(SaveWithEcoSpeed(QStringLiteral("60")));
+    services_.dialogHandlers.push_back([](QDialog& dialog) {
+      dynamic_cast<CSelDriveDlg&>(dialog).reject();
+      return dialog.result();
+    });
+    window_->OnSetup();
+    QCOMPARE(services_.dialogsShown, 5);
+    QCOMPARE(IniValue(ConfigPath(), "EcoSpeed"), QStringLiteral("60"));
+    QVERIFY(!QFile::exists(QString::fromStdString(first) + kRelative));
+    QVERIFY(!QFile::exists(QString::fromStdString(second) + kRelative));
+  }
+
+  void settingsFieldsFollowTheEditingRules() {
+    Open();
+    CIniConfigSetup& config = window_->Session().config;
+    config.SetValue(CFG_ParkingMinTime, "0");
+    config.SetValue(CFG_ParkingSecTime, "30");
+    CSettingDlg dialog(config, window_->Session().skin, window_.get());
+    dialog.show();
+    QLineEdit& minutes = dialog.Field(settings::ParkMinutes);
+    QLineEdit& seconds = dialog.Field(settings::ParkSeconds);
+    QLineEdit& accel = dialog.Field(settings::AccelSpeed);
+    struct Step {
+      const char* name;
+      QLineEdit* field;
+      std::function<void(QLineEdit&)> edit;
+      QString minutes, seconds, accel;
+      int caret;  // in the edited field, -1: not checked
+    };
+    auto type = [](const char* text) { return [text](QLineEdit& f) { QTest::keyClicks(&f, text); }; };
+    auto erase = [](QLineEdit& f) {
+      f.selectAll();
+      QTest::keyClick(&f, Qt::Key_Backspace);
+    };
+    const QString accel0 = accel.text();
+    const Step steps[] = {
+        {"a letter is refused", &accel, type("x"), "0", "30", accel0, -1},
+        {"an emptied field shows 0 with the caret after it", &accel, erase, "0", "30", "0", 1},
+        {"seconds 1 with minutes 0 become 2", &seconds, [&](QLineEdit& f) {
+           f.selectAll();
+           QTest::keyClicks(&f, "1");
+         }, "0", "2", "0", -1},
+        {"emptied seconds with minutes 0 become 2", &seconds, erase, "0", "2", "0", -1},
+        {"minutes 1 and seconds 0 stay", &minutes, [&](QLineEdit& f) {
+           f.selectAll();
+           QTest::keyClicks(&f, "1");
+           seconds.selectAll();
+           QTest::keyClicks(&seconds, "0");
+         }, "1", "0", "0", -1},
+        {"minutes back to 0 makes the seconds 2", &minutes, erase, "0", "2", "0", 1},
+    };
+    for (const Step& step : steps) {
+      step.edit(*step.field);
+      QVERIFY2(minutes.text() == step.minutes, step.name);
+      QVERIFY2(seconds.text() == step.seconds, qPrintable(QString(step.name) + ": " + seconds.text()));
+      QVERIFY2(accel.text() == step.accel, step.name);
+      if (step.caret >= 0) QVERIFY2(step.field->cursorPosition() == step.caret, step.name);
+    }
+    // Neither Escape nor Enter ends the dialog.
+    QTest::keyClick(&accel, Qt::Key_Escape);
+    QTest::keyClick(&accel, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), 0);
+    minutes.selectAll();
+    QTest::keyClicks(&minutes, "2");
+    seconds.selectAll();
+    QTest::keyClicks(&seconds, "30");
+    dialog.SaveButton().click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(config.GetValue(CFG_DriveSecTime), std::string("150"));
+    QCOMPARE(config.GetValue(CFG_ParkingMinTime), std::string("2"));
+    QCOMPARE(config.GetValue(CFG_ParkingSecTime), std::string("30"));
+  }
+
+  void settingsHelpLinesCarryTheUnitsExamples() {
+    Open();
+    CSettingDlg metric(window_->Session().config, window_->Session().skin);
+    QVERIFY2(metric.HelpLines()[10].contains("80.0 Km/h"), qPrintable(metric.HelpLines()[10]));
+    QVERIFY(metric.HelpLines()[10].contains("10 s"));
+    QCOMPARE(metric.UnitLabel().text(), QStringLiteral("Km/h"));
+    window_->Session().config.SetValue(CFG_UnitOfSpeed, "mph");
+    CSettingDlg imperial(window_->Session().config, window_->Session().skin);
+    QVERIFY2(imperial.HelpLines()[10].contains("49.7 mph"), qPrintable(imperial.HelpLines()[10]));
+  }
+
+  void printWritesTheShownTableWithItsHeadingToPdf() {
+    Open(true);
+    window_->OnPrint();  // before a run: nothing
+    QCOMPARE(services_.dialogsShown, 0);
+    Play();
+    services_.printTo = data_->filePath("drive.pdf");
+    window_->OnPrint();
+    KeepForLooking(services_.printTo, QStringLiteral("drive-printout.pdf"));
+    const QString text = PdfText(services_.printTo);
+    const AnalysisSession& session = window_->Session();
+    QVERIFY2(text.contains(QString::fromStdString(ReportTitle(session, TAB_DRIVE))), qPrintable(text));
+    QVERIFY(text.contains(QString::fromStdString(session.ruleCaptions[TAB_DRIVE]).left(20)));
+    const ReportGrid& grid = session.reports.grids[TAB_DRIVE];
+    for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r) {
+      const QString start = QString::fromStdString(grid.GetItemText(r, 1)).simplified();
+      QVERIFY2(start.isEmpty() || text.contains(start), qPrintable(start));
+    }
+    // The form tab has no table to print.
+    services_.printTo = data_->filePath("form.pdf");
+    window_->ShowReportTab(TAB_SPEED, window_->CurrentTab());
+    window_->OnPrint();
+    QVERIFY(!QFile::exists(services_.printTo));
+  }
+
+  void textExportWritesTheShownTableAsUtf16() {
+    Open();
+    window_->OnTextExport();
+    QVERIFY(services_.saveRequests.empty());
+    Play();
+    window_->ShowReportTab(TAB_PARK, window_->CurrentTab());
+    const QString target = data_->filePath("parking.csv");
+    services_.saveAnswers.push_back(target);
+    window_->OnTextExport();
+    QCOMPARE(services_.saveRequests.size(), size_t(1));
+    QCOMPARE(services_.saveRequests[0].suffix, QStringLiteral("csv"));
+    QCOMPARE(services_.saveRequests[0].filter,
+             QString::fromStdString(window_->Session().skin.GetText(TXT_FileOpenExcel)));
+    const AnalysisSession& session = window_->Session();
+    const std::u16string content = TextExportContent(session.reports.grids[TAB_PARK], ReportTitle(session, TAB_PARK),
+                                                     session.ruleCaptions[TAB_PARK], session.ruleCaptions[TAB_PARK + 8]);
+    QByteArray expected("\xFF\xFE", 2);
+    for (char16_t unit : content) expected.append(char(unit & 0xFF)).append(char(unit >> 8));
+    QCOMPARE(FileBytes(target), expected);
+
+    // A file that cannot be written names its cause.
+    services_.saveAnswers.push_back(data_->filePath("no/such/folder/x.csv"));
+    window_->OnTextExport();
+    QCOMPARE(services_.messages.size(), size_t(1));
+    QCOMPARE(services_.messages[0].icon, MessageIcon::Error);
+    QVERIFY2(services_.messages[0].text.contains("x.csv"), qPrintable(services_.messages[0].text));
+  }
+
+  void fuelEditsAndSaveOilRoundTripThroughTheDatabase() {
+    Open(true);
+    Play();
+    window_->ShowReportTab(TAB_FUEL, window_->CurrentTab());
+    CReportGridView& view = window_->Grid(TAB_FUEL);
+    QCOMPARE(view.model()->rowCount(), 4);  // three fill-ups and the total row
+
+    // The economy and the first row's "-" are read-only; the quantity takes
+    // a decimal number and nothing else.
+    QVERIFY(!(view.model()->flags(view.model()->index(1, FUEL_COL_RATE)) & Qt::ItemIsEditable));
+    QVERIFY(!(view.model()->flags(view.model()->index(0, FUEL_COL_RATE)) & Qt::ItemIsEditable));
+    QVERIFY(!(view.model()->flags(view.model()->index(3, FUEL_COL_QUANTITY)) & Qt::ItemIsEditable));
+    auto* quantity = qobject_cast<QLineEdit*>(OpenEditor(view, 1, FUEL_COL_QUANTITY));
+    QVERIFY(quantity);
+    quantity->selectAll();
+    QTest::keyClicks(quantity, "-1x2.5");
+    QCOMPARE(quantity->text(), QStringLiteral("12.5"));
+    QTest::keyClick(quantity, Qt::Key_Return);  // commits once the event loop turns
+    QTRY_COMPARE(window_->Session().reports.grids[TAB_FUEL].GetItemText(2, FUEL_COL_QUANTITY), std::string("12.5"));
+
+    // A click on the total row adds a fill-up above it.
+    const QModelIndex total = view.model()->index(3, 0);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(total).center());
+    QCOMPARE(view.model()->rowCount(), 5);
+    auto* date = qobject_cast<QDateEdit*>(OpenEditor(view, 3, FUEL_COL_DATE));
+    QVERIFY(date);
+    date->setDate(QDate(2026, 12, 16));
+    QCOMPARE(date->text(), QString::fromStdString(LocaleDateText(2026, 12, 16)));  // as the cells show dates
+    view.CommitEdit();
+    auto* time = qobject_cast<QTimeEdit*>(OpenEditor(view, 3, FUEL_COL_TIME));
+    QVERIFY(time);
+    time->setTime(QTime(12, 0, 0));
+    QCOMPARE(time->text(), QString::fromStdString(LocaleTimeText(12, 0, 0)));
+    view.CommitEdit();
+    auto* fuel = qobject_cast<QLineEdit*>(OpenEditor(view, 3, FUEL_COL_QUANTITY));
+    QVERIFY(fuel);
+    fuel->selectAll();
+    QTest::keyClicks(fuel, "20");
+    // SaveOil takes an editor that is still open, then runs again.
+    QVERIFY(RunAndWait(*window_, [&] { window_->OnSaveOil(); }));
+    QCOMPARE(window_->CurrentTab(), int(TAB_FUEL));
+
+    const QList<QStringList> rows = FuelRows(data_->filePath("fuel.db"), "0000");
+    QCOMPARE(rows, (QList<QStringList>{{"2026-12-14", "08:00:00", "40"},
+                                       {"2026-12-15", "12:10:00", "12.5"},
+                                       {"2026-12-16", "12:00:00", "20"},
+                                       {"2026-12-16", "17:45:00", "8.2"}}));
+    QCOMPARE(view.model()->rowCount(), 5);
+    QVERIFY2(services_.messages.empty(), qPrintable(services_.MessageTexts().join("\n")));
+  }
+
+  void aSaveIntoALockedDatabaseIsToldAndKeepsTheEdits() {
+    Open(true);
+    Play();
+    window_->ShowReportTab(TAB_FUEL, window_->CurrentTab());
+    window_->Session().store.SetBusyTimeout(50);
+    CReportGridView& view = window_->Grid(TAB_FUEL);
+    auto* quantity = qobject_cast<QLineEdit*>(OpenEditor(view, 2, FUEL_COL_QUANTITY));
+    QVERIFY(quantity);
+    quantity->selectAll();
+    QTest::keyClicks(quantity, "7.25");
+    view.CommitEdit();
+
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(qPrintable(data_->filePath("fuel.db")), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QSignalSpy ended(window_.get(), &CHalvernDlg::RunEnded);
+    window_->OnSaveOil();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QTest::qWait(50);
+    QCOMPARE(ended.count(), 0);  // nothing ran: a run would reload the records
+    QCOMPARE(services_.messages.size(), size_t(1));
+    QVERIFY2(services_.messages[0].text.contains("could not be saved"), qPrintable(services_.messages[0].text));
+    QCOMPARE(window_->Session().reports.grids[TAB_FUEL].GetItemText(3, FUEL_COL_QUANTITY), std::string("7.25"));
+    QCOMPARE(FuelRows(data_->filePath("fuel.db"), "0000")[2][2], QStringLiteral("8.2"));
+    // Once the database is free again the same edits go in.
+    services_.messages.clear();
+    QVERIFY(RunAndWait(*window_, [&] { window_->OnSaveOil(); }));
+    QCOMPARE(FuelRows(data_->filePath("fuel.db"), "0000")[2][2], QStringLiteral("7.25"));
+  }
+
+  void playerStartsTheStoredProgramOrAsksForOneAndKeepsIt() {
+    Open();
+    const QString program = data_->filePath("player.sh");
+    QFile(program).open(QIODevice::WriteOnly);
+    window_->OnPlayer();  // nothing stored, the dialog cancelled
+    QCOMPARE(services_.openFilters,
+             QStringList{QString::fromStdString(window_->Session().skin.GetText(TXT_FileOpenEXE))});
+    QVERIFY(services_.startedPrograms.isEmpty());
+    services_.openAnswers.push_back(program);
+    window_->OnPlayer();
+    QCOMPARE(services_.startedPrograms, QStringList{program});
+    QCOMPARE(IniValue(ConfigPath(), "PlayerURL"), program);
+    window_->OnPlayer();  // now stored: no dialog
+    QCOMPARE(services_.openFilters.size(), 2);
+    QCOMPARE(services_.startedPrograms, (QStringList{program, program}));
+  }
+
+  // Pictures of the dialogs and of the editing tabs in both skins, to look
+  // at; the fields of the settings dialog lie inside its shape, apart from
+  // each other, and its help lines fit their places.
+  void dialogsAndEditingTabsInBothSkins() {
+    for (const QString skin : {QStringLiteral("English"), QStringLiteral("Japanese")}) {
+      Open(true, "/skin/" + skin + ".ini");
+      Play();
+      CSettingDlg settings(window_->Session().config, window_->Session().skin, window_.get());
+      settings.show();
+      QTest::qWait(20);
+      QVERIFY2(!settings.Shape().isEmpty(), qPrintable(skin));
+      for (int f = 0; f < settings::kFieldCount; ++f) {
+        const QRect field = settings.Field(f).geometry();
+        QVERIFY2(!field.isEmpty() && settings.Shape().contains(field), qPrintable(skin + QString::number(f)));
+        for (int g = f + 1; g < settings::kFieldCount; ++g)
+          QVERIFY2(!field.intersects(settings.Field(g).geometry()), qPrintable(skin + QString::number(f)));
+      }
+      const QFontMetrics metrics(ConfiguredFont(window_->Session().config, CFG_SettingFontSize));
+      for (int line = 0; line < settings::kHelpLineCount; ++line) {
+        const QRect place = SkinRectOf(window_->Session().skin, SKIN_TEXT, settings::HelpLineSkinKey(line));
+        QVERIFY2(metrics.horizontalAdvance(settings.HelpLines()[line]) <= place.width(),
+                 qPrintable(skin + ": " + settings.HelpLines()[line]));
+      }
+      Save(settings.grab(), skin + "-settings.png");
+
+      CSelDriveDlg chooser({"/media/driver/CAMERA", "/media/driver/USB STICK", "/run/media/driver/SD_CARD"},
+                           window_.get());
+      chooser.show();
+      QTest::qWait(20);
+      Save(chooser.grab(), skin + "-drive-chooser.png");
+      QCOMPARE(chooser.Box().currentText(), QStringLiteral("/media/driver/CAMERA"));
+
+      window_->ShowReportTab(TAB_FUEL, window_->CurrentTab());
+      CReportGridView& view = window_->Grid(TAB_FUEL);
+      OpenEditor(view, 1, FUEL_COL_DATE);
+      QTest::qWait(50);
+      Save(window_->grab(), skin + "-fuel-editing.png");
+      view.CommitEdit();
+
+      window_->ShowReportTab(TAB_SPEED, window_->CurrentTab());
+      window_->FormEdit(report_form::DriverLast).setText(skin == QLatin1String("English") ? "Yamada" : "山田");
+      window_->FormEdit(report_form::DriverFirst).setText(skin == QLatin1String("English") ? "Taro" : "太郎");
+      QTest::qWait(50);
+      Save(window_->grab(), skin + "-report-form.png");
+    }
+  }
+
+  void aRefusedFormValueKeepsTheWindowOpen() {
+    Open();
+    Play();
+    window_->ShowReportTab(TAB_SPEED, window_->CurrentTab());
+    QLineEdit& hour = window_->FormEdit(report_form::StartHour);
+    QVERIFY(hour.isVisible());
+    hour.setText(QStringLiteral("24"));
+    window_->OnClose();
+    QVERIFY(window_->isVisible());
+    QCOMPARE(services_.MessageTexts(), QStringList{"Start hour: please enter an integer between 0 and 23."});
+    QVERIFY(hour.hasFocus() || !QApplication::focusWidget());
+    window_->ShowReportTab(TAB_DRIVE, window_->CurrentTab());
+    QCOMPARE(window_->CurrentTab(), int(TAB_SPEED));  // the form stays in view
+    hour.setText(QStringLiteral("23"));
+    window_->OnClose();
+    QVERIFY(!window_->isVisible());
+  }
+};
+
+int main(int argc, char** argv) {
+  PrepareDesktopProcess();
+  QApplication app(argc, argv);
+  CommandsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "commands_test.moc"
