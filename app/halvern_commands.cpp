@@ -4,6 +4,7 @@
 // work to the session's commands.
 #include <QFileInfo>
 #include <QPrinter>
+#include <QUrl>
 
 #include "app/halvern_dlg.h"
 #include "app/print/report_printout.h"
@@ -101,17 +102,49 @@ void CHalvernDlg::OnFuelGridClick(int row) {
 void CHalvernDlg::OnSaveOil() {
   if (session_.currentTab != TAB_FUEL || runHost_->IsRunning()) return;
   grids_[TAB_FUEL]->CommitEdit();
-  // A failed save has been told and the edits stay in the table; running
-  // again would reload the records and lose them.
-  if (!SaveFuelTable(session_)) return;
-  RunAnalysis(RunArguments{TAB_FUEL, 0, 0, 0});
+  UpdateData(true);
+  // A failed save has been told and the edits stay in the table: nothing
+  // runs, because a run would reload the records and lose them.
+  job_ = quorvan::StartSaveOil(session_, parser_, runHost_->Observer());
+  if (!job_) return;
+  HostRun([this] { FinishHostedRun(quorvan::SaveOilRunArguments()); });
 }
 
 // ---------------------------------------------------------------- report
 
 void CHalvernDlg::OnReportExcel() {
-  if (runHost_->IsRunning()) return;
-  if (!UpdateData(true)) return;
+  if (session_.currentTab != TAB_SPEED || runHost_->IsRunning()) return;
+  if (!UpdateData(true) || quorvan::CheckSpreadsheetReport(session_, form_)) return;  // each told
+  const QString target = services_->SaveFileName(
+      SkinText(TXT_FileOpenXlsm), QString::fromStdString(form_.reportNumber) + QStringLiteral(".xlsm"),
+      QStringLiteral("xlsm"));
+  if (target.isEmpty()) return;
+  FitGridWidths();
+  reportJob_ = quorvan::SpreadsheetReportJob::Start(session_, form_, target.toStdString(), parser_,
+                                                    runHost_->Observer());
+  if (!reportJob_) return;
+  HostRun([this] { FinishReport(); });
+}
+
+void CHalvernDlg::FinishReport() {
+  const std::unique_ptr<quorvan::SpreadsheetReportJob> job = std::move(reportJob_);
+  const SpreadsheetReportResult result = job->Finish([this](const std::string& path) {
+    const QString file = QString::fromStdString(path);
+    // Without a spreadsheet program the report is still written: say where.
+    if (!services_->OpenUrl(QUrl::fromLocalFile(file)))
+      services_->ShowMessage(
+          QStringLiteral("The report was saved as %1, but no program to open it was found.").arg(file),
+          MessageIcon::Information);
+  });
+  AttachGrids(true);
+  if (result == SpreadsheetReportResult::Written) {
+    form_.reportNumber = NextReportNumber(session_.reportCounter);
+    formTexts_[report_form::ReportNumber] = form_.reportNumber;
+  }
+  UpdateData(false);
+  ShowTabControls(TAB_SPEED);
+  update();
+  emit ReportEnded(result == SpreadsheetReportResult::Written);
 }
 
 // ---------------------------------------------------------------- player

@@ -67,6 +67,7 @@ CHalvernDlg::CHalvernDlg(const QString& baseDir, const DesktopEnvironment& envir
 
 CHalvernDlg::~CHalvernDlg() {
   job_.reset();  // a run still going is cancelled and waited for
+  reportJob_.reset();
   SaveLastRunKeys();
   // The child widgets outlive the members (they go with the dialog base): the
   // views must not be left reading the session's tables.
@@ -481,8 +482,12 @@ bool CHalvernDlg::RunAnalysis(const RunArguments& args) {
   UpdateData(false);
   update();
   if (!job_) return false;
-  runHost_->Begin([] {}, [this, args](bool) { FinishHostedRun(args); });
+  HostRun([this, args] { FinishHostedRun(args); });
   return true;
+}
+
+void CHalvernDlg::HostRun(std::function<void()> finish) {
+  runHost_->Begin([] {}, [finish = std::move(finish)](bool) { finish(); });
 }
 
 void CHalvernDlg::FinishHostedRun(const RunArguments& args) {
@@ -492,6 +497,7 @@ void CHalvernDlg::FinishHostedRun(const RunArguments& args) {
   // the tables until they can show the new ones whole.
   AttachGrids(false);
   const RunOutcome outcome = job->Finish();
+  UpdateData(false);  // the run may have given the car its "0000"
   AttachGrids(true);
   UpdateData(false);  // an empty car text became "0000"
   if (outcome == RunOutcome::Done) ShowReportTab(args.tab, previous);

@@ -21,6 +21,7 @@
 #include "app/run_host.h"
 #include "app/window_services.h"
 #include "session/analysis_job.h"
+#include "session/spreadsheet_command.h"
 #include "session/report_form_fields.h"
 
 class QWebEngineProfile;
@@ -119,6 +120,7 @@ class CHalvernDlg : public QDialog {
 
  signals:
   void RunEnded(RunOutcome outcome);
+  void ReportEnded(bool written);  // the spreadsheet report's run ended and its workbook was (or was not) written
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -146,6 +148,10 @@ class CHalvernDlg : public QDialog {
   void AttachGrids(bool attach);
   void ShowTabControls(int tab);
   void FinishHostedRun(const RunArguments& args);
+  // Shows the progress dialog over a run that has started; finish runs on
+  // this thread once its worker has ended.
+  void HostRun(std::function<void()> finish);
+  void FinishReport();
   void SaveLastRunKeys();
   void PaintRuleArea(QPainter& painter);
   void PaintReportForm(QPainter& painter);
@@ -195,6 +201,7 @@ class CHalvernDlg : public QDialog {
   QTimer mapTimer_;
   CRunHost* runHost_ = nullptr;
   std::unique_ptr<quorvan::AnalysisJob> job_;  // the run going on, if any
+  std::unique_ptr<quorvan::SpreadsheetReportJob> reportJob_;  // or the report going on
   FuelCellDelegate* fuelDelegate_ = nullptr;
 
   bool ruleArea_ = false;

@@ -33,6 +33,16 @@ uint32_t DeviceValue(const QByteArray& bytes, int offset) {
   return v;
 }
 
+// The non-empty cells of the report sheet, "ref<TAB>kind<TAB>text", read by
+// an independent reader.
+QStringList WorkbookCells(const QString& path) {
+  QProcess process;
+  process.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral(QUORVAN_WORKBOOK_READER), QStringLiteral("cells"), path, QStringLiteral("EMS_DATA")});
+  process.waitForFinished(60000);
+  return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QString PdfText(const QString& pdf) {
   QProcess process;
   process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -134,7 +144,7 @@ class CommandsTest : public QObject {
     Open();
     const std::string card = UsbCard("sdb", kUsbReader, "8:16", "CARD");
     Play();
-    const QString captionBefore = QString::fromStdString(window_->Session().ruleCaptions[4]);
+    const QString captionBefore = QString::fromStdString(window_->Session().ruleCaptions[TAB_OVERSPEED].rule);
     const int overSpeedRows = window_->Session().reports.grids[TAB_OVERSPEED].GetRowCount();
     services_.dialogHandlers.push_back(SaveWithEcoSpeed(QStringLiteral("30")));
     QVERIFY(RunAndWait(*window_, [&] { window_->OnSetup(); }));
@@ -144,7 +154,7 @@ class CommandsTest : public QObject {
     QCOMPARE(DeviceValue(device, 228), 30u);
     QCOMPARE(device.left(224), FileBytes(data_->filePath("device/Default.cfg")).left(224));
     // The reports follow the new threshold without another click.
-    QVERIFY(QString::fromStdString(window_->Session().ruleCaptions[4]) != captionBefore);
+    QVERIFY(QString::fromStdString(window_->Session().ruleCaptions[TAB_OVERSPEED].rule) != captionBefore);
     window_->ShowReportTab(TAB_OVERSPEED, window_->CurrentTab());
     QVERIFY2(window_->Session().reports.grids[TAB_OVERSPEED].GetRowCount() > overSpeedRows,
              "a lower limit finds more over-speed stretches");
@@ -277,7 +287,7 @@ class CommandsTest : public QObject {
     const QString text = PdfText(services_.printTo);
     const AnalysisSession& session = window_->Session();
     QVERIFY2(text.contains(QString::fromStdString(ReportTitle(session, TAB_DRIVE))), qPrintable(text));
-    QVERIFY(text.contains(QString::fromStdString(session.ruleCaptions[TAB_DRIVE]).left(20)));
+    QVERIFY(text.contains(QString::fromStdString(session.ruleCaptions[TAB_DRIVE].rule).left(20)));
     const ReportGrid& grid = session.reports.grids[TAB_DRIVE];
     for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r) {
       const QString start = QString::fromStdString(grid.GetItemText(r, 1)).simplified();
@@ -305,7 +315,7 @@ class CommandsTest : public QObject {
              QString::fromStdString(window_->Session().skin.GetText(TXT_FileOpenExcel)));
     const AnalysisSession& session = window_->Session();
     const std::u16string content = TextExportContent(session.reports.grids[TAB_PARK], ReportTitle(session, TAB_PARK),
-                                                     session.ruleCaptions[TAB_PARK], session.ruleCaptions[TAB_PARK + 8]);
+                                                     session.ruleCaptions[TAB_PARK].rule, session.ruleCaptions[TAB_PARK].dates);
     QByteArray expected("\xFF\xFE", 2);
     for (char16_t unit : content) expected.append(char(unit & 0xFF)).append(char(unit >> 8));
     QCOMPARE(FileBytes(target), expected);
@@ -421,7 +431,7 @@ class CommandsTest : public QObject {
   // at; the fields of the settings dialog lie inside its shape, apart from
   // each other, and its help lines fit their places.
   void dialogsAndEditingTabsInBothSkins() {
-    for (const QString skin : {QStringLiteral("English"), QStringLiteral("Japanese")}) {
+    for (const QString& skin : {QStringLiteral("English"), QStringLiteral("Japanese")}) {
       Open(true, "/skin/" + skin + ".ini");
       Play();
       CSettingDlg settings(window_->Session().config, window_->Session().skin, window_.get());
@@ -462,6 +472,62 @@ class CommandsTest : public QObject {
       QTest::qWait(50);
       Save(window_->grab(), skin + "-report-form.png");
     }
+  }
+
+  void reportExcelWritesTheWorkbookOpensItAndShowsTheNextNumber() {
+    Open();
+    Play();
+    window_->ShowReportTab(TAB_SPEED, window_->CurrentTab());
+    auto set = [&](int field, const QString& text) { window_->FormEdit(field).setText(text); };
+    set(report_form::Company, QStringLiteral("Quorvan Test Co"));
+    set(report_form::StartHour, QStringLiteral("8"));
+    set(report_form::StartMinute, QStringLiteral("5"));
+    set(report_form::EndHour, QStringLiteral("17"));
+    set(report_form::EndMinute, QStringLiteral("30"));
+    set(report_form::StartMeter, QStringLiteral("12345"));
+    set(report_form::DriverLast, QStringLiteral("山田"));
+    const QString number = window_->FormEdit(report_form::ReportNumber).text();
+    QVERIFY2(number.startsWith("W") && number.endsWith("001"), qPrintable(number));
+
+    const QString target = data_->filePath("report.xlsm");
+    services_.saveAnswers.push_back(target);
+    QSignalSpy ended(window_.get(), &CHalvernDlg::ReportEnded);
+    window_->OnReportExcel();
+    QVERIFY(WaitUntil([&] { return ended.count() > 0; }));
+    QCOMPARE(ended.at(0).at(0).toBool(), true);
+    QCOMPARE(services_.saveRequests.size(), size_t(1));
+    QCOMPARE(services_.saveRequests[0].proposed, number + ".xlsm");
+    QCOMPARE(services_.saveRequests[0].suffix, QStringLiteral("xlsm"));
+    QCOMPARE(services_.openedUrls, QList<QUrl>{QUrl::fromLocalFile(target)});
+    QCOMPARE(window_->FormEdit(report_form::ReportNumber).text(), number.left(number.size() - 3) + "002");
+    QVERIFY2(services_.messages.empty(), qPrintable(services_.MessageTexts().join("\n")));
+
+    const QStringList cells = WorkbookCells(target);
+    for (const QString& cell : {"A1\ts\t" + QString::fromStdString(ReportTitle(window_->Session(), TAB_DRIVE)),
+                                "A2\ts\t" + number, QString("A3\ts\tQuorvan Test Co"), QString("A4\ts\t2026/12/14"),
+                                QString("B4\ts\t8:5"), QString("B5\ts\t17:30"), QString("A6\tn\t12345"),
+                                QString("A8\ts\t山田")})
+      QVERIFY2(cells.contains(cell), qPrintable(cell + " not in\n" + cells.mid(0, 24).join("\n")));
+
+    // A window of no minutes is refused before a file is asked for; a
+    // report that nothing can open is still written, and said so.
+    set(report_form::EndHour, QStringLiteral("8"));
+    set(report_form::EndMinute, QStringLiteral("5"));
+    set(report_form::StartMinute, QStringLiteral("5"));
+    window_->OnReportExcel();
+    QCOMPARE(services_.saveRequests.size(), size_t(1));
+    QCOMPARE(services_.MessageTexts(),
+             QStringList{QString::fromStdString(window_->Session().skin.GetText(TXT_XlsTimeError))});
+    services_.messages.clear();
+    set(report_form::EndHour, QStringLiteral("23"));
+    services_.urlsOpen = false;
+    services_.saveAnswers.push_back(data_->filePath("second.xlsm"));
+    window_->OnReportExcel();
+    QVERIFY(WaitUntil([&] { return ended.count() > 1; }));
+    QVERIFY(QFile::exists(data_->filePath("second.xlsm")));
+    QCOMPARE(services_.messages.size(), size_t(1));
+    QVERIFY2(services_.messages[0].text.contains("second.xlsm"), qPrintable(services_.messages[0].text));
+    QCOMPARE(window_->FormEdit(report_form::ReportNumber).text(), number.left(number.size() - 3) + "003");
   }
 
   void aRefusedFormValueKeepsTheWindowOpen() {
