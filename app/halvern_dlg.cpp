@@ -42,7 +42,6 @@ int GridRectKey(int tab) {
 // The column of a grid that holds the place of its rows.
 int PlaceColumn(int tab) { return tab == TAB_PARK ? 3 : 2; }
 
-QRect ToQRect(const SkinRect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
 
 QString DateText(const QDate& date) { return QString::asprintf("%04d/%02d/%02d", date.year(), date.month(), date.day()); }
 
@@ -215,17 +214,9 @@ void CHalvernDlg::SetUpButtons() {
 }
 
 void CHalvernDlg::CreateFonts() {
-  QString face = QString::fromStdString(session_.config.GetValue(CFG_FontName)).trimmed();
-  // One face renders Japanese and Latin on one baseline; it stands in for a
-  // face Config.ini does not name.
-  if (face.isEmpty() || face == QLatin1String("0")) face = QStringLiteral("Noto Sans CJK JP");
-  int size = LeadingInteger(session_.config.GetValue(CFG_MainFontSize));
-  if (size <= 0) size = 12;
-  fontA_ = QFont(face);
-  fontA_.setPixelSize(size);
-  fontA_.setWeight(QFont::Normal);
+  fontA_ = ConfiguredFont(session_.config, CFG_MainFontSize);
   fontB_ = fontA_;
-  fontC_ = QFont(face);
+  fontC_ = fontA_;
   fontC_.setPixelSize(14);
   fontC_.setWeight(QFont::Bold);
   setFont(fontA_);
@@ -313,9 +304,9 @@ void CHalvernDlg::TellMissingPictures() {
 
 // ---------------------------------------------------------------- helpers
 
-QString CHalvernDlg::SkinText(int key) const { return QString::fromStdString(session_.skin.GetText(key)); }
-QRect CHalvernDlg::TextRect(int key) const { return ToQRect(session_.skin.GetRect(SKIN_TEXT, key)); }
-QRect CHalvernDlg::ImageRect(int key) const { return ToQRect(session_.skin.GetRect(SKIN_IMAGE, key)); }
+QString CHalvernDlg::SkinText(int key) const { return ::SkinText(session_.skin, key); }
+QRect CHalvernDlg::TextRect(int key) const { return SkinRectOf(session_.skin, SKIN_TEXT, key); }
+QRect CHalvernDlg::ImageRect(int key) const { return SkinRectOf(session_.skin, SKIN_IMAGE, key); }
 
 QString CHalvernDlg::CaptionLine(int tab, int line) const {
   if (tab < 0 || tab >= kReportTabCount) return {};
@@ -613,35 +604,22 @@ void CHalvernDlg::mousePressEvent(QMouseEvent* event) {
     if (tab != session_.currentTab) ShowReportTab(tab, session_.currentTab);
     return;
   }
-  dragging_ = true;
-  dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+  drag_.Press(*this, *event);
 }
 
 void CHalvernDlg::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   setCursor(titleLink_.contains(at) ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
-  // The window system moves the window where it can; elsewhere it follows the mouse.
-  if (windowHandle() && windowHandle()->startSystemMove()) {
-    dragging_ = false;
-    return;
-  }
-  move(event->globalPosition().toPoint() - dragOffset_);
+  drag_.Move(*this, *event);
 }
 
 void CHalvernDlg::mouseReleaseEvent(QMouseEvent* event) {
-  dragging_ = false;
+  drag_.Release();
   QDialog::mouseReleaseEvent(event);
 }
 
 void CHalvernDlg::keyPressEvent(QKeyEvent* event) {
-  // Escape and Enter would end the dialog: the window stays open.
-  switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: event->accept(); return;
-    default: QDialog::keyPressEvent(event);
-  }
+  if (!KeepOpenOnDialogKeys(*event)) QDialog::keyPressEvent(event);
 }
 
 void CHalvernDlg::changeEvent(QEvent* event) {

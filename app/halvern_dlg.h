@@ -19,6 +19,7 @@
 #include "app/network_state.h"
 #include "app/report_grid_view.h"
 #include "app/run_host.h"
+#include "app/skin_ui.h"
 #include "app/window_services.h"
 #include "session/analysis_job.h"
 #include "session/spreadsheet_command.h"
@@ -207,6 +208,5 @@ class CHalvernDlg : public QDialog {
   bool ruleArea_ = false;
   bool mapPageLoaded_ = false;
   bool ecoStartShown_ = false;  // the fuel grid's eco-start flag as last painted
-  bool dragging_ = false;
-  QPoint dragOffset_;
+  BackgroundDrag drag_;
 };

@@ -1,5 +1,7 @@
 #include "app/report_grid_model.h"
 
+#include "app/print/grid_cell_style.h"
+
 #include <QColor>
 #include <QDate>
 #include <QTime>
@@ -36,11 +38,7 @@ QFont ReportGridModel::CellFont(const GridFont& font, const QFont& base) {
   return result;
 }
 
-Qt::Alignment ReportGridModel::CellAlignment(uint32_t format) {
-  Qt::Alignment alignment = (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
-  alignment |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
-  return alignment;
-}
+Qt::Alignment ReportGridModel::CellAlignment(uint32_t format) { return GridCellAlignment(format); }
 
 QVariant ReportGridModel::data(const QModelIndex& index, int role) const {
   if (!grid_ || !index.isValid()) return {};
@@ -61,7 +59,7 @@ QVariant ReportGridModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole: {
       const uint32_t colour = grid_->GetItemBkColour(row, column);
       if (colour == kDefaultColour) return {};
-      return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+      return GridCellColour(colour);
     }
     case ItemDataRole: return grid_->GetItemData(row, column);
     case CellKindRole: return static_cast<int>(grid_->GetCellKind(row, column));

@@ -1,5 +1,7 @@
 #include "app/report_grid_view.h"
 
+#include "app/print/grid_cell_style.h"
+
 #include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -45,7 +47,7 @@ void ReportHeaderView::paintEvent(QPaintEvent*) {
       if (!cell.intersects(viewport()->rect())) continue;
       const uint32_t colour = grid->GetItemBkColour(block.firstRow, block.firstColumn);
       if (colour != kDefaultColour)
-        painter.fillRect(cell, QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+        painter.fillRect(cell, GridCellColour(colour));
       painter.setPen(kLineColour);
       painter.drawLine(cell.topRight(), cell.bottomRight());
       painter.drawLine(cell.bottomLeft(), cell.bottomRight());

@@ -158,11 +158,5 @@ void CSettingDlg::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CSettingDlg::keyPressEvent(QKeyEvent* event) {
-  // Neither Escape nor Enter ends the dialog; only its buttons do.
-  switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: event->accept(); return;
-    default: QDialog::keyPressEvent(event);
-  }
+  if (!KeepOpenOnDialogKeys(*event)) QDialog::keyPressEvent(event);
 }

@@ -1,6 +1,7 @@
 #include "app/skin_ui.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWidget>
@@ -60,4 +61,13 @@ bool BackgroundDrag::Move(QWidget& window, const QMouseEvent& event) {
   }
   window.move(event.globalPosition().toPoint() - offset_);
   return true;
+}
+
+bool KeepOpenOnDialogKeys(QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: event.accept(); return true;
+    default: return false;
+  }
 }

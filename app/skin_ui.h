@@ -10,6 +10,7 @@
 #include "app/config/config_setup.h"
 #include "app/config/skin_manager.h"
 
+class QKeyEvent;
 class QMouseEvent;
 class QWidget;
 
@@ -48,3 +49,8 @@ class BackgroundDrag {
   bool dragging_ = false;
   QPoint offset_;
 };
+
+// Escape and Enter end a dialog; the skinned windows end only by their own
+// buttons. True (the key taken) for those two keys, which have then already
+// reached the field that has the focus.
+bool KeepOpenOnDialogKeys(QKeyEvent& event);

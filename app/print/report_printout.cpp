@@ -1,5 +1,7 @@
 #include "app/print/report_printout.h"
 
+#include "app/print/grid_cell_style.h"
+
 #include <QColor>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -15,14 +17,6 @@ constexpr double kScreenDpi = 96.0;
 constexpr double kCellPadding = 3.0;
 const QColor kGridLine(0x9a, 0xa0, 0xa6);
 const QColor kHeaderShade(0xe8, 0xea, 0xed);
-
-QColor CellColour(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-
-Qt::Alignment CellAlignment(uint32_t format) {
-  Qt::Alignment a = (format & DT_RIGHT) ? Qt::AlignRight : (format & DT_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft;
-  a |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
-  return a;
-}
 
 double PixelSizeOf(const QFont& font) {
   if (font.pixelSize() > 0) return font.pixelSize();
@@ -194,7 +188,7 @@ class ReportPrintout::Painter {
     const ReportGrid& grid = p_.grid_;
     const uint32_t colour = grid.GetItemBkColour(row, column);
     if (colour != kDefaultColour)
-      painter_.fillRect(rect, CellColour(colour));
+      painter_.fillRect(rect, GridCellColour(colour));
     else if (headerRow)
       painter_.fillRect(rect, kHeaderShade);
     painter_.setPen(QPen(kGridLine, 0.5));
@@ -209,7 +203,7 @@ class ReportPrintout::Painter {
     const uint32_t format = grid.GetItemFormat(row, column);
     const QRectF inner = rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
     QString shown = QString::fromStdString(text);
-    int flags = static_cast<int>(CellAlignment(format));
+    int flags = static_cast<int>(GridCellAlignment(format));
     if (format & DT_WORDBREAK) {
       flags |= Qt::TextWordWrap;
     } else {
