@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QDialog>
 #include <QtTest>
 
 #include "acquisition/gps_records.h"
@@ -29,6 +30,9 @@ class RecordingServices : public WindowServices {
     opened << url;
     return true;
   }
+  int ExecDialog(QDialog&) override { return QDialog::Rejected; }
+  bool SetUpPrinter(QPrinter&) override { return false; }
+  bool StartProgram(const QString&) override { return false; }
 };
 
 class SwitchableNetwork : public NetworkState {
@@ -76,7 +80,7 @@ class MainWindowTest : public QObject {
   SwitchableNetwork network_;
 
   std::unique_ptr<CHalvernDlg> Open() {
-    DesktopEnvironment environment{&services_, &network_, QString()};
+    DesktopEnvironment environment{&services_, &network_, QString(), {}};
     auto window = std::make_unique<CHalvernDlg>(data_, environment);
     window->show();
     return window;
@@ -129,10 +133,10 @@ class MainWindowTest : public QObject {
     QVERIFY(!window->Button(BTN_Play).accessibleName().isEmpty());
     QVERIFY(window->Button(BTN_SaveOil).isHidden());
     QVERIFY(window->Button(BTN_ReportExcel).isHidden());
-    QVERIFY(window->FormEdit(FORM_Company).isHidden());
+    QVERIFY(window->FormEdit(report_form::Company).isHidden());
     for (int tab = 0; tab < kReportTabCount; ++tab) QVERIFY(window->Grid(tab).isHidden());
     QCOMPARE(window->windowTitle(), SkinText(data_, "ProgramTitle"));
-    QCOMPARE(window->FormEdit(FORM_Company).text(), QStringLiteral("Quorvan Logistics"));
+    QCOMPARE(window->FormEdit(report_form::Company).text(), QStringLiteral("Quorvan Logistics"));
     QVERIFY(QTest::qWaitFor([&] { return window->MapPageLoaded(); }, 5000));
     QVERIFY(!window->MapTimerActive());
     QVERIFY(QTest::qWaitFor([&] { return window->Map().IsPageLoaded(); }, 20000));
@@ -269,10 +273,10 @@ class MainWindowTest : public QObject {
       for (int t = 0; t < kReportTabCount; ++t) QCOMPARE(window->Grid(t).isVisible(), t == c.tab && t != TAB_SPEED);
       QCOMPARE(window->Map().isVisible(), c.map);
       QCOMPARE(window->Button(BTN_SaveOil).isVisible(), c.saveOil);
-      QCOMPARE(window->FormEdit(FORM_ReportNumber).isVisible(), c.form);
+      QCOMPARE(window->FormEdit(report_form::ReportNumber).isVisible(), c.form);
       QCOMPARE(window->Button(BTN_ReportExcel).isVisible(), c.form);
       if (c.tab == TAB_SPEED)
-        QCOMPARE(window->FormEdit(FORM_ReportNumber).text(),
+        QCOMPARE(window->FormEdit(report_form::ReportNumber).text(),
                  QString::fromStdString(NextReportNumber(window->Session().reportCounter)));
     }
 
@@ -348,7 +352,7 @@ class MainWindowTest : public QObject {
   void CloseKeepsTheLastRunKeys() {
     {
       auto window = Open();
-      window->FormEdit(FORM_Company).setText(QStringLiteral("ACME 運送"));
+      window->FormEdit(report_form::Company).setText(QStringLiteral("ACME 運送"));
       QTest::mouseClick(&window->Button(BTN_Close), Qt::LeftButton, {},
                         window->Button(BTN_Close).rect().center());
       QVERIFY(!window->isVisible());
