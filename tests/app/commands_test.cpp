@@ -249,6 +249,12 @@ class CommandsTest : public QObject {
       QVERIFY2(accel.text() == step.accel, step.name);
       if (step.caret >= 0) QVERIFY2(step.field->cursorPosition() == step.caret, step.name);
     }
+    // Pressing on the background and dragging moves the dialog.
+    const QPoint before = dialog.pos();
+    QTest::mousePress(&dialog, Qt::LeftButton, {}, QPoint(8, 200));
+    QTest::mouseMove(&dialog, QPoint(58, 230));
+    QTest::mouseRelease(&dialog, Qt::LeftButton, {}, QPoint(58, 230));
+    QCOMPARE(dialog.pos() - before, QPoint(50, 30));
     // Neither Escape nor Enter ends the dialog.
     QTest::keyClick(&accel, Qt::Key_Escape);
     QTest::keyClick(&accel, Qt::Key_Return);
