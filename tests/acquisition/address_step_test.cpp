@@ -10,20 +10,11 @@
 #include <vector>
 
 #include "tests/geocode/gis_test_support.h"
+#include "tests/support/recording_notifier.h"
 
 namespace {
 
-struct Message {
-  std::string text;
-  MessageIcon icon;
-  bool operator==(const Message&) const = default;
-};
-
-class RecordingNotifier : public Notifier {
- public:
-  void ShowMessage(const std::string& text, MessageIcon icon) override { messages.push_back({text, icon}); }
-  std::vector<Message> messages;
-};
+using Message = RecordingNotifier::Message;
 
 // Every progress call in order, as text; can press Cancel when a given
 // status line appears.
@@ -153,6 +144,7 @@ TEST_F(AddressStepTest, MissingLibraryOrFunctionStopsWithOneMessage) {
     SetUp();
     RecordingObserver quiet;
     RecordingNotifier told;
+    told.Expect(c.message);
     CSortGpsArray t = track;
     EXPECT_EQ(ResolveAddressesFrom(c.library, t, "/Jp_addr_2011.gis", quiet, told), 0);
     EXPECT_EQ(told.messages, (std::vector<Message>{{c.message, MessageIcon::Error}}));

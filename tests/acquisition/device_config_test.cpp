@@ -9,19 +9,9 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/stuck_reader_guard.h"
+#include "tests/support/recording_notifier.h"
 
 namespace {
-
-struct ShownMessage {
-  std::string text;
-  MessageIcon icon;
-};
-
-class RecordingNotifier : public Notifier {
- public:
-  void ShowMessage(const std::string& text, MessageIcon icon) override { shown.push_back({text, icon}); }
-  std::vector<ShownMessage> shown;
-};
 
 using Bytes = std::vector<uint8_t>;
 
@@ -63,7 +53,7 @@ TEST_F(DeviceConfigTest, ReadsTheFiveValuesLittleEndian) {
   EXPECT_EQ(config.GetDeviceValue(0), 0x38312A23);  // bytes 224-227 of the pattern: 23 2A 31 38
   EXPECT_EQ(static_cast<uint32_t>(config.GetDeviceValue(3)), 0xFFFFFFFFu);
   EXPECT_EQ(BlockOf(config), file);
-  EXPECT_TRUE(notifier_.shown.empty());
+  EXPECT_TRUE(notifier_.messages.empty());
 }
 
 TEST_F(DeviceConfigTest, WritingChangesOnlyTheValueThatWasSet) {
@@ -77,7 +67,7 @@ TEST_F(DeviceConfigTest, WritingChangesOnlyTheValueThatWasSet) {
   Bytes expected = file;
   PutLittleEndian(expected, 236, 12);
   EXPECT_EQ(ReadBytes("DEVICE.CFG"), expected);
-  EXPECT_TRUE(notifier_.shown.empty());
+  EXPECT_TRUE(notifier_.messages.empty());
   EXPECT_EQ(Entries(), std::vector<std::string>{"DEVICE.CFG"}) << "a temporary file was left behind";
 }
 
@@ -118,14 +108,15 @@ TEST_F(DeviceConfigTest, AFileThatCannotBeReadKeepsBlockAndValuesAndTellsTheUser
     ASSERT_TRUE(config.ReadDeviceConfig(Path("full.cfg"), notifier_));
     config.SetDeviceValue(2, 55);
     const Bytes before = BlockOf(config);
-    notifier_.shown.clear();
+    notifier_.Clear();
+    notifier_.ExpectContaining(bad);
 
     EXPECT_FALSE(config.ReadDeviceConfig(bad, notifier_));
     EXPECT_EQ(BlockOf(config), before);
     EXPECT_EQ(config.GetDeviceValue(2), 55);
     EXPECT_EQ(config.GetDeviceValue(4), 300);
-    ASSERT_EQ(notifier_.shown.size(), 1u);
-    EXPECT_NE(notifier_.shown[0].text.find(bad), std::string::npos) << notifier_.shown[0].text;
+    ASSERT_EQ(notifier_.messages.size(), 1u);
+    EXPECT_NE(notifier_.messages[0].text.find(bad), std::string::npos) << notifier_.messages[0].text;
   }
   EXPECT_FALSE(fifo.Rescued()) << "the read waited on the FIFO";
 }
@@ -133,12 +124,13 @@ TEST_F(DeviceConfigTest, AFileThatCannotBeReadKeepsBlockAndValuesAndTellsTheUser
 TEST_F(DeviceConfigTest, AFileThatCannotBeCreatedSaysOpenFailed) {
   std::filesystem::create_directory(Path("folder.cfg"));
   for (const std::string& bad : {Path("no/such/dir/DEVICE.CFG"), Path("folder.cfg")}) {
-    notifier_.shown.clear();
+    notifier_.Clear();
+    notifier_.Expect(bad + " open Failed.");
     CDeviceConfig config;
     EXPECT_FALSE(config.WriteDeviceConfig(bad, notifier_));
-    ASSERT_EQ(notifier_.shown.size(), 1u) << bad;
-    EXPECT_EQ(notifier_.shown[0].text, bad + " open Failed.");
-    EXPECT_EQ(notifier_.shown[0].icon, MessageIcon::Error);
+    ASSERT_EQ(notifier_.messages.size(), 1u) << bad;
+    EXPECT_EQ(notifier_.messages[0].text, bad + " open Failed.");
+    EXPECT_EQ(notifier_.messages[0].icon, MessageIcon::Error);
   }
   EXPECT_TRUE(std::filesystem::is_directory(Path("folder.cfg")));
 }
@@ -149,14 +141,15 @@ TEST_F(DeviceConfigTest, AFailedWriteLeavesTheOldFileWhole) {
   CDeviceConfig config;
   ASSERT_TRUE(config.ReadDeviceConfig(Path("DEVICE.CFG"), notifier_));
   config.SetDeviceValue(4, 600);
+  notifier_.Expect(CDeviceConfig::WriteErrorText(EFBIG));
   {
     FileSizeLimit limit(100);
     EXPECT_FALSE(config.WriteDeviceConfig(Path("DEVICE.CFG"), notifier_));
   }
   EXPECT_EQ(ReadBytes("DEVICE.CFG"), file);
   EXPECT_EQ(Entries(), std::vector<std::string>{"DEVICE.CFG"}) << "a temporary file was left behind";
-  ASSERT_EQ(notifier_.shown.size(), 1u);
-  EXPECT_EQ(notifier_.shown[0].text, CDeviceConfig::WriteErrorText(EFBIG));
+  ASSERT_EQ(notifier_.messages.size(), 1u);
+  EXPECT_EQ(notifier_.messages[0].text, CDeviceConfig::WriteErrorText(EFBIG));
 }
 
 TEST(DeviceConfigWriteErrorTest, NamesTheCauseAndNeverStaysSilent) {

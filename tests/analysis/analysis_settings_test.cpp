@@ -7,6 +7,7 @@
 
 #include "acquisition/device_config.h"
 #include "base/notifier.h"
+#include "tests/support/recording_notifier.h"
 #include "app/config/config_setup.h"
 #include "tests/analysis/analysis_fixture.h"
 
@@ -96,13 +97,6 @@ TEST_F(AnalysisSettingsTest, UnitTexts) {
   EXPECT_EQ(DistanceUnitLabel("h/h"), "");
 }
 
-// Every message, to be looked at after the call.
-class RecordingNotifier : public Notifier {
- public:
-  void ShowMessage(const std::string& text, MessageIcon icon) override { messages.push_back({text, icon}); }
-  std::vector<std::pair<std::string, MessageIcon>> messages;
-};
-
 TEST_F(AnalysisSettingsTest, ASpeedUnitThatIsNeitherKmhNorMphIsToldOnceWithItsValue) {
   const struct {
     const char* unit;
@@ -112,16 +106,16 @@ TEST_F(AnalysisSettingsTest, ASpeedUnitThatIsNeitherKmhNorMphIsToldOnceWithItsVa
   for (const auto& c : cases) {
     config.SetValue(CFG_UnitOfSpeed, c.unit);
     RecordingNotifier told;
+    const std::string warning = "UnitOfSpeed=" + std::string(c.unit) +
+                                " in Config.ini is neither Km/h nor mph: speeds and distances are taken as miles";
+    if (c.told) told.Expect(warning);
     LoadAnalysisSettings(settings, config, device, devicePath, false, false, told);
     if (!c.told) {
       EXPECT_TRUE(told.messages.empty()) << c.unit;
       continue;
     }
     ASSERT_EQ(told.messages.size(), 1u) << c.unit;
-    EXPECT_EQ(told.messages[0].first, "UnitOfSpeed=" + std::string(c.unit) +
-                                          " in Config.ini is neither Km/h nor mph: speeds and distances are taken "
-                                          "as miles");
-    EXPECT_EQ(told.messages[0].second, MessageIcon::Warning);
+    EXPECT_EQ(told.messages[0], (RecordingNotifier::Message{warning, MessageIcon::Warning}));
     EXPECT_EQ(settings.unitFactor, 0.621371f) << c.unit;  // the rule stands; only the warning is new
   }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the workbook tests: a fresh directory per test, a notifier that
-// records, small packages made on the spot, and the independent reader.
+// records (tests/support), small packages made on the spot, and the independent reader.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,13 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/notifier.h"
-
-class RecordingNotifier : public Notifier {
- public:
-  void ShowMessage(const std::string& text, MessageIcon) override { messages.push_back(text); }
-  std::vector<std::string> messages;
-};
+#include "tests/support/recording_notifier.h"
 
 // A test that works in its own temporary directory, removed afterwards.
 class WorkbookTest : public ::testing::Test {

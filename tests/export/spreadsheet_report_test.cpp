@@ -309,9 +309,10 @@ TEST_P(BadReportTest, IsToldAndLeavesNoReport) {
   GetParam().prepare(*this, templatePath, target);
   std::vector<std::string> before = Files();
   std::string oldTarget = std::filesystem::exists(target) ? ReadFile(target) : "";
+  notifier_.ExpectContaining(GetParam().message);
   EXPECT_FALSE(Write(templatePath, target));
   ASSERT_EQ(notifier_.messages.size(), 1u) << ::testing::PrintToString(notifier_.messages);
-  EXPECT_EQ(notifier_.messages[0].rfind(GetParam().message, 0), 0u) << notifier_.messages[0];
+  EXPECT_EQ(notifier_.messages[0].text.rfind(GetParam().message, 0), 0u) << notifier_.messages[0].text;
   EXPECT_EQ(Files(), before);  // nothing new, no temporary file
   if (std::filesystem::exists(target)) {
     EXPECT_EQ(ReadFile(target), oldTarget);
@@ -393,6 +394,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SpreadsheetReportTest, AReportLongerThanThePrintableSheetIsToldAndPrintedUpToItsEnd) {
   GeneratedTable drive(1202, 4);  // a header row, 1200 rows, the total row
   content_.tables[0] = &drive;
+  const std::string told =
+      "The printable sheet Report holds 1121 lines and this report needs 1311: the printed report stops there. The "
+      "sheet EMS_DATA holds every row.";
+  notifier_.Expect(told);
   ASSERT_TRUE(Write(ShippedTemplate(), Path("long.xlsm"))) << ::testing::PrintToString(notifier_.messages);
   ASSERT_EQ(notifier_.messages.size(), 1u);
   // 41 lines on page 1 and 45 on each of the 24 later pages. The drive
@@ -400,8 +405,7 @@ TEST_F(SpreadsheetReportTest, AReportLongerThanThePrintableSheetIsToldAndPrinted
   // pages and 29 lines on the 28th (ending with line 1288); parking ends on
   // 1294, acceleration on 1299, braking starts page 29 (1301) and
   // over-speed ends with line 1311.
-  EXPECT_EQ(notifier_.messages[0], "The printable sheet Report holds 1121 lines and this report needs 1311: the "
-                                   "printed report stops there. The sheet EMS_DATA holds every row.");
+  EXPECT_EQ(notifier_.messages[0].text, told);
   EXPECT_NE(ReadZipEntry(Path("long.xlsm"), "xl/workbook.xml").find("Report!$A$1:$P$1127<"), std::string::npos);
   EXPECT_NE(ReadZipEntry(Path("long.xlsm"), "xl/worksheets/sheet2.xml").find("<t>row 1200</t>"), std::string::npos);
 }
@@ -409,6 +413,7 @@ TEST_F(SpreadsheetReportTest, AReportLongerThanThePrintableSheetIsToldAndPrinted
 TEST_F(SpreadsheetReportTest, LargeTableIsWrittenInFull) {
   GeneratedTable large(100001, 8);  // one header row and 100,000 rows
   content_.tables[6] = &large;
+  notifier_.ExpectContaining("the printed report stops there");  // the data sheet holds it all
   ASSERT_TRUE(Write(ShippedTemplate(), Path("large.xlsm"))) << ::testing::PrintToString(notifier_.messages);
   std::string sheet = ReadZipEntry(Path("large.xlsm"), "xl/worksheets/sheet2.xml");
   // The speed block's title row follows the blocks before it; its rows follow.

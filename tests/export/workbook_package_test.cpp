@@ -143,9 +143,11 @@ TEST_F(ExistingSheetTest, FailedSaveIsToldAndLeavesNothing) {
   ASSERT_TRUE(excel.OpenWorkbook(Path("sub/book.xlsx"), false));
   EXPECT_TRUE(excel.WriteCell(0, 0, "x"));
   std::filesystem::remove_all(Path("sub"));  // nowhere to write to any more
+  notifier_.ExpectContaining("Cannot save the workbook file");
   EXPECT_FALSE(excel.SaveAndShow([](const std::string&) { ADD_FAILURE() << "shown after a failed save"; }));
   ASSERT_EQ(notifier_.messages.size(), 1u);
-  EXPECT_NE(notifier_.messages[0].find("Cannot save the workbook file"), std::string::npos) << notifier_.messages[0];
+  EXPECT_NE(notifier_.messages[0].text.find("Cannot save the workbook file"), std::string::npos)
+      << notifier_.messages[0].text;
   EXPECT_FALSE(std::filesystem::exists(Path("sub")));
 }
 
@@ -156,12 +158,13 @@ TEST_F(WorkbookTest, SharedFormulaIsNotTakenFromTheCellsThatShareIt) {
   WriteZip(Path("book.xlsx"), WorkbookParts({{kReportDataSheetName, SheetXml(rows, "A1:A2")}}));
   std::string before = ReadFile(Path("book.xlsx"));
   RecordingNotifier notifier;
+  notifier.Expect("Cannot write cell A1 of the sheet EMS_DATA: it holds a formula that other cells share.");
   ExcelAutomation excel(notifier);
   ASSERT_TRUE(excel.OpenWorkbook(Path("book.xlsx"), false));
   EXPECT_TRUE(excel.WriteCell(1, 0, "the sharing cell may go"));
   EXPECT_TRUE(excel.WriteCell(0, 0, "the formula's own cell may not"));
   EXPECT_FALSE(excel.SaveAndShow());
-  EXPECT_EQ(notifier.messages,
+  EXPECT_EQ(notifier.Texts(),
             std::vector<std::string>{"Cannot write cell A1 of the sheet EMS_DATA: it holds a formula that other cells share."});
   EXPECT_EQ(ReadFile(Path("book.xlsx")), before);
 }
@@ -211,12 +214,13 @@ TEST_P(BadWorkbookTest, IsRefusedWithItsMessage) {
     WriteZip(Path("book.xlsm"), bad.entries);
   std::string before = ReadFile(Path("book.xlsm"));
   RecordingNotifier notifier;
+  notifier.Expect(bad.message);
   ExcelAutomation excel(notifier);
   EXPECT_FALSE(excel.OpenWorkbook(Path("book.xlsm"), false));
   EXPECT_FALSE(excel.SheetFound());
   EXPECT_FALSE(excel.WriteCell(0, 0, "x"));
   EXPECT_FALSE(excel.SaveAndShow());
-  EXPECT_EQ(notifier.messages, std::vector<std::string>{bad.message});
+  EXPECT_EQ(notifier.Texts(), std::vector<std::string>{bad.message});
   EXPECT_EQ(ReadFile(Path("book.xlsm")), before);
 }
 
@@ -254,10 +258,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WorkbookTest, MissingFileIsNamedInTheMessage) {
   RecordingNotifier notifier;
+  notifier.ExpectContaining("Cannot open the workbook file " + Path("missing.xlsm"));
   ExcelAutomation excel(notifier);
   EXPECT_FALSE(excel.OpenWorkbook(Path("missing.xlsm"), false));
   ASSERT_EQ(notifier.messages.size(), 1u);
-  EXPECT_NE(notifier.messages[0].find("Cannot open the workbook file " + Path("missing.xlsm")), std::string::npos);
+  EXPECT_NE(notifier.messages[0].text.find("Cannot open the workbook file " + Path("missing.xlsm")), std::string::npos);
 }
 
 }  // namespace
