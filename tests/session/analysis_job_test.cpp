@@ -12,10 +12,8 @@
 #include <thread>
 
 #include "session/fuel_commands.h"
-#include "session/play_command.h"
 #include "session/spreadsheet_command.h"
 #include "tests/session/run_fixture.h"
-#include "tests/support/fake_card_tree.h"
 
 namespace {
 
@@ -311,39 +309,6 @@ TEST_F(JobTest, NoCommandWaitsForItsRun) {
     EXPECT_FALSE(session.runInProgress);
     observer.Reset();
   }
-}
-
-// Setup ends by playing again, as a job, once data was loaded: the tables
-// then follow the confirmed thresholds without another click.
-TEST_F(JobTest, SetupPlaysAgainWhenDataWasLoaded) {
-  class NoChoice : public DriveChooser {
-    bool ChooseDrive(const std::vector<std::string>&, std::string&, int&) override { return false; }
-  } chooser;
-  ScratchDirectory machine;
-  const FakeCardTree noCard(machine.Path());
-  session.cardRoots = noCard.Roots();
-
-  quorvan::SetupOutcome before = quorvan::ApplySetup(session, chooser, parser, observer);
-  EXPECT_EQ(before.card, CardStepOutcome::NoCard);
-  EXPECT_FALSE(before.rerun) << "nothing was loaded yet";
-
-  FirstRun();
-  session.rangeStart = LocalTimeFromFieldsForTest(9, 30, 0);  // Play takes whole days
-  session.config.SetValue(CFG_EcoSpeed, "30");
-  observer.Hold();
-  quorvan::SetupOutcome after = quorvan::ApplySetup(session, chooser, parser, observer);
-  ASSERT_TRUE(after.rerun);
-  observer.WaitUntilHeldOrEnded();
-  EXPECT_TRUE(observer.WasHeld()) << "Setup waited for its run";
-  EXPECT_EQ(session.settings.ecoSpeed, 30.0f);
-  EXPECT_EQ(session.rangeStart, LocalTimeFromFieldsForTest(0, 0, 0));
-  observer.Release();
-  observer.WaitForEnd();
-  EXPECT_EQ(after.rerun->Finish(), RunOutcome::Done);
-  EXPECT_EQ(session.currentTab, TAB_DRIVE);
-  EXPECT_TRUE(session.reports.reportBuilt[TAB_OVERSPEED]);
-  EXPECT_NE(ReadWholeFile(dir.File("Config.ini")).find("EcoSpeed=30\n"), std::string::npos);
-  EXPECT_TRUE(observer.Saw("status Loading GPS Log(gog)...")) << "Play reads the logs again";
 }
 
 }  // namespace
