@@ -1,6 +1,10 @@
-# Per-target build settings: warnings everywhere, sanitizers when asked.
+# Per-target build settings: warnings everywhere, sanitizers when asked,
+# the coverage libFuzzer follows in a fuzzing build.
 function(quorvan_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(QUORVAN_BUILD_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   if(QUORVAN_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     # The sanitizer runtime makes the dlopen calls, so a RUNPATH of the
