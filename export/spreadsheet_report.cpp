@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <random>
 
 #include "base/local_time.h"
 #include "export/cell_reference.h"
@@ -145,53 +144,6 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string BaseNameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A new hidden file beside the target, created with the permissions an
-// ordinary new file gets (the rename keeps them). Empty on failure, with
-// errno set.
-std::string CreateFileBeside(const std::string& target, int& fd) {
-  std::random_device device;
-  std::string stem = DirectoryOf(target) + "/." + BaseNameOf(target) + ".partial-";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = stem + std::to_string(getpid()) + "-" + std::to_string(device() % 1000000);
-    fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return candidate;
-    if (errno != EEXIST) return {};
-  }
-  return {};
-}
-
-// Copies the file at from into the open descriptor; errno tells a failure.
-bool CopyInto(const std::string& from, int toFd) {
-  int fromFd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fromFd < 0) return false;
-  char buffer[1 << 16];
-  bool ok = true;
-  for (;;) {
-    ssize_t got = read(fromFd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    for (ssize_t done = 0; done < got && ok;) {
-      ssize_t put = write(toFd, buffer + done, size_t(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) ok = false;
-      else done += put;
-    }
-    if (!ok) break;
-  }
-  int saved = errno;
-  close(fromFd);
-  errno = saved;
-  return ok;
-}
-
 }  // namespace
 
 bool WriteSpreadsheetReport(const std::string& templatePath, const std::string& targetPath,
@@ -205,12 +157,17 @@ bool WriteSpreadsheetReport(const std::string& templatePath, const std::string& 
   struct stat st;
   if (stat(templatePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return fail("Cannot find the report template " + templatePath + ".");
-  if (stat(targetPath.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return fail("Cannot write the report file " + targetPath + ": it is not a file.");
+  // A link at the target is replaced by the report, never followed.
+  if (lstat(targetPath.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+      return fail("Cannot write the report file " + targetPath + ": it is not a file.");
     // The write bits, not access(): a read-only report stays read-only even
     // for a user whom the system would let replace it.
-    if ((st.st_mode & 0222) == 0) return fail("Cannot write the report file " + targetPath + ": it is read-only.");
+    if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
+      return fail("Cannot write the report file " + targetPath + ": it is read-only.");
   }
+  if (access(DirectoryOf(targetPath).c_str(), W_OK | X_OK) != 0)
+    return fail("Cannot write the report file " + targetPath + ": " + std::strerror(errno));
   int64_t rows = ReportSheetRowCount(content);
   if (rows > kSheetRowLimit)
     return fail("The report needs " + std::to_string(rows) + " rows; a sheet holds at most " +
@@ -220,34 +177,20 @@ bool WriteSpreadsheetReport(const std::string& templatePath, const std::string& 
       return fail("A report table has " + std::to_string(table->ColumnCount()) + " columns; a sheet holds at most " +
                   std::to_string(kSheetColumnLimit) + ".");
 
-  int fd = -1;
-  std::string partial = CreateFileBeside(targetPath, fd);
-  if (partial.empty()) return fail("Cannot write the report file " + targetPath + ": " + std::strerror(errno));
-  bool copied = CopyInto(templatePath, fd);
-  int copyError = errno;
-  if (close(fd) != 0 && copied) copied = false, copyError = errno;
-  auto discard = [&](const std::string& text) {
-    unlink(partial.c_str());
-    return text.empty() ? false : fail(text);
-  };
-  if (!copied)
-    return discard("Cannot copy the report template to " + targetPath + ": " + std::strerror(copyError));
-
+  // The template's copy lives in memory until the whole report is in it; only
+  // then does it replace the target, so a failure leaves no file behind and
+  // an existing target as it was.
   std::string warning;
-  {
-    ExcelAutomation excel(notifier);
-    if (!excel.OpenWorkbook(partial, false)) return discard("");
-    if (!WriteReportCells(excel, content)) return discard("Cannot write the report into the sheet.");
-    if (std::optional<std::string> declared = excel.DefinedName(printed_report::kLayoutName)) {
-      std::string error;
-      std::optional<printed_report::Layout> layout = printed_report::ParseLayout(*declared, error);
-      if (!layout || !printed_report::WritePrintedReport(excel, content, *layout, error, warning))
-        return discard("The report template's printable sheet cannot be laid out: " + error + ".");
-    }
-    if (!excel.SaveAndShow()) return discard("");
+  ExcelAutomation excel(notifier);
+  if (!excel.OpenCopyOfWorkbook(templatePath, targetPath, false)) return false;
+  if (!WriteReportCells(excel, content)) return fail("Cannot write the report into the sheet.");
+  if (std::optional<std::string> declared = excel.DefinedName(printed_report::kLayoutName)) {
+    std::string error;
+    std::optional<printed_report::Layout> layout = printed_report::ParseLayout(*declared, error);
+    if (!layout || !printed_report::WritePrintedReport(excel, content, *layout, error, warning))
+      return fail("The report template's printable sheet cannot be laid out: " + error + ".");
   }
-  if (rename(partial.c_str(), targetPath.c_str()) != 0)
-    return discard("Cannot write the report file " + targetPath + ": " + std::strerror(errno));
+  if (!excel.SaveAndShow()) return false;
   if (!warning.empty()) notifier.ShowMessage(warning, MessageIcon::Warning);
   if (opener) opener(targetPath);
   return true;

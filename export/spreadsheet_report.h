@@ -82,11 +82,11 @@ int64_t ReportSheetRowCount(const ReportContent& content);
 bool WriteReportCells(ExcelAutomation& excel, const ReportContent& content);
 
 // The report command after the analysis was run again: checks the form,
-// copies the template to a temporary file beside the target, writes the
-// report into it (and, when the template describes a printable sheet, what
-// that sheet needs: see printed_report.h), saves it, and only then renames
-// it to the target, so a failure (always told to the notifier) leaves no
-// file behind and an existing target as it was. When an opener is given it is called with the
+// copies the template in memory, writes the report into the copy (and, when
+// the template describes a printable sheet, what that sheet needs: see
+// printed_report.h), and only then replaces the target with it, so a failure
+// (always told to the notifier) leaves no file behind and an existing target
+// as it was. When an opener is given it is called with the
 // target afterwards. True on success; the caller then advances the counter.
 bool WriteSpreadsheetReport(const std::string& templatePath, const std::string& targetPath,
                             const ReportContent& content, Notifier& notifier, const WorkbookOpener& opener = {});

@@ -1,11 +1,11 @@
 #include "export/workbook_package.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <pugixml.hpp>
@@ -13,14 +13,17 @@
 #include <utility>
 #include <vector>
 
+#include "base/file_read.h"
+#include "base/file_replace.h"
 #include "export/cell_reference.h"
 #include "export/cell_text.h"
 
 namespace {
 
-// No XML part of a report workbook comes near this; a larger one is refused
-// rather than read into memory.
+// No XML part of a report workbook comes near this, nor a whole workbook
+// file; a larger one is refused rather than read into memory.
 constexpr zip_uint64_t kPartSizeLimit = zip_uint64_t(512) << 20;
+constexpr size_t kWorkbookSizeLimit = size_t(512) << 20;
 
 // Options that keep a part as written: its declaration and a cell text
 // made only of blanks.
@@ -154,6 +157,9 @@ struct PendingCell {
 }  // namespace
 
 struct WorkbookPackage {
+  // The package is read from and written to memory: the file on disk is
+  // replaced in one piece only once the whole new package exists.
+  zip_source_t* source = nullptr;  // the package read; after a close, the new one
   zip_t* archive = nullptr;
   std::string workbookPart, sheetPart;
   zip_uint64_t workbookIndex = 0, sheetIndex = 0;
@@ -169,6 +175,7 @@ struct WorkbookPackage {
 
   ~WorkbookPackage() {
     if (archive) zip_discard(archive);
+    if (source) zip_source_free(source);
   }
 
   std::string Name(const char* local) const { return prefix + local; }
@@ -526,27 +533,39 @@ ExcelAutomation::~ExcelAutomation() { ReleaseExcel(); }
 bool ExcelAutomation::SheetFound() const { return package_ && package_->archive; }
 
 bool ExcelAutomation::OpenWorkbook(const std::string& path, bool visible) {
+  return OpenCopyOfWorkbook(path, path, visible);
+}
+
+bool ExcelAutomation::OpenCopyOfWorkbook(const std::string& sourcePath, const std::string& path, bool visible) {
   ReleaseExcel();
   path_ = path;
   visible_ = visible;
-  struct stat st;
-  bool exists = stat(path.c_str(), &st) == 0;
-  if (!exists || S_ISDIR(st.st_mode)) {
-    int error = exists ? EISDIR : errno;
-    notifier_.ShowMessage("Cannot open the workbook file " + path + ": " + std::strerror(error), MessageIcon::Error);
-    return false;
-  }
   auto package = std::make_unique<WorkbookPackage>();
-  int error = 0;
-  package->archive = zip_open(path.c_str(), ZIP_CHECKCONS, &error);
-  if (!package->archive && error == ZIP_ER_OPEN) {
-    zip_error_t zerror;
-    zip_error_init_with_code(&zerror, error);
-    notifier_.ShowMessage("Cannot open the workbook file " + path + ": " + zip_error_strerror(&zerror),
-                          MessageIcon::Error);
-    zip_error_fini(&zerror);
+  std::string bytes;
+  quorvan::FileReadProblem problem;
+  if (!quorvan::ReadRegularFile(sourcePath, kWorkbookSizeLimit, bytes, problem)) {
+    notifier_.ShowMessage("Cannot open the workbook file " + sourcePath + ": " + problem.why, MessageIcon::Error);
     return false;
   }
+  // The source owns its copy: when the package is written, libzip shares
+  // the unchanged start of it with the new package and frees it with that.
+  void* owned = std::malloc(bytes.empty() ? 1 : bytes.size());
+  if (!owned) {
+    notifier_.ShowMessage("Cannot open the workbook file " + sourcePath + ": not enough memory", MessageIcon::Error);
+    return false;
+  }
+  std::memcpy(owned, bytes.data(), bytes.size());
+  zip_error_t error;
+  zip_error_init(&error);
+  package->source = zip_source_buffer_create(owned, bytes.size(), 1, &error);
+  if (!package->source) std::free(owned);
+  if (package->source) {
+    package->archive = zip_open_from_source(package->source, ZIP_CHECKCONS, &error);
+    // The archive owns one reference; this one keeps the source, and the
+    // package written into it, after the archive is closed.
+    if (package->archive) zip_source_keep(package->source);
+  }
+  zip_error_fini(&error);
   if (!package->archive || !LocateDataSheet(*package)) {
     notifier_.ShowMessage(kLoadingWorkbookFailed, MessageIcon::Error);
     return false;
@@ -561,7 +580,25 @@ bool ExcelAutomation::WriteCell(int row, int column, const std::string& text) {
   return true;
 }
 
-bool ExcelAutomation::SaveAndShow(const WorkbookOpener& opener) {
+namespace {
+
+// The whole package a closed archive left in its source.
+bool ReadSource(zip_source_t* source, std::string& bytes) {
+  if (zip_source_open(source) != 0) return false;
+  bool ok = zip_source_seek(source, 0, SEEK_END) == 0;
+  const zip_int64_t size = ok ? zip_source_tell(source) : -1;
+  ok = size >= 0 && zip_source_seek(source, 0, SEEK_SET) == 0;
+  if (ok) {
+    bytes.resize(size_t(size));
+    ok = size == 0 || zip_source_read(source, bytes.data(), zip_uint64_t(size)) == size;
+  }
+  zip_source_close(source);
+  return ok;
+}
+
+}  // namespace
+
+bool ExcelAutomation::SaveToBytes(std::string& bytes) {
   if (!SheetFound()) return false;
   Package& p = *package_;
   bool staged = ReplacePart(p, p.sheetIndex, BuildSheetXml(p));
@@ -576,9 +613,8 @@ bool ExcelAutomation::SaveAndShow(const WorkbookOpener& opener) {
   if (staged && (calculationRequested || p.workbookEdited))
     staged = ReplacePart(p, p.workbookIndex, Serialize(p.workbook));
   if (staged && p.formulaReplaced) staged = DropCalculationChain(p);
-  // libzip writes the whole archive to a temporary file beside the original
-  // and renames it over the original only when complete; entries that were
-  // not replaced are copied with their compressed data as they are.
+  // Entries that were not replaced are copied with their compressed data as
+  // they are.
   if (!staged || zip_close(p.archive) != 0) {
     notifier_.ShowMessage("Cannot save the workbook file " + path_ + ": " + zip_strerror(p.archive),
                           MessageIcon::Error);
@@ -586,7 +622,26 @@ bool ExcelAutomation::SaveAndShow(const WorkbookOpener& opener) {
     return false;
   }
   p.archive = nullptr;
+  const bool read = ReadSource(p.source, bytes);
   package_.reset();
+  if (!read) {
+    notifier_.ShowMessage("Cannot save the workbook file " + path_ + ": the new package cannot be read back",
+                          MessageIcon::Error);
+    return false;
+  }
+  return true;
+}
+
+bool ExcelAutomation::SaveAndShow(const WorkbookOpener& opener) {
+  std::string bytes;
+  if (!SaveToBytes(bytes)) return false;
+  // A link at the path is replaced, never followed.
+  const FileReplaceResult written = ReplaceFileContents(path_, bytes.data(), bytes.size());
+  if (!written.ok()) {
+    notifier_.ShowMessage("Cannot save the workbook file " + path_ + ": " + std::strerror(written.error),
+                          MessageIcon::Error);
+    return false;
+  }
   visible_ = true;
   if (opener) opener(path_);
   return true;

@@ -36,6 +36,10 @@ class ExcelAutomation {
   // on disk changes before SaveAndShow. visible asks for the workbook to be
   // shown when the object is released after a save.
   bool OpenWorkbook(const std::string& path, bool visible);
+  // The same on a copy of the workbook at sourcePath (a template) that is to
+  // become the workbook file at path: the copy is made in memory, and path
+  // is first written by SaveAndShow.
+  bool OpenCopyOfWorkbook(const std::string& sourcePath, const std::string& path, bool visible);
 
   // Puts text into the cell at 0-based row and column of the sheet (row 0,
   // column 1 is B1), replacing its value or formula and keeping its style.
@@ -52,12 +56,16 @@ class ExcelAutomation {
   // sheet. False while no workbook is open or the name is not defined.
   bool SetDefinedName(std::string_view name, std::string_view sheet, const std::string& formula);
 
-  // Writes the edited sheet into the workbook file. The package is written
-  // to a temporary file beside it and renamed over it only when complete, so
-  // a failed save leaves the file as it was; the notifier is told why.
-  // Then records that showing was asked and, when given, calls
+  // Writes the edited sheet into the workbook file. The whole package is
+  // made in memory, then replaces the file in one piece (through a synced
+  // temporary file beside it; a link at the path is replaced, never
+  // followed), so a failed save leaves the file as it was; the notifier is
+  // told why. Then records that showing was asked and, when given, calls
   // opener(workbook path) to hand the workbook to a spreadsheet program.
   bool SaveAndShow(const WorkbookOpener& opener = {});
+  // The package SaveAndShow would write, as bytes, written nowhere; the
+  // workbook is released after it.
+  bool SaveToBytes(std::string& bytes);
 
   // Drops the open workbook; edits not saved are discarded. Safe to repeat.
   void ReleaseExcel();

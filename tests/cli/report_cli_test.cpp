@@ -274,6 +274,23 @@ TEST_F(SampleDataTest, SpecialFilesNamedAsInputsAreRefusedAtOnce) {
   for (const StuckReaderGuard* fifo : {&log, &device, &database}) EXPECT_FALSE(fifo->Rescued()) << fifo->Path();
 }
 
+// Links planted where the tables go are replaced by the tables; what they
+// point to is never written.
+TEST_F(SampleDataTest, TablesReplaceLinksPlantedInTheirDirectory) {
+  fs::create_directory(dir_.File("tables"));
+  std::ofstream(dir_.File("victim")) << "precious";
+  fs::create_symlink(dir_.File("victim"), dir_.File("tables/drive.csv"));
+  fs::create_symlink(dir_.File("nowhere"), dir_.File("tables/summary.csv"));
+  const RunResult r = Quorvan({"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses", "--csv",
+                               "tables", "logs/20261214_081000.gog"});
+  ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
+  EXPECT_EQ(ReadWholeFile(dir_.File("victim")), "precious");
+  EXPECT_FALSE(fs::exists(dir_.File("nowhere")));
+  for (const char* name : {"drive.csv", "summary.csv"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_.File(std::string("tables/") + name)))) << name;
+  }
+}
+
 // A report only reads the fuel database: a missing one is named, not made.
 TEST_F(SampleDataTest, AReportCreatesNoFuelDatabase) {
   fs::remove(dir_.File("fuel.db"));

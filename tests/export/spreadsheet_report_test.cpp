@@ -15,6 +15,7 @@
 #include "tests/support/printed_pages.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/export/export_test_support.h"
+#include "tests/support/sync_recorder.h"
 
 namespace {
 
@@ -277,6 +278,22 @@ TEST_F(SpreadsheetReportTest, ReplacesAnExistingReport) {
   ASSERT_TRUE(Write(ShippedTemplate(), Path("report.xlsm"))) << ::testing::PrintToString(notifier_.messages);
   EXPECT_EQ(ReadZipEntry(Path("report.xlsm"), "xl/vbaProject.bin"), ReadZipEntry(ShippedTemplate(), "xl/vbaProject.bin"));
   EXPECT_EQ(Files(), std::vector<std::string>{"report.xlsm"});
+}
+
+// A link planted at the report's path is replaced, never followed; the
+// report reaches the disk before it takes its name, and its name after.
+TEST_F(SpreadsheetReportTest, AReportReplacesALinkAtItsPathAndIsSyncedIntoPlace) {
+  WriteFile(Path("victim"), "precious");
+  ASSERT_EQ(symlink(Path("victim").c_str(), Path("report.xlsm").c_str()), 0);
+  sync_recorder::Take();
+  ASSERT_TRUE(Write(ShippedTemplate(), Path("report.xlsm"))) << ::testing::PrintToString(notifier_.messages);
+  EXPECT_TRUE(sync_recorder::SyncedIntoPlace(sync_recorder::Take(), Path("report.xlsm")));
+  EXPECT_EQ(ReadFile(Path("victim")), "precious");
+  struct stat st;
+  ASSERT_EQ(lstat(Path("report.xlsm").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(ReadZipEntry(Path("report.xlsm"), "xl/vbaProject.bin"), ReadZipEntry(ShippedTemplate(), "xl/vbaProject.bin"));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"report.xlsm", "victim"}));
 }
 
 // A workbook with a report sheet and the data sheet whose workbook part
