@@ -28,4 +28,8 @@ int OpenRegularFile(const std::string& path, off_t& size, FileReadProblem& probl
 // and bytes then empty.
 bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& bytes, FileReadProblem& problem);
 
+// Whether the two names lead to one existing file (links followed, so a
+// link and the file it points to, or two hard links, are one file).
+bool IsSameFile(const std::string& a, const std::string& b);
+
 }  // namespace quorvan

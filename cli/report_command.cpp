@@ -202,27 +202,22 @@ int WriteWorkbook(const Invocation& invocation, AnalysisSession& session, const 
   ReportForm form = InitialReportForm(session);
   if (const std::string error = ApplyFormValues(options.form, form); !error.empty())
     return invocation.UsageError(error);
-  switch (MakeSpreadsheetReport(session, form, *options.xlsm, parser, observer)) {
+  std::string number;
+  switch (MakeSpreadsheetReport(session, form, *options.xlsm, parser, observer, {}, &number)) {
     case SpreadsheetReportResult::FormError:
     case SpreadsheetReportResult::SpanError:
+    case SpreadsheetReportResult::TargetIsAnInput:
       return kExitBadArguments;
     case SpreadsheetReportResult::WriteFailed:
+    case SpreadsheetReportResult::CounterNotStored:
     case SpreadsheetReportResult::NotStarted:
       return kExitFailure;
     case SpreadsheetReportResult::Written:
       break;
   }
-  // Without a window to close, the counter and the form's company and branch
-  // are stored at once.
-  CIniConfigSetup& config = session.config;
-  config.SetValue(CFG_LastRunDay, session.reportCounter.lastRunDay);
-  config.SetValue(CFG_LastReportNum, std::to_string(session.reportCounter.reportCounter));
-  config.SetValue(CFG_CompanyName, form.companyName);
-  config.SetValue(CFG_BranchName, form.branchName);
-  for (int key : {CFG_LastRunDay, CFG_LastReportNum, CFG_CompanyName, CFG_BranchName})
-    if (!config.WriteValue(key))
-      return invocation.Failure("the report was written, but Config.ini could not be updated");
-  invocation.Say("wrote " + *options.xlsm + " (" + form.reportNumber + ")");
+  // The report stored the counter and the form's company and branch in
+  // Config.ini at once.
+  invocation.Say("wrote " + *options.xlsm + " (" + number + ")");
   return kExitDone;
 }
 

@@ -47,6 +47,18 @@ std::optional<std::string> FindFormError(const ReportForm& form) {
     if (r.value < r.low || r.value > r.high)
       return std::string(r.field) + ": please enter an integer between " + std::to_string(r.low) + " and " +
              std::to_string(r.high) + ".";
+  // The form's fields hold one line each, and company and branch are stored
+  // in Config.ini, whose lines a line break would split.
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"Company name", &form.companyName},      {"Branch name", &form.branchName},
+      {"Car model", &form.carModel},            {"Car number", &form.carNumber1},
+      {"Car number", &form.carNumber2},         {"Car number", &form.carNumber3},
+      {"Report number", &form.reportNumber},    {"Driver's last name", &form.driverLastName},
+      {"Driver's first name", &form.driverFirstName}, {"Passenger's last name", &form.passengerLastName},
+      {"Passenger's first name", &form.passengerFirstName}};
+  for (const auto& [field, text] : texts)
+    if (text->find_first_of("\r\n") != std::string::npos)
+      return std::string(field) + ": please enter the text on one line.";
   if (Utf16Length(form.reportNumber) > size_t(kReportNumberMaxLength))
     return "Report number: please enter no more than " + std::to_string(kReportNumberMaxLength) + " characters.";
   return std::nullopt;

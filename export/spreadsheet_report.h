@@ -29,8 +29,8 @@ struct ReportForm {
 
 inline constexpr int kReportNumberMaxLength = 12;
 
-// The first value of the form outside its range, as the message to show;
-// nothing when every value is fine.
+// The first value of the form outside its range (or a text holding a line
+// break), as the message to show; nothing when every value is fine.
 std::optional<std::string> FindFormError(const ReportForm& form);
 
 // The form's date text: "2026/12/14".

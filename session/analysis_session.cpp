@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "analysis/rule_captions.h"
+#include "base/file_read.h"
 #include "base/lenient_numbers.h"
 #include "base/notifier.h"
 
@@ -85,6 +86,24 @@ void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier&
 
 void RebuildRuleCaptions(AnalysisSession& session) {
   session.ruleCaptions = BuildRuleCaptions(session.settings, session.skin, session.rangeStart, session.rangeEnd);
+}
+
+std::optional<std::string> SessionInputAt(const AnalysisSession& session, const std::string& path) {
+  const std::string database =
+      session.store.IsOpen() ? session.store.Path() : session.baseDir + session.config.GetValue(CFG_Database);
+  const std::pair<std::string, std::string> inputs[] = {
+      {session.config.FilePath(), "Config.ini"},
+      {session.skin.SkinFile(), "the skin"},
+      {session.defaultDeviceConfigPath, "the device configuration"},
+      {session.templatePath, "the report template"},
+      {database, "the fuel database"},
+      {session.baseDir + session.gisName, "the address database"},
+  };
+  for (const auto& [input, what] : inputs)
+    if (quorvan::IsSameFile(path, input)) return what;
+  for (const std::string& log : session.recordings)
+    if (quorvan::IsSameFile(path, log)) return "the GPS log " + log;
+  return std::nullopt;
 }
 
 std::string ReportTitle(const AnalysisSession& session, int tab) {

@@ -4,6 +4,7 @@
 // and the fuel records. The desktop program and the command line each own one,
 // so both run exactly the same analysis.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,13 @@ void OpenSessionStores(AnalysisSession& session, Notifier& notifier,
 
 // The two caption lines of every tab, from the settings and the selection's dates.
 void RebuildRuleCaptions(AnalysisSession& session);
+
+// What the file at path is to the session when the analysis reads it: its
+// Config.ini, skin, device configuration, report template, fuel or address
+// database, or one of its logs ("the report template", "the GPS log
+// logs/a.gog"). Nothing when it is none of them. A report written over one
+// of them would destroy what the next run needs.
+std::optional<std::string> SessionInputAt(const AnalysisSession& session, const std::string& path);
 
 // The print header of a tab, which also heads its exports.
 std::string ReportTitle(const AnalysisSession& session, int tab);

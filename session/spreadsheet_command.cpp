@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "base/file_lock.h"
 #include "base/local_time.h"
 #include "base/notifier.h"
 #include "export/report_grid_table.h"
@@ -51,12 +52,17 @@ std::optional<SpreadsheetReportResult> CheckSpreadsheetReport(const AnalysisSess
   return std::nullopt;
 }
 
+// The keys a written report stores at once.
+constexpr int kReportKeys[] = {CFG_LastRunDay, CFG_LastReportNum, CFG_CompanyName, CFG_BranchName};
+
 // What the worker needs to write the workbook, and what it met doing so.
 struct SpreadsheetReportJob::Workbook {
-  std::string templatePath, target;
+  std::string templatePath, target, configPath;
   ReportContent content;  // everything but the tables, which the run builds
+  bool numberProposed = false;  // the form shows the number the session proposed
   MessageQueue messages;
-  bool written = false;
+  bool written = false, stored = false;
+  CIniConfigSetup config;  // Config.ini as it was stored with the report
 
   void Write(RunResult& result, const ReportInputs& inputs) {
     std::vector<std::unique_ptr<ReportGridTable>> tables;
@@ -65,8 +71,37 @@ struct SpreadsheetReportJob::Workbook {
       tables.push_back(std::make_unique<ReportGridTable>(result.reports.grids[tab]));
       content.tables[static_cast<size_t>(tab)] = tables.back().get();
     }
-    written = WriteSpreadsheetReport(templatePath, target, content, messages);
+    WriteNumbered();
     content.tables = {};
+  }
+
+  // Reads the counter, writes the report with its number and stores the
+  // raised counter, holding Config.ini's lock from the read to the store.
+  void WriteNumbered() {
+    const quorvan::ExclusiveFileLock lock(quorvan::LockFileFor(configPath));
+    if (!lock.Held()) {
+      messages.ShowMessage("Cannot write the report file " + target + ": the report number cannot be taken (" +
+                               lock.Error() + ").",
+                           MessageIcon::Error);
+      return;
+    }
+    config.SetFilePath(configPath);
+    config.ReadAll();
+    ReportCounter counter = StartOfDayBookkeeping(config, TodayText());
+    if (numberProposed) content.form.reportNumber = NextReportNumber(counter);
+    written = WriteSpreadsheetReport(templatePath, target, content, messages);
+    if (!written) return;
+    ++counter.reportCounter;
+    config.SetValue(CFG_LastRunDay, counter.lastRunDay);
+    config.SetValue(CFG_LastReportNum, std::to_string(counter.reportCounter));
+    config.SetValue(CFG_CompanyName, content.form.companyName);
+    config.SetValue(CFG_BranchName, content.form.branchName);
+    stored = config.WriteValues(kReportKeys);
+    if (!stored)
+      messages.ShowMessage("The report " + target + " (" + content.form.reportNumber +
+                               ") was written, but Config.ini could not be updated: the next report may be given "
+                               "the same number.",
+                           MessageIcon::Warning);
   }
 };
 
@@ -80,10 +115,18 @@ std::unique_ptr<SpreadsheetReportJob> SpreadsheetReportJob::Start(AnalysisSessio
   };
   if (session.runInProgress) return refuse(SpreadsheetReportResult::NotStarted);
   if (const auto problem = CheckSpreadsheetReport(session, form)) return refuse(*problem);
+  if (const auto input = SessionInputAt(session, target)) {
+    session.notifier->ShowMessage("Cannot write the report file " + target + ": it is " + *input +
+                                      ", which the analysis reads.",
+                                  MessageIcon::Error);
+    return refuse(SpreadsheetReportResult::TargetIsAnInput);
+  }
 
   auto workbook = std::make_unique<Workbook>();
   workbook->templatePath = session.templatePath;
   workbook->target = std::move(target);
+  workbook->configPath = session.config.FilePath();
+  workbook->numberProposed = form.reportNumber == NextReportNumber(session.reportCounter);
   ReportContent& content = workbook->content;
   form.startDateText = DateText(LocalCalendar(session.rangeStart));
   form.endDateText = DateText(LocalCalendar(session.rangeEnd));
@@ -111,21 +154,30 @@ SpreadsheetReportResult SpreadsheetReportJob::Finish(const WorkbookOpener& opene
   if (result_) return *result_;
   run_->Finish();
   workbook_->messages.DeliverTo(*session_.notifier);
-  result_ = workbook_->written ? SpreadsheetReportResult::Written : SpreadsheetReportResult::WriteFailed;
-  if (*result_ == SpreadsheetReportResult::Written) {
-    if (opener) opener(workbook_->target);
-    ++session_.reportCounter.reportCounter;
-  }
-  return *result_;
+  if (!workbook_->written) return *(result_ = SpreadsheetReportResult::WriteFailed);
+  if (opener) opener(workbook_->target);
+  if (!workbook_->stored) return *(result_ = SpreadsheetReportResult::CounterNotStored);
+  // The session goes on from what the report stored: the next number it
+  // proposes is the one after this report's (the stored day is taken as it
+  // is, whatever the day is now).
+  const CIniConfigSetup& stored = workbook_->config;
+  for (int key : kReportKeys) session_.config.SetValue(key, stored.GetValue(key));
+  session_.reportCounter = StartOfDayBookkeeping(stored, stored.GetValue(CFG_LastRunDay));
+  return *(result_ = SpreadsheetReportResult::Written);
 }
+
+const std::string& SpreadsheetReportJob::ReportNumber() const { return workbook_->content.form.reportNumber; }
 
 }  // namespace quorvan
 
 SpreadsheetReportResult MakeSpreadsheetReport(AnalysisSession& session, ReportForm form, const std::string& target,
                                               const CMP4TextParser& parser, RunObserver& observer,
-                                              const WorkbookOpener& opener) {
+                                              const WorkbookOpener& opener, std::string* reportNumber) {
   SpreadsheetReportResult refusal = SpreadsheetReportResult::NotStarted;
   const auto job =
       quorvan::SpreadsheetReportJob::Start(session, std::move(form), target, parser, observer, &refusal);
-  return job ? job->Finish(opener) : refusal;
+  if (!job) return refusal;
+  const SpreadsheetReportResult result = job->Finish(opener);
+  if (reportNumber) *reportNumber = job->ReportNumber();
+  return result;
 }

@@ -12,10 +12,12 @@
 
 enum class SpreadsheetReportResult {
   Written,
-  FormError,    // a form value is out of its range (told to the user)
-  SpanError,    // the window is not 1 to 1439 minutes (the skin's XlsTimeError told)
-  WriteFailed,  // the workbook could not be written (told); the counter stays
-  NotStarted,   // another run of the session is going: nothing happened
+  FormError,         // a form value is out of its range (told to the user)
+  SpanError,         // the window is not 1 to 1439 minutes (the skin's XlsTimeError told)
+  TargetIsAnInput,   // the target is a file the analysis reads (told): nothing happened
+  WriteFailed,       // the workbook could not be written (told); the counter stays
+  CounterNotStored,  // the workbook was written, but Config.ini could not be updated (told)
+  NotStarted,        // another run of the session is going: nothing happened
 };
 
 // The form as a new report starts it: company and branch from the
@@ -39,6 +41,13 @@ std::optional<SpreadsheetReportResult> CheckSpreadsheetReport(const AnalysisSess
 // the worker because a long table takes a while to write, all eight tables
 // are built and the workbook is written into target (which keeps its old
 // contents when that fails). The report goes on whatever the run's outcome.
+//
+// The report number and the counter are taken from Config.ini as it is
+// then, and the raised counter (with the form's company and branch) is
+// stored at once, all under Config.ini's lock: reports made at the same time
+// by other programs get numbers of their own. A form still showing the
+// number the session proposed gets the next free one; a number the user
+// typed is kept.
 class SpreadsheetReportJob {
  public:
   // Null when a check failed or the run did not start; refusal then says
@@ -53,9 +62,11 @@ class SpreadsheetReportJob {
 
   // On the starting thread, after the observer's End: finishes the run (its
   // commit, its messages, the speed tab), then tells what writing the
-  // workbook met. A written workbook goes to opener and advances the
-  // session's report counter (the caller stores it in the configuration).
+  // workbook met. A written workbook goes to opener, and the session takes
+  // the counter and the four keys as they were stored.
   SpreadsheetReportResult Finish(const WorkbookOpener& opener = {});
+  // The number the written report carries.
+  const std::string& ReportNumber() const;
 
  private:
   struct Workbook;
@@ -72,7 +83,8 @@ class SpreadsheetReportJob {
 }  // namespace quorvan
 
 // The whole report, waiting for its run: Start and Finish at once. On
-// success the session's report counter has advanced.
+// success the session's report counter has advanced, and reportNumber (when
+// given) receives the report's number.
 SpreadsheetReportResult MakeSpreadsheetReport(AnalysisSession& session, ReportForm form, const std::string& target,
                                               const CMP4TextParser& parser, RunObserver& observer,
-                                              const WorkbookOpener& opener = {});
+                                              const WorkbookOpener& opener = {}, std::string* reportNumber = nullptr);

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "app/config/ini_file.h"
+#include "base/file_lock.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ bool CIniConfigSetup::ReadAll() {
 }
 
 bool CIniConfigSetup::WriteAll() {
+  const quorvan::ExclusiveFileLock lock(LockPath());
+  if (!lock.Held()) return false;
   IniDocument document;
   if (!document.Load(path_)) return false;
   // All keys reach the file in one replace; a value that cannot be stored
@@ -52,9 +55,19 @@ bool CIniConfigSetup::WriteAll() {
   return document.Save(path_) && all;
 }
 
-bool CIniConfigSetup::WriteValue(int index) {
-  return ValidIndex(index) && WriteProfileString(path_, kSection, kKeyNames[index], values_[index]);
+bool CIniConfigSetup::WriteValue(int index) { return WriteValues(std::span<const int>(&index, 1)); }
+
+bool CIniConfigSetup::WriteValues(std::span<const int> indexes) {
+  const quorvan::ExclusiveFileLock lock(LockPath());
+  if (!lock.Held()) return false;
+  IniDocument document;
+  if (!document.Load(path_)) return false;
+  for (int index : indexes)
+    if (!ValidIndex(index) || !document.Set(kSection, kKeyNames[index], values_[index])) return false;
+  return document.Save(path_);
 }
+
+std::string CIniConfigSetup::LockPath() const { return quorvan::LockFileFor(path_); }
 
 void CIniConfigSetup::SetValue(int index, std::string text) {
   if (ValidIndex(index)) values_[index] = std::move(text);

@@ -1,5 +1,6 @@
 #pragma once
 // Config.ini: the 26 configuration values as text, addressed by key index.
+#include <span>
 #include <string>
 
 #include "base/lenient_numbers.h"
@@ -57,10 +58,20 @@ class CIniConfigSetup {
   // FIFO or device, a file far too large: every key then reads "0"); empty
   // when the file was read or is not there.
   const std::string& ReadError() const { return readError_; }
+  // Writes re-read the file and change only their own keys in it, under the
+  // lock of LockPath(), so that programs writing at the same time keep each
+  // other's keys. A caller that reads keys, works with them and stores them
+  // again (the report counter) holds that lock around all of it.
+  //
   // Every key in one replace of the file; stops at the first value that
   // cannot be stored (a line break in it) and writes the keys before it.
   bool WriteAll();
   bool WriteValue(int index);   // one key
+  // The keys given, in one replace; none is written when one cannot be stored.
+  bool WriteValues(std::span<const int> indexes);
+  // The lock file of the read-modify-writes of Config.ini: "Config.ini.lock"
+  // beside it (beside the file it points to, when it is a link).
+  std::string LockPath() const;
   void SetValue(int index, std::string text);
   std::string GetValue(int index) const;
 

@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "geocode/utf16_text.h"
 #include "tests/cli/sample_data_test.h"
@@ -239,6 +242,65 @@ TEST_F(SampleDataTest, AWorkbookReportAdvancesTheCounterOnlyWhenWritten) {
   EXPECT_THAT(second.err, HasSubstr("002)"));
   EXPECT_THAT(config(), HasSubstr("LastReportNum=2"));
   EXPECT_THAT(config(), HasSubstr("BranchName=Ginza"));  // the stored branch is the default next time
+}
+
+std::vector<std::string> OneDayReport(std::vector<std::string> extra) {
+  std::vector<std::string> args = {"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  args.push_back("logs/20261214_081000.gog");
+  return args;
+}
+
+// The counter is read, used and stored under Config.ini's lock: reports made
+// at the same time each get a number of their own, and none is lost.
+TEST_F(SampleDataTest, ReportsMadeAtTheSameTimeGetNumbersOfTheirOwn) {
+  constexpr int kReports = 6;
+  std::vector<RunResult> results(kReports);
+  std::vector<std::thread> runs;
+  for (int i = 0; i < kReports; ++i)
+    runs.emplace_back([&, i] { results[i] = Quorvan(OneDayReport({"--xlsm", "r" + std::to_string(i) + ".xlsm"})); });
+  for (std::thread& run : runs) run.join();
+  std::set<std::string> numbers;
+  const std::regex wrote(R"(wrote r\d\.xlsm \((W\d{8}\d{3})\))");
+  for (const RunResult& r : results) {
+    ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.err, m, wrote)) << r.err;
+    numbers.insert(m[1]);
+  }
+  EXPECT_EQ(numbers.size(), size_t(kReports));
+  EXPECT_EQ(numbers.rbegin()->substr(9), "006");
+  EXPECT_THAT(ReadWholeFile(dir_.File("Config.ini")), HasSubstr("LastReportNum=6\n"));
+}
+
+// A report written over a file the analysis reads would leave the next run
+// without it: such a target is refused before anything is written.
+TEST_F(SampleDataTest, AReportIsNeverWrittenOverAFileTheAnalysisReads) {
+  fs::create_symlink(dir_.File("Config.ini"), dir_.File("settings.xlsm"));
+  const std::string config = ReadWholeFile(dir_.File("Config.ini"));
+  for (const char* target : {"Config.ini", "settings.xlsm", "template/report_template.xlsm",
+                             "logs/20261214_081000.gog", "fuel.db", "Jp_addr_2011.gis", "skin/English.ini",
+                             "device/Default.cfg"}) {
+    const std::string before = ReadWholeFile(dir_.File(target));
+    const RunResult r = Quorvan(OneDayReport({"--xlsm", target}));
+    EXPECT_EQ(r.status, 2) << target << "\n" << ::testing::PrintToString(r);
+    EXPECT_THAT(r.err, HasSubstr("which the analysis reads")) << target;
+    EXPECT_EQ(ReadWholeFile(dir_.File(target)), before) << target;
+  }
+  EXPECT_EQ(ReadWholeFile(dir_.File("Config.ini")), config);
+}
+
+// A line break would split Config.ini's line: the value is refused before
+// the report is written or the counter raised.
+TEST_F(SampleDataTest, AFormValueOnTwoLinesIsRefusedBeforeAnythingIsWritten) {
+  const std::string config = ReadWholeFile(dir_.File("Config.ini"));
+  for (const char* value : {"company=Quorvan\nLogistics", "branch=Ginza\r\n[Config]", "driver-last=a\nb"}) {
+    const RunResult r = Quorvan(OneDayReport({"--xlsm", "r.xlsm", "--form", value}));
+    EXPECT_EQ(r.status, 2) << ::testing::PrintToString(r);
+    EXPECT_THAT(r.err, HasSubstr("please enter the text on one line")) << value;
+    EXPECT_FALSE(fs::exists(dir_.File("r.xlsm")));
+    EXPECT_EQ(ReadWholeFile(dir_.File("Config.ini")), config);
+  }
 }
 
 // Names that lead to no regular file come back at once with the reason: a

@@ -94,6 +94,9 @@ TEST(ReportFormTest, RangesOfTheForm) {
          f.reportNumber.clear();
          for (int i = 0; i < 7; ++i) f.reportNumber += "\xF0\x9F\x9A\x97";
        }, false},
+      {"company on two lines", [](ReportForm& f) { f.companyName = "Quorvan\nLogistics"; }, false},
+      {"branch with a carriage return", [](ReportForm& f) { f.branchName = "Ginza\r"; }, false},
+      {"passenger on two lines", [](ReportForm& f) { f.passengerFirstName = "a\nb"; }, false},
   };
   for (const Case& c : cases) {
     ReportForm form = SampleForm();
@@ -103,6 +106,8 @@ TEST(ReportFormTest, RangesOfTheForm) {
   }
   EXPECT_EQ(FindFormError([] { ReportForm f = SampleForm(); f.startHour = 24; return f; }()),
             "Start hour: please enter an integer between 0 and 23.");
+  EXPECT_EQ(FindFormError([] { ReportForm f = SampleForm(); f.companyName = "a\nb"; return f; }()),
+            "Company name: please enter the text on one line.");
 }
 
 TEST(ReportSpanTest, OneToFourteenThirtyNineMinutes) {
