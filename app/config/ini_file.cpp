@@ -159,7 +159,10 @@ bool IniDocument::Set(const std::string& section, const std::string& key, const 
 
   const std::string entry = std::string(keyName) + "=" + value;
   auto insertAt = [&](size_t at, std::string text) {
-    if (at > 0 && lines_[at - 1].end.empty()) lines_[at - 1].end = NewLineEnd();
+    // A last line without a line end gets one. A carriage return that ends
+    // such a line is its text, and stays so only before a whole CR LF.
+    if (at > 0 && lines_[at - 1].end.empty())
+      lines_[at - 1].end = !lines_[at - 1].text.empty() && lines_[at - 1].text.back() == '\r' ? "\r\n" : NewLineEnd();
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), NewLineEnd()});
   };
 

@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"AddsKeyToAnEmptySection", "[Config]\n[Other]\nX=1\n", "Config", "A", "1",
                   "[Config]\nA=1\n[Other]\nX=1\n"},
         WriteCase{"AddsSectionAtTheEnd", "[Other]\nX=1", "Config", "A", "1", "[Other]\nX=1\n\n[Config]\nA=1\n"},
+        WriteCase{"KeepsACarriageReturnThatEndsTheLastLine", "[Config]\nA=1\r", "Config", "B", "2",
+                  "[Config]\nA=1\r\r\nB=2\n"},
         WriteCase{"KeepsTheByteOrderMark", "\xEF\xBB\xBF[Config]\nA=1\n", "Config", "A", "2",
                   "\xEF\xBB\xBF[Config]\nA=2\n"},
         WriteCase{"ReplacesOnlyTheFirstOfTwoEqualKeys", "[Config]\nA=1\nA=2\n", "Config", "A", "3",
