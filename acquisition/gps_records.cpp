@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ctime>
 
 #include "base/lenient_numbers.h"
 #include "base/local_time.h"
@@ -75,4 +76,21 @@ float NmeaToDegrees(float v) {
   const float degrees = std::trunc(v);
   const float minutes = (v - degrees) * 100.0f;
   return degrees + minutes / 60.0f;
+}
+
+std::optional<int64_t> SampleUtcTime(const CGps& s, LocalTimeCache* times) {
+  const int year = FullYearFromTwoDigits(s.year);
+  if (!IsCalendarDate(year, s.month, s.day)) return std::nullopt;
+  std::tm fields{};
+  fields.tm_year = year - 1900;
+  fields.tm_mon = s.month - 1;
+  fields.tm_mday = s.day;
+  fields.tm_hour = s.hour - 9;
+  fields.tm_min = s.minute;
+  fields.tm_sec = s.second;
+  const int64_t utc = static_cast<int64_t>(timegm(&fields));
+  LocalTimeCache ownCache;
+  LocalTimeCache& cache = times ? *times : ownCache;
+  const int64_t fieldsTime = cache.Convert(year, s.month, s.day, s.hour, s.minute, s.second);
+  return utc + (s.time - fieldsTime);
 }

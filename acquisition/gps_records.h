@@ -2,6 +2,7 @@
 // Track samples (one GPS fix each), the camera's per-second pulse records,
 // and their containers.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,6 +123,18 @@ class CPulseArray {
   int64_t clock = 0;  // time of the next pulse record
   int64_t step = 1;   // seconds added to clock after each pulse record
 };
+
+// The UTC moment of a sample, from its RMC date and time fields (UTC + 9
+// hours); a sample made for a pulse second keeps the fields of the fix it was
+// copied from, so its distance in time from that fix is added. Nothing when
+// the fields hold no calendar date. A parser-style time cache may be given.
+std::optional<int64_t> SampleUtcTime(const CGps& sample, LocalTimeCache* times = nullptr);
+
+// Whether the sample has a position of its own: a valid fix that is not the
+// zero of an empty sentence.
+inline bool HasPosition(const CGps& sample) {
+  return sample.valid == 1 && !(sample.latitude == 0 && sample.longitude == 0);
+}
 
 // Stored coordinate / 100 (degrees in the integer part, minutes / 100 in the
 // fraction) to decimal degrees, in single precision.

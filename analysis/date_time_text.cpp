@@ -78,6 +78,12 @@ std::string CustomTime(const GridDateTime& f, const std::string& separator) {
   return TwoDigits(f.hour) + separator + TwoDigits(f.minute) + separator + TwoDigits(f.second);
 }
 
+std::string IsoDateText(const GridDateTime& f) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", f.year, f.month, f.day);
+  return buffer;
+}
+
 // The first character of a skin text, which may be of any script; a text
 // that does not start with a whole UTF-8 character keeps the default.
 std::string SeparatorFrom(const std::string& text, const char* fallback) {
@@ -133,6 +139,7 @@ std::string LocaleTimeText(int hour, int minute, int second) {
 std::string SampleDateText(const CGps& sample, const DateTimeStyle& style) {
   GridDateTime fields;
   if (!LocalFields(sample.time, fields)) return {};
+  if (style.dateTimeMode == kIsoDateTimeMode) return IsoDateText(fields);
   if (style.dateTimeMode != 1) return CustomDate(fields, style.dateSeparator);
   return LocaleDateText(fields.year, fields.month, fields.day);
 }

@@ -11,8 +11,12 @@
 class CGps;
 class CSkinManager;
 
+// The style of the exported tables: ISO 8601 dates (YYYY-MM-DD) and times
+// (HH:MM:SS), the same on every machine.
+constexpr int kIsoDateTimeMode = 2;
+
 struct DateTimeStyle {
-  int dateTimeMode = 1;  // 1: the locale's style; any other value: the custom style
+  int dateTimeMode = 1;  // 1: the locale's style; kIsoDateTimeMode: ISO 8601; any other value: the custom style
   // One character each (UTF-8), of any script.
   std::string dateSeparator = "-";
   std::string timeSeparator = ":";
@@ -24,8 +28,11 @@ struct DateTimeStyle {
 // locale's style.
 DateTimeStyle DateTimeStyleFromSkin(const CSkinManager& skin);
 
+inline DateTimeStyle IsoDateTimeStyle() { return DateTimeStyle{kIsoDateTimeMode, "-", ":"}; }
+
 // A sample's local date and time: the locale's short date and its time with
-// seconds, or in the custom style yy<sep>mm<sep>dd and HH<sep>MM<sep>SS.
+// seconds, in the custom style yy<sep>mm<sep>dd and HH<sep>MM<sep>SS, or in
+// the ISO style YYYY-MM-DD and HH:MM:SS.
 // Empty when the time has no calendar date.
 std::string SampleDateText(const CGps& sample, const DateTimeStyle& style);
 std::string SampleTimeText(const CGps& sample, const DateTimeStyle& style);

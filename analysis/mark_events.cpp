@@ -1,5 +1,7 @@
 #include "analysis/mark_events.h"
 
+#include <algorithm>
+
 #include "base/run_control.h"
 #include "analysis/time_difference.h"
 
@@ -151,4 +153,11 @@ void MarkEvents(CSortGpsArray& track, const AnalysisSettings& settings, int64_t 
       overSpeed.Reset();
     }
   }
+}
+
+SampleWalk WalkRange(const RangeIndices& range, int sampleCount, int firstDefault) {
+  SampleWalk walk;
+  walk.first = range.firstInRange == -1 ? firstDefault : std::max(range.firstInRange, 0);
+  walk.last = range.lastInRange == -1 ? sampleCount - 1 : std::min(range.lastInRange, sampleCount - 1);
+  return walk;
 }

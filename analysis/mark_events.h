@@ -17,6 +17,16 @@ struct RangeIndices {
   bool hasRangeData = false;
 };
 
+// The samples in range as the tables walk them: firstInRange to lastInRange
+// inclusive, -1 in firstInRange standing for `firstDefault` and -1 in
+// lastInRange for the track's last sample. Indices beyond the track are cut to
+// it; an empty track gives last < first.
+struct SampleWalk {
+  int first = 0;
+  int last = -1;
+};
+SampleWalk WalkRange(const RangeIndices& range, int sampleCount, int firstDefault = 0);
+
 // Sets the marks of every sample whose time lies in [rangeStart, rangeEnd].
 // Marks of earlier passes stay unless clearMarks is set. firstInRange is
 // written only while it is -1; lastInRange and hasRangeData follow the pass.

@@ -111,14 +111,15 @@ void SetAddressCell(ReportGrid& grid, int row, int column, const ReportInputs& i
 }
 
 SampleWalk WalkRange(const ReportInputs& in, int firstDefault) {
-  const int count = in.track ? in.track->GetSize() : 0;
-  SampleWalk walk;
-  walk.first = in.range.firstInRange == -1 ? firstDefault : std::max(in.range.firstInRange, 0);
-  walk.last = in.range.lastInRange == -1 ? count - 1 : std::min(in.range.lastInRange, count - 1);
-  return walk;
+  return WalkRange(in.range, in.track ? in.track->GetSize() : 0, firstDefault);
 }
 
 std::string DistanceText(float thousandths) { return SafeFormat("%.2f", {thousandths / 1000.0f}); }
+
+double AverageSpeed(float distanceThousandths, double seconds) {
+  if (seconds == 0) return 0;
+  return static_cast<double>(distanceThousandths / 1000.0f) / (seconds / 3600.0);
+}
 
 float ConvertedSpeed(const CGps& sample, const AnalysisSettings& settings) {
   return sample.speed * settings.unitFactor;

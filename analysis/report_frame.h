@@ -100,18 +100,13 @@ void SetCentredText(ReportGrid& grid, int row, int column, const std::string& te
 // the sample's index in the track.
 void SetAddressCell(ReportGrid& grid, int row, int column, const ReportInputs& in, int index);
 
-// The samples a table walks: firstInRange to lastInRange inclusive, -1 in
-// firstInRange standing for `firstDefault` and -1 in lastInRange for the
-// track's last sample. Indices beyond the track are cut to it; an empty track
-// gives last < first.
-struct SampleWalk {
-  int first = 0;
-  int last = -1;
-};
+// The samples a table walks (see the WalkRange of the marking pass).
 SampleWalk WalkRange(const ReportInputs& in, int firstDefault = 0);
 
 // "%.2f" of a sum of distances (thousandths of the unit) in whole units.
 std::string DistanceText(float thousandths);
+// Distance (thousandths of the unit) over seconds in the speed unit; 0 for no time.
+double AverageSpeed(float distanceThousandths, double seconds);
 // The converted speed of a sample as a 32-bit float.
 float ConvertedSpeed(const CGps& sample, const AnalysisSettings& settings);
 // A skin header text with one "%s" filled (shown as it is when it does not fit).

@@ -8,13 +8,6 @@
 #include "analysis/safe_format.h"
 #include "app/config/skin_manager.h"
 
-namespace {
-double AverageSpeed(float distance, double seconds) {
-  if (seconds == 0) return 0;
-  return static_cast<double>(distance / 1000.0f) / (seconds / 3600.0);
-}
-}  // namespace
-
 void BuildSummaryTable(ReportGrid& grid, const ReportInputs& in) {
   const CSkinManager& skin = *in.skin;
   const CSortGpsArray& track = *in.track;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "base/file_replace.h"
+#include "export/export_file.h"
 #include "analysis/report_grid.h"
 
 namespace {
@@ -47,8 +47,5 @@ bool WriteTextExport(const std::string& path, const ReportGrid& grid, const std:
     bytes += static_cast<char>(unit & 0xFF);
     bytes += static_cast<char>(unit >> 8);
   }
-  const FileReplaceResult written = ReplaceFileContents(path, bytes.data(), bytes.size());
-  if (written.ok()) return true;
-  if (error) *error = "Cannot write '" + path + "': " + std::strerror(written.error);
-  return false;
+  return quorvan::SaveExportFile(path, bytes, error);
 }

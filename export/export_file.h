@@ -1,0 +1,11 @@
+#pragma once
+// Writing a finished export: the whole file at once, replacing an older one
+// only when the new one is complete.
+#include <string>
+
+namespace quorvan {
+
+// False, with "Cannot write 'PATH': reason" in error, when it cannot be written.
+bool SaveExportFile(const std::string& path, const std::string& bytes, std::string* error);
+
+}  // namespace quorvan

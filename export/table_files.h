@@ -1,0 +1,31 @@
+#pragma once
+// Tables as files for spreadsheets and scripts: CSV by RFC 4180 in UTF-8 (one
+// header row, no preamble, CR LF line ends, no trailing separator) and JSON.
+// Both carry the vehicle and the analysed range: the CSV as three last
+// columns, the JSON as members beside the rows.
+#include <string>
+
+#include "analysis/data_table.h"
+
+namespace quorvan {
+
+enum class TableFormat { Csv, Json };
+
+// The vehicle and the range of the analysis, as written into every file.
+struct ExportContext {
+  std::string vehicle;
+  std::string rangeFrom;  // ISO 8601 local date and time, YYYY-MM-DDTHH:MM:SS
+  std::string rangeTo;
+};
+
+const char* TableFormatExtension(TableFormat format);  // "csv", "json"
+
+std::string TableCsv(const DataTable& table, const ExportContext& context);
+std::string TableJson(const DataTable& table, const ExportContext& context);
+
+// Writes the table in the format into path, replacing the file only once the
+// new one is complete. False, with the reason in error, when it cannot.
+bool WriteTableFile(const std::string& path, const DataTable& table, const ExportContext& context,
+                    TableFormat format, std::string* error);
+
+}  // namespace quorvan
