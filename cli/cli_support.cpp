@@ -1,9 +1,13 @@
 #include "cli/cli_support.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "acquisition/log_parser.h"
+#include "analysis/data_table.h"
+#include "analysis/report_grid.h"
 
 namespace cli {
 
@@ -24,6 +28,50 @@ std::optional<uint8_t> ResolveLogMask(const Invocation& invocation) {
   const auto mask = LogMaskFromEnvironment(&error);
   if (!mask) invocation.UsageError(error);
   return mask;
+}
+
+}  // namespace cli
+
+namespace cli {
+namespace {
+size_t DisplayWidth(const std::string& text) {
+  size_t width = 0;
+  for (unsigned char c : text) width += (c & 0xC0) != 0x80;
+  return width;
+}
+}  // namespace
+
+TextRows GridRows(const ReportGrid& grid) {
+  TextRows rows;
+  for (int r = 0; r < grid.GetRowCount(); ++r) {
+    rows.emplace_back();
+    for (int c = 0; c < grid.GetColumnCount(); ++c) rows.back().push_back(grid.GetItemText(r, c));
+  }
+  return rows;
+}
+
+TextRows DataTableRows(const quorvan::DataTable& table) {
+  TextRows rows(1);
+  for (const quorvan::DataColumn& c : table.columns) rows[0].push_back(c.header);
+  rows.insert(rows.end(), table.rows.begin(), table.rows.end());
+  return rows;
+}
+
+void PrintAligned(const TextRows& rows) {
+  std::vector<size_t> widths;
+  for (const auto& row : rows) {
+    if (widths.size() < row.size()) widths.resize(row.size(), 0);
+    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+  }
+  for (const auto& row : rows) {
+    std::string line;
+    for (size_t c = 0; c < row.size(); ++c) {
+      line += row[c];
+      if (c + 1 < row.size()) line += std::string(widths[c] - DisplayWidth(row[c]) + 2, ' ');
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::printf("%s\n", line.c_str());
+  }
 }
 
 }  // namespace cli

@@ -2,6 +2,8 @@
 // What the subcommands that read logs and Config.ini share.
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/config/config_setup.h"
 #include "cli/command_table.h"
@@ -18,5 +20,25 @@ CIniConfigSetup ReadConfig(const Invocation& invocation);
 // default. Returns nothing when a given value is not a mask, after saying why
 // with the command's usage line (a bad argument).
 std::optional<uint8_t> ResolveLogMask(const Invocation& invocation);
+
+}  // namespace cli
+
+class ReportGrid;
+namespace quorvan {
+struct DataTable;
+}
+
+namespace cli {
+
+using TextRows = std::vector<std::vector<std::string>>;
+
+// Every row of a grid, header rows included, as its cell texts.
+TextRows GridRows(const ReportGrid& grid);
+// The header row and the rows of an export table.
+TextRows DataTableRows(const quorvan::DataTable& table);
+
+// Prints rows on standard output in columns two spaces apart, without
+// trailing blanks (widths counted in characters, not bytes).
+void PrintAligned(const TextRows& rows);
 
 }  // namespace cli

@@ -10,5 +10,7 @@ const Subcommand& ReportSubcommand();
 const Subcommand& FuelSubcommand();
 const Subcommand& GisBuildSubcommand();
 const Subcommand& GeocodeSubcommand();
+const Subcommand& TripsSubcommand();
+const Subcommand& ExportSubcommand();
 
 }  // namespace cli

@@ -13,32 +13,35 @@
 #include "acquisition/log_parser.h"
 #include "base/notifier.h"
 #include "analysis/report_grid.h"
+#include "cli/analysis_run.h"
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "cli/run_progress.h"
+#include "export/report_data_tables.h"
 #include "export/text_export.h"
+#include "session/report_exports.h"
 
 namespace cli {
 
 namespace {
 
-const char kHelp[] =
-    "Runs one whole analysis of the GPS logs (at most 20), as the desktop program's\n"
-    "Play command does, with Config.ini and every file it names read from the\n"
-    "current directory (or from --config DIR). Log paths, --csv and --xlsm are\n"
+const char kHelpHead[] =
+    "Runs one whole analysis of the GPS logs, as the desktop program's Play\n"
+    "command does, with Config.ini and every file it names read from the current\n"
+    "directory (or from --config DIR). Log paths, --csv, --out and --xlsm are\n"
     "taken from where the command runs.\n"
-    "\n"
-    "  --from, --to     the range; without a time the range starts at 00:00:00 of\n"
-    "                   --from and ends at 23:59:59 of --to (an end given as\n"
-    "                   HH:MM ends at the last second of that minute)\n"
-    "  --car TEXT       the vehicle whose fuel fill-ups are used (default 0000)\n"
-    "  --mask 0xNN      the byte the logs are masked with (default 0x5A, or the\n"
-    "                   value of QUORVAN_LOG_MASK)\n"
-    "  --no-addresses   skip the address lookup\n"
+    "\n";
+
+const char kHelpTail[] =
     "  --csv DIR        write the eight tables into DIR as drive.csv, parking.csv,\n"
     "                   acceleration.csv, braking.csv, overspeed.csv, fuel.csv,\n"
     "                   speed.csv and summary.csv (UTF-16 tab-separated text);\n"
-    "                   without it the summary table is printed\n"
+    "                   without it (or --format) the summary table is printed\n"
+    "  --format csv|json --out DIR\n"
+    "                   write the eight tables into DIR under the same names as\n"
+    "                   UTF-8 CSV (RFC 4180, one header row) or JSON, dates and\n"
+    "                   times in ISO 8601, durations in seconds, each file with\n"
+    "                   the vehicle and the range\n"
     "  --xlsm FILE      also write the spreadsheet report of one day into FILE, made\n"
     "                   from the template named by Config.ini (ReportSrc); the\n"
     "                   analysis runs again for the form's start and end times on\n"
@@ -54,84 +57,34 @@ const char kHelp[] =
     "Progress goes to standard error; Ctrl-C cancels the run. A cancelled run,\n"
     "and a run in which no log yielded a sample, fail.\n";
 
-const char* const kCsvNames[kReportTabCount] = {"drive.csv",     "parking.csv", "acceleration.csv", "braking.csv",
-                                                "overspeed.csv", "fuel.csv",    "speed.csv",        "summary.csv"};
-
-// YYYY-MM-DD[THH:MM[:SS]]. Without a time the range starts at 00:00:00 and
-// ends at 23:59:59; an end given to the minute takes in that whole minute, as
-// the end picker of the window does.
-std::optional<int64_t> ParseRangeTime(const std::string& text, bool rangeEnd) {
-  const size_t t = text.find('T');
-  const auto date = quorvan::ReadDateText(std::string_view(text).substr(0, t));
-  if (!date) return std::nullopt;
-  quorvan::TimeFields clock{rangeEnd ? 23 : 0, rangeEnd ? 59 : 0, rangeEnd ? 59 : 0};
-  if (t != std::string::npos) {
-    const std::string_view given = std::string_view(text).substr(t + 1);
-    const auto read = quorvan::ReadTimeText(given);
-    if (!read) return std::nullopt;
-    clock = *read;
-    if (rangeEnd && given.size() == 5) clock.second = 59;  // HH:MM
-  }
-  return LocalTimeFromFields(date->year, date->month, date->day, clock.hour, clock.minute, clock.second);
-}
-
-size_t DisplayWidth(const std::string& text) {
-  size_t width = 0;
-  for (unsigned char c : text) width += (c & 0xC0) != 0x80;
-  return width;
-}
-
-void PrintAligned(const ReportGrid& grid) {
-  std::vector<size_t> widths(static_cast<size_t>(grid.GetColumnCount()), 0);
-  for (int r = 0; r < grid.GetRowCount(); ++r)
-    for (int c = 0; c < grid.GetColumnCount(); ++c)
-      widths[static_cast<size_t>(c)] = std::max(widths[static_cast<size_t>(c)], DisplayWidth(grid.GetItemText(r, c)));
-  for (int r = 0; r < grid.GetRowCount(); ++r) {
-    std::string line;
-    for (int c = 0; c < grid.GetColumnCount(); ++c) {
-      const std::string text = grid.GetItemText(r, c);
-      line += text;
-      if (c + 1 < grid.GetColumnCount()) line += std::string(widths[static_cast<size_t>(c)] - DisplayWidth(text) + 2, ' ');
-    }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    std::printf("%s\n", line.c_str());
-  }
-}
+const std::string kHelp = std::string(kHelpHead) + kAnalysisOptionsHelp + kHelpTail;
 
 struct ReportOptions {
-  std::optional<int64_t> from, to;
-  std::string car;
-  bool addresses = true;
+  AnalysisOptions analysis;
   std::optional<std::string> csvDir;
+  std::optional<quorvan::TableFormat> format;
+  std::optional<std::string> outDir;
   std::optional<std::string> xlsm;
   std::vector<std::pair<std::string, std::string>> form;
-  std::vector<std::string> logs;
 };
 
 // Returns 0 to go on, or the exit code to stop with.
 int ReadOptions(const Invocation& invocation, ReportOptions& o) {
   const ParsedOptions& options = invocation.Options();
-  for (const char* bound : {"from", "to"}) {
-    const std::optional<std::string> text = options.Value(bound);
-    if (!text) continue;
-    const auto t = ParseRangeTime(*text, bound == std::string("to"));
-    if (!t) return invocation.UsageError("'" + *text + "' is not a date of the form YYYY-MM-DD[THH:MM[:SS]]");
-    (bound == std::string("from") ? o.from : o.to) = t;
-  }
-  o.car = options.Value("car").value_or("");
-  o.addresses = !options.Has("no-addresses");
+  if (const int bad = ReadAnalysisOptions(invocation, o.analysis)) return bad;
   o.csvDir = options.Value("csv");
+  o.outDir = options.Value("out");
   o.xlsm = options.Value("xlsm");
+  if (const std::optional<std::string> format = options.Value("format")) {
+    if (*format != "csv" && *format != "json") return invocation.UsageError("--format takes csv or json");
+    o.format = *format == "csv" ? quorvan::TableFormat::Csv : quorvan::TableFormat::Json;
+  }
   for (const std::string& v : options.Values("form")) {
     if (v.find('=') == std::string::npos) return invocation.UsageError("--form needs KEY=VALUE");
     o.form.emplace_back(v.substr(0, v.find('=')), v.substr(v.find('=') + 1));
   }
-  o.logs = invocation.Operands();
-  if (!o.from || !o.to) return invocation.UsageError("--from and --to are required");
-  if (o.logs.empty()) return invocation.UsageError("no log given");
   if (!o.form.empty() && !o.xlsm) return invocation.UsageError("--form goes with --xlsm");
-  if (o.logs.size() > static_cast<size_t>(kMaxRecordings))
-    return invocation.UsageError("at most " + std::to_string(kMaxRecordings) + " logs can be analysed at once");
+  if (o.format.has_value() != o.outDir.has_value()) return invocation.UsageError("--format and --out go together");
   return 0;
 }
 
@@ -140,7 +93,7 @@ int WriteCsvFiles(const Invocation& invocation, AnalysisSession& session, const 
   std::filesystem::create_directories(dir, ec);
   if (ec) return invocation.Failure("cannot make the directory " + dir + ": " + ec.message());
   for (int tab = 0; tab < kReportTabCount; ++tab) {
-    const std::string path = dir + "/" + kCsvNames[tab];
+    const std::string path = dir + "/" + quorvan::ReportTableName(tab) + ".csv";
     std::string error;
     const RuleCaption& captions = session.ruleCaptions[static_cast<size_t>(tab)];
     if (!WriteTextExport(path, session.reports.grids[tab], ReportTitle(session, tab), captions.rule, captions.dates,
@@ -221,85 +174,47 @@ int WriteWorkbook(const Invocation& invocation, AnalysisSession& session, const 
   return kExitDone;
 }
 
-// The files without which a run's tables would be wrong rather than empty:
-// the skin gives every table its columns and headers, and the address
-// database its places. Returns 0, or the exit code after saying which.
-int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
-  const CIniConfigSetup config = ReadConfig(invocation);
-  struct Needed {
-    int key;
-    const char* what;
-    const char* without;
-  };
-  const Needed needed[] = {{CFG_SkinPath, "skin", ""},
-                           {CFG_GIS, "address database", "; give --no-addresses to run without addresses"}};
-  for (const Needed& n : needed) {
-    if (n.key == CFG_GIS && !addresses) continue;
-    const std::string value = config.GetValue(n.key);
-    const std::string key = std::string(" (key ") + ConfigKeyName(n.key) + ")";
-    // A missing key reads as "0", which names no file anyone meant.
-    if (value.empty() || value == "0")
-      return invocation.Failure(invocation.ConfigPath() + " names no " + n.what + key + n.without);
-    const std::string path = invocation.ConfigDirectory() + value;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-      return invocation.Failure(std::string("no ") + n.what + " at " + path + key + n.without);
-  }
-  return kExitDone;
-}
-
 int RunReport(const Invocation& invocation) {
   ReportOptions options;
   if (const int stop = ReadOptions(invocation, options)) return stop;
-  const auto mask = ResolveLogMask(invocation);
-  if (!mask) return kExitBadArguments;
-  if (*options.to < *options.from) return invocation.Failure("the range ends before it starts");
-  if (const int missing = CheckFilesOfTheRun(invocation, options.addresses)) return missing;
-
   StderrNotifier notifier;
   AnalysisSession session;
-  OpenSession(session, invocation.ConfigDirectory(), notifier, {}, CDBManager::Access::ReadOnly);
-  session.recordings = options.logs;
-  session.carInfo = options.car;
-  session.rangeStart = *options.from;
-  session.rangeEnd = *options.to;
-  session.addressesToCome = options.addresses;
-
-  const CMP4TextParser parser(*mask);
   CliRunObserver observer;
-  CancelRunOnInterrupt();
-  RunArguments run;
-  run.lookupAddresses = options.addresses;
-  const RunOutcome outcome = RunAnalysis(session, run, parser, observer);
-  if (outcome == RunOutcome::Cancelled) return invocation.Failure("cancelled");
-  if (session.logsRead == 0) return invocation.Failure("no log could be read");
-  if (session.logsWithSamples == 0) return invocation.Failure("no log gave a GPS sample");
-  for (int tab = 0; tab < kReportTabCount; ++tab) ShowReportTab(session, tab);
+  std::optional<CMP4TextParser> parser;
+  if (const int failed = RunCommandAnalysis(invocation, options.analysis, session, notifier, observer, parser))
+    return failed;
   if (options.csvDir) {
     if (const int failed = WriteCsvFiles(invocation, session, *options.csvDir)) return failed;
-  } else {
-    PrintAligned(session.reports.grids[TAB_SUMMARY]);
   }
-  return options.xlsm ? WriteWorkbook(invocation, session, options, parser, observer) : kExitDone;
+  if (options.format) {
+    std::string error;
+    if (!WriteReportTables(session, *options.outDir, *options.format, &error)) return invocation.Failure(error);
+  }
+  if (!options.csvDir && !options.format) PrintAligned(GridRows(session.reports.grids[TAB_SUMMARY]));
+  return options.xlsm ? WriteWorkbook(invocation, session, options, *parser, observer) : kExitDone;
 }
 
 }  // namespace
+
+std::vector<OptionSpec> ReportOptionSpecs() {
+  std::vector<OptionSpec> specs = AnalysisOptionSpecs();
+  specs.insert(specs.end(), {{"csv", OptionKind::Value, "a directory"},
+                             {"format", OptionKind::Value, "csv or json"},
+                             {"out", OptionKind::Value, "a directory"},
+                             {"xlsm", OptionKind::Value, "a file"},
+                             {"form", OptionKind::Repeated, "KEY=VALUE"}});
+  return specs;
+}
 
 const Subcommand& ReportSubcommand() {
   static const Subcommand command{
       .name = "report",
       .summary = "run an analysis and write its report tables",
       .usage = "report --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]] [--car TEXT] [--mask 0xNN]\n"
-               "                      [--no-addresses] [--csv DIR] [--xlsm FILE [--form KEY=VALUE]...] LOG...",
+               "                      [--no-addresses] [--csv DIR] [--format csv|json --out DIR]\n"
+               "                      [--xlsm FILE [--form KEY=VALUE]...] LOG...",
       .help = kHelp,
-      .options = {{"from", OptionKind::Value, "a date"},
-                  {"to", OptionKind::Value, "a date"},
-                  {"car", OptionKind::Value, "a text"},
-                  kMaskOption,
-                  {"no-addresses", OptionKind::Flag},
-                  {"csv", OptionKind::Value, "a directory"},
-                  {"xlsm", OptionKind::Value, "a file"},
-                  {"form", OptionKind::Repeated, "KEY=VALUE"}},
+      .options = ReportOptionSpecs(),
       .readsConfig = true,
       .run = RunReport,
   };

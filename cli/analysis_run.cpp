@@ -1,0 +1,163 @@
+#include "cli/analysis_run.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+#include "acquisition/log_parser.h"
+#include "acquisition/log_selection.h"
+#include "base/calendar_text.h"
+#include "base/local_time.h"
+#include "cli/cli_support.h"
+#include "session/load_pipeline.h"
+
+namespace cli {
+
+const std::vector<OptionSpec>& AnalysisOptionSpecs() {
+  static const std::vector<OptionSpec> specs = {{"from", OptionKind::Value, "a date"},
+                                                {"to", OptionKind::Value, "a date"},
+                                                {"car", OptionKind::Value, "a text"},
+                                                kMaskOption,
+                                                {"no-addresses", OptionKind::Flag}};
+  return specs;
+}
+
+const char kAnalysisOptionsHelp[] =
+    "  --from, --to     the range; without a time the range starts at 00:00:00 of\n"
+    "                   --from and ends at 23:59:59 of --to (an end given as\n"
+    "                   HH:MM ends at the last second of that minute)\n"
+    "  --car TEXT       the vehicle whose fuel fill-ups are used (default 0000)\n"
+    "  --mask 0xNN      the byte the logs are masked with (default 0x5A, or the\n"
+    "                   value of QUORVAN_LOG_MASK)\n"
+    "  --no-addresses   skip the address lookup\n"
+    "  LOG...           any number of logs; a directory stands for the logs in it\n"
+    "                   (known by their content). Logs whose first and last times\n"
+    "                   lie outside the range are not read beyond those times.\n";
+
+std::optional<int64_t> ParseRangeTime(const std::string& text, bool rangeEnd) {
+  const size_t t = text.find('T');
+  const auto date = quorvan::ReadDateText(std::string_view(text).substr(0, t));
+  if (!date) return std::nullopt;
+  quorvan::TimeFields clock{rangeEnd ? 23 : 0, rangeEnd ? 59 : 0, rangeEnd ? 59 : 0};
+  if (t != std::string::npos) {
+    const std::string_view given = std::string_view(text).substr(t + 1);
+    const auto read = quorvan::ReadTimeText(given);
+    if (!read) return std::nullopt;
+    clock = *read;
+    if (rangeEnd && given.size() == 5) clock.second = 59;  // HH:MM
+  }
+  return LocalTimeFromFields(date->year, date->month, date->day, clock.hour, clock.minute, clock.second);
+}
+
+int ReadAnalysisOptions(const Invocation& invocation, AnalysisOptions& o, bool rangeRequired) {
+  const ParsedOptions& options = invocation.Options();
+  for (const char* bound : {"from", "to"}) {
+    const std::optional<std::string> text = options.Value(bound);
+    if (!text) continue;
+    const auto t = ParseRangeTime(*text, bound == std::string("to"));
+    if (!t) return invocation.UsageError("'" + *text + "' is not a date of the form YYYY-MM-DD[THH:MM[:SS]]");
+    (bound == std::string("from") ? o.from : o.to) = t;
+  }
+  o.car = options.Value("car").value_or("");
+  o.addresses = !options.Has("no-addresses");
+  o.logs = invocation.Operands();
+  if (rangeRequired && (!o.from || !o.to)) return invocation.UsageError("--from and --to are required");
+  if (!rangeRequired && o.from.has_value() != o.to.has_value())
+    return invocation.UsageError("--from and --to go together");
+  if (o.logs.empty()) return invocation.UsageError("no log given");
+  return 0;
+}
+
+namespace {
+
+// Without a range the run covers every log: from the first time of any of
+// them to the last (or, when some log's ends do not read, all of time the
+// calendar fields can hold).
+constexpr int64_t kAllTimeStart = 0;
+constexpr int64_t kAllTimeEnd = 4102444799;  // 2099-12-31
+
+// The logs the range needs, of all those the arguments name; fills in a
+// range that was not given.
+std::vector<std::string> LogsForRange(const Invocation& invocation, const AnalysisOptions& o,
+                                      const CMP4TextParser& parser, int64_t& from, int64_t& to) {
+  const quorvan::LogArguments expanded = quorvan::ExpandLogArguments(o.logs, parser);
+  for (const std::string& e : expanded.errors) invocation.Say(e);
+  std::vector<std::optional<quorvan::LogSpan>> spans;
+  for (const std::string& path : expanded.paths) spans.push_back(quorvan::ReadLogEnds(path, parser));
+  if (!o.from) {
+    from = kAllTimeStart;
+    to = kAllTimeEnd;
+    std::optional<quorvan::LogSpan> all;
+    for (const auto& span : spans) {
+      if (!span) return expanded.paths;
+      all = all ? quorvan::LogSpan{std::min(all->first, span->first), std::max(all->last, span->last)} : *span;
+    }
+    if (all) {
+      from = all->first;
+      to = all->last;
+    }
+    return expanded.paths;
+  }
+  from = *o.from;
+  to = *o.to;
+  std::vector<std::string> selected;
+  for (size_t i : quorvan::SelectLogsForRange(spans, from, to)) selected.push_back(expanded.paths[i]);
+  if (selected.size() != expanded.paths.size())
+    invocation.Say(std::to_string(selected.size()) + " of " + std::to_string(expanded.paths.size()) +
+                   " logs read for the range");
+  return selected;
+}
+
+// The files without which a run's tables would be wrong rather than empty:
+// the skin gives every table its columns and headers, and the address
+// database its places. Returns 0, or the exit code after saying which.
+int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
+  const CIniConfigSetup config = ReadConfig(invocation);
+  struct Needed {
+    int key;
+    const char* what;
+    const char* without;
+  };
+  const Needed needed[] = {{CFG_SkinPath, "skin", ""},
+                           {CFG_GIS, "address database", "; give --no-addresses to run without addresses"}};
+  for (const Needed& n : needed) {
+    if (n.key == CFG_GIS && !addresses) continue;
+    const std::string value = config.GetValue(n.key);
+    const std::string key = std::string(" (key ") + ConfigKeyName(n.key) + ")";
+    // A missing key reads as "0", which names no file anyone meant.
+    if (value.empty() || value == "0")
+      return invocation.Failure(invocation.ConfigPath() + " names no " + n.what + key + n.without);
+    const std::string path = invocation.ConfigDirectory() + value;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+      return invocation.Failure(std::string("no ") + n.what + " at " + path + key + n.without);
+  }
+  return kExitDone;
+}
+
+}  // namespace
+
+int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o, AnalysisSession& session,
+                       Notifier& notifier, CliRunObserver& observer, std::optional<CMP4TextParser>& parser) {
+  const auto mask = ResolveLogMask(invocation);
+  if (!mask) return kExitBadArguments;
+  if (o.from && o.to && *o.to < *o.from) return invocation.Failure("the range ends before it starts");
+  if (const int missing = CheckFilesOfTheRun(invocation, o.addresses)) return missing;
+  OpenSession(session, invocation.ConfigDirectory(), notifier, {}, CDBManager::Access::ReadOnly);
+  parser.emplace(*mask);
+  session.recordings = LogsForRange(invocation, o, *parser, session.rangeStart, session.rangeEnd);
+  session.carInfo = o.car;
+  session.addressesToCome = o.addresses;
+  if (session.recordings.empty()) return invocation.Failure("no log could be read");
+  CancelRunOnInterrupt();
+  RunArguments run;
+  run.lookupAddresses = o.addresses;
+  if (RunAnalysis(session, run, *parser, observer) == RunOutcome::Cancelled) return invocation.Failure("cancelled");
+  if (session.logsRead == 0) return invocation.Failure("no log could be read");
+  if (session.logsWithSamples == 0) return invocation.Failure("no log gave a GPS sample");
+  for (int tab = 0; tab < kReportTabCount; ++tab) ShowReportTab(session, tab);
+  return kExitDone;
+}
+
+}  // namespace cli
