@@ -11,15 +11,14 @@
 class CGps;
 class CSkinManager;
 
-// The style of the exported tables: ISO 8601 dates (YYYY-MM-DD) and times
-// (HH:MM:SS), the same on every machine.
-constexpr int kIsoDateTimeMode = 2;
-
 struct DateTimeStyle {
-  int dateTimeMode = 1;  // 1: the locale's style; kIsoDateTimeMode: ISO 8601; any other value: the custom style
+  int dateTimeMode = 1;  // 1: the locale's style; any other value: the custom style
   // One character each (UTF-8), of any script.
   std::string dateSeparator = "-";
   std::string timeSeparator = ":";
+  // The exported tables' style: the custom one with four-digit years, so ISO
+  // 8601 dates (YYYY-MM-DD) and times (HH:MM:SS) the same on every machine.
+  bool iso8601 = false;
 };
 
 // The style a skin asks for: when its SystemFormat text reads as the integer
@@ -28,7 +27,7 @@ struct DateTimeStyle {
 // locale's style.
 DateTimeStyle DateTimeStyleFromSkin(const CSkinManager& skin);
 
-inline DateTimeStyle IsoDateTimeStyle() { return DateTimeStyle{kIsoDateTimeMode, "-", ":"}; }
+inline DateTimeStyle IsoDateTimeStyle() { return DateTimeStyle{0, "-", ":", true}; }
 
 // A sample's local date and time: the locale's short date and its time with
 // seconds, in the custom style yy<sep>mm<sep>dd and HH<sep>MM<sep>SS, or in
