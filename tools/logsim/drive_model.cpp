@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "tools/logsim/sim_random.h"
 
@@ -37,12 +38,21 @@ class DriveSimulator {
     burstSeconds_ = rnd_.Int(22, 55);
     burstSpeed_ = rnd_.Uniform(86.0, 90.0);
     cruise_ = rnd_.Uniform(38.0, 52.0);
+    distance_ = drive_.startMetres;
+    if (drive_.destinationMetres >= 0.0) {
+      // The car stops at its destination instead of at a time.
+      pullUpAt_ = std::numeric_limits<int>::max();
+      standAfterArrival_ = rnd_.Int(15, 40);
+    }
     PlaceNextLight();
   }
 
   SimulatedDrive Run() {
     SimulatedDrive drive;
-    for (int k = 0; k <= drive_.durationSeconds; ++k) {
+    const bool toDestination = drive_.destinationMetres >= 0.0;
+    const int lastSecond = toDestination ? 4 * drive_.durationSeconds + 600 : drive_.durationSeconds;
+    for (int k = 0; k <= lastSecond; ++k) {
+      if (toDestination && arrivedAt_ >= 0 && k > arrivedAt_ + standAfterArrival_) break;
       const double previous = speed_;
       speed_ = Hundredths(NextSpeed(k, drive));
       distance_ += (previous + speed_) / 2.0 / 3.6;
@@ -78,7 +88,7 @@ class DriveSimulator {
 
   double NextSpeed(int k, SimulatedDrive& drive) {
     const double v = speed_;
-    if (k < stillAtStart_ || k < waitUntil_) return 0.0;
+    if (k < stillAtStart_ || k < waitUntil_ || arrivedAt_ >= 0) return 0.0;
     parking_ = false;  // any wait is over
 
     // Pull up and stand for the last seconds before the engine goes off.
@@ -102,6 +112,8 @@ class DriveSimulator {
     const double toStop = stop_.at - distance_;
     const bool clearAhead = stop_.wait == 0 || toStop > 200.0;
     if (stop_.wait > 0) target = std::min(target, AllowedSpeed(toStop));
+    const double toDestination = drive_.destinationMetres - distance_;
+    if (drive_.destinationMetres >= 0.0) target = std::min(target, AllowedSpeed(toDestination));
 
     if (kind == RoadKind::Street && nextBraking_ < brakingDue_.size() && k >= brakingDue_[nextBraking_] &&
         k >= slowUntil_ && v >= 36.0 && clearAhead) {
@@ -135,6 +147,10 @@ class DriveSimulator {
         ++secondsAboveLimit_ >= burstSeconds_)
       burstDone_ = true;
 
+    if (drive_.destinationMetres >= 0.0 && toDestination < 10.0 && next <= 1.0) {
+      arrivedAt_ = k;
+      return 0.0;
+    }
     const double ahead = stop_.at - distance_;
     if (stop_.wait > 0 && ahead < 10.0 && next <= 1.0) {
       waitUntil_ = k + 1 + stop_.wait;
@@ -174,6 +190,8 @@ class DriveSimulator {
   int firstFix_ = 0;      // the receiver has no fix before this second
   bool hadFix_ = false;   // a lost fix (status V) needs a fix before it
   int pullUpAt_ = 0;      // the car stands from here to power off
+  int arrivedAt_ = -1;    // the second the car stood at its destination
+  int standAfterArrival_ = 0;
   std::vector<int> brakingDue_;
   std::size_t nextBraking_ = 0;
   int accelerationDue_ = -1;

@@ -18,6 +18,11 @@ struct DriveSpec {
   bool suddenAcceleration = false;  // +12 km/h within one second
   bool overSpeed = false;       // 22 to 55 s above 80 km/h; only the expressway route allows it
   int parkingSeconds = 0;       // a stop at speed 0 inside the drive (a delivery); 0 for none
+  double startMetres = 0.0;     // where along the route the drive starts
+  // When set (>= 0): the drive goes to this distance along the route (loops
+  // repeat), pulls up there and ends 15 to 40 s later; durationSeconds is then
+  // the expected driving time, by which the events are scheduled.
+  double destinationMetres = -1.0;
 };
 
 enum class FixKind { None, Valid, Invalid };  // no RMC sentence this second, status A, status V
@@ -42,7 +47,7 @@ struct DriveEvents {
 };
 
 struct SimulatedDrive {
-  std::vector<DriveSecond> seconds;  // durationSeconds + 1 entries
+  std::vector<DriveSecond> seconds;  // durationSeconds + 1 entries (a drive to a destination: as many as it took)
   DriveEvents events;
 };
 

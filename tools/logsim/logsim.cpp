@@ -80,6 +80,47 @@ struct BenchPlan {
   int DriveSeconds() { return rnd.Int(1800, 2400) + 1; }
 };
 
+// The loops that start at the depot (Shibuya).
+constexpr RouteId kDepotRoutes[] = {RouteId::AoyamaShibaRoppongi, RouteId::MeijiSotobori, RouteId::InnerCircular};
+constexpr double kCitySpeedMetresPerSecond = 6.0;  // about 22 km/h with the lights
+
+bool IsWeekday(const CivilTime& day) {
+  const std::int64_t days = SecondsFromCivil(CivilTime{day.year, day.month, day.day, 0, 0, 0}) / 86400;
+  const int weekday = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday; 0 is Sunday
+  return weekday >= 1 && weekday <= 5;
+}
+
+// One working day's drives: legs between clients twice round the day's loop,
+// so the last one ends at the depot where the first began.
+std::vector<DriveSpec> WorkingDayDrives(SimRandom& rnd, const CivilTime& day) {
+  const RouteId route = kDepotRoutes[rnd.Int(0, 2)];
+  const double total = 3.0 * TokyoRoute(route).Length();
+  const int legs = rnd.Int(5, 7);
+  std::vector<double> stops;
+  for (int i = 1; i < legs; ++i) stops.push_back(total * (i + rnd.Uniform(-0.3, 0.3)) / legs);
+  stops.push_back(total);
+  std::int64_t start = UtcFromJapanTime(CivilTime{day.year, day.month, day.day, 7, 30, 0}) + rnd.Int(0, 3600);
+  const std::int64_t noon = UtcFromJapanTime(CivilTime{day.year, day.month, day.day, 12, 0, 0});
+  bool lunched = false;
+  double from = 0.0;
+  std::vector<DriveSpec> drives;
+  for (const double to : stops) {
+    DriveSpec d = BenchDrive(rnd, start, static_cast<int>((to - from) / kCitySpeedMetresPerSecond));
+    d.route = route;
+    d.overSpeed = route == RouteId::InnerCircular;
+    d.startMetres = from;
+    d.destinationMetres = to;
+    drives.push_back(d);
+    from = to;
+    start += d.durationSeconds + rnd.Int(1200, 7200);
+    if (!lunched && start > noon) {
+      start += rnd.Int(2700, 4200);
+      lunched = true;
+    }
+  }
+  return drives;
+}
+
 }  // namespace
 
 std::string LogFileName(const CivilTime& t) {
@@ -170,6 +211,29 @@ LogResult WriteBigLog(const std::filesystem::path& path, std::int64_t bytes, std
     planned += drives.back().durationSeconds + 1;
   }
   return WriteDrives(path, drives, mask, seed, bytes);
+}
+
+LogResult WriteWorkingDays(const std::filesystem::path& dir, const CivilTime& firstDay, int days, std::uint8_t mask,
+                           std::uint64_t seed) {
+  LogResult all;
+  if (days < 1) {
+    all.error = "need at least one day";
+    return all;
+  }
+  if (!MakeDirectory(dir, all)) return all;
+  SimRandom rnd(MixSeed(seed, -2));
+  const std::int64_t first = SecondsFromCivil(CivilTime{firstDay.year, firstDay.month, firstDay.day, 0, 0, 0});
+  for (int k = 0; k < days; ++k) {
+    const CivilTime day = CivilFromSeconds(first + static_cast<std::int64_t>(k) * 86400);
+    if (!IsWeekday(day)) continue;
+    for (const DriveSpec& drive : WorkingDayDrives(rnd, day)) {
+      LogResult one = WriteSampleLog(dir / LogFileName(drive.start), drive, mask, seed);
+      if (!one.ok) return one;
+      all.logs.push_back(std::move(one.logs.front()));
+    }
+  }
+  all.ok = true;
+  return all;
 }
 
 }  // namespace logsim

@@ -45,6 +45,15 @@ LogResult WriteSampleLogs(const std::filesystem::path& dir, std::uint8_t mask = 
 // of 30 to 40 minutes with pauses between them, from 2027-01-04 06:00 on.
 LogResult WriteBenchLogs(const std::filesystem::path& dir, int fileCount, std::int64_t totalSamples,
                          std::uint8_t mask = kDefaultMask, std::uint64_t seed = 1);
+// Working days for demos and benchmarks: from `firstDay` (its date) for
+// `days` calendar days, a delivery van that leaves its depot in Shibuya on
+// each weekday between 07:30 and 08:30, drives three times round one of the loops
+// that start there in five to seven legs between clients, with the camera off
+// for 20 to 120 minutes at each client and for a lunch break after noon, and
+// stands at the depot overnight and over the weekend. One log per drive.
+LogResult WriteWorkingDays(const std::filesystem::path& dir, const CivilTime& firstDay, int days,
+                           std::uint8_t mask = kDefaultMask, std::uint64_t seed = 1);
+
 // One log of such drives that ends at the first second boundary at or past `bytes`
 // (bytes >= 1); its last drive is cut short there.
 LogResult WriteBigLog(const std::filesystem::path& path, std::int64_t bytes, std::uint8_t mask = kDefaultMask,

@@ -22,6 +22,11 @@ constexpr const char* kUsage =
     "  --bench-files N --bench-samples M\n"
     "                               N logs holding together M one-second samples\n"
     "  --bench-bytes BYTES          one log of about BYTES bytes\n"
+    "  --days N [--start YYYY-MM-DD]\n"
+    "                               N calendar days of a delivery van's work from\n"
+    "                               --start (default 2027-01-04): on weekdays five\n"
+    "                               to seven drives between clients from the depot and\n"
+    "                               back, parked overnight; one file per drive\n"
     "\n"
     "Options:\n"
     "  --out DIR     directory for the logs (created when missing; default: .)\n"
@@ -76,7 +81,9 @@ int main(int argc, char** argv) {
   std::uint8_t mask = logsim::kDefaultMask;
   std::uint64_t seed = 1;
   bool sample = false;
-  std::optional<unsigned long long> benchFiles, benchSamples, benchBytes;
+  std::optional<unsigned long long> benchFiles, benchSamples, benchBytes, days;
+  logsim::CivilTime start{2027, 1, 4, 0, 0, 0};
+  bool startGiven = false;
 
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -90,7 +97,7 @@ int main(int argc, char** argv) {
     }
     const bool takesValue =
         arg == "--out" || arg == "--mask" || arg == "--seed" || arg == "--bench-files" || arg == "--bench-samples" ||
-        arg == "--bench-bytes";
+        arg == "--bench-bytes" || arg == "--days" || arg == "--start";
     if (!takesValue) return BadArguments("unknown argument '" + std::string(arg) + "'");
     if (i + 1 >= argc) return BadArguments(std::string(arg) + " needs a value");
     const char* value = argv[++i];
@@ -98,7 +105,20 @@ int main(int argc, char** argv) {
       out = value;
       continue;
     }
-    const unsigned long long max = arg == "--mask" ? 0xFF : arg == "--bench-files" ? 100000 : 1ull << 50;
+    if (arg == "--start") {
+      int y = 0, m = 0, d = 0;
+      char end = 0;
+      const bool read = std::sscanf(value, "%4d-%2d-%2d%c", &y, &m, &d, &end) == 3;
+      const logsim::CivilTime given{y, m, d, 0, 0, 0};
+      // A real date comes back unchanged from the calendar arithmetic.
+      const logsim::CivilTime back = logsim::CivilFromSeconds(logsim::SecondsFromCivil(given));
+      if (!read || y < 1970 || y > 2099 || back.month != m || back.day != d)
+        return BadArguments("bad date '" + std::string(value) + "' for --start (give YYYY-MM-DD)");
+      start = given;
+      startGiven = true;
+      continue;
+    }
+    const unsigned long long max = arg == "--mask" ? 0xFF : arg == "--bench-files" ? 100000 : arg == "--days" ? 3660 : 1ull << 50;
     const auto number = ParseNumber(value, max);
     if (!number) return BadArguments("bad value '" + std::string(value) + "' for " + std::string(arg));
     if (arg == "--mask") mask = static_cast<std::uint8_t>(*number);
@@ -106,10 +126,14 @@ int main(int argc, char** argv) {
     if (arg == "--bench-files") benchFiles = number;
     if (arg == "--bench-samples") benchSamples = number;
     if (arg == "--bench-bytes") benchBytes = number;
+    if (arg == "--days") days = number;
   }
 
-  const int modes = (sample ? 1 : 0) + (benchFiles || benchSamples ? 1 : 0) + (benchBytes ? 1 : 0);
-  if (modes != 1) return BadArguments("give exactly one of --sample, --bench-files/--bench-samples, --bench-bytes");
+  const int modes = (sample ? 1 : 0) + (benchFiles || benchSamples ? 1 : 0) + (benchBytes ? 1 : 0) + (days ? 1 : 0);
+  if (modes != 1)
+    return BadArguments("give exactly one of --sample, --bench-files/--bench-samples, --bench-bytes, --days");
+  if (startGiven && !days) return BadArguments("--start goes with --days");
+  if (days && *days == 0) return BadArguments("--days needs at least one day");
   if ((benchFiles || benchSamples) && !(benchFiles && benchSamples))
     return BadArguments("--bench-files and --bench-samples go together");
   if (benchFiles && (*benchFiles == 0 || *benchSamples < *benchFiles))
@@ -119,6 +143,8 @@ int main(int argc, char** argv) {
   logsim::LogResult result;
   if (sample) {
     result = logsim::WriteSampleLogs(out, mask, seed);
+  } else if (days) {
+    result = logsim::WriteWorkingDays(out, start, static_cast<int>(*days), mask, seed);
   } else if (benchFiles) {
     result = logsim::WriteBenchLogs(out, static_cast<int>(*benchFiles), static_cast<std::int64_t>(*benchSamples), mask,
                                     seed);
