@@ -68,6 +68,7 @@ bool KnownLine(const std::string& line) {
 
 // The earliest or latest time among the records of one block.
 std::optional<int64_t> BlockTime(const CMP4TextParser& parser, std::string& block, bool earliest) {
+  if (block.empty()) return std::nullopt;  // no whole line (and nothing for the parser to size its arrays by)
   CSortGpsArray samples;
   CPulseArray pulses;
   parser.ParseBuffer(reinterpret_cast<uint8_t*>(block.data()), block.size(), samples, pulses);
