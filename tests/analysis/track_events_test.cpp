@@ -157,7 +157,9 @@ TEST_F(TrackEventsTest, FuelUsedIsKnownOnlyWhereEveryMovingSampleHasAnEconomy) {
     ASSERT_EQ(trips.size(), 1u);
     EXPECT_EQ(trips[0].fillUps, c.fillUps);
     ASSERT_EQ(trips[0].fuelUsed.has_value(), c.fuel.has_value());
-    if (c.fuel) EXPECT_NEAR(*trips[0].fuelUsed, *c.fuel, 1e-6);
+    if (c.fuel) {
+      EXPECT_NEAR(*trips[0].fuelUsed, *c.fuel, 1e-6);
+    }
     // The first linked fill-up has nothing before it to measure an economy from.
     int fillUp = 0;
     for (const quorvan::TrackEvent& e : events) {

@@ -205,8 +205,11 @@ TEST_F(ExportCliTest, CsvAndJsonTablesReadBackEqualTheTablesShown) {
     EXPECT_EQ(csv, json);
     // Every header names its unit when the column holds a quantity.
     const std::vector<std::string> headers = Split(json[1], std::regex("\t"));
-    for (size_t c = 0; c < kinds.size(); ++c)
-      if (kinds[c] == "number" || kinds[c] == "integer") EXPECT_THAT(headers[c], HasSubstr("(")) << headers[c];
+    for (size_t c = 0; c < kinds.size(); ++c) {
+      if (kinds[c] == "number" || kinds[c] == "integer") {
+        EXPECT_THAT(headers[c], HasSubstr("(")) << headers[c];
+      }
+    }
     std::vector<std::vector<std::string>> shown;
     for (size_t i = 2; i < json.size(); ++i) {
       std::vector<std::string> cells = Split(json[i], std::regex("\t"));
