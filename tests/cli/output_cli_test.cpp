@@ -22,6 +22,8 @@ const std::vector<OutputCase> kCommandsThatPrint = {
     {"help", {"--help"}},
     {"track", {"track", "logs/20261214_081000.gog"}},
     {"report", {"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses", "logs/20261214_081000.gog"}},
+    {"trips", {"trips", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses", "--format", "json",
+               "logs/20261214_081000.gog"}},
     {"fuel list", {"fuel", "list", "--car", "0000"}},
     {"gis-build", {"gis-build", "--csv", "gis/tokyo_sample.csv", "--out", "built.gis"}},
     {"geocode", {"geocode", "35.6812", "139.7671", "--db", "Jp_addr_2011.gis"}},
