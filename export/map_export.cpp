@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <sstream>
+#include <string_view>
 
 #include "base/local_time.h"
 #include "export/export_file.h"
@@ -46,6 +47,23 @@ void AddText(pugi::xml_node parent, const char* name, const std::string& text) {
   parent.append_child(name).text().set(CleanUtf8(text, true).c_str());
 }
 
+// The document's declaration (UTF-8) and its root element.
+pugi::xml_node XmlRoot(pugi::xml_document& doc, const char* name) {
+  pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+  declaration.append_attribute("version") = "1.0";
+  declaration.append_attribute("encoding") = "UTF-8";
+  return doc.append_child(name);
+}
+
+// A waypoint or track point at p.
+pugi::xml_node AddGpxPoint(pugi::xml_node parent, const char* name, const MapPoint& p) {
+  pugi::xml_node point = parent.append_child(name);
+  point.append_attribute("lat") = Fixed(p.latitude, kDegreeDecimals).c_str();
+  point.append_attribute("lon") = Fixed(p.longitude, kDegreeDecimals).c_str();
+  if (p.utc) AddText(point, "time", UtcText(*p.utc));
+  return point;
+}
+
 std::string XmlText(const pugi::xml_document& doc) {
   std::ostringstream out;
   doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
@@ -61,6 +79,31 @@ void WriteJsonPosition(JsonWriter& json, const MapPoint& p) {
   json.Number(p.longitude, kDegreeDecimals);
   json.Number(p.latitude, kDegreeDecimals);
   json.EndArray();
+}
+
+void WriteJsonPoint(JsonWriter& json, const MapPoint& p) {
+  json.BeginObject();
+  json.Member("type", "Point");
+  json.Key("coordinates");
+  WriteJsonPosition(json, p);
+  json.EndObject();
+}
+
+// A member holding one value per position of the segment, in their order.
+template <typename WriteValue>
+void WritePerPosition(JsonWriter& json, std::string_view name, const std::vector<MapPoint>& segment,
+                      WriteValue write) {
+  json.Key(name);
+  json.BeginArray();
+  for (const MapPoint& p : segment) write(p);
+  json.EndArray();
+}
+
+// The opening of a feature, up to its geometry's key.
+void BeginFeature(JsonWriter& json) {
+  json.BeginObject();
+  json.Member("type", "Feature");
+  json.Key("geometry");
 }
 
 void WriteJsonTime(JsonWriter& json, const std::optional<int64_t>& utc) {
@@ -149,10 +192,7 @@ MapData BuildMapData(const EventInputs& in, const std::vector<TrackEvent>& event
 
 std::string MapGpx(const MapData& data) {
   pugi::xml_document doc;
-  pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
-  declaration.append_attribute("version") = "1.0";
-  declaration.append_attribute("encoding") = "UTF-8";
-  pugi::xml_node gpx = doc.append_child("gpx");
+  pugi::xml_node gpx = XmlRoot(doc, "gpx");
   gpx.append_attribute("version") = "1.1";
   gpx.append_attribute("creator") = kCreator;
   gpx.append_attribute("xmlns") = "http://www.topografix.com/GPX/1/1";
@@ -164,10 +204,7 @@ std::string MapGpx(const MapData& data) {
 
   for (const MapEvent& e : data.events) {
     if (!e.at) continue;  // a waypoint needs a position
-    pugi::xml_node wpt = gpx.append_child("wpt");
-    wpt.append_attribute("lat") = Fixed(e.at->latitude, kDegreeDecimals).c_str();
-    wpt.append_attribute("lon") = Fixed(e.at->longitude, kDegreeDecimals).c_str();
-    if (e.at->utc) AddText(wpt, "time", UtcText(*e.at->utc));
+    pugi::xml_node wpt = AddGpxPoint(gpx, "wpt", *e.at);
     AddText(wpt, "name", e.title);
     if (!e.address.empty()) AddText(wpt, "cmt", e.address);
     AddText(wpt, "desc", e.description);
@@ -179,11 +216,7 @@ std::string MapGpx(const MapData& data) {
     for (const std::vector<MapPoint>& segment : data.segments) {
       pugi::xml_node seg = trk.append_child("trkseg");
       for (const MapPoint& p : segment) {
-        pugi::xml_node pt = seg.append_child("trkpt");
-        pt.append_attribute("lat") = Fixed(p.latitude, kDegreeDecimals).c_str();
-        pt.append_attribute("lon") = Fixed(p.longitude, kDegreeDecimals).c_str();
-        if (p.utc) AddText(pt, "time", UtcText(*p.utc));
-        pugi::xml_node ext = pt.append_child("extensions");
+        pugi::xml_node ext = AddGpxPoint(seg, "trkpt", p).append_child("extensions");
         AddText(ext, "qv:speed", Fixed(p.speedKmh * kMetresPerSecondPerKmh, 2));  // metres per second
         AddText(ext, "qv:course", Fixed(p.course, 1));
       }
@@ -194,10 +227,7 @@ std::string MapGpx(const MapData& data) {
 
 std::string MapKml(const MapData& data) {
   pugi::xml_document doc;
-  pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
-  declaration.append_attribute("version") = "1.0";
-  declaration.append_attribute("encoding") = "UTF-8";
-  pugi::xml_node kml = doc.append_child("kml");
+  pugi::xml_node kml = XmlRoot(doc, "kml");
   kml.append_attribute("xmlns") = "http://www.opengis.net/kml/2.2";
   pugi::xml_node document = kml.append_child("Document");
   AddText(document, "name", Title(data));
@@ -259,52 +289,30 @@ std::string MapGeoJson(const MapData& data) {
   json.BeginArray();
   for (size_t k = 0; k < data.segments.size(); ++k) {
     const std::vector<MapPoint>& segment = data.segments[k];
-    json.BeginObject();
-    json.Member("type", "Feature");
-    json.Key("geometry");
-    json.BeginObject();
+    BeginFeature(json);
+    // A line needs two positions; a segment of one is a point.
     if (segment.size() > 1) {
+      json.BeginObject();
       json.Member("type", "LineString");
-      json.Key("coordinates");
-      json.BeginArray();
-      for (const MapPoint& p : segment) WriteJsonPosition(json, p);
-      json.EndArray();
+      WritePerPosition(json, "coordinates", segment, [&](const MapPoint& p) { WriteJsonPosition(json, p); });
+      json.EndObject();
     } else {
-      json.Member("type", "Point");
-      json.Key("coordinates");
-      WriteJsonPosition(json, segment.front());
+      WriteJsonPoint(json, segment.front());
     }
-    json.EndObject();
     json.Key("properties");
     json.BeginObject();
     json.Member("kind", "track");
     json.Member("segment", static_cast<int64_t>(k + 1));
-    // One entry per position, in the order of the coordinates.
-    json.Key("times");
-    json.BeginArray();
-    for (const MapPoint& p : segment) WriteJsonTime(json, p.utc);
-    json.EndArray();
-    json.Key("speeds_kmh");
-    json.BeginArray();
-    for (const MapPoint& p : segment) json.Number(p.speedKmh, 2);
-    json.EndArray();
-    json.Key("courses");
-    json.BeginArray();
-    for (const MapPoint& p : segment) json.Number(p.course, 1);
-    json.EndArray();
+    WritePerPosition(json, "times", segment, [&](const MapPoint& p) { WriteJsonTime(json, p.utc); });
+    WritePerPosition(json, "speeds_kmh", segment, [&](const MapPoint& p) { json.Number(p.speedKmh, 2); });
+    WritePerPosition(json, "courses", segment, [&](const MapPoint& p) { json.Number(p.course, 1); });
     json.EndObject();
     json.EndObject();
   }
   for (const MapEvent& e : data.events) {
-    json.BeginObject();
-    json.Member("type", "Feature");
-    json.Key("geometry");
+    BeginFeature(json);
     if (e.at) {
-      json.BeginObject();
-      json.Member("type", "Point");
-      json.Key("coordinates");
-      WriteJsonPosition(json, *e.at);
-      json.EndObject();
+      WriteJsonPoint(json, *e.at);
     } else {
       json.Null();  // an event whose sample has no position of its own
     }
