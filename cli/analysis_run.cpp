@@ -8,18 +8,20 @@
 #include "acquisition/log_parser.h"
 #include "acquisition/log_selection.h"
 #include "base/calendar_text.h"
+#include "base/file_read.h"
 #include "base/local_time.h"
 #include "cli/cli_support.h"
 #include "session/load_pipeline.h"
 
 namespace cli {
 
-const std::vector<OptionSpec>& AnalysisOptionSpecs() {
-  static const std::vector<OptionSpec> specs = {{"from", OptionKind::Value, "a date"},
-                                                {"to", OptionKind::Value, "a date"},
-                                                {"car", OptionKind::Value, "a text"},
-                                                kMaskOption,
-                                                {"no-addresses", OptionKind::Flag}};
+std::vector<OptionSpec> AnalysisOptionSpecs(std::initializer_list<OptionSpec> own) {
+  std::vector<OptionSpec> specs = {{"from", OptionKind::Value, "a date"},
+                                   {"to", OptionKind::Value, "a date"},
+                                   {"car", OptionKind::Value, "a text"},
+                                   kMaskOption,
+                                   {"no-addresses", OptionKind::Flag}};
+  specs.insert(specs.end(), own);
   return specs;
 }
 
@@ -34,6 +36,10 @@ const char kAnalysisOptionsHelp[] =
     "  LOG...           any number of logs; a directory stands for the logs in it\n"
     "                   (known by their content). Logs whose first and last times\n"
     "                   lie outside the range are not read beyond those times.\n";
+
+const char kOutputOverInputHelp[] =
+    "An output over a log or over a file Config.ini names is refused before the\n"
+    "run, as a bad argument.\n";
 
 std::optional<int64_t> ParseRangeTime(const std::string& text, bool rangeEnd) {
   const size_t t = text.find('T');
@@ -77,36 +83,51 @@ namespace {
 constexpr int64_t kAllTimeStart = 0;
 constexpr int64_t kAllTimeEnd = 4102444799;  // 2099-12-31
 
-// The logs the range needs, of all those the arguments name; fills in a
+// The logs the range needs, of the logs the arguments name; fills in a
 // range that was not given.
 std::vector<std::string> LogsForRange(const Invocation& invocation, const AnalysisOptions& o,
-                                      const CMP4TextParser& parser, int64_t& from, int64_t& to) {
-  const quorvan::LogArguments expanded = quorvan::ExpandLogArguments(o.logs, parser);
-  for (const std::string& e : expanded.errors) invocation.Say(e);
+                                      const std::vector<std::string>& logs, const CMP4TextParser& parser,
+                                      int64_t& from, int64_t& to) {
   std::vector<std::optional<quorvan::LogSpan>> spans;
-  for (const std::string& path : expanded.paths) spans.push_back(quorvan::ReadLogEnds(path, parser));
+  for (const std::string& path : logs) spans.push_back(quorvan::ReadLogEnds(path, parser));
   if (!o.from) {
     from = kAllTimeStart;
     to = kAllTimeEnd;
     std::optional<quorvan::LogSpan> all;
     for (const auto& span : spans) {
-      if (!span) return expanded.paths;
+      if (!span) return logs;
       all = all ? quorvan::LogSpan{std::min(all->first, span->first), std::max(all->last, span->last)} : *span;
     }
     if (all) {
       from = all->first;
       to = all->last;
     }
-    return expanded.paths;
+    return logs;
   }
   from = *o.from;
   to = *o.to;
   std::vector<std::string> selected;
-  for (size_t i : quorvan::SelectLogsForRange(spans, from, to)) selected.push_back(expanded.paths[i]);
-  if (selected.size() != expanded.paths.size())
-    invocation.Say(std::to_string(selected.size()) + " of " + std::to_string(expanded.paths.size()) +
+  for (size_t i : quorvan::SelectLogsForRange(spans, from, to)) selected.push_back(logs[i]);
+  if (selected.size() != logs.size())
+    invocation.Say(std::to_string(selected.size()) + " of " + std::to_string(logs.size()) +
                    " logs read for the range");
   return selected;
+}
+
+// Returns 0, or the exit code after naming the first output that would
+// overwrite one of the run's inputs.
+int RefuseOutputsOverInputs(const Invocation& invocation, const AnalysisSession& session,
+                            const std::vector<std::string>& logs, const std::vector<std::string>& outputs) {
+  for (const std::string& output : outputs) {
+    std::optional<std::string> input = SessionInputAt(session, output);
+    for (size_t i = 0; !input && i < logs.size(); ++i)
+      if (quorvan::IsSameFile(output, logs[i])) input = "the GPS log " + logs[i];
+    if (input) {
+      invocation.Say("cannot write " + output + ": it is " + *input + ", which the analysis reads");
+      return kExitBadArguments;
+    }
+  }
+  return kExitDone;
 }
 
 // The files without which a run's tables would be wrong rather than empty:
@@ -138,22 +159,35 @@ int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
 
 }  // namespace
 
-int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o, AnalysisSession& session,
-                       Notifier& notifier, CliRunObserver& observer, std::optional<CMP4TextParser>& parser) {
+int ReadTableFormat(const Invocation& invocation, std::optional<quorvan::TableFormat>& format) {
+  const std::optional<std::string> text = invocation.Options().Value("format");
+  if (!text) return kExitDone;
+  if (*text != "csv" && *text != "json") return invocation.UsageError("--format takes csv or json");
+  format = *text == "csv" ? quorvan::TableFormat::Csv : quorvan::TableFormat::Json;
+  return kExitDone;
+}
+
+int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o,
+                       const std::vector<std::string>& outputs, CommandRun& run) {
   const auto mask = ResolveLogMask(invocation);
   if (!mask) return kExitBadArguments;
   if (o.from && o.to && *o.to < *o.from) return invocation.Failure("the range ends before it starts");
   if (const int missing = CheckFilesOfTheRun(invocation, o.addresses)) return missing;
-  OpenSession(session, invocation.ConfigDirectory(), notifier, {}, CDBManager::Access::ReadOnly);
-  parser.emplace(*mask);
-  session.recordings = LogsForRange(invocation, o, *parser, session.rangeStart, session.rangeEnd);
+  AnalysisSession& session = run.session;
+  OpenSession(session, invocation.ConfigDirectory(), run.notifier, {}, CDBManager::Access::ReadOnly);
+  const CMP4TextParser& parser = run.parser.emplace(*mask);
+  const quorvan::LogArguments logs = quorvan::ExpandLogArguments(o.logs, parser);
+  for (const std::string& e : logs.errors) invocation.Say(e);
+  if (const int refused = RefuseOutputsOverInputs(invocation, session, logs.paths, outputs)) return refused;
+  session.recordings = LogsForRange(invocation, o, logs.paths, parser, session.rangeStart, session.rangeEnd);
   session.carInfo = o.car;
   session.addressesToCome = o.addresses;
   if (session.recordings.empty()) return invocation.Failure("no log could be read");
   CancelRunOnInterrupt();
-  RunArguments run;
-  run.lookupAddresses = o.addresses;
-  if (RunAnalysis(session, run, *parser, observer) == RunOutcome::Cancelled) return invocation.Failure("cancelled");
+  RunArguments args;
+  args.lookupAddresses = o.addresses;
+  if (RunAnalysis(session, args, parser, run.observer) == RunOutcome::Cancelled)
+    return invocation.Failure("cancelled");
   if (session.logsRead == 0) return invocation.Failure("no log could be read");
   if (session.logsWithSamples == 0) return invocation.Failure("no log gave a GPS sample");
   for (int tab = 0; tab < kReportTabCount; ++tab) ShowReportTab(session, tab);

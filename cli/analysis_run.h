@@ -4,16 +4,17 @@
 // any number of them), and the run itself, reading only the logs the range
 // needs.
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "acquisition/log_parser.h"
+#include "base/notifier.h"
 #include "cli/command_table.h"
 #include "cli/run_progress.h"
+#include "export/table_files.h"
 #include "session/analysis_session.h"
-
-class Notifier;
 
 namespace cli {
 
@@ -25,9 +26,12 @@ struct AnalysisOptions {
 };
 
 // The option specs every analysing command takes (--from, --to, --car,
-// --mask, --no-addresses), and the lines of its help about them and the logs.
-const std::vector<OptionSpec>& AnalysisOptionSpecs();
+// --mask, --no-addresses) followed by the command's own, and the lines of its
+// help about the shared ones and the logs.
+std::vector<OptionSpec> AnalysisOptionSpecs(std::initializer_list<OptionSpec> own);
 extern const char kAnalysisOptionsHelp[];
+// The help's line about outputs that would overwrite an input.
+extern const char kOutputOverInputHelp[];
 
 // YYYY-MM-DD[THH:MM[:SS]]. Without a time the range starts at 00:00:00 and
 // ends at 23:59:59; an end given to the minute takes in that whole minute.
@@ -38,15 +42,28 @@ std::optional<int64_t> ParseRangeTime(const std::string& text, bool rangeEnd);
 // after saying why.
 int ReadAnalysisOptions(const Invocation& invocation, AnalysisOptions& options, bool rangeRequired = true);
 
+// --format csv|json, when given. Returns 0 or the exit code after saying why.
+int ReadTableFormat(const Invocation& invocation, std::optional<quorvan::TableFormat>& format);
+
+// One analysing command's run, and what the writing after it needs.
+struct CommandRun {
+  StderrNotifier notifier;
+  AnalysisSession session;
+  CliRunObserver observer;
+  std::optional<CMP4TextParser> parser;  // made with the command's mask, for the runs that follow
+};
+
 // One whole analysis run as the Play command makes it (over all the logs'
 // time when no range was given), over the logs the range needs: directories
 // expanded, logs outside the range left after reading their two ends (a line
 // on standard error says how many were read). The session opens its fuel
-// store read-only. Progress on standard error, Ctrl-C cancels. parser is
-// given back made with the command's mask, for the runs that follow (the
-// spreadsheet report's). Returns 0 when the session holds the run's results,
-// else the exit code.
-int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& options, AnalysisSession& session,
-                       Notifier& notifier, CliRunObserver& observer, std::optional<CMP4TextParser>& parser);
+// store read-only. Before anything is read, every path of outputs that leads
+// to a file the analysis reads (Config.ini and the files it names, or any log
+// the arguments name, whether the range needs it or not) is refused: writing
+// it would destroy what the next run needs. Progress on standard error,
+// Ctrl-C cancels. Returns 0 when the session holds the run's results, else
+// the exit code.
+int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& options,
+                       const std::vector<std::string>& outputs, CommandRun& run);
 
 }  // namespace cli

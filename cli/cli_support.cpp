@@ -30,15 +30,14 @@ std::optional<uint8_t> ResolveLogMask(const Invocation& invocation) {
   return mask;
 }
 
-}  // namespace cli
-
-namespace cli {
 namespace {
+
 size_t DisplayWidth(const std::string& text) {
   size_t width = 0;
   for (unsigned char c : text) width += (c & 0xC0) != 0x80;
   return width;
 }
+
 }  // namespace
 
 TextRows GridRows(const ReportGrid& grid) {

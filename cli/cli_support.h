@@ -8,6 +8,11 @@
 #include "app/config/config_setup.h"
 #include "cli/command_table.h"
 
+class ReportGrid;
+namespace quorvan {
+struct DataTable;
+}
+
 namespace cli {
 
 // --mask: the byte the logs are masked with.
@@ -20,15 +25,6 @@ CIniConfigSetup ReadConfig(const Invocation& invocation);
 // default. Returns nothing when a given value is not a mask, after saying why
 // with the command's usage line (a bad argument).
 std::optional<uint8_t> ResolveLogMask(const Invocation& invocation);
-
-}  // namespace cli
-
-class ReportGrid;
-namespace quorvan {
-struct DataTable;
-}
-
-namespace cli {
 
 using TextRows = std::vector<std::vector<std::string>>;
 

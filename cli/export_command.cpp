@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "acquisition/log_parser.h"
-#include "base/notifier.h"
 #include "cli/analysis_run.h"
 #include "cli/cli_support.h"
 #include "cli/commands.h"
@@ -24,7 +22,7 @@ const char kHelpHead[] =
     "and braking (with the change of speed), over-speed start and end (with the\n"
     "top speed) and fill-up (with quantity and economy), each with its address\n"
     "when the address database is there. Without --from and --to the range is\n"
-    "all of the logs.\n"
+    "all of the logs. Log paths and FILE are taken from where the command runs.\n"
     "\n"
     "  --gpx FILE       GPX 1.1; speed (m/s) and course of each point as extensions\n"
     "  --kml FILE       KML 2.2\n"
@@ -35,7 +33,7 @@ const char kHelpTail[] =
     "\n"
     "Progress goes to standard error; Ctrl-C cancels the run.\n";
 
-const std::string kHelp = std::string(kHelpHead) + kAnalysisOptionsHelp + kHelpTail;
+const std::string kHelp = std::string(kHelpHead) + kAnalysisOptionsHelp + kHelpTail + kOutputOverInputHelp;
 
 int RunExport(const Invocation& invocation) {
   std::vector<std::pair<quorvan::MapFormat, std::string>> outputs;
@@ -46,29 +44,21 @@ int RunExport(const Invocation& invocation) {
   if (outputs.empty()) return invocation.UsageError("give at least one of --gpx, --kml, --geojson");
   AnalysisOptions options;
   if (const int bad = ReadAnalysisOptions(invocation, options, false)) return bad;
+  std::vector<std::string> paths;
+  for (const auto& output : outputs) paths.push_back(output.second);
 
-  StderrNotifier notifier;
-  AnalysisSession session;
-  CliRunObserver observer;
-  std::optional<CMP4TextParser> parser;
-  if (const int failed = RunCommandAnalysis(invocation, options, session, notifier, observer, parser)) return failed;
-  const quorvan::EventInputs in = SessionEventInputs(session);
+  CommandRun run;
+  if (const int failed = RunCommandAnalysis(invocation, options, paths, run)) return failed;
+  const quorvan::EventInputs in = SessionEventInputs(run.session);
   const std::vector<quorvan::TrackEvent> events = quorvan::BuildTrackEvents(in);
-  if (options.addresses) ResolveEventAddresses(session, events, observer);
-  const quorvan::MapData data = quorvan::BuildMapData(in, events, SessionExportContext(session));
+  if (options.addresses) ResolveEventAddresses(run.session, events, run.observer);
+  const quorvan::MapData data = quorvan::BuildMapData(in, events, SessionExportContext(run.session));
   for (const auto& [format, path] : outputs) {
     std::string error;
     if (!quorvan::WriteMapFile(path, data, format, &error)) return invocation.Failure(error);
+    invocation.Say("wrote " + path);
   }
   return kExitDone;
-}
-
-std::vector<OptionSpec> ExportOptionSpecs() {
-  std::vector<OptionSpec> specs = AnalysisOptionSpecs();
-  specs.insert(specs.end(), {{"gpx", OptionKind::Value, "a file"},
-                             {"kml", OptionKind::Value, "a file"},
-                             {"geojson", OptionKind::Value, "a file"}});
-  return specs;
 }
 
 }  // namespace
@@ -80,7 +70,9 @@ const Subcommand& ExportSubcommand() {
       .usage = "export (--gpx FILE | --kml FILE | --geojson FILE)... [--from YYYY-MM-DD[THH:MM[:SS]]\n"
                "                      --to YYYY-MM-DD[THH:MM[:SS]]] [--car TEXT] [--mask 0xNN] [--no-addresses] LOG...",
       .help = kHelp,
-      .options = ExportOptionSpecs(),
+      .options = AnalysisOptionSpecs({{"gpx", OptionKind::Value, "a file"},
+                                      {"kml", OptionKind::Value, "a file"},
+                                      {"geojson", OptionKind::Value, "a file"}}),
       .readsConfig = true,
       .run = RunExport,
   };

@@ -57,7 +57,10 @@ const char kHelpTail[] =
     "Progress goes to standard error; Ctrl-C cancels the run. A cancelled run,\n"
     "and a run in which no log yielded a sample, fail.\n";
 
-const std::string kHelp = std::string(kHelpHead) + kAnalysisOptionsHelp + kHelpTail;
+const std::string kHelp = std::string(kHelpHead) + kAnalysisOptionsHelp + kHelpTail + kOutputOverInputHelp;
+
+// The extension of the UTF-16 text export's files.
+constexpr char kCsvExtension[] = "csv";
 
 struct ReportOptions {
   AnalysisOptions analysis;
@@ -75,10 +78,7 @@ int ReadOptions(const Invocation& invocation, ReportOptions& o) {
   o.csvDir = options.Value("csv");
   o.outDir = options.Value("out");
   o.xlsm = options.Value("xlsm");
-  if (const std::optional<std::string> format = options.Value("format")) {
-    if (*format != "csv" && *format != "json") return invocation.UsageError("--format takes csv or json");
-    o.format = *format == "csv" ? quorvan::TableFormat::Csv : quorvan::TableFormat::Json;
-  }
+  if (const int bad = ReadTableFormat(invocation, o.format)) return bad;
   for (const std::string& v : options.Values("form")) {
     if (v.find('=') == std::string::npos) return invocation.UsageError("--form needs KEY=VALUE");
     o.form.emplace_back(v.substr(0, v.find('=')), v.substr(v.find('=') + 1));
@@ -93,7 +93,7 @@ int WriteCsvFiles(const Invocation& invocation, AnalysisSession& session, const 
   std::filesystem::create_directories(dir, ec);
   if (ec) return invocation.Failure("cannot make the directory " + dir + ": " + ec.message());
   for (int tab = 0; tab < kReportTabCount; ++tab) {
-    const std::string path = dir + "/" + quorvan::ReportTableName(tab) + ".csv";
+    const std::string path = quorvan::ReportTableFile(dir, tab, kCsvExtension);
     std::string error;
     const RuleCaption& captions = session.ruleCaptions[static_cast<size_t>(tab)];
     if (!WriteTextExport(path, session.reports.grids[tab], ReportTitle(session, tab), captions.rule, captions.dates,
@@ -174,37 +174,36 @@ int WriteWorkbook(const Invocation& invocation, AnalysisSession& session, const 
   return kExitDone;
 }
 
+// Every file the report writes: the tables and the workbook.
+std::vector<std::string> ReportOutputs(const ReportOptions& o) {
+  std::vector<std::string> outputs;
+  for (int tab = 0; tab < kReportTabCount; ++tab) {
+    if (o.csvDir) outputs.push_back(quorvan::ReportTableFile(*o.csvDir, tab, kCsvExtension));
+    if (o.format) outputs.push_back(quorvan::ReportTableFile(*o.outDir, tab, quorvan::TableFormatExtension(*o.format)));
+  }
+  if (o.xlsm) outputs.push_back(*o.xlsm);
+  return outputs;
+}
+
 int RunReport(const Invocation& invocation) {
   ReportOptions options;
   if (const int stop = ReadOptions(invocation, options)) return stop;
-  StderrNotifier notifier;
-  AnalysisSession session;
-  CliRunObserver observer;
-  std::optional<CMP4TextParser> parser;
-  if (const int failed = RunCommandAnalysis(invocation, options.analysis, session, notifier, observer, parser))
-    return failed;
+  CommandRun run;
+  if (const int failed = RunCommandAnalysis(invocation, options.analysis, ReportOutputs(options), run)) return failed;
+  AnalysisSession& session = run.session;
   if (options.csvDir) {
     if (const int failed = WriteCsvFiles(invocation, session, *options.csvDir)) return failed;
   }
   if (options.format) {
     std::string error;
     if (!WriteReportTables(session, *options.outDir, *options.format, &error)) return invocation.Failure(error);
+    invocation.Say("wrote " + std::to_string(kReportTabCount) + " tables into " + *options.outDir);
   }
   if (!options.csvDir && !options.format) PrintAligned(GridRows(session.reports.grids[TAB_SUMMARY]));
-  return options.xlsm ? WriteWorkbook(invocation, session, options, *parser, observer) : kExitDone;
+  return options.xlsm ? WriteWorkbook(invocation, session, options, *run.parser, run.observer) : kExitDone;
 }
 
 }  // namespace
-
-std::vector<OptionSpec> ReportOptionSpecs() {
-  std::vector<OptionSpec> specs = AnalysisOptionSpecs();
-  specs.insert(specs.end(), {{"csv", OptionKind::Value, "a directory"},
-                             {"format", OptionKind::Value, "csv or json"},
-                             {"out", OptionKind::Value, "a directory"},
-                             {"xlsm", OptionKind::Value, "a file"},
-                             {"form", OptionKind::Repeated, "KEY=VALUE"}});
-  return specs;
-}
 
 const Subcommand& ReportSubcommand() {
   static const Subcommand command{
@@ -214,7 +213,11 @@ const Subcommand& ReportSubcommand() {
                "                      [--no-addresses] [--csv DIR] [--format csv|json --out DIR]\n"
                "                      [--xlsm FILE [--form KEY=VALUE]...] LOG...",
       .help = kHelp,
-      .options = ReportOptionSpecs(),
+      .options = AnalysisOptionSpecs({{"csv", OptionKind::Value, "a directory"},
+                                      {"format", OptionKind::Value, "csv or json"},
+                                      {"out", OptionKind::Value, "a directory"},
+                                      {"xlsm", OptionKind::Value, "a file"},
+                                      {"form", OptionKind::Repeated, "KEY=VALUE"}}),
       .readsConfig = true,
       .run = RunReport,
   };

@@ -3,12 +3,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "acquisition/log_parser.h"
-#include "base/notifier.h"
 #include "cli/analysis_run.h"
 #include "cli/cli_support.h"
 #include "cli/commands.h"
-#include "export/export_file.h"
 #include "session/report_exports.h"
 
 namespace cli {
@@ -20,7 +17,8 @@ const char kHelpHead[] =
     "range, where and when it started and ended, its duration, distance, top and\n"
     "mean speed, its idle time (stops shorter than the parking time), how many\n"
     "stops, sudden accelerations and brakings, over-speed stretches and fill-ups\n"
-    "it holds, and the fuel it used where the fuel economy is known.\n"
+    "it holds, and the fuel it used where the fuel economy is known. Log paths\n"
+    "and --out are taken from where the command runs.\n"
     "\n";
 
 const char kHelpTail[] =
@@ -30,45 +28,35 @@ const char kHelpTail[] =
     "\n"
     "Progress goes to standard error; Ctrl-C cancels the run.\n";
 
-const std::string kHelp = std::string(kHelpHead) + kAnalysisOptionsHelp + kHelpTail;
+const std::string kHelp = std::string(kHelpHead) + kAnalysisOptionsHelp + kHelpTail + kOutputOverInputHelp;
 
 int RunTrips(const Invocation& invocation) {
   AnalysisOptions options;
   if (const int bad = ReadAnalysisOptions(invocation, options)) return bad;
   std::optional<quorvan::TableFormat> format;
-  if (const std::optional<std::string> text = invocation.Options().Value("format")) {
-    if (*text != "csv" && *text != "json") return invocation.UsageError("--format takes csv or json");
-    format = *text == "csv" ? quorvan::TableFormat::Csv : quorvan::TableFormat::Json;
-  }
+  if (const int bad = ReadTableFormat(invocation, format)) return bad;
   const std::optional<std::string> out = invocation.Options().Value("out");
   if (out && !format) return invocation.UsageError("--out goes with --format");
 
-  StderrNotifier notifier;
-  AnalysisSession session;
-  CliRunObserver observer;
-  std::optional<CMP4TextParser> parser;
-  if (const int failed = RunCommandAnalysis(invocation, options, session, notifier, observer, parser)) return failed;
-  const quorvan::DataTable table = SessionTripTable(session);
+  CommandRun run;
+  if (const int failed = RunCommandAnalysis(invocation, options, out ? std::vector{*out} : std::vector<std::string>{},
+                                            run))
+    return failed;
+  const quorvan::DataTable table = SessionTripTable(run.session);
   if (!format) {
     PrintAligned(DataTableRows(table));
     return kExitDone;
   }
-  const quorvan::ExportContext context = SessionExportContext(session);
-  const std::string text =
-      *format == quorvan::TableFormat::Csv ? quorvan::TableCsv(table, context) : quorvan::TableJson(table, context);
-  if (!out) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+  const quorvan::ExportContext context = SessionExportContext(run.session);
+  if (out) {
+    std::string error;
+    if (!quorvan::WriteTableFile(*out, table, context, *format, &error)) return invocation.Failure(error);
+    invocation.Say("wrote " + *out);
     return kExitDone;
   }
-  std::string error;
-  if (!quorvan::SaveExportFile(*out, text, &error)) return invocation.Failure(error);
+  const std::string text = quorvan::TableText(table, context, *format);
+  std::fwrite(text.data(), 1, text.size(), stdout);
   return kExitDone;
-}
-
-std::vector<OptionSpec> TripsOptionSpecs() {
-  std::vector<OptionSpec> specs = AnalysisOptionSpecs();
-  specs.insert(specs.end(), {{"format", OptionKind::Value, "csv or json"}, {"out", OptionKind::Value, "a file"}});
-  return specs;
 }
 
 }  // namespace
@@ -80,7 +68,8 @@ const Subcommand& TripsSubcommand() {
       .usage = "trips --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]] [--car TEXT] [--mask 0xNN]\n"
                "                     [--no-addresses] [--format csv|json [--out FILE]] LOG...",
       .help = kHelp,
-      .options = TripsOptionSpecs(),
+      .options =
+          AnalysisOptionSpecs({{"format", OptionKind::Value, "csv or json"}, {"out", OptionKind::Value, "a file"}}),
       .readsConfig = true,
       .run = RunTrips,
   };

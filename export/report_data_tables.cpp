@@ -85,6 +85,10 @@ std::string ReportTableName(int tab) {
   return tab >= 0 && tab < kReportTabCount ? kNames[tab] : "";
 }
 
+std::string ReportTableFile(const std::string& dir, int tab, const std::string& extension) {
+  return dir + "/" + ReportTableName(tab) + "." + extension;
+}
+
 DataTable ReportDataTable(int tab, const ReportGrid& grid, const AnalysisSettings& settings) {
   DataTable table;
   table.name = ReportTableName(tab);

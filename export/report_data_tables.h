@@ -16,6 +16,8 @@ namespace quorvan {
 // "drive", "parking", "acceleration", "braking", "overspeed", "fuel", "speed",
 // "summary" for tabs 0-7; empty for any other tab.
 std::string ReportTableName(int tab);
+// The file of tab's table in dir: dir/NAME.extension.
+std::string ReportTableFile(const std::string& dir, int tab, const std::string& extension);
 
 DataTable ReportDataTable(int tab, const ReportGrid& grid, const AnalysisSettings& settings);
 

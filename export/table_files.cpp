@@ -102,10 +102,13 @@ std::string TableJson(const DataTable& table, const ExportContext& context) {
   return json.Text();
 }
 
+std::string TableText(const DataTable& table, const ExportContext& context, TableFormat format) {
+  return format == TableFormat::Csv ? TableCsv(table, context) : TableJson(table, context);
+}
+
 bool WriteTableFile(const std::string& path, const DataTable& table, const ExportContext& context,
                     TableFormat format, std::string* error) {
-  return SaveExportFile(path, format == TableFormat::Csv ? TableCsv(table, context) : TableJson(table, context),
-                        error);
+  return SaveExportFile(path, TableText(table, context, format), error);
 }
 
 }  // namespace quorvan

@@ -22,6 +22,7 @@ const char* TableFormatExtension(TableFormat format);  // "csv", "json"
 
 std::string TableCsv(const DataTable& table, const ExportContext& context);
 std::string TableJson(const DataTable& table, const ExportContext& context);
+std::string TableText(const DataTable& table, const ExportContext& context, TableFormat format);
 
 // Writes the table in the format into path, replacing the file only once the
 // new one is complete. False, with the reason in error, when it cannot.

@@ -71,7 +71,7 @@ bool WriteReportTables(AnalysisSession& session, const std::string& dir, quorvan
   for (int tab = 0; tab < kReportTabCount; ++tab) {
     tables.BuildReport(tab, inputs);
     const quorvan::DataTable table = quorvan::ReportDataTable(tab, tables.grids[tab], session.settings);
-    const std::string path = dir + "/" + table.name + "." + quorvan::TableFormatExtension(format);
+    const std::string path = quorvan::ReportTableFile(dir, tab, quorvan::TableFormatExtension(format));
     if (!quorvan::WriteTableFile(path, table, context, format, error)) return false;
   }
   return true;

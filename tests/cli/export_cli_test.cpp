@@ -253,6 +253,40 @@ TEST_F(ExportCliTest, TripsReadTheSameInTheTerminalCsvAndJson) {
   EXPECT_THAT(terminal[1], HasSubstr("  37.95  "));
 }
 
+// An output over a file the analysis reads would leave the next run without
+// it: refused before the run, whether the range needs the log or not, and
+// through a link too.
+TEST_F(ExportCliTest, NoOutputIsWrittenOverAFileTheAnalysisReads) {
+  const std::vector<std::string> day = {"--no-addresses", "--from", "2026-12-14", "--to", "2026-12-14", "logs"};
+  fs::create_directory(File("tables"));
+  fs::create_symlink(File("logs/20261216_175500.gog"), File("tables/fuel.json"));
+  struct Case {
+    std::vector<std::string> args;
+    const char* target;
+    const char* inErr;
+  };
+  const Case cases[] = {
+      {{"export", "--gpx", "logs/20261216_080500.gog"}, "logs/20261216_080500.gog",
+       "it is the GPS log logs/20261216_080500.gog"},
+      {{"trips", "--format", "csv", "--out", "Config.ini"}, "Config.ini", "it is Config.ini"},
+      {{"report", "--format", "json", "--out", "tables"}, "logs/20261216_175500.gog",
+       "it is the GPS log logs/20261216_175500.gog"},
+      {{"report", "--xlsm", "logs/20261215_122500.gog"}, "logs/20261215_122500.gog",
+       "it is the GPS log logs/20261215_122500.gog"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), day.begin(), day.end());
+    const std::string before = ReadWholeFile(File(c.target));
+    const RunResult r = Quorvan(args);
+    EXPECT_EQ(r.status, 2) << ::testing::PrintToString(r);
+    EXPECT_THAT(r.err, HasSubstr(c.inErr));
+    EXPECT_THAT(r.err, HasSubstr("which the analysis reads"));
+    EXPECT_THAT(r.err, ::testing::Not(HasSubstr("Loading"))) << "refused before the run";
+    EXPECT_EQ(ReadWholeFile(File(c.target)), before) << c.target;
+  }
+}
+
 TEST_F(ExportCliTest, ADirectoryOfFortyLogsIsReadOnlyWhereTheDayNeedsIt) {
   bool ok = false;
   Output(std::string(QUORVAN_BIN_DIR) + "/quorvan_make_logs --days 14 --out '" + File("made") + "'", &ok);
