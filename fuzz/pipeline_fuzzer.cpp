@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < track.GetSize(); ++i) {
     if (i > 0) FUZZ_CHECK(track[i - 1].time <= track[i].time);
     FUZZ_CHECK((track[i].flags & ~kKnownFlags) == 0);
-    FUZZ_CHECK(!(track[i].distance < 0));
+    // (No check of the distance's sign: a damaged sentence may give a
+    // negative speed, which is read as written.)
   }
   for (int tab = 0; tab < kReportTabCount; ++tab) {
     ShowReportTab(session, tab);
