@@ -31,11 +31,14 @@ cmake --build build-fuzz --target fuzzers -j4
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 TZ=Asia/Tokyo
 mkdir -p build-fuzz/logs
 
-# run TARGET: fuzzes it for the time asked; its log goes to build-fuzz/logs.
+# run TARGET: fuzzes it for the time asked (a crash ends it sooner); its log
+# goes to build-fuzz/logs, the seconds it ran beside it.
 run() {
   mkdir -p "build-fuzz/corpus/$1" "build-fuzz/crashes/$1"
+  started=$(date +%s)
   "build-fuzz/fuzz/$1" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="build-fuzz/crashes/$1/" \
     "build-fuzz/corpus/$1" "fuzz/corpus/$1" >"build-fuzz/logs/$1.log" 2>&1 || true
+  echo $(($(date +%s) - started)) >"build-fuzz/logs/$1.seconds"
 }
 
 running=0
@@ -58,7 +61,7 @@ for target in $targets; do
     cp "$crash" "fuzz/corpus/$target/"
     crashes=$((crashes + 1))
   done
-  echo "$target: ${runs:-?} inputs in ${seconds}s, $crashes crash(es)"
+  echo "$target: ${runs:-?} inputs in $(cat "build-fuzz/logs/$target.seconds")s, $crashes crash(es)"
   [ "$crashes" -eq 0 ] || status=1
 done
 [ "$status" -eq 0 ] || echo "fuzz: crashes were copied into fuzz/corpus; see build-fuzz/logs and fix them"
