@@ -549,15 +549,16 @@ bool ExcelAutomation::OpenCopyOfWorkbook(const std::string& sourcePath, const st
   }
   // The source owns its copy: when the package is written, libzip shares
   // the unchanged start of it with the new package and frees it with that.
-  void* owned = std::malloc(bytes.empty() ? 1 : bytes.size());
-  if (!owned) {
+  // (An empty file has nothing to own, and is no package.)
+  void* owned = bytes.empty() ? nullptr : std::malloc(bytes.size());
+  if (!bytes.empty() && !owned) {
     notifier_.ShowMessage("Cannot open the workbook file " + sourcePath + ": not enough memory", MessageIcon::Error);
     return false;
   }
-  std::memcpy(owned, bytes.data(), bytes.size());
+  if (owned) std::memcpy(owned, bytes.data(), bytes.size());
   zip_error_t error;
   zip_error_init(&error);
-  package->source = zip_source_buffer_create(owned, bytes.size(), 1, &error);
+  package->source = zip_source_buffer_create(owned, bytes.size(), owned != nullptr, &error);
   if (!package->source) std::free(owned);
   if (package->source) {
     package->archive = zip_open_from_source(package->source, ZIP_CHECKCONS, &error);
