@@ -12,19 +12,19 @@ bool LooksLikeNegativeNumber(const std::string& arg) {
 }
 
 const OptionSpec* FindLong(std::span<const OptionSpec> specs, std::string_view name) {
-  for (const OptionSpec& spec : specs)
-    if (spec.name == name) return &spec;
+  for (const OptionSpec& option : specs)
+    if (option.name == name) return &option;
   return nullptr;
 }
 
 const OptionSpec* FindShort(std::span<const OptionSpec> specs, char name) {
-  for (const OptionSpec& spec : specs)
-    if (spec.shortName != 0 && spec.shortName == name) return &spec;
+  for (const OptionSpec& option : specs)
+    if (option.shortName != 0 && option.shortName == name) return &option;
   return nullptr;
 }
 
-std::string Needs(const OptionSpec& spec) {
-  return "--" + std::string(spec.name) + " needs " + std::string(spec.valueHint.empty() ? "a value" : spec.valueHint);
+std::string Needs(const OptionSpec& option) {
+  return "--" + std::string(option.name) + " needs " + std::string(option.valueHint.empty() ? "a value" : option.valueHint);
 }
 
 // A following argument that is itself one of the command's options is not
@@ -71,31 +71,31 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
       continue;
     }
 
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* option = nullptr;
     std::optional<std::string> inlineValue;
     if (isLong) {
       const size_t equals = arg.find('=');
       const std::string_view name = std::string_view(arg).substr(2, equals == std::string::npos ? arg.npos : equals - 2);
-      spec = FindLong(specs, name);
-      if (!spec) return "unknown option --" + std::string(name);
+      option = FindLong(specs, name);
+      if (!option) return "unknown option --" + std::string(name);
       if (equals != std::string::npos) inlineValue = arg.substr(equals + 1);
     } else {
-      spec = FindShort(specs, arg[1]);
-      if (!spec) return "unknown option " + arg.substr(0, 2);
+      option = FindShort(specs, arg[1]);
+      if (!option) return "unknown option " + arg.substr(0, 2);
       if (arg.size() > 2) inlineValue = arg.substr(2);
     }
 
-    std::vector<std::string>& values = parsed.values_[std::string(spec->name)];
-    if (spec->kind == OptionKind::Flag) {
-      if (inlineValue) return "--" + std::string(spec->name) + " takes no value";
+    std::vector<std::string>& values = parsed.values_[std::string(option->name)];
+    if (option->kind == OptionKind::Flag) {
+      if (inlineValue) return "--" + std::string(option->name) + " takes no value";
       values.emplace_back();
       continue;
     }
     if (!inlineValue) {
-      if (i + 1 >= args.size() || IsKnownOption(specs, args[i + 1])) return Needs(*spec);
+      if (i + 1 >= args.size() || IsKnownOption(specs, args[i + 1])) return Needs(*option);
       inlineValue = args[++i];
     }
-    if (spec->kind == OptionKind::Value && !values.empty()) return "--" + std::string(spec->name) + " given twice";
+    if (option->kind == OptionKind::Value && !values.empty()) return "--" + std::string(option->name) + " given twice";
     values.push_back(std::move(*inlineValue));
   }
   return std::nullopt;

@@ -378,14 +378,14 @@ def shown(expr, decimals):
     return 'IF(%s&""="","",IF(ISNUMBER(%s),FIXED(%s,%d,TRUE),%s&""))' % (expr, expr, expr, decimals, expr)
 
 
-def cell_value(spec, panel, row):
+def cell_value(column, panel, row):
     vr, vc = helper(panel, "vr", row), helper(panel, "vc", row)
-    kind = spec[0]
+    kind = column[0]
     if kind == "field":
-        return shown(value(spec[1], vr, vc), spec[2])
+        return shown(value(column[1], vr, vc), column[2])
     if kind == "pair":
-        return 'TRIM(%s&" "&%s)' % (shown(value(spec[1], vr, vc), None), shown(value(spec[2], vr, vc), None))
-    band, col, decimals = spec[1], spec[2], spec[3]
+        return 'TRIM(%s&" "&%s)' % (shown(value(column[1], vr, vc), None), shown(value(column[2], vr, vc), None))
+    band, col, decimals = column[1], column[2], column[3]
     tab = helper(panel, "tab", row)
     rows = tab_field("rows", tab)
     bands = tab_field("bands", tab)
@@ -468,15 +468,15 @@ def second_line(h):
     return 'IFERROR(MID(%s,FIND(CHAR(10),%s)+1,999),"")' % (h, h)
 
 
-def header_text(spec, tab):
+def header_text(column, tab):
     """The header text of a panel cell, with a line feed where its lines part."""
     raw = lambda col: area_ref(tab, 2 + col)  # noqa: E731
-    kind = spec[0]
+    kind = column[0]
     if kind == "field":
-        return raw(spec[1])
-    if kind == "band" and spec[1] > 0:
-        return raw(spec[2])
-    date, col = (spec[1], spec[2]) if kind == "pair" else (0, spec[2])
+        return raw(column[1])
+    if kind == "band" and column[1] > 0:
+        return raw(column[2])
+    date, col = (column[1], column[2]) if kind == "pair" else (0, column[2])
     if kind == "band" and col != 1:
         return raw(col)
     # A date and a time: "Date / Time", and the time's second line under it.
@@ -564,12 +564,12 @@ def tab_table_row(tab, panel_column_count):
 # The Report sheet
 
 def report_sheet(language):
-    spec = LANGUAGES[language]
-    labels = spec["labels"]
-    first, later = page_lines(spec["row"])
+    setup = LANGUAGES[language]
+    labels = setup["labels"]
+    first, later = page_lines(setup["row"])
     capacity = first + (PAGES - 1) * later
     last_row = FIRST_LINE_ROW + capacity - 1
-    styles = Styles(spec["font"], spec["size"])
+    styles = Styles(setup["font"], setup["size"])
     s = {
         "title": styles.cell(size=15, bold=True, color=INK, vertical="bottom"),
         "report_label": styles.cell(size=FORM_SIZE, color=INK, horizontal="right", vertical="bottom"),
@@ -579,8 +579,8 @@ def report_sheet(language):
         "rule": styles.cell(bottom=("medium", INK)),
         "label": styles.cell(size=FORM_SIZE, color=INK, fill=LABEL_FILL, box=("thin", RULE), shrink=True),
         "value": styles.cell(size=FORM_SIZE, box=("thin", RULE), shrink=True),
-        "left": styles.cell(size=spec["lines"], horizontal="left", shrink=True),
-        "right": styles.cell(size=spec["lines"], horizontal="right", shrink=True),
+        "left": styles.cell(size=setup["lines"], horizontal="left", shrink=True),
+        "right": styles.cell(size=setup["lines"], horizontal="right", shrink=True),
     }
     # Conditional formats of the lines, by kind: they must not overlap, as a
     # spreadsheet program applies only the first one that holds.
@@ -670,7 +670,7 @@ def report_sheet(language):
     shared = SharedFormulas()
     line_styles = {0: s["left"], 1: s["left"]}
     for r in range(FIRST_LINE_ROW, last_row + 1):
-        row_heights[r] = spec["row"]
+        row_heights[r] = setup["row"]
         for c in (LINE, PAGE, POS):
             line, page = "$%s%d" % (column_name(LINE), r), "$%s%d" % (column_name(PAGE), r)
             formula = {LINE: "ROW()-%d" % FIRST_LINE_ROW,
@@ -743,7 +743,7 @@ def report_sheet(language):
         '<headerFooter><oddFooter>%s</oddFooter></headerFooter>'
         '<rowBreaks count="%d" manualBreakCount="%d">%s</rowBreaks>'
         '</worksheet>') % (
-        NS_MAIN, NS_REL, column_name(LAST_HELPER), last_row, spec["row"], cols, "".join(sheet_rows),
+        NS_MAIN, NS_REL, column_name(LAST_HELPER), last_row, setup["row"], cols, "".join(sheet_rows),
         len(merges), "".join('<mergeCell ref="%s"/>' % m for m in merges), "".join(conditional), margins, footer,
         len(breaks), len(breaks), "".join('<brk id="%d" max="16383" man="1"/>' % b for b in breaks))
     return sheet, styles.xml(), layout_description(first, later, capacity)
@@ -878,8 +878,8 @@ def main():
     os.makedirs(directory, exist_ok=True)
     vba = vba_project.vba_project_bin()
     vba_project.check_vba_project(vba)
-    for language, spec in LANGUAGES.items():
-        write_template(language, os.path.join(directory, spec["file"]), vba)
+    for language, setup in LANGUAGES.items():
+        write_template(language, os.path.join(directory, setup["file"]), vba)
 
 
 if __name__ == "__main__":

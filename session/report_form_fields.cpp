@@ -60,9 +60,9 @@ int SkinKeyOf(int field) { return field >= 0 && field < kFieldCount ? kSpecs[fie
 Texts TextsOf(const ReportForm& form) {
   Texts texts;
   for (int f = 0; f < kFieldCount; ++f) {
-    const Spec& spec = kSpecs[f];
-    texts[static_cast<size_t>(f)] = spec.text     ? form.*spec.text
-                                    : spec.number ? std::to_string(form.*spec.number)
+    const Spec& field = kSpecs[f];
+    texts[static_cast<size_t>(f)] = field.text     ? form.*field.text
+                                    : field.number ? std::to_string(form.*field.number)
                                                   : std::to_string(form.startMeter);
   }
   return texts;
