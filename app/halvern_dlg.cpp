@@ -4,11 +4,13 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <QToolTip>
 #include <QWebEngineProfile>
 #include <QWindow>
 
@@ -598,13 +600,31 @@ void CHalvernDlg::mousePressEvent(QMouseEvent* event) {
     services_->OpenUrl(QUrl(titleUrl_));
     return;
   }
-  for (int tab = 0; tab < kReportTabCount; ++tab) {
-    if (!tabNormal_[tab].rect.contains(at)) continue;
+  if (const int tab = TabAt(at); tab >= 0) {
     // A click on the tab shown, or before anything was loaded, does nothing.
     if (tab != session_.currentTab) ShowReportTab(tab, session_.currentTab);
     return;
   }
   drag_.Press(*this, *event);
+}
+
+int CHalvernDlg::TabAt(const QPoint& at) const {
+  for (int tab = 0; tab < kReportTabCount; ++tab)
+    if (tabNormal_[tab].rect.contains(at)) return tab;
+  return -1;
+}
+
+// The tabs are painted, not widgets: the window tells what each one shows.
+bool CHalvernDlg::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QDialog::event(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const int tab = TabAt(help->pos());
+  const QString tip = tab < 0 ? QString() : QString::fromStdString(session_.skin.GetTip(IMG_DriveS_Main + tab));
+  if (tip.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(help->globalPos(), tip, this, tabNormal_[tab].rect);
+  return true;
 }
 
 void CHalvernDlg::mouseMoveEvent(QMouseEvent* event) {

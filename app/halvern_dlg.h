@@ -124,6 +124,7 @@ class CHalvernDlg : public QDialog {
   void ReportEnded(bool written);  // the spreadsheet report's run ended and its workbook was (or was not) written
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -135,6 +136,7 @@ class CHalvernDlg : public QDialog {
 
  private:
   void Initialise(const QString& baseDir);
+  int TabAt(const QPoint& at) const;  // -1 off every tab
   void ShapeWindow();
   void LoadPictures();
   void CreateFonts();

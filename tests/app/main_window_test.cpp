@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QDialog>
 #include <QtTest>
 
@@ -61,6 +62,10 @@ QStringList SampleLogs(const QString& data) {
 QString SkinText(const QString& data, const char* key) {
   const std::string value = ReadProfileString((data + "/skin/English.ini").toStdString(), "UI_TEXT", key, "", 2047);
   return QString::fromStdString(CSkinManager::ParseEntry(value).text);
+}
+
+QString SkinTip(const QString& data, const char* key) {
+  return QString::fromStdString(ReadProfileString((data + "/skin/English.ini").toStdString(), "UI_TIP", key, "", 2047));
 }
 
 QRect SkinImageRect(const QString& data, const char* key) {
@@ -187,6 +192,29 @@ class MainWindowTest : public QObject {
     QCOMPARE(services_.messages.size(), 2);
     QVERIFY(services_.messages[0].contains(QStringLiteral("fuel database")));
     QCOMPARE(services_.messages[1], QStringLiteral("Cannot find GIS database file.\nReinstall, please."));
+  }
+
+  // The buttons and the painted tabs tell what they do, in the skin's words.
+  void ButtonsAndTabsSayWhatTheyDo() {
+    auto window = Open();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->Button(BTN_Play).toolTip(), SkinTip(data_, "Play_Main"));
+    QCOMPARE(window->Button(BTN_Play).accessibleName(), SkinTip(data_, "Play_Main"));
+    QCOMPARE(window->Button(BTN_Close).toolTip(), SkinTip(data_, "Close_Main"));
+    auto tipAt = [&](const QPoint& at) {
+      QHelpEvent help(QEvent::ToolTip, at, window->mapToGlobal(at));
+      QApplication::sendEvent(window.get(), &help);
+    };
+    const char* const tabKeys[kReportTabCount] = {"DriveS_Main",     "ParkS_Main", "AccS_Main",    "BrakeS_Main",
+                                                  "OverSpeedS_Main", "OilS_Main",  "ExcelS_Main", "SummaryS_Main"};
+    for (int tab = 0; tab < kReportTabCount; ++tab) {
+      const QString tip = SkinTip(data_, tabKeys[tab]);
+      QVERIFY(!tip.isEmpty());
+      tipAt(window->TabRect(tab).center());
+      QTRY_COMPARE(QToolTip::text(), tip);
+    }
+    tipAt(window->TabRect(TAB_DRIVE).bottomLeft() + QPoint(0, 200));  // the page below the tabs
+    QTRY_VERIFY(!QToolTip::isVisible());
   }
 
   void TabsDoNothingBeforeARun() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,7 @@ bool IsButton(int key) {
       return false;
   }
 }
+bool IsTab(int key) { return key >= IMG_DriveS_Main && key <= IMG_SummaryS_Main; }
 bool InSettingDialog(int imageKey) { return imageKey >= IMG_BG_Setting && imageKey <= IMG_Save_Setting; }
 
 class ShippedSkinFilesTest : public ::testing::TestWithParam<const char*> {
@@ -226,6 +228,24 @@ TEST_P(ShippedSkinFilesTest, ButtonFramesDiffer) {
   }
 }
 
+// Every button and tab says what it does, in its own words: the tooltip and
+// the name screen readers say. Nothing else has a tip.
+TEST_P(ShippedSkinFilesTest, EveryButtonAndTabSaysWhatItDoes) {
+  std::map<std::string, std::string> seen;  // tip -> key
+  for (int key = 0; key < IMG_KEY_COUNT; ++key) {
+    SCOPED_TRACE(SkinImageKeyName(key));
+    const std::string tip = skin_.GetTip(key);
+    if (!IsButton(key) && !IsTab(key)) {
+      EXPECT_EQ(tip, "");
+      continue;
+    }
+    EXPECT_GE(tip.size(), 10u) << tip;
+    EXPECT_EQ(tip.find(SkinImageKeyName(key)), std::string::npos) << tip;
+    const auto [at, fresh] = seen.emplace(tip, SkinImageKeyName(key));
+    EXPECT_TRUE(fresh) << "the same tip as " << at->second << ": " << tip;
+  }
+}
+
 TEST_P(ShippedSkinFilesTest, MainWindowAreasStayInsideTheWindow) {
   const Area window = Image(IMG_BG_Main);
   EXPECT_EQ(window.x, 0);
@@ -295,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(Skins, ShippedSkinFilesTest, ::testing::ValuesIn(kSkins
                          [](const auto& info) { return std::string(info.param); });
 
 // Config.ini's SkinPath alone switches the language: both skins share the
-// image folder and the layout, and each language names its own bitmaps.
+// image folder and the layout, and each language names its own bitmaps and
+// words its own tips.
 TEST(ShippedSkinsTest, ShareTheLayoutAndKeepTheirOwnBitmaps) {
   CSkinManager skins[2];
   for (int i = 0; i < 2; ++i) {
@@ -310,6 +331,8 @@ TEST(ShippedSkinsTest, ShareTheLayoutAndKeepTheirOwnBitmaps) {
     ownBitmaps += en.text != ja.text;
   }
   EXPECT_GT(ownBitmaps, 20);
+  for (int key = 0; key < IMG_KEY_COUNT; ++key)
+    if (!skins[0].GetTip(key).empty()) EXPECT_NE(skins[0].GetTip(key), skins[1].GetTip(key)) << SkinImageKeyName(key);
   for (int key = 0; key < TXT_KEY_COUNT; ++key) {
     SkinEntry en = skins[0].GetEntry(SKIN_TEXT, key), ja = skins[1].GetEntry(SKIN_TEXT, key);
     EXPECT_EQ(std::vector({en.x, en.y, en.width, en.height}), std::vector({ja.x, ja.y, ja.width, ja.height}))

@@ -92,9 +92,36 @@ bool PositionOnly(int key) {
          (key >= TXT_XlsCompanyEdit && key <= TXT_XlsPassengerFirstEdit);
 }
 
+// A value the file gives back as written: one line, no blanks around it.
+bool OneLine(const std::string& text) {
+  return text.find_first_of("\r\n") == std::string::npos && (text.empty() || (text.front() != ' ' && text.back() != ' '));
+}
+// An entry's text also ends at a comma, and "\n" in it is a line break.
 bool Writable(const std::string& text) {
-  return text.find_first_of(",\r\n") == std::string::npos && text.find("\\n") == std::string::npos &&
-         (text.empty() || (text.front() != ' ' && text.back() != ' '));
+  return OneLine(text) && text.find(',') == std::string::npos && text.find("\\n") == std::string::npos;
+}
+
+bool HasTip(int imageKey) { return IsButton(imageKey) || (imageKey >= IMG_DriveS_Main && imageKey <= IMG_SummaryS_Main); }
+
+// What every button and tab does, for its tooltip and for screen readers.
+bool TipSection(const LanguageTexts& lang, std::string& text, std::string& error) {
+  text += "\n[UI_TIP]\n";
+  text += "\n" + Comment("What each button and tab does: its tooltip, and the name screen readers say.\n"
+                         "Keyed by the image key; a tab by its normal image.");
+  for (int key = 0; key < IMG_KEY_COUNT; ++key) {
+    auto found = lang.tips.find(key);
+    const std::string tip = found == lang.tips.end() ? std::string() : found->second;
+    if (tip.empty() != !HasTip(key)) {
+      error = lang.name + ": " + SkinImageKeyName(key) + (tip.empty() ? " has no tip" : " shows no tip");
+      return false;
+    }
+    if (!OneLine(tip)) {
+      error = lang.name + ": the tip of " + SkinImageKeyName(key) + " holds a line break or outer blanks";
+      return false;
+    }
+    if (!tip.empty()) text += std::string(SkinImageKeyName(key)) + "=" + tip + "\n";
+  }
+  return true;
 }
 
 }  // namespace
@@ -144,7 +171,7 @@ bool SkinFileText(const LanguageTexts& lang, std::string& text, std::string& err
     error = "not every text key has a group";
     return false;
   }
-  return true;
+  return TipSection(lang, text, error);
 }
 
 }  // namespace skingen

@@ -31,6 +31,9 @@ struct LanguageTexts {
   int bodyPixels = 13;    // painted labels
   int smallPixels = 12;   // painted hints, never below the language's smallest readable size
   std::map<int, std::string> keys;  // "UI_TEXT" key -> text
+  // "UI_TIP": what each image button and tab does, in a short sentence: the
+  // tooltip, and the name screen readers say. Tabs by their normal image key.
+  std::map<int, std::string> tips;
   PaintedTexts painted;
 };
 

@@ -95,6 +95,29 @@ LanguageTexts MakeEnglish() {
        "The report period must be from 1 minute up to 23 hours 59 minutes long. Check the start and end times."},
   };
   AddSharedTexts(t.keys);
+  t.tips = {
+      {IMG_Minimize_Main, "Minimise the window"},
+      {IMG_Close_Main, "Close Quorvan Analysis"},
+      {IMG_DriveS_Main, "Drives: when and where each one started and ended, and how far it went"},
+      {IMG_ParkS_Main, "Parking: where the vehicle stood, from when to when"},
+      {IMG_AccS_Main, "Sudden acceleration: when and where the speed rose sharply"},
+      {IMG_BrakeS_Main, "Sudden braking: when and where the speed dropped sharply"},
+      {IMG_OverSpeedS_Main, "Over-speed: stretches driven above the speed limit"},
+      {IMG_OilS_Main, "Fuel: the fill-ups and the fuel economy between them"},
+      {IMG_ExcelS_Main, "Report: the form for the Excel report of one day"},
+      {IMG_SummaryS_Main, "Summary: one row per drive, with its distance and events"},
+      {IMG_Print_Main, "Print the table shown"},
+      {IMG_Excel_Main, "Save the table shown as a tab-separated text file"},
+      {IMG_Setting_Main, "Change the limits for parking, sudden acceleration, braking and over-speed"},
+      {IMG_Viewer_Main, "Open the camera's video player"},
+      {IMG_Report_Main, "Write the Excel report of the day"},
+      {IMG_Browse_Main, "Choose the GPS logs to analyse (up to 20 files)"},
+      {IMG_Play_Main, "Analyse the chosen logs over the period"},
+      {IMG_Close_Setting, "Close without saving"},
+      {IMG_Cancel_Setting, "Cancel without changing anything"},
+      {IMG_Save_Setting, "Save the settings; logs already loaded are analysed again"},
+      {IMG_Save_Oil, "Save the changes to the fill-ups"},
+  };
 
   PaintedTexts& p = t.painted;
   const char* tabs[8] = {"Drive", "Parking", "Acceleration", "Braking", "Over-speed", "Fuel", "Report", "Summary"};

@@ -91,6 +91,29 @@ LanguageTexts MakeJapanese() {
        "レポートの期間は 1 分以上 23 時間 59 分以内にしてください。開始時刻と終了時刻を確認してください。"},
   };
   AddSharedTexts(t.keys);
+  t.tips = {
+      {IMG_Minimize_Main, "ウィンドウを最小化します"},
+      {IMG_Close_Main, "Quorvan Analysis を終了します"},
+      {IMG_DriveS_Main, "運行: 各運行の開始・終了の日時と場所、走行距離"},
+      {IMG_ParkS_Main, "駐停車: 停車した場所と時間"},
+      {IMG_AccS_Main, "急加速: 急に速度が上がった日時と場所"},
+      {IMG_BrakeS_Main, "急減速: 急に速度が下がった日時と場所"},
+      {IMG_OverSpeedS_Main, "速度超過: 制限速度を超えて走った区間"},
+      {IMG_OilS_Main, "給油: 給油記録と、給油から給油までの燃費"},
+      {IMG_ExcelS_Main, "帳票: 1 日分の Excel レポートの入力項目"},
+      {IMG_SummaryS_Main, "集計: 運行ごとの走行距離とイベント件数"},
+      {IMG_Print_Main, "表示中の表を印刷します"},
+      {IMG_Excel_Main, "表示中の表をタブ区切りのテキストファイルに保存します"},
+      {IMG_Setting_Main, "駐停車・急加速・急減速・速度超過の判定条件を変更します"},
+      {IMG_Viewer_Main, "カメラの動画プレーヤーを起動します"},
+      {IMG_Report_Main, "1 日分の Excel レポートを作成します"},
+      {IMG_Browse_Main, "解析する GPS ログを選びます (最大 20 ファイル)"},
+      {IMG_Play_Main, "選んだログを指定した期間で解析します"},
+      {IMG_Close_Setting, "保存せずに閉じます"},
+      {IMG_Cancel_Setting, "何も変更せずに取り消します"},
+      {IMG_Save_Setting, "設定を保存します (読み込み済みのログは解析し直します)"},
+      {IMG_Save_Oil, "給油記録の変更を保存します"},
+  };
 
   PaintedTexts& p = t.painted;
   const char* tabs[8] = {"運行", "駐停車", "急加速", "急減速", "速度超過", "給油", "帳票", "集計"};
