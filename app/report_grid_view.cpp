@@ -1,15 +1,36 @@
 #include "app/report_grid_view.h"
 
-#include "app/print/grid_cell_style.h"
-
 #include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
-constexpr int kTextMargin = 4;
 const QColor kLineColour(0xC8, 0xCE, 0xD6);
+
+GridHeadingLayout LayOutHeading(const QFontMetrics& metrics, const QString& text, int width, Qt::Alignment alignment) {
+  return LayOutGridHeading(metrics, text, width, alignment, ReportHeaderView::kMaxHeadingLines);
+}
+
+// The height a laid-out heading needs in its cell.
+int NeededHeight(const GridHeadingLayout& layout) {
+  return layout.height + (layout.wrapped ? 2 * kGridTextPadding : 0);
+}
+
+// The header cells of a table, each merge once by its top-left cell.
+std::vector<GridMerge> HeaderBlocks(const ReportGrid& grid) {
+  std::vector<GridMerge> blocks;
+  for (int r = 0; r < grid.GetFixedRowCount(); ++r)
+    for (int c = 0; c < grid.GetColumnCount(); ++c) {
+      GridMerge block{r, c, r, c};
+      grid.GetMergedRange(r, c, block);
+      if (block.firstRow == r && block.firstColumn == c) blocks.push_back(block);
+    }
+  return blocks;
+}
 }  // namespace
 
 ReportHeaderView::ReportHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
@@ -17,10 +38,15 @@ ReportHeaderView::ReportHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal
   setHighlightSections(false);
 }
 
+int ReportHeaderView::RowHeight(int row) const {
+  if (row >= 0 && row < static_cast<int>(rowHeights_.size())) return rowHeights_[static_cast<size_t>(row)];
+  const ReportGrid* grid = gridModel_ ? gridModel_->Grid() : nullptr;
+  return grid ? grid->GetRowHeight(row) : 0;
+}
+
 int ReportHeaderView::RowTop(int row) const {
   int top = 0;
-  const ReportGrid* grid = gridModel_ ? gridModel_->Grid() : nullptr;
-  for (int r = 0; grid && r < row; ++r) top += grid->GetRowHeight(r);
+  for (int r = 0; r < row; ++r) top += RowHeight(r);
   return top;
 }
 
@@ -31,32 +57,75 @@ QSize ReportHeaderView::sizeHint() const {
   return size;
 }
 
+QString ReportHeaderView::CellText(int row, int column) const {
+  const ReportGrid* grid = gridModel_ ? gridModel_->Grid() : nullptr;
+  return grid ? QString::fromStdString(grid->ItemTextRef(row, column)) : QString();
+}
+
+QFont ReportHeaderView::CellFont(int row, int column) const {
+  const ReportGrid* grid = gridModel_ ? gridModel_->Grid() : nullptr;
+  return grid ? ReportGridModel::CellFont(grid->GetItemFont(row, column), font()) : font();
+}
+
+bool ReportHeaderView::TextIsWhole(int row, int column, const QRect& cell) const {
+  const ReportGrid* grid = gridModel_ ? gridModel_->Grid() : nullptr;
+  if (!grid) return true;
+  const GridHeadingLayout layout =
+      LayOutHeading(QFontMetrics(CellFont(row, column)), CellText(row, column), cell.width() - 2 * kGridTextMargin,
+                    ReportGridModel::CellAlignment(grid->GetItemFormat(row, column)));
+  return layout.fits && NeededHeight(layout) <= cell.height();
+}
+
+// A heading that wraps makes the last row of its cell taller; cells ending
+// in the upper rows are fitted first, so a cell over two rows counts what
+// the upper row already gained.
+void ReportHeaderView::FitRows() {
+  rowHeights_.clear();
+  const ReportGrid* grid = gridModel_ ? gridModel_->Grid() : nullptr;
+  if (!grid) return;
+  const int rows = grid->GetFixedRowCount();
+  for (int r = 0; r < rows; ++r) rowHeights_.push_back(grid->GetRowHeight(r));
+  std::vector<GridMerge> blocks = HeaderBlocks(*grid);
+  std::stable_sort(blocks.begin(), blocks.end(),
+                   [](const GridMerge& a, const GridMerge& b) { return a.lastRow < b.lastRow; });
+  for (const GridMerge& block : blocks) {
+    const int lastRow = std::min(block.lastRow, rows - 1);
+    int width = 0;
+    for (int k = block.firstColumn; k <= block.lastColumn; ++k) width += sectionSize(k);
+    const GridHeadingLayout layout = LayOutHeading(QFontMetrics(CellFont(block.firstRow, block.firstColumn)),
+                                               CellText(block.firstRow, block.firstColumn), width - 2 * kGridTextMargin,
+                                               ReportGridModel::CellAlignment(
+                                                   grid->GetItemFormat(block.firstRow, block.firstColumn)));
+    if (!layout.wrapped || !layout.fits) continue;  // one line, or cut whatever the height
+    const int have = RowTop(lastRow + 1) - RowTop(block.firstRow);
+    if (NeededHeight(layout) > have) rowHeights_[static_cast<size_t>(lastRow)] += NeededHeight(layout) - have;
+  }
+}
+
 void ReportHeaderView::paintEvent(QPaintEvent*) {
   const ReportGrid* grid = gridModel_ ? gridModel_->Grid() : nullptr;
   if (!grid) return;
   QPainter painter(viewport());
   painter.fillRect(viewport()->rect(), HeaderColour());
-  const int rows = grid->GetFixedRowCount();
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < grid->GetColumnCount(); ++c) {
-      GridMerge block{r, c, r, c};
-      grid->GetMergedRange(r, c, block);
-      // A merge is drawn once, from its top-left cell.
-      if (block.firstRow != r || block.firstColumn != c) continue;
-      const QRect cell = BlockRect(block);
-      if (!cell.intersects(viewport()->rect())) continue;
-      const uint32_t colour = grid->GetItemBkColour(block.firstRow, block.firstColumn);
-      if (colour != kDefaultColour)
-        painter.fillRect(cell, GridCellColour(colour));
-      painter.setPen(kLineColour);
-      painter.drawLine(cell.topRight(), cell.bottomRight());
-      painter.drawLine(cell.bottomLeft(), cell.bottomRight());
-      painter.setPen(palette().color(QPalette::WindowText));
-      painter.setFont(ReportGridModel::CellFont(grid->GetItemFont(block.firstRow, block.firstColumn), font()));
-      const QRect textRect = cell.adjusted(kTextMargin, 0, -kTextMargin, 0);
-      const QString text = QString::fromStdString(grid->ItemTextRef(block.firstRow, block.firstColumn));
-      painter.drawText(textRect,
-                       int(ReportGridModel::CellAlignment(grid->GetItemFormat(block.firstRow, block.firstColumn))),
+  for (const GridMerge& block : HeaderBlocks(*grid)) {
+    const QRect cell = BlockRect(block);
+    if (!cell.intersects(viewport()->rect())) continue;
+    const int row = block.firstRow, column = block.firstColumn;
+    const uint32_t colour = grid->GetItemBkColour(row, column);
+    if (colour != kDefaultColour) painter.fillRect(cell, GridCellColour(colour));
+    painter.setPen(kLineColour);
+    painter.drawLine(cell.topRight(), cell.bottomRight());
+    painter.drawLine(cell.bottomLeft(), cell.bottomRight());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(CellFont(row, column));
+    const QRect textRect = cell.adjusted(kGridTextMargin, 0, -kGridTextMargin, 0);
+    const QString text = CellText(row, column);
+    const Qt::Alignment alignment = ReportGridModel::CellAlignment(grid->GetItemFormat(row, column));
+    if (TextIsWhole(row, column, cell)) {
+      const GridHeadingLayout layout = LayOutHeading(painter.fontMetrics(), text, textRect.width(), alignment);
+      painter.drawText(textRect, layout.flags, layout.text);
+    } else {
+      painter.drawText(textRect, int(alignment) | Qt::TextSingleLine,
                        painter.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
     }
   }
@@ -87,27 +156,22 @@ bool ReportHeaderView::CellAt(const QPoint& at, int& row, int& column, QRect& re
   return false;
 }
 
-// A heading cut to its column shows whole in a tooltip.
+// A heading cut to its cell shows whole in a tooltip.
 bool ReportHeaderView::viewportEvent(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QHeaderView::viewportEvent(event);
   auto* help = static_cast<QHelpEvent*>(event);
   int row = 0, column = 0;
   QRect cell;
-  const ReportGrid* grid = gridModel_ ? gridModel_->Grid() : nullptr;
-  if (grid && CellAt(help->pos(), row, column, cell)) {
-    const QString text = QString::fromStdString(grid->ItemTextRef(row, column));
-    const QFontMetrics metrics(ReportGridModel::CellFont(grid->GetItemFont(row, column), font()));
-    if (metrics.horizontalAdvance(text) > cell.width() - 2 * kTextMargin) {
-      QToolTip::showText(help->globalPos(), text, viewport(), cell);
-      return true;
-    }
+  if (CellAt(help->pos(), row, column, cell) && !TextIsWhole(row, column, cell)) {
+    QToolTip::showText(help->globalPos(), CellText(row, column), viewport(), cell);
+    return true;
   }
   QToolTip::hideText();
   return true;
 }
 
 bool ReportCellDelegate::TextIsCut(const QStyleOptionViewItem& option, const QString& text) {
-  const int room = option.rect.width() - 2 * kTextMargin;
+  const int room = option.rect.width() - 2 * kGridTextMargin;
   return option.fontMetrics.horizontalAdvance(text) > room;
 }
 
@@ -149,6 +213,29 @@ CReportGridView::CReportGridView(QWidget* parent) : QTableView(parent), header_(
     if (index.isValid()) emit CellClicked(index.row() + model_.HeaderRows(), index.column());
   });
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit TopRowChanged(TopRow()); });
+  // A column made narrower or wider (the last one follows the view's width)
+  // may wrap its heading onto another number of lines.
+  connect(&header_, &QHeaderView::sectionResized, this, &CReportGridView::FitHeader);
+}
+
+// The view's style sheet keeps its font from reaching the header, which
+// draws the headings: it is handed on.
+void CReportGridView::TakeFont() {
+  model_.SetBaseFont(font());
+  header_.setFont(font());
+}
+
+void CReportGridView::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() != QEvent::FontChange) return;
+  TakeFont();
+  FitHeader();
+}
+
+void CReportGridView::FitHeader() {
+  header_.FitRows();
+  header_.setFixedHeight(header_.sizeHint().height());
+  header_.viewport()->update();
 }
 
 void CReportGridView::SetGrid(const ReportGrid* grid) {
@@ -196,10 +283,11 @@ void CReportGridView::ApplyGeometry() {
   const ReportGrid* grid = model_.Grid();
   shownRevision_ = grid ? grid->Revision() : 0;
   if (!grid) {
+    header_.FitRows();
     header_.setVisible(false);
     return;
   }
-  model_.SetBaseFont(font());
+  TakeFont();
   const int header = grid->GetFixedRowCount();
   for (int c = 0; c < grid->GetColumnCount(); ++c) header_.resizeSection(c, grid->GetColumnWidth(c));
   const int rows = grid->GetRowCount();
@@ -212,7 +300,6 @@ void CReportGridView::ApplyGeometry() {
     if (m.lastRow < first) continue;
     setSpan(first - header, m.firstColumn, m.lastRow - first + 1, m.lastColumn - m.firstColumn + 1);
   }
-  header_.setFixedHeight(header_.sizeHint().height());
+  FitHeader();
   header_.setVisible(header > 0);
-  header_.viewport()->update();
 }

@@ -7,6 +7,9 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <vector>
+
+#include "app/print/grid_cell_style.h"
 #include "app/report_grid_model.h"
 
 // Draws the table's header rows, with their merges, above the columns.
@@ -19,9 +22,23 @@ class ReportHeaderView : public QHeaderView {
 
   static QColor HeaderColour() { return QColor(0xE4, 0xE8, 0xEE); }
 
+  // A heading needing more lines than this is cut to one line, its whole
+  // text in a tooltip.
+  static constexpr int kMaxHeadingLines = 3;
+
   // The header cell (its merge's top-left cell) at a point of the viewport;
   // false outside every cell.
   bool CellAt(const QPoint& at, int& row, int& column, QRect& rect) const;
+  // The text of a header cell as drawn, and whether it shows whole there.
+  QString CellText(int row, int column) const;
+  QFont CellFont(int row, int column) const;
+  bool TextIsWhole(int row, int column, const QRect& cell) const;
+
+  // Header rows take the table's heights, and a row grows where a heading
+  // too long for its column's width wraps onto more lines. Call after the
+  // table or the column widths changed.
+  void FitRows();
+  int RowHeight(int row) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -31,6 +48,7 @@ class ReportHeaderView : public QHeaderView {
   int RowTop(int row) const;
   QRect BlockRect(const GridMerge& block) const;
   const ReportGridModel* gridModel_ = nullptr;
+  std::vector<int> rowHeights_;  // of the header rows, as drawn
 };
 
 // Shows the whole text of a cell in a tooltip when the cell cuts it.
@@ -73,8 +91,13 @@ class CReportGridView : public QTableView {
   void CellClicked(int row, int column);  // table coordinates; never a header row
   void TopRowChanged(int row);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void ApplyGeometry();
+  void TakeFont();
+  void FitHeader();
 
   ReportGridModel model_;
   uint64_t shownRevision_ = 0;

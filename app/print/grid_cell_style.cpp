@@ -2,6 +2,8 @@
 
 #include "analysis/report_grid.h"
 
+#include <algorithm>
+
 Qt::Alignment GridCellAlignment(uint32_t format) {
   Qt::Alignment a = (format & DT_RIGHT) ? Qt::AlignRight : (format & DT_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft;
   a |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
@@ -9,3 +11,43 @@ Qt::Alignment GridCellAlignment(uint32_t format) {
 }
 
 QColor GridCellColour(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+namespace {
+
+// Line breaking allows a break after the slash of a unit: the slash is
+// joined to its neighbours.
+QString UnitsKeptWhole(const QString& text) {
+  const QChar joiner(0x2060);
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const bool inWord = text[i] == QLatin1Char('/') && i > 0 && i + 1 < text.size() && !text[i - 1].isSpace() &&
+                        !text[i + 1].isSpace();
+    if (inWord) out += joiner;
+    out += text[i];
+    if (inWord) out += joiner;
+  }
+  return out;
+}
+
+}  // namespace
+
+GridHeadingLayout LayOutGridHeading(const QFontMetrics& metrics, const QString& text, int width,
+                                    Qt::Alignment alignment, int maxLines) {
+  GridHeadingLayout layout;
+  layout.text = text;
+  if (metrics.horizontalAdvance(text) <= width) {
+    layout.flags = int(alignment) | Qt::TextSingleLine;
+    layout.height = metrics.height();
+    layout.fits = true;
+    return layout;
+  }
+  layout.text = UnitsKeptWhole(text);
+  layout.flags = int(alignment) | Qt::TextWordWrap;
+  layout.wrapped = true;
+  if (width <= 0) return layout;
+  const QRect bound = metrics.boundingRect(QRect(0, 0, width, 1 << 20), layout.flags, layout.text);
+  layout.height = bound.height();
+  const int lines = (bound.height() + metrics.lineSpacing() / 2) / std::max(1, metrics.lineSpacing());
+  layout.fits = bound.width() <= width && lines <= maxLines;
+  return layout;
+}

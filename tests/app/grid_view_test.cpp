@@ -111,6 +111,70 @@ class GridViewTest : public QObject {
     QCOMPARE(scrolled.last().at(0).toInt(), 2);
   }
 
+  // A heading too long for its column wraps, and its header row grows to
+  // hold it; one that cannot wrap into the column is cut (and told in a
+  // tooltip) without making the row taller.
+  void LongHeadingsWrapOntoMoreLines() {
+    struct Case {
+      const char* heading;
+      const char* widest;  // the column holds this on one line
+      bool taller, whole;
+    };
+    const Case cases[] = {{"Date", "Date", false, true},
+                          {"Sudden acceleration", "acceleration", true, true},
+                          {"速度超過距離 (Km)", "距離 (Km)", true, true},
+                          {"Unbreakablewordofaheading", "Unbreakable", false, false}};
+    QFont face(QStringLiteral("Noto Sans CJK JP"));  // the window's: one face for Japanese and Latin
+    face.setPixelSize(13);
+    QFont bold = face;
+    bold.setBold(true);
+    for (const Case& c : cases) {
+      const int width = QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(c.widest)) + 2 * kGridTextMargin + 2;
+      ReportGrid grid;
+      grid.SetColumnCount(2);
+      grid.SetRowCount(1);
+      grid.SetFixedRowCount(1);
+      grid.SetRowHeight(0, 25);
+      grid.SetItemText(0, 0, c.heading);
+      grid.SetItemFont(0, 0, GridFont{"", 0, 700});
+      grid.SetColumnWidth(0, width);
+      grid.SetColumnWidth(1, 200);
+      CReportGridView view;
+      view.setFont(face);
+      view.resize(400, 200);
+      view.SetGrid(&grid);
+      const QString name = QString::fromUtf8(c.heading);
+      QVERIFY2((view.horizontalHeader()->height() > 25) == c.taller, qPrintable(name));
+      int row = -1, column = -1;
+      QRect cell;
+      QVERIFY(view.Header().CellAt(QPoint(2, 2), row, column, cell));
+      QCOMPARE(view.Header().TextIsWhole(row, column, cell), c.whole);
+      if (!c.whole) continue;
+      const QRect room = cell.adjusted(kGridTextMargin, 0, -kGridTextMargin, 0);
+      const QRect needed =
+          QFontMetrics(view.Header().CellFont(0, 0)).boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, name);
+      QVERIFY2(room.contains(needed), qPrintable(name));
+      if (c.taller) QVERIFY2(cell.height() <= needed.height() + 2 * kGridTextPadding + 1, qPrintable(name));
+    }
+  }
+
+  // A unit keeps its slash on one line: "Avg. speed" above "(Km/h)", not
+  // "Avg. speed (Km/" above "h)".
+  void UnitsStayWholeWhenAHeadingWraps() {
+    QFont bold;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const QString heading = QStringLiteral("Avg. speed (Km/h)");
+    const int width = metrics.horizontalAdvance(QStringLiteral("Avg. speed (Km/")) + 1;
+    const GridHeadingLayout layout = LayOutGridHeading(metrics, heading, width, Qt::AlignCenter, 2);
+    QVERIFY(layout.wrapped);
+    QVERIFY(layout.fits);
+    const int widest = std::max(metrics.horizontalAdvance(QStringLiteral("Avg. speed")),
+                                metrics.horizontalAdvance(QStringLiteral("(Km/h)")));
+    QCOMPARE(metrics.boundingRect(QRect(0, 0, width, 1000), layout.flags, layout.text).width(), widest);
+    QCOMPARE(QString(layout.text).remove(QChar(0x2060)), heading);
+  }
+
   void CutTextsAreTold() {
     QStyleOptionViewItem option;
     option.rect = QRect(0, 0, 60, 20);

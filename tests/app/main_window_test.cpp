@@ -3,6 +3,7 @@
 // the map marker that follows a click on a place.
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QDialog>
@@ -334,6 +335,69 @@ class MainWindowTest : public QObject {
     window->OnGridClick(TAB_DRIVE, firstRow + 1, 2);
     QTest::qWait(200);
     QCOMPARE(markerAt(), before);
+  }
+
+  // After a run, at the window's size, in both languages: every heading
+  // shows whole in its cell (on two lines at most), every value in its
+  // column, every table in its control's width, every caption on its line.
+  void EveryHeadingAndValueShowsWhole_data() {
+    QTest::addColumn<QString>("skin");
+    QTest::newRow("English") << QStringLiteral("/skin/English.ini");
+    QTest::newRow("Japanese") << QStringLiteral("/skin/Japanese.ini");
+  }
+  void EveryHeadingAndValueShowsWhole() {
+    QFETCH(QString, skin);
+    SetConfig("SkinPath", skin.toUtf8().constData());
+    auto window = Open();
+    QVERIFY(Run(*window, QDate(2026, 12, 14), QDate(2026, 12, 16)));
+    for (int tab = 0; tab < kReportTabCount; ++tab) {
+      if (tab == TAB_SPEED) continue;  // the report form shows no table
+      window->ShowReportTab(tab, window->CurrentTab());
+      CReportGridView& view = window->Grid(tab);
+      const ReportGrid& table = window->Session().reports.grids[tab];
+      const QString where = QStringLiteral("tab %1, ").arg(tab);
+      QVERIFY2(view.GridModel().rowCount() > 0, qPrintable(where + "no rows"));
+      QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+
+      ReportHeaderView& header = view.Header();
+      int top = 0;
+      for (int r = 0; r < table.GetFixedRowCount(); top += header.RowHeight(r++)) {
+        for (int c = 0; c < table.GetColumnCount(); ++c) {
+          int row = -1, column = -1;
+          QRect cell;
+          QVERIFY(header.CellAt(QPoint(view.columnViewportPosition(c) + 1, top + 1), row, column, cell));
+          if (row != r || column != c) continue;  // inside a merge drawn from another cell
+          const QString text = QString::fromStdString(table.ItemTextRef(r, c));
+          const QFontMetrics metrics(header.CellFont(r, c));
+          const QRect room = cell.adjusted(kGridTextMargin, 0, -kGridTextMargin, 0);
+          const QRect needed = metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, text);
+          const QString what = where + QStringLiteral("heading \"%1\" needs %2 x %3, has %4 x %5")
+                                           .arg(text).arg(needed.width()).arg(needed.height())
+                                           .arg(room.width()).arg(room.height());
+          QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(), qPrintable(what));
+          QVERIFY2(needed.height() <= metrics.height() + metrics.lineSpacing(), qPrintable(what));
+          QVERIFY2(header.TextIsWhole(r, c, cell), qPrintable(what));
+        }
+      }
+      const ReportGridModel& model = view.GridModel();
+      for (int r = 0; r < model.rowCount(); ++r)
+        for (int c = 0; c < model.columnCount(); ++c) {
+          const QModelIndex index = model.index(r, c);
+          const QString text = index.data().toString();
+          if (text.isEmpty()) continue;
+          QStyleOptionViewItem option;
+          option.rect = view.visualRect(index);
+          const QVariant font = index.data(Qt::FontRole);
+          option.fontMetrics = QFontMetrics(font.isValid() ? font.value<QFont>() : view.font());
+          QVERIFY2(!ReportCellDelegate::TextIsCut(option, text),
+                   qPrintable(where + QStringLiteral("\"%1\" in %2 px").arg(text).arg(option.rect.width())));
+        }
+    }
+    const QFontMetrics captions(window->FontA());
+    const int captionWidth = window->Session().skin.GetWidth(SKIN_TEXT, TXT_RuleDrive1);
+    for (const RuleCaption& caption : window->Session().ruleCaptions)
+      for (const std::string& line : {caption.rule, caption.dates})
+        QVERIFY2(captions.horizontalAdvance(QString::fromStdString(line)) <= captionWidth, line.c_str());
   }
 
   void CancelInTheMiddleKeepsTheDialogUntilTheWorkerEnds() {

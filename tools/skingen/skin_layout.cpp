@@ -201,9 +201,9 @@ std::map<int, int> ColumnWidths() {
     for (int width : widths) w[key++] = width;
   };
   set(TXT_DriveCol1, {66, 88, 376, 96});
-  set(TXT_ParkCol1, {66, 86, 90, 242, 150});
-  set(TXT_AccCol1, {66, 88, 318, 162});
-  set(TXT_BrakeCol1, {66, 88, 318, 162});
+  set(TXT_ParkCol1, {66, 92, 96, 242, 138});
+  set(TXT_AccCol1, {66, 88, 298, 182});
+  set(TXT_BrakeCol1, {66, 88, 298, 182});
   set(TXT_SummaryCol1, {66, 95, 88, 88, 122, 136, 108, 118, 141});
   set(TXT_OverSpeedCol1, {64, 86, 242, 96, 68, 76});
   set(TXT_OilCol1, {140, 140, 140, 202});

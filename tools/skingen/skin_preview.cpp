@@ -6,8 +6,10 @@
 
 #include "analysis/analysis_settings.h"
 #include "analysis/rule_captions.h"
+#include "analysis/report_grid.h"
 #include "analysis/safe_format.h"
 #include "app/config/skin_manager.h"
+#include "app/print/grid_cell_style.h"
 #include "tools/skingen/paint_kit.h"
 #include "tools/skingen/skin_layout.h"
 #include "tools/skingen/skin_theme.h"
@@ -111,34 +113,50 @@ void Composer::Grid(QPainter& p, int tab) {
   p.setPen(QPen(kBorder, 1));
   p.setBrush(kSurface);
   p.drawRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5));
-  // Columns widened together to fill the table beside a scroll bar; cells
-  // keep 3 px free on each side, as the item views do.
+  // Columns widened together to fill the table beside a scroll bar, each
+  // by the same share, as the window fits them; the last takes what is left.
   const int client = r.width() - 2 - 16;
+  ReportGrid fitted;
+  fitted.SetColumnCount(table.columns);
+  for (int i = 0; i < table.columns; ++i) fitted.SetColumnWidth(i, skin_.GetWidth(SKIN_TEXT, table.firstKey + i));
+  fitted.ExpandColumnsToFit(client, true);
   std::vector<int> widths;
-  int sum = 0;
-  for (int i = 0; i < table.columns; ++i) sum += skin_.GetWidth(SKIN_TEXT, table.firstKey + i);
   int x = r.x() + 1, used = 0;
   for (int i = 0; i < table.columns; ++i) {
-    const int w = i + 1 == table.columns ? client - used : skin_.GetWidth(SKIN_TEXT, table.firstKey + i) * client / sum;
-    widths.push_back(w);
-    used += w;
+    widths.push_back(i + 1 == table.columns ? client - used : fitted.GetColumnWidth(i));
+    used += widths.back();
   }
-  const int twoRows = tab == 0 || tab == 4;
-  const int headerH = 25 * (twoRows ? 2 : 1);
-  p.fillRect(QRect(r.x() + 1, r.y() + 1, client, headerH), QColor(0xEE, 0xF1, 0xF5));
+  // Headings as the window sets them: a heading too long for its column
+  // wraps onto a second line, and the header grows to hold it.
+  const bool twoRows = tab == 0 || tab == 4;
+  p.setFont(SkinFont(fonts_.mainPixels, QFont::Bold));
+  const QFontMetrics bold(p.font());
+  std::vector<std::string> headers;
+  std::vector<GridHeadingLayout> headings;
+  int headerH = 25 * (twoRows ? 2 : 1);
   for (int i = 0; i < table.columns; ++i) {
     const int key = table.firstKey + i;
     const bool speed = key == TXT_AccCol4 || key == TXT_BrakeCol4 || key == TXT_SummaryCol5;
-    std::string header = SafeFormat(skin_.GetText(key), {std::string(speed ? "Km/h" : "Km")});
+    headers.push_back(SafeFormat(skin_.GetText(key), {std::string(speed ? "Km/h" : "Km")}));
+    headings.push_back(LayOutGridHeading(bold, Q(headers.back()), widths[i] - 2 * kGridTextMargin, Qt::AlignCenter, 2));
+    if (headings.back().wrapped) headerH = std::max(headerH, headings.back().height + 2 * kGridTextPadding);
+  }
+  p.fillRect(QRect(r.x() + 1, r.y() + 1, client, headerH), QColor(0xEE, 0xF1, 0xF5));
+  for (int i = 0; i < table.columns; ++i) {
     const QRect cell(x, r.y() + 1, widths[i], headerH);
     p.setFont(SkinFont(fonts_.mainPixels, QFont::Bold));
     p.setPen(kText);
     if (twoRows && i == 1) {
-      Text(p, QRect(cell.x() + 3, cell.y(), cell.width() - 6, 25), Qt::AlignCenter, header, "column header");
-      Text(p, QRect(cell.x() + 3, cell.y() + 25, cell.width() - 6, 25), Qt::AlignCenter,
-           skin_.GetText(tab == 0 ? TXT_DriveCol2_2 : TXT_OverSpeedCol2_2), "column header");
+      const int half = headerH / 2;
+      Text(p, QRect(cell.x() + kGridTextMargin, cell.y(), cell.width() - 2 * kGridTextMargin, half), Qt::AlignCenter,
+           headers[i], "column header");
+      Text(p, QRect(cell.x() + kGridTextMargin, cell.y() + half, cell.width() - 2 * kGridTextMargin, half),
+           Qt::AlignCenter, skin_.GetText(tab == 0 ? TXT_DriveCol2_2 : TXT_OverSpeedCol2_2), "column header");
+    } else if (headings[i].fits) {
+      p.drawText(cell.adjusted(kGridTextMargin, 0, -kGridTextMargin, 0), headings[i].flags, headings[i].text);
     } else {
-      Text(p, cell.adjusted(3, 0, -3, 0), Qt::AlignCenter, header, "column header");
+      Text(p, cell.adjusted(kGridTextMargin, 0, -kGridTextMargin, 0), Qt::AlignCenter, headers[i],
+           "column header (on two lines)");
     }
     p.setFont(SkinFont(fonts_.mainPixels));
     for (int row = 0; row < 3; ++row) {
@@ -147,8 +165,8 @@ void Composer::Grid(QPainter& p, int tab) {
       const char kind = kSampleColumns[tab][i];
       const int align = kind == 'p' ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
       p.setPen(kText);
-      Text(p, data.adjusted(3, 0, -3, 0), align, row == 0 && tab == 5 && kind == 'n' && i == 3 ? "-" : Sample(kind, japanese),
-           "cell");
+      const std::string sample = row == 0 && tab == 5 && kind == 'n' && i == 3 ? "-" : Sample(kind, japanese);
+      Text(p, data.adjusted(kGridTextMargin, 0, -kGridTextMargin, 0), align, sample, "cell");
     }
     p.setPen(QPen(kBorder, 1));
     p.drawLine(x + widths[i] - 1, r.y() + 1, x + widths[i] - 1, r.y() + headerH + 60);
