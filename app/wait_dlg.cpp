@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 void QueuedRunObserver::SetRange(int64_t upper) {
@@ -36,15 +37,24 @@ int QueuedRunObserver::BarPosition(int64_t position, int64_t upper) {
 }
 
 CWaitDlg::CWaitDlg(QWidget* owner, const CSkinManager* skin) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
-  setObjectName(QStringLiteral("waitDialog"));
   setModal(true);
   setFixedSize(360, 150);
-  setStyleSheet(QStringLiteral("#waitDialog { background: #ffffff; border: 1px solid #9aa5b1; }"));
-  step_.setAlignment(Qt::AlignCenter);
-  status_.setAlignment(Qt::AlignCenter);
+  // Painted, not styled: a style sheet on the dialog would keep the
+  // window's font from its lines.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  for (QLabel* line : {&step_, &status_}) {
+    line->setAlignment(Qt::AlignCenter);
+    line->setTextFormat(Qt::PlainText);
+  }
+  QPalette muted = status_.palette();
+  muted.setColor(QPalette::WindowText, QColor(0x55, 0x5F, 0x6B));
+  status_.setPalette(muted);
   bar_.setTextVisible(false);
   bar_.setRange(0, 0);
-  bar_.setFixedHeight(10);
+  bar_.setFixedHeight(8);
+  bar_.setStyleSheet(QStringLiteral("QProgressBar { border: none; border-radius: 4px; background: #E4E8ED; }"
+                                    "QProgressBar::chunk { border-radius: 4px; background: #1D5FD1; }"));
+  ShowStepInBold();
   auto* skinned = new CImgButton(this);
   if (skin && skinned->SetSkin(*skin, IMG_Cancel_Setting, 0xFFFF00FF, 3, false)) {
     skinned->setFixedSize(skinned->sizeHint());
@@ -74,6 +84,24 @@ void CWaitDlg::Follow(QueuedRunObserver& observer) {
   connect(&observer, &QueuedRunObserver::BarPositionChanged, &bar_, &QProgressBar::setValue, Qt::QueuedConnection);
   connect(&observer, &QueuedRunObserver::StepLineChanged, &step_, &QLabel::setText, Qt::QueuedConnection);
   connect(&observer, &QueuedRunObserver::StatusLineChanged, &status_, &QLabel::setText, Qt::QueuedConnection);
+}
+
+void CWaitDlg::ShowStepInBold() {
+  QFont bold = font();
+  bold.setBold(true);
+  step_.setFont(bold);
+}
+
+void CWaitDlg::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::FontChange) ShowStepInBold();
+}
+
+void CWaitDlg::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  painter.setPen(QColor(0xB9, 0xC0, 0xCA));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 // Cancel asks the worker to stop; the dialog stays until the worker has ended.

@@ -61,12 +61,15 @@ class CWaitDlg : public QDialog {
   QAbstractButton& CancelButton() { return *cancel_; }
 
  protected:
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
 
  private:
   void RequestCancel();
+  void ShowStepInBold();  // the step line: the dialog's font, bold
 
   QLabel step_;
   QLabel status_;

@@ -1,5 +1,6 @@
 // Screenshots of the main window after a run over sample logs: one picture
-// per tab, made with the real window offscreen. Used for the README and for
+// per tab, the progress dialog and the settings dialog, made with the real
+// window offscreen. Used for the README and for
 // looking at the layout of each skin.
 //
 //   quorvan_desk_shots --data DIR --from YYYY-MM-DD --to YYYY-MM-DD --out DIR [--prefix NAME] LOG...
@@ -17,6 +18,7 @@
 
 #include "app/halvern_app.h"
 #include "app/halvern_dlg.h"
+#include "app/setting_dlg.h"
 
 namespace {
 
@@ -127,6 +129,18 @@ int main(int argc, char** argv) {
     painter.drawImage(0, 0, grabbed);
     painter.end();
     if (!shot.save(file)) {
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+      return 1;
+    }
+    std::printf("%s\n", qPrintable(file));
+  }
+  // The settings dialog over the window, as Setup opens it.
+  {
+    CSettingDlg settings(window.Session().config, window.Session().skin, &window);
+    settings.show();
+    Settle(300);
+    const QString file = QStringLiteral("%1/%2-settings.png").arg(out, prefix);
+    if (!settings.grab().save(file)) {
       std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
       return 1;
     }
