@@ -1,6 +1,5 @@
 #include "acquisition/log_parser.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "acquisition/log_buffer.h"
 #include "base/file_read.h"
 #include "base/lenient_numbers.h"
 #include "base/local_time.h"
@@ -88,41 +88,6 @@ struct ParseState {
       pendingPulsePowerOn = 0;
     }
   }
-};
-
-bool ReadWholeFile(int fd, uint8_t* data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = read(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The whole file in one block; large blocks ask for huge pages, which a
-// long log fills with far fewer page faults.
-class FileBuffer {
- public:
-  explicit FileBuffer(size_t size) {
-    constexpr size_t kHugePage = 2u << 20;
-    if (size >= kHugePage) {
-      const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
-      data_ = static_cast<uint8_t*>(std::aligned_alloc(kHugePage, rounded));
-      if (data_) madvise(data_, rounded, MADV_HUGEPAGE);
-    } else {
-      data_ = static_cast<uint8_t*>(std::malloc(size));
-    }
-  }
-  ~FileBuffer() { std::free(data_); }
-  FileBuffer(const FileBuffer&) = delete;
-  FileBuffer& operator=(const FileBuffer&) = delete;
-  explicit operator bool() const { return data_ != nullptr; }
-  uint8_t* get() const { return data_; }
-
- private:
-  uint8_t* data_ = nullptr;
 };
 
 std::string ErrnoText(const std::string& path, const char* what) {
@@ -284,9 +249,9 @@ bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, 
   uint8_t first = 0;
   if (pread(fd, &first, 1, 0) != 1) return fail(ErrnoText(path, "read"));
   if (!IsLogText(first ^ mask_) && (first ^ mask_) != '\n') return true;
-  FileBuffer data(size);
+  quorvan::LogBuffer data(size);
   if (!data) return fail("cannot read '" + path + "': not enough memory for " + std::to_string(size) + " bytes");
-  if (!ReadWholeFile(fd, data.get(), size)) return fail(ErrnoText(path, "read"));
-  told.textEnd = ParseBuffer(data.get(), size, samples, pulses, progress);
+  if (!data.ReadFrom(fd)) return fail(ErrnoText(path, "read"));
+  told.textEnd = ParseBuffer(data.data(), size, samples, pulses, progress);
   return true;
 }

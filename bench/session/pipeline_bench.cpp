@@ -1,64 +1,94 @@
 // A month of driving through the whole analysis run: 20 generated logs of
 // about 1,000,000 one-second samples together, every stage to all eight
-// report tables, in the shipped configuration. Prints each stage's time, the
-// ratio of the whole run to the parse stage, and the peak memory per sample.
+// report tables with addresses, in the shipped configuration. Against it the
+// bare pass over the same 20 files (the same open and read into the same
+// kind of block, every byte unmasked, the line feeds counted). Each is
+// measured in a fresh child process, best of several rounds, with TZ unset
+// and set. Prints each stage's time, the ratio of the whole run to the bare
+// pass, and the time and peak memory per sample.
 //
 //   pipeline_bench [SAMPLES] [DIR]
-#include <sys/resource.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <mutex>
 
-#include "session/load_pipeline.h"
 #include "acquisition/log_parser.h"
 #include "base/notifier.h"
 #include "base/run_control.h"
+#include "bench/support/bench_support.h"
+#include "session/load_pipeline.h"
 #include "tools/logsim/logsim.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Times every stage from its step line to the next one.
+constexpr int kRounds = 5;
+constexpr double kTargetRatio = 3.0;     // the whole run at most 3 x the bare pass
+constexpr double kTargetSeconds = 0.4;  // for the month, on this kind of machine
+
+// The stages as their status lines name them; the address step writes its
+// own lines, and the tables are built at its end.
+const char* const kStages[] = {"Loading GPS Log(gog)...", "Calculating Distance...", "Loading database...",
+                               "Checking GPS Data...", "Get Address + all eight tables"};
+constexpr int kStageCount = 5;
+constexpr int kTablesAgain = kStageCount;  // parts[] slot of the tables rebuilt on their own
+
+// Times every stage from its step line to the next one, into parts[].
 class StageClock : public RunObserver {
  public:
+  explicit StageClock(bench::ChildFigures& figures) : figures_(figures) {}
   void SetRange(int64_t) override {}
   void SetPosition(int64_t) override {}
   void SetStatusLine(const std::string& text) override {
     std::lock_guard lock(mutex_);
-    if (!current_.empty() || text.rfind("Get Address", 0) == 0) return;
-    current_ = text;
+    for (int k = 0; k < kStageCount - 1; ++k)
+      if (text == kStages[k]) stage_ = k;
   }
   void SetStepLine(const std::string&) override { Mark(); }
   void End() override { Mark(); }
 
-  std::vector<std::pair<std::string, double>> stages;
-
  private:
   void Mark() {
     std::lock_guard lock(mutex_);
-    const auto now = Clock::now();
-    if (started_) stages.emplace_back(current_.empty() ? "Get Address + all eight tables" : current_,
-                                      std::chrono::duration<double>(now - last_).count());
-    started_ = true;
+    const double now = bench::Now();
+    if (last_ > 0) figures_.parts[stage_] += now - last_;
     last_ = now;
-    current_.clear();
+    stage_ = kStageCount - 1;  // until a status line names the stage
   }
+  bench::ChildFigures& figures_;
   std::mutex mutex_;
-  bool started_ = false;
-  Clock::time_point last_;
-  std::string current_;
+  double last_ = 0;
+  int stage_ = 0;
 };
 
-long PeakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+bool WholeRun(const fs::path& dir, const std::vector<std::string>& logs, bench::ChildFigures& figures) {
+  SilentNotifier notifier;
+  AnalysisSession session;
+  OpenSession(session, dir.string(), notifier);
+  session.recordings = logs;
+  session.rangeStart = 0;
+  session.rangeEnd = int64_t{1} << 40;
+  const CMP4TextParser parser(logsim::kDefaultMask);
+  StageClock clock(figures);
+  const double start = bench::Now();
+  const RunOutcome outcome = RunAnalysis(session, RunArguments{}, parser, clock);
+  figures.seconds = bench::Now() - start;
+  figures.count = session.track.GetSize();
+
+  const double tablesStart = bench::Now();
+  session.reports.ClearReports();
+  for (int tab = 0; tab < kReportTabCount; ++tab) session.reports.BuildReport(tab, session.Inputs());
+  figures.parts[kTablesAgain] = bench::Now() - tablesStart;
+  return outcome == RunOutcome::Done;
+}
+
+bool BarePass(const std::vector<std::string>& logs, bench::ChildFigures& figures) {
+  const double start = bench::Now();
+  const uint64_t lines = bench::BarePass(logs, logsim::kDefaultMask);
+  figures.seconds = bench::Now() - start;
+  return lines > 0;
 }
 
 }  // namespace
@@ -72,45 +102,47 @@ int main(int argc, char** argv) {
   const fs::path data = fs::path(QUORVAN_SOURCE_DIR) / "data";
   for (const char* item : {"Config.ini", "skin", "device", "fuel.db", "Jp_addr_2011.gis"})
     fs::copy(data / item, dir / item, fs::copy_options::recursive);
-  const logsim::LogResult logs = logsim::WriteBenchLogs(dir / "logs", 20, samples);
-  if (!logs.ok) {
-    std::fprintf(stderr, "pipeline_bench: %s\n", logs.error.c_str());
+  const logsim::LogResult written = logsim::WriteBenchLogs(dir / "logs", 20, samples);
+  if (!written.ok) {
+    std::fprintf(stderr, "pipeline_bench: %s\n", written.error.c_str());
     return 1;
   }
-
-  unsetenv("TZ");
-  tzset();
-  SilentNotifier notifier;
-  AnalysisSession session;
-  OpenSession(session, dir.string(), notifier);
-  for (const logsim::WrittenLog& log : logs.logs) session.recordings.push_back(log.path.string());
-  session.rangeStart = 0;
-  session.rangeEnd = int64_t{1} << 40;
-  const long rssBefore = PeakRssKb();
-
-  const CMP4TextParser parser;
-  StageClock clock;
-  const auto start = Clock::now();
-  RunAnalysis(session, RunArguments{}, parser, clock);
-  const double whole = std::chrono::duration<double>(Clock::now() - start).count();
-  const long rssAfter = PeakRssKb();
-
-  double parse = 0;
-  for (const auto& [name, seconds] : clock.stages) {
-    std::printf("%-32s %8.3f s\n", name.c_str(), seconds);
-    if (name == "Loading GPS Log(gog)...") parse = seconds;
+  std::vector<std::string> logs;
+  uintmax_t bytes = 0;
+  for (const logsim::WrittenLog& log : written.logs) {
+    logs.push_back(log.path.string());
+    bytes += fs::file_size(log.path);
   }
-  const auto tablesStart = Clock::now();
-  session.reports.ClearReports();
-  for (int tab = 0; tab < kReportTabCount; ++tab) session.reports.BuildReport(tab, session.Inputs());
-  const double tables = std::chrono::duration<double>(Clock::now() - tablesStart).count();
+  std::printf("%zu logs, %.1f MB; %s\n", logs.size(), static_cast<double>(bytes) / 1e6, bench::LoadLine().c_str());
 
-  const int n = session.track.GetSize();
-  std::printf("%-32s %8.3f s  (rebuilt once more on their own)\n", "all eight tables", tables);
-  std::printf("whole run                        %8.3f s for %d samples in 20 logs\n", whole, n);
-  std::printf("ratio whole run / parse stage    %8.2f  (target <= 3)\n", parse > 0 ? whole / parse : 0.0);
-  std::printf("peak memory: %.1f MB more during the run, %.0f bytes per sample (sizeof(CGps) = %zu)\n",
-              (rssAfter - rssBefore) / 1e3, n > 0 ? (rssAfter - rssBefore) * 1e3 / n : 0.0, sizeof(CGps));
+  bool ok = true;
+  for (const char* zone : {static_cast<const char*>(nullptr), "Asia/Tokyo"}) {
+    bench::UseTimeZone(zone);
+    bench::ChildFigures bare, run;
+    for (int r = 0; r < kRounds; ++r) {
+      const bench::ChildFigures b = bench::InChild([&](bench::ChildFigures& f) { return BarePass(logs, f); });
+      const bench::ChildFigures w = bench::InChild([&](bench::ChildFigures& f) { return WholeRun(dir, logs, f); });
+      ok = ok && b.ok && w.ok;
+      bench::KeepFaster(bare, b);
+      bench::KeepFaster(run, w);
+    }
+    if (!run.ok || !bare.ok) break;
+    std::printf("%s, the fastest of %d rounds:\n", bench::ZoneName(zone).c_str(), kRounds);
+    for (int k = 0; k < kStageCount; ++k) std::printf("  %-32s %8.3f s\n", kStages[k], run.parts[k]);
+    std::printf("  %-32s %8.3f s  (rebuilt once more on their own)\n", "all eight tables", run.parts[kTablesAgain]);
+    const int n = run.count;
+    std::printf("  whole run                        %8.3f s for %d samples  (target < %.1f s)\n", run.seconds, n,
+                kTargetSeconds);
+    std::printf("  bare pass over the same files    %8.3f s\n", bare.seconds);
+    std::printf("  ratio whole run / bare pass      %8.2f  (target <= %.0f)\n", run.seconds / bare.seconds,
+                kTargetRatio);
+    std::printf("  ratio loading stage / bare pass  %8.2f\n", run.parts[0] / bare.seconds);
+    std::printf("  per sample: %.3f us, %.0f bytes of peak memory (%.1f MB; sizeof(CGps) = %zu)\n",
+                n > 0 ? run.seconds * 1e6 / n : 0.0, n > 0 ? run.peakGrowthMb * 1e6 / n : 0.0, run.peakGrowthMb,
+                sizeof(CGps));
+  }
+  std::printf("%s\n", bench::LoadLine().c_str());
   fs::remove_all(dir);
-  return 0;
+  if (!ok) std::fprintf(stderr, "pipeline_bench: a round failed\n");
+  return ok ? 0 : 1;
 }

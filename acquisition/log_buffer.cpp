@@ -1,0 +1,35 @@
+#include "acquisition/log_buffer.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace quorvan {
+
+LogBuffer::LogBuffer(size_t size) : size_(size) {
+  constexpr size_t kHugePage = 2u << 20;
+  if (size >= kHugePage) {
+    const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    data_ = static_cast<uint8_t*>(std::aligned_alloc(kHugePage, rounded));
+    if (data_) madvise(data_, rounded, MADV_HUGEPAGE);
+  } else {
+    data_ = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
+  }
+}
+
+LogBuffer::~LogBuffer() { std::free(data_); }
+
+bool LogBuffer::ReadFrom(int fd) {
+  size_t done = 0;
+  while (done < size_) {
+    const ssize_t n = pread(fd, data_ + done, size_ - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace quorvan

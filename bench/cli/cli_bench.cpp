@@ -1,0 +1,101 @@
+// The quorvan command as a user runs it, whole processes, start-up included:
+// - quorvan track over a month of logs (20 logs, 1,000,000 fixes) with its
+//   output thrown away, against the bare pass over the same files (the same
+//   open and read into the same kind of block, every byte unmasked, the line
+//   feeds counted), the fastest of several rounds in one run;
+// - quorvan report of a car-day (10 logs, 24,000 fixes) with addresses, the
+//   median of many runs.
+// TZ unset and set.
+//
+//   cli_bench [SAMPLES] [DIR]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/support/bench_support.h"
+#include "tools/logsim/logsim.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kTrackRounds = 5;
+constexpr int kDayRuns = 21;
+constexpr double kTrackTarget = 0.3;   // track at least 0.3 of the bare pass's speed
+constexpr double kDayTargetMs = 20;    // a car-day's report under 20 ms
+
+const std::string kQuorvan = QUORVAN_BIN_DIR "/quorvan";
+
+std::vector<std::string> Paths(const logsim::LogResult& written) {
+  std::vector<std::string> paths;
+  for (const logsim::WrittenLog& log : written.logs) paths.push_back(log.path.string());
+  return paths;
+}
+
+std::vector<std::string> Command(std::vector<std::string> head, const std::vector<std::string>& logs) {
+  head.insert(head.begin(), kQuorvan);
+  head.insert(head.end(), logs.begin(), logs.end());
+  return head;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int64_t samples = argc > 1 ? std::atoll(argv[1]) : 1000000;
+  const fs::path dir = fs::path(argc > 2 ? argv[2] : fs::temp_directory_path().string()) / "quorvan-cli-bench";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // The shipped configuration, skin and databases to run in; generated logs.
+  const fs::path data = fs::path(QUORVAN_SOURCE_DIR) / "data";
+  for (const char* item : {"Config.ini", "skin", "device", "fuel.db", "Jp_addr_2011.gis"})
+    fs::copy(data / item, dir / item, fs::copy_options::recursive);
+  const logsim::LogResult month = logsim::WriteBenchLogs(dir / "month", 20, samples);
+  const logsim::LogResult day = logsim::WriteBenchLogs(dir / "day", 10, 24000);
+  if (!month.ok || !day.ok) {
+    std::fprintf(stderr, "cli_bench: %s\n", (month.ok ? day : month).error.c_str());
+    return 1;
+  }
+  const std::vector<std::string> monthLogs = Paths(month), dayLogs = Paths(day);
+  std::printf("%s\n", bench::LoadLine().c_str());
+
+  bool ok = true;
+  for (const char* zone : {static_cast<const char*>(nullptr), "Asia/Tokyo"}) {
+    bench::UseTimeZone(zone);
+    bench::ChildFigures bare;
+    double track = 1e9;
+    for (int r = 0; r < kTrackRounds; ++r) {
+      bench::KeepFaster(bare, bench::InChild([&](bench::ChildFigures& f) {
+        const double start = bench::Now();
+        const uint64_t lines = bench::BarePass(monthLogs, logsim::kDefaultMask);
+        f.seconds = bench::Now() - start;
+        return lines > 0;
+      }));
+      const double seconds = bench::RunProgram(dir.string(), Command({"track"}, monthLogs));
+      ok = ok && seconds >= 0;
+      track = std::min(track, seconds < 0 ? 1e9 : seconds);
+    }
+    std::vector<double> days;
+    // The first run reads the program and its libraries into the page cache.
+    for (int r = 0; r <= kDayRuns; ++r) {
+      const double seconds =
+          bench::RunProgram(dir.string(), Command({"report", "--from", "2027-01-04", "--to", "2027-01-04"}, dayLogs));
+      ok = ok && seconds >= 0;
+      if (r > 0) days.push_back(seconds);
+    }
+    std::sort(days.begin(), days.end());
+    if (!ok || !bare.ok) break;
+    std::printf("%s\n", bench::ZoneName(zone).c_str());
+    std::printf("  quorvan track, %lld fixes in 20 logs: %.3f s; bare pass %.3f s; ratio %.3f  (target >= %.1f)\n",
+                static_cast<long long>(samples), track, bare.seconds, bare.seconds / track, kTrackTarget);
+    std::printf("  quorvan report, a car-day of 10 logs: median %.1f ms (fastest %.1f, slowest %.1f) of %d runs  "
+                "(target < %.0f ms)\n",
+                days[days.size() / 2] * 1e3, days.front() * 1e3, days.back() * 1e3, kDayRuns, kDayTargetMs);
+  }
+  std::printf("%s\n", bench::LoadLine().c_str());
+  fs::remove_all(dir);
+  if (!ok) std::fprintf(stderr, "cli_bench: a run failed\n");
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,138 @@
+#include "bench/support/bench_support.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+
+#include "acquisition/log_buffer.h"
+
+namespace bench {
+
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// Unmasks the bytes in place eight at a time and counts the line feeds among
+// them, written out so that it does not hang on what the compiler vectorises.
+uint64_t UnmaskAndCountLineFeeds(uint8_t* data, size_t size, uint8_t mask) {
+  const uint64_t wideMask = kOnes * mask;
+  const uint64_t lineFeeds = kOnes * '\n';
+  uint64_t count = 0;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    word ^= wideMask;
+    std::memcpy(data + i, &word, 8);
+    const uint64_t y = word ^ lineFeeds;
+    count += static_cast<uint64_t>(__builtin_popcountll(~(((y & ~kHighBits) + ~kHighBits) | y) & kHighBits));
+  }
+  for (; i < size; ++i) count += (data[i] ^= mask) == '\n';
+  return count;
+}
+
+long PeakRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+uint64_t BarePass(const std::vector<std::string>& paths, uint8_t mask) {
+  uint64_t lines = 0;
+  for (const std::string& path : paths) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && info.st_size > 0) {
+      quorvan::LogBuffer buffer(static_cast<size_t>(info.st_size));
+      if (buffer && buffer.ReadFrom(fd)) lines += UnmaskAndCountLineFeeds(buffer.data(), buffer.size(), mask);
+    }
+    close(fd);
+  }
+  return lines;
+}
+
+ChildFigures InChild(const ChildWork& work) {
+  ChildFigures figures;
+  int fds[2];
+  if (pipe(fds) != 0) return figures;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return figures;
+  }
+  if (child == 0) {
+    close(fds[0]);
+    const long before = PeakRssKb();
+    ChildFigures measured;
+    measured.ok = work(measured);
+    measured.peakGrowthMb = static_cast<double>(PeakRssKb() - before) * 1024.0 / 1e6;
+    const bool written = write(fds[1], &measured, sizeof measured) == static_cast<ssize_t>(sizeof measured);
+    _exit(written ? 0 : 1);
+  }
+  close(fds[1]);
+  if (read(fds[0], &figures, sizeof figures) != static_cast<ssize_t>(sizeof figures)) figures = {};
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) figures.ok = false;
+  return figures;
+}
+
+void KeepFaster(ChildFigures& best, const ChildFigures& next) {
+  if (!next.ok) return;
+  if (!best.ok || next.seconds < best.seconds) best = next;
+}
+
+double RunProgram(const std::string& dir, const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const double start = Now();
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  const double seconds = Now() - start;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+void UseTimeZone(const char* zone) {
+  if (zone)
+    setenv("TZ", zone, 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
+std::string ZoneName(const char* zone) { return zone ? std::string("TZ=") + zone : "TZ unset"; }
+
+std::string LoadLine() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return "load " + one + " " + five + " " + fifteen;
+}
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+}  // namespace bench

@@ -1,0 +1,52 @@
+#pragma once
+// What the benchmarks share: the bare pass every reader of camera logs must
+// at least do, measurement in a fresh child process, best-of rounds, the time
+// zone of a round, and the machine's load printed with the figures.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The least work any reader of the logs does, with the same I/O as the
+// parser: each file opened, read whole into a block of the parser's kind,
+// every byte unmasked and the line feeds counted. Returns the line feeds.
+uint64_t BarePass(const std::vector<std::string>& paths, uint8_t mask);
+
+// What one measured piece of work did in its own process.
+struct ChildFigures {
+  bool ok = false;
+  double seconds = 0;       // as the work timed itself
+  double peakGrowthMb = 0;  // peak memory of the child above what it started with, MB
+  double parts[8] = {};     // further figures the work gives, in its own order
+  int count = 0;            // a count the work gives (lines, samples)
+};
+
+// Work measured in a child: it times itself into figures.seconds (and may
+// fill parts and count); false when it failed.
+using ChildWork = std::function<bool(ChildFigures& figures)>;
+
+// Runs work in a child forked for it, so that it pays for its memory as a
+// program run does (fresh pages, page faults and all).
+ChildFigures InChild(const ChildWork& work);
+
+// Keeps the faster of two measurements in best.
+void KeepFaster(ChildFigures& best, const ChildFigures& next);
+
+// Seconds of a whole program run: argv[0] started in dir with standard
+// output and error going to /dev/null, from the start to its exit; negative
+// when it could not start or did not exit with 0.
+double RunProgram(const std::string& dir, const std::vector<std::string>& argv);
+
+// TZ unset (nullptr) or set for what follows.
+void UseTimeZone(const char* zone);
+std::string ZoneName(const char* zone);  // "TZ unset" or "TZ=..."
+
+// "load 3.12 2.80 2.41" from /proc/loadavg.
+std::string LoadLine();
+
+// Seconds on a steady clock since some fixed moment.
+double Now();
+
+}  // namespace bench
