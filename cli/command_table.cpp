@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -204,6 +205,10 @@ void Invocation::Warning(const std::string& message) const { Say("warning: " + m
 
 void Invocation::Say(const std::string& message) const {
   std::fprintf(stderr, "quorvan %s: %s\n", name_.c_str(), message.c_str());
+}
+
+void SayOutputNotWritten(int error) {
+  std::fprintf(stderr, "quorvan: the output could not be written: %s\n", error ? std::strerror(error) : "a write failed");
 }
 
 const std::vector<const Subcommand*>& Subcommands() { return Table(); }

@@ -64,6 +64,11 @@ class Invocation {
   std::string configDirectory_;
 };
 
+// "quorvan: the output could not be written: CAUSE" on standard error, for
+// results that did not all reach standard output (error is the errno of the
+// failed write, or 0 when it is not known).
+void SayOutputNotWritten(int error);
+
 // Runs "quorvan ARGS..." (the arguments after the program name) and returns
 // the exit code.
 int RunQuorvan(const std::vector<std::string>& args);

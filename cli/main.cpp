@@ -1,7 +1,6 @@
 // quorvan: the analysis runs and reports of Quorvan Analysis without a window.
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,7 @@ int ExitAfterOutput(int status) {
     error = errno;
   }
   if (!failed) return status;
-  std::fprintf(stderr, "quorvan: the output could not be written: %s\n", error ? std::strerror(error) : "a write failed");
+  cli::SayOutputNotWritten(error);
   return status != cli::kExitDone ? status : cli::kExitFailure;
 }
 

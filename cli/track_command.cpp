@@ -1,4 +1,5 @@
 // quorvan track: the merged track of GPS logs as tab-separated text.
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 
@@ -8,6 +9,7 @@
 #include "analysis/speed_unit.h"
 #include "cli/cli_support.h"
 #include "cli/commands.h"
+#include "cli/track_text.h"
 
 namespace cli {
 
@@ -25,17 +27,6 @@ const char kHelp[] =
     "Distances use the speed unit (UnitOfSpeed) of Config.ini. A run in which\n"
     "no log could be read fails.\n";
 
-void PrintTrack(const CSortGpsArray& track) {
-  std::printf("index\ttime\tyear\tmonth\tday\thour\tminute\tsecond\tvalid\tlatitude\tlongitude\tspeed\tcourse\tpowerOn\tdistance\n");
-  for (int i = 0; i < track.GetSize(); ++i) {
-    const CGps& s = track[i];
-    std::printf("%d\t%lld\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%.9g\t%.9g\t%.9g\t%.9g\t%d\t%.9g\n", i,
-                static_cast<long long>(s.time), s.year, s.month, s.day, s.hour, s.minute, s.second, s.valid,
-                static_cast<double>(s.latitude), static_cast<double>(s.longitude), static_cast<double>(s.speed),
-                static_cast<double>(s.course), s.powerOn, static_cast<double>(s.distance));
-  }
-}
-
 int RunTrack(const Invocation& invocation) {
   const std::vector<std::string>& logs = invocation.Operands();
   if (logs.empty()) return invocation.UsageError("no log given");
@@ -52,7 +43,11 @@ int RunTrack(const Invocation& invocation) {
   const std::string unit = config.GetValue(CFG_UnitOfSpeed);
   if (const std::string warning = UnitOfSpeedWarning(unit); !warning.empty()) invocation.Warning(warning);
   ComputeDistances(track, UnitFactorFor(unit));
-  PrintTrack(track);
+  std::fflush(stdout);
+  if (!WriteTrackText(track, fileno(stdout))) {
+    SayOutputNotWritten(errno);
+    return kExitFailure;
+  }
   return kExitDone;
 }
 

@@ -40,6 +40,26 @@ TEST_F(SampleDataTest, TrackPrintsTheMergedTrack) {
   EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
+// FNV-1a, 64 bits: a fingerprint of a whole output.
+uint64_t Fingerprint(const std::string& bytes) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (const char c : bytes) hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001b3ull;
+  return hash;
+}
+
+// The whole track of the sample logs, to the byte: the merge, the join, the
+// distances and the number texts all show in it. The fingerprint is that of
+// the output the track command has always given for the sample.
+TEST_F(SampleDataTest, TheTrackOfTheSampleLogsStaysTheSameToTheByte) {
+  std::vector<std::string> args = {"track"};
+  for (const std::string& log : SampleLogs()) args.push_back(log);
+  const RunResult r = Quorvan(args);
+  ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
+  EXPECT_EQ(r.out.size(), 1684819u);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 19810);
+  EXPECT_EQ(Fingerprint(r.out), 0x434105d404f54504ull);
+}
+
 TEST_F(SampleDataTest, CommandLineContracts) {
   struct Case {
     const char* name;
