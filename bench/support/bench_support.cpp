@@ -23,19 +23,25 @@ constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
 // Unmasks the bytes in place eight at a time and counts the line feeds among
-// them, written out so that it does not hang on what the compiler vectorises.
+// them, written out so that it does not hang on what the compiler
+// vectorises or on a popcount instruction the build may not use. Each byte
+// lane of `lanes` counts the line feeds it saw, up to 255 words at a time.
 uint64_t UnmaskAndCountLineFeeds(uint8_t* data, size_t size, uint8_t mask) {
   const uint64_t wideMask = kOnes * mask;
   const uint64_t lineFeeds = kOnes * '\n';
   uint64_t count = 0;
   size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, data + i, 8);
-    word ^= wideMask;
-    std::memcpy(data + i, &word, 8);
-    const uint64_t y = word ^ lineFeeds;
-    count += static_cast<uint64_t>(__builtin_popcountll(~(((y & ~kHighBits) + ~kHighBits) | y) & kHighBits));
+  while (i + 8 <= size) {
+    uint64_t lanes = 0;
+    for (int k = 0; k < 255 && i + 8 <= size; ++k, i += 8) {
+      uint64_t word;
+      std::memcpy(&word, data + i, 8);
+      word ^= wideMask;
+      std::memcpy(data + i, &word, 8);
+      const uint64_t y = word ^ lineFeeds;
+      lanes += (~(((y & ~kHighBits) + ~kHighBits) | y) & kHighBits) >> 7;
+    }
+    for (int k = 0; k < 8; ++k) count += (lanes >> (8 * k)) & 0xFF;
   }
   for (; i < size; ++i) count += (data[i] ^= mask) == '\n';
   return count;
