@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <unordered_map>
 
 #include "acquisition/gps_records.h"
 #include "base/calendar_text.h"
@@ -21,18 +22,95 @@
 namespace {
 
 // Formatters are costly to make and not to be shared between threads: each
-// thread keeps one pair for the locale it last used.
+// thread keeps one pair for the locale it last used, with the texts they
+// made, since a table shows the same days and minutes again and again.
+//
+// A day's date text is made once. A time's text is its minute's text with
+// the seconds put in, when the locale's time form allows that: the seconds
+// are one field whose text depends on the seconds alone, and nothing else in
+// the text depends on them (checked when the formatters are made). Then each
+// minute's text is made once, and each second's once.
+struct MinuteText {
+  bool made = false;          // false: the seconds could not be found in it
+  std::string before, after;  // the text around the seconds field
+};
+
 struct LocaleFormatters {
   std::string localeName;
   std::unique_ptr<icu::DateFormat> date;
   std::unique_ptr<icu::DateFormat> time;
   std::unique_ptr<icu::Calendar> fields;  // Gregorian, in GMT, to turn fields into a moment
+  std::unordered_map<int64_t, std::string> dates;  // by DayKey
+  bool secondsPutIn = false;                       // times are made from minutes and seconds
+  std::string seconds[60];                         // the seconds field's text of each second
+  std::unordered_map<int, MinuteText> minutes;     // by hour * 60 + minute
 };
+
+// The text of the fields, and in `seconds` where its seconds field is (an
+// index below 0 when it has none). False when ICU cannot make it.
+bool FormatFields(icu::DateFormat* format, icu::Calendar* fields, const GridDateTime& value, icu::UnicodeString& text,
+                  icu::FieldPosition& seconds) {
+  if (!format || !fields) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  fields->clear();
+  fields->set(value.year, value.month - 1, value.day, value.hour, value.minute, value.second);
+  const UDate moment = fields->getTime(status);
+  if (U_FAILURE(status)) return false;
+  format->format(moment, text, seconds);
+  return true;
+}
+
+std::string Utf8(const icu::UnicodeString& text) {
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+std::string Format(icu::DateFormat* format, icu::Calendar* fields, const GridDateTime& value) {
+  icu::UnicodeString text;
+  icu::FieldPosition unused(icu::FieldPosition::DONT_CARE);
+  return FormatFields(format, fields, value, text, unused) ? Utf8(text) : std::string();
+}
+
+GridDateTime TimeOfDay(int hour, int minute, int second) { return GridDateTime{2000, 1, 1, hour, minute, second}; }
+
+// The minute's text around its seconds field, and the field's own text.
+MinuteText MinuteWithSeconds(LocaleFormatters& f, int hour, int minute, int second, std::string* secondsText) {
+  icu::UnicodeString text;
+  icu::FieldPosition at(UDAT_SECOND_FIELD);
+  MinuteText m;
+  if (!FormatFields(f.time.get(), f.fields.get(), TimeOfDay(hour, minute, second), text, at) || at.getBeginIndex() < 0)
+    return m;
+  m.made = true;
+  m.before = Utf8(text.tempSubString(0, at.getBeginIndex()));
+  m.after = Utf8(text.tempSubString(at.getEndIndex()));
+  if (secondsText) *secondsText = Utf8(text.tempSubString(at.getBeginIndex(), at.getEndIndex() - at.getBeginIndex()));
+  return m;
+}
+
+// Whether every time's text is its minute's text with the second's text put
+// in: the seconds of one minute change nothing but their field, and the
+// texts so made are the whole texts at other times of the day.
+bool CanPutSecondsIn(LocaleFormatters& f) {
+  const MinuteText probe = MinuteWithSeconds(f, 13, 7, 0, &f.seconds[0]);
+  if (!probe.made) return false;
+  for (int s = 1; s < 60; ++s) {
+    const MinuteText m = MinuteWithSeconds(f, 13, 7, s, &f.seconds[s]);
+    if (!m.made || m.before != probe.before || m.after != probe.after) return false;
+  }
+  const int kTimes[][3] = {{0, 0, 0}, {0, 59, 59}, {11, 59, 30}, {12, 0, 1}, {23, 59, 58}};
+  for (const auto& t : kTimes) {
+    const MinuteText m = MinuteWithSeconds(f, t[0], t[1], 0, nullptr);
+    if (!m.made || m.before + f.seconds[t[2]] + m.after != Format(f.time.get(), f.fields.get(), TimeOfDay(t[0], t[1], t[2])))
+      return false;
+  }
+  return true;
+}
 
 LocaleFormatters& Formatters() {
   thread_local LocaleFormatters cache;
   const icu::Locale& locale = icu::Locale::getDefault();
-  const std::string name = locale.getName();
+  const char* name = locale.getName();
   if (cache.date && cache.localeName == name) return cache;
   cache = LocaleFormatters{};
   cache.localeName = name;
@@ -46,23 +124,9 @@ LocaleFormatters& Formatters() {
   for (icu::DateFormat* f : {cache.date.get(), cache.time.get()}) {
     if (f) f->setTimeZone(*icu::TimeZone::getGMT());
   }
+  cache.secondsPutIn = CanPutSecondsIn(cache);
   return cache;
 }
-
-std::string Format(icu::DateFormat* format, icu::Calendar* fields, const GridDateTime& value) {
-  if (!format || !fields) return {};
-  UErrorCode status = U_ZERO_ERROR;
-  fields->clear();
-  fields->set(value.year, value.month - 1, value.day, value.hour, value.minute, value.second);
-  const UDate moment = fields->getTime(status);
-  if (U_FAILURE(status)) return {};
-  icu::UnicodeString text;
-  format->format(moment, text);
-  std::string out;
-  text.toUTF8String(out);
-  return out;
-}
-
 
 std::string TwoDigits(int v) {
   char buffer[16];
@@ -128,12 +192,25 @@ GridDateTime NowDateTime() {
 
 std::string LocaleDateText(int year, int month, int day) {
   LocaleFormatters& f = Formatters();
-  return Format(f.date.get(), f.fields.get(), GridDateTime{year, month, day, 12, 0, 0});
+  const GridDateTime value{year, month, day, 12, 0, 0};
+  if (month < 1 || month > 12 || day < 1 || day > 31) return Format(f.date.get(), f.fields.get(), value);
+  // A long-running program meets ever new days: keep a bounded number.
+  constexpr size_t kDaysKept = 4096;
+  if (f.dates.size() >= kDaysKept) f.dates.clear();
+  const auto [entry, fresh] = f.dates.try_emplace(int64_t{year} * 512 + month * 32 + day);
+  if (fresh) entry->second = Format(f.date.get(), f.fields.get(), value);
+  return entry->second;
 }
 
 std::string LocaleTimeText(int hour, int minute, int second) {
   LocaleFormatters& f = Formatters();
-  return Format(f.time.get(), f.fields.get(), GridDateTime{2000, 1, 1, hour, minute, second});
+  if (f.secondsPutIn && hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60) {
+    const auto [entry, fresh] = f.minutes.try_emplace(hour * 60 + minute);
+    if (fresh) entry->second = MinuteWithSeconds(f, hour, minute, 0, nullptr);
+    const MinuteText& m = entry->second;
+    if (m.made) return m.before + f.seconds[second] + m.after;
+  }
+  return Format(f.time.get(), f.fields.get(), TimeOfDay(hour, minute, second));
 }
 
 std::string SampleDateText(const CGps& sample, const DateTimeStyle& style) {

@@ -1,7 +1,13 @@
 #include "analysis/date_time_text.h"
 
 #include <gtest/gtest.h>
+#include <unicode/datefmt.h>
+#include <unicode/gregocal.h>
 #include <unicode/locid.h>
+#include <unicode/timezone.h>
+
+#include <memory>
+#include <random>
 
 #include "tests/analysis/analysis_fixture.h"
 
@@ -134,6 +140,70 @@ TEST(DateTimeText, StyleFromSkin) {
   const CGps sample = SampleAt(2011, 3, 5, 8, 15, 30);
   EXPECT_EQ(SampleDateText(sample, style), "11-03-05");
   EXPECT_EQ(SampleTimeText(sample, style), "08時15時30");
+}
+
+// What ICU writes for the fields, through formatters of the test's own.
+class IcuTexts {
+ public:
+  explicit IcuTexts(const icu::Locale& locale)
+      : date_(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale)),
+        time_(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, locale)),
+        calendar_(icu::TimeZone::getGMT()->clone(), locale, status_) {
+    for (icu::DateFormat* f : {date_.get(), time_.get()})
+      if (f) f->setTimeZone(*icu::TimeZone::getGMT());
+  }
+  std::string Date(int year, int month, int day) { return Text(date_.get(), {year, month, day, 12, 0, 0}); }
+  std::string Time(int hour, int minute, int second) { return Text(time_.get(), {2000, 1, 1, hour, minute, second}); }
+
+ private:
+  std::string Text(icu::DateFormat* format, const GridDateTime& value) {
+    if (!format || U_FAILURE(status_)) return {};
+    UErrorCode status = U_ZERO_ERROR;
+    calendar_.clear();
+    calendar_.set(value.year, value.month - 1, value.day, value.hour, value.minute, value.second);
+    const UDate moment = calendar_.getTime(status);
+    if (U_FAILURE(status)) return {};
+    icu::UnicodeString text;
+    format->format(moment, text);
+    std::string out;
+    return text.toUTF8String(out);
+  }
+  UErrorCode status_ = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateFormat> date_, time_;
+  icu::GregorianCalendar calendar_;
+};
+
+// The texts are kept by day and made from a minute's text and a second's:
+// in every locale ICU knows (other digits, hours before or after the
+// minutes, day periods, both cycles of hours) they are what ICU writes.
+TEST(DateTimeText, KeptTextsAreWhatIcuWritesInEveryLocale) {
+  int32_t count = 0;
+  const icu::Locale* locales = icu::Locale::getAvailableLocales(count);
+  ASSERT_GT(count, 100);
+  std::mt19937 random(5);
+  for (int32_t k = 0; k < count; ++k) {
+    const icu::Locale& locale = locales[k];
+    ScopedLocale scoped(locale.getName());
+    IcuTexts icu(locale);
+    for (int n = 0; n < 12; ++n) {
+      // Each locale sees the day's edges and times at random, each twice.
+      const int hour = n < 4 ? (n % 2) * 23 : static_cast<int>(random() % 24);
+      const int minute = n < 4 ? (n / 2) * 59 : static_cast<int>(random() % 60);
+      const int second = n < 4 ? (n / 2) * 59 : static_cast<int>(random() % 60);
+      for (int twice = 0; twice < 2; ++twice)
+        ASSERT_EQ(LocaleTimeText(hour, minute, second), icu.Time(hour, minute, second))
+            << locale.getName() << " " << hour << ":" << minute << ":" << second;
+    }
+    for (const GridDateTime& day : {GridDateTime{2026, 12, 14}, GridDateTime{2000, 2, 29}, GridDateTime{1970, 1, 1}})
+      for (int twice = 0; twice < 2; ++twice)
+        ASSERT_EQ(LocaleDateText(day.year, day.month, day.day), icu.Date(day.year, day.month, day.day))
+            << locale.getName();
+  }
+  // Out of their ranges the fields roll over, as ICU rolls them.
+  ScopedLocale scoped("en_US");
+  IcuTexts icu(icu::Locale("en_US"));
+  EXPECT_EQ(LocaleTimeText(23, 59, 60), icu.Time(23, 59, 60));
+  EXPECT_EQ(LocaleDateText(2026, 13, 1), icu.Date(2026, 13, 1));
 }
 
 TEST(DateTimeText, LocaleTextsReadBack) {
