@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,9 +11,11 @@
 #include <string_view>
 
 #include "acquisition/log_buffer.h"
+#include "acquisition/rmc_reader.h"
 #include "base/file_read.h"
 #include "base/lenient_numbers.h"
 #include "base/local_time.h"
+#include "base/run_control.h"
 
 namespace {
 constexpr size_t kLongestLine = CMP4TextParser::kLineBuffer - 2;  // room for the line feed and the zero
@@ -25,10 +28,11 @@ bool IsRmcTalker(char a, char b) {
   return (a == 'G' && (b == 'P' || b == 'N' || b == 'L' || b == 'A' || b == 'B')) || (a == 'B' && b == 'D');
 }
 
-bool ContainsRmc(std::string_view line) {
+bool ContainsRmc(std::string_view line, bool mayHaveR) {
   // Nearly always the sentence starts the line: "$GPRMC,".
   if (line.size() >= 6 && line[3] == 'R' && line[4] == 'M' && line[5] == 'C' && IsRmcTalker(line[1], line[2]))
     return true;
+  if (!mayHaveR) return false;
   for (size_t at = line.find("RMC"); at != std::string_view::npos; at = line.find("RMC", at + 1)) {
     if (at < 2) continue;
     if (IsRmcTalker(line[at - 2], line[at - 1])) return true;
@@ -65,12 +69,11 @@ struct ParseState {
   int pendingPulsePowerOn = 0;
   bool clockSet = false;  // pulses are timed only once a clock line was seen
 
-  void Line(std::string_view line, bool mayHaveLowerW) {
+  void Line(std::string_view line, bool mayHaveLowerW, bool mayHaveR) {
     const bool powerOn = mayHaveLowerW && line.find("Power On") != std::string_view::npos;
     if (powerOn) pendingSamplePowerOn = pendingPulsePowerOn = 1;
-    if (ContainsRmc(line)) {
-      samples.Samples().emplace_back();
-      samples.Samples().back().Init(line, pendingSamplePowerOn, &sampleTimes);
+    if (ContainsRmc(line, mayHaveR)) {
+      quorvan::ReadRmcSentence(line, pendingSamplePowerOn, sampleTimes, samples.Samples().emplace_back());
       pendingSamplePowerOn = 0;
     }
     if (line[0] == 'T') {
@@ -116,106 +119,154 @@ std::optional<uint8_t> LogMaskFromEnvironment(std::string* error) {
 }
 
 namespace {
-// The two loops below touch every byte of a log, so they work on eight bytes
-// at a time.
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
+// Every byte of a log passes through the two loops below, so they work on
+// sixteen bytes at a time (the compiler's vector types: SSE2 on x86-64, NEON
+// on ARM, plain words elsewhere).
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+using SignedBytes16 = int8_t __attribute__((vector_size(16)));
+using Words2 = uint64_t __attribute__((vector_size(16)));
 
-uint64_t Load8(const uint8_t* p) {
-  uint64_t word;
-  std::memcpy(&word, p, 8);
-  return word;
+Bytes16 Load16(const uint8_t* p) {
+  Bytes16 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
-void Unmask(uint8_t* data, size_t size, uint8_t mask) {
-  const uint64_t wide = kOnes * mask;
-  size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    const uint64_t word = Load8(data + i) ^ wide;
-    std::memcpy(data + i, &word, 8);
+Bytes16 Splat(uint8_t c) { return Bytes16{} + c; }
+
+// Where the first set byte lane is (0-15), or 16 when none is.
+unsigned FirstSetLane(Bytes16 lanes) {
+  Words2 words;
+  std::memcpy(&words, &lanes, sizeof words);
+  if (words[0]) return static_cast<unsigned>(__builtin_ctzll(words[0])) / 8;
+  if (words[1]) return 8 + static_cast<unsigned>(__builtin_ctzll(words[1])) / 8;
+  return 16;
+}
+
+bool AnySet(Bytes16 lanes) {
+  Words2 words;
+  std::memcpy(&words, &lanes, sizeof words);
+  return (words[0] | words[1]) != 0;
+}
+
+// The bytes are unmasked in blocks a little ahead of the lines being read,
+// so that each block is unmasked and then read while it is in the cache.
+class UnmaskedLog {
+ public:
+  UnmaskedLog(uint8_t* data, size_t size, uint8_t mask) : data_(data), size_(size), mask_(mask) {}
+
+  // Makes sure the bytes before `end` (or the end of the log) are unmasked.
+  void UnmaskUpTo(size_t end) {
+    if (end <= unmasked_) return;
+    constexpr size_t kBlock = 16 * 1024;
+    end = std::min(size_, std::max(end, unmasked_ + kBlock));
+    const Bytes16 wide = Splat(mask_);
+    size_t i = unmasked_;
+    for (; i + 16 <= end; i += 16) {
+      const Bytes16 v = Load16(data_ + i) ^ wide;
+      std::memcpy(data_ + i, &v, sizeof v);
+    }
+    for (; i < end; ++i) data_[i] ^= mask_;
+    unmasked_ = end;
   }
-  for (; i < size; ++i) data[i] ^= mask;
-}
 
-// High bit set in every byte of the word that is not log text: not printable
-// ASCII (0x20-0x7E) and not a carriage return. Each byte is worked out on its
-// own seven low bits, so no carry crosses into the next byte.
-uint64_t NonTextBytes(uint64_t x) {
-  const uint64_t high = x & kHighBits;                         // 0x80 and above
-  const uint64_t low7 = x & ~kHighBits;
-  const uint64_t control = ~(low7 + kOnes * 0x60) & kHighBits;  // below 0x20
-  const uint64_t del = (low7 + kOnes) & kHighBits;              // 0x7F
-  const uint64_t cr = x ^ (kOnes * '\r');
-  const uint64_t isCr = ~(((cr & ~kHighBits) + ~kHighBits) | cr) & kHighBits;
-  return (high | control | del) & ~isCr;
-}
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
 
-// High bit set in every byte of the word equal to c.
-uint64_t BytesEqual(uint64_t x, uint8_t c) {
-  const uint64_t y = x ^ (kOnes * c);
-  return ~(((y & ~kHighBits) + ~kHighBits) | y) & kHighBits;
-}
+ private:
+  uint8_t* data_;
+  size_t size_;
+  uint8_t mask_;
+  size_t unmasked_ = 0;
+};
 
 // One line of the unmasked data: where it ends, whether it is followed by a
-// line feed, and whether it may hold lower-case letters ("Power On" needs a
-// "w"; the receiver's sentences are all upper case).
+// line feed, and which letters it may hold ("Power On" needs a "w", which
+// the receiver's upper-case sentences never have; an RMC sentence an "R").
 struct LineScan {
   size_t end = 0;
   bool lineFeed = false;
   bool mayHaveLowerW = false;
+  bool mayHaveR = false;
 };
 
-LineScan ScanLine(const uint8_t* data, size_t pos, size_t size) {
+LineScan ScanLine(UnmaskedLog& log, size_t pos) {
+  const uint8_t* data = log.data();
+  const size_t size = log.size();
   LineScan scan;
-  uint64_t w = 0;
+  Bytes16 w{}, r{};
   size_t i = pos;
-  for (; i + 8 <= size; i += 8) {
-    const uint64_t word = Load8(data + i);
-    w |= BytesEqual(word, 'w');
-    if (const uint64_t stop = NonTextBytes(word)) {
-      i += static_cast<size_t>(__builtin_ctzll(stop)) / 8;
+  for (;; i += 16) {
+    log.UnmaskUpTo(i + 16);
+    if (i + 16 > size) break;
+    const Bytes16 v = Load16(data + i);
+    w |= v == Splat('w');
+    r |= v == Splat('R');
+    // Not log text: below 0x20 but for the carriage return, or above 0x7E.
+    // As signed bytes 0x80 and above are negative, so one comparison finds
+    // them with the control characters.
+    const SignedBytes16 signedBytes = reinterpret_cast<SignedBytes16>(v);
+    const Bytes16 stop = reinterpret_cast<Bytes16>((signedBytes < 0x20) & (signedBytes != '\r')) | (v == Splat(0x7F));
+    if (AnySet(stop)) {
+      i += FirstSetLane(stop);
       scan.end = i;
       scan.lineFeed = data[i] == '\n';
-      scan.mayHaveLowerW = w != 0;
+      scan.mayHaveLowerW = AnySet(w);
+      scan.mayHaveR = AnySet(r);
       return scan;
     }
   }
-  for (; i < size && IsLogText(data[i]); ++i) w |= data[i] == 'w';
+  bool lowerW = AnySet(w), upperR = AnySet(r);
+  for (; i < size && IsLogText(data[i]); ++i) {
+    lowerW = lowerW || data[i] == 'w';
+    upperR = upperR || data[i] == 'R';
+  }
   scan.end = i;
   scan.lineFeed = i < size && data[i] == '\n';
-  scan.mayHaveLowerW = w != 0;
+  scan.mayHaveLowerW = lowerW;
+  scan.mayHaveR = upperR;
   return scan;
 }
+
 // The number of RMC sentences (and so of pulses) to expect, extrapolated
-// from the first 256 KiB with a tenth to spare.
-size_t ExpectedSentences(const uint8_t* data, size_t size) {
+// from the first 256 KiB with a tenth to spare; counted on the masked bytes.
+size_t ExpectedSentences(const uint8_t* data, size_t size, uint8_t mask) {
   if (size == 0) return 0;
   const std::string_view head(reinterpret_cast<const char*>(data), std::min<size_t>(size, 256 * 1024));
+  const char masked[] = {static_cast<char>('R' ^ mask), static_cast<char>('M' ^ mask), static_cast<char>('C' ^ mask),
+                         static_cast<char>(',' ^ mask)};
+  const std::string_view rmc(masked, sizeof masked);
   size_t count = 0;
-  for (size_t at = head.find("RMC,"); at != std::string_view::npos; at = head.find("RMC,", at + 4)) ++count;
+  for (size_t at = head.find(rmc); at != std::string_view::npos; at = head.find(rmc, at + 4)) ++count;
   return static_cast<size_t>(static_cast<double>(count) * static_cast<double>(size) / static_cast<double>(head.size()) * 1.1) + 16;
 }
+
+// A cancel is seen within this many lines: well under a millisecond of work.
+constexpr unsigned kLinesBetweenCancelTests = 16384;
 }  // namespace
 
 size_t CMP4TextParser::ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& samples, CPulseArray& pulses,
                                    const ParseProgress& progress) const {
   ParseState state{samples, pulses, {}, {}};
-  Unmask(data, size, mask_);
   // Room for the records from a count in the first part of the file, so that
   // the arrays of a long log are not copied while they grow.
-  const size_t expected = ExpectedSentences(data, size);
+  const size_t expected = ExpectedSentences(data, size, mask_);
   samples.Samples().reserve(samples.Samples().size() + expected);
   pulses.pulses.reserve(pulses.pulses.size() + expected);
+  UnmaskedLog log(data, size, mask_);
   int lastPercent = -1;
+  unsigned lines = 0;
   size_t pos = 0;
   while (pos < size) {
-    const LineScan line = ScanLine(data, pos, size);
+    if (++lines % kLinesBetweenCancelTests == 0 && CancelRequested()) return pos;
+    const LineScan line = ScanLine(log, pos);
     // The first byte that is not text ends the useful data; a last line
     // without a line feed still counts as a line.
     if (!line.lineFeed && line.end < size) return line.end;
     const size_t length = line.end - pos;
     if (length > 0 && length <= kLongestLine)
-      state.Line(std::string_view(reinterpret_cast<const char*>(data + pos), length), line.mayHaveLowerW);
+      state.Line(std::string_view(reinterpret_cast<const char*>(data + pos), length), line.mayHaveLowerW,
+                 line.mayHaveR);
     pos = line.end + 1;
     if (progress) {
       const int percent = static_cast<int>((std::min(pos, size) * 100) / size);

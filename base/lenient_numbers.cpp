@@ -57,10 +57,6 @@ double LenientDouble(std::string_view text) {
   if (hex || c == 'i' || c == 'I' || c == 'n' || c == 'N') return StrtodInCLocale(text);
   if (!((c >= '0' && c <= '9') || c == '.')) return 0.0;
   // Most numbers of a log are short plain decimals: digits, a point, digits.
-  // With at most 15 digits the digits form an exact integer and one division
-  // by an exact power of ten is correctly rounded, as the full conversion is.
-  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   {
     size_t i = 0;
     uint64_t digits = 0;
@@ -71,8 +67,8 @@ double LenientDouble(std::string_view text) {
         digits = digits * 10 + (body[i] - '0');
     }
     const bool exponentFollows = i < body.size() && (body[i] == 'e' || body[i] == 'E');
-    if (count > 0 && count <= 15 && !exponentFollows) {
-      const double value = static_cast<double>(digits) / kPowersOfTen[fraction];
+    if (count > 0 && count <= kPlainDigits && !exponentFollows) {
+      const double value = PlainDecimal(digits, fraction);
       return negative ? -value : value;
     }
   }

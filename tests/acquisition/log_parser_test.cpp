@@ -117,14 +117,14 @@ TEST(LogParser, TheFirstByteThatIsNotTextEndsTheLog) {
   EXPECT_EQ(log.pulses.GetSize(), 1);
 }
 
-// Lines are scanned eight bytes at a time: every byte value, at every place
-// in a word, must end the log exactly when it is not text.
+// Lines are scanned sixteen bytes at a time: every byte value, at every
+// place in a block, must end the log exactly when it is not text.
 TEST(LogParser, EveryByteThatIsNotTextEndsTheLogWhereverItSits) {
   TempDir dir;
   for (int value = 0; value < 256; ++value) {
     if (value == '\n') continue;
     const bool text = value == '\r' || (value >= 0x20 && value <= 0x7E);
-    for (size_t at = 0; at < 9; ++at) {
+    for (size_t at = 0; at < 17; ++at) {
       std::string first = std::string("P U100") + std::string(at, '0');
       first += static_cast<char>(value);
       const ParsedLog log = ParseLogBytes(dir, JoinLines({kClock, first, "P U200"}));
