@@ -1,90 +1,19 @@
 #include "acquisition/track_join.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
 
 #include "acquisition/log_parser.h"
+#include "acquisition/pulse_merge.h"
 #include "base/run_control.h"
-
-namespace {
-
-// The file's samples while pulses are merged: a finished front part and the
-// untouched rest of the original array, seen together as one array. Pulses
-// come mostly in time order, so each insertion lands at the boundary and the
-// whole merge moves every sample once instead of once per insertion.
-class MergeView {
- public:
-  explicit MergeView(std::vector<CGps>& original) : rest_(original) {}
-
-  size_t Size() const { return front_.size() + rest_.size() - restStart_; }
-  CGps& At(size_t i) { return i < front_.size() ? front_[i] : rest_[restStart_ + i - front_.size()]; }
-
-  // The search of CSortGpsArray::FindByTime over the combined array, so that
-  // among equal times the same sample is found.
-  bool FindByTime(int64_t time, size_t& index) {
-    int found = 0;
-    const bool match = FindTimeIndex(static_cast<int>(Size()), time,
-                                     [this](int i) { return At(static_cast<size_t>(i)).time; }, found);
-    index = static_cast<size_t>(found);
-    return match;
-  }
-
-  void InsertAt(size_t index, CGps sample) {
-    if (index < front_.size()) {
-      front_.insert(front_.begin() + static_cast<std::ptrdiff_t>(index), std::move(sample));
-      return;
-    }
-    MoveToFront(index - front_.size());
-    front_.push_back(std::move(sample));
-  }
-
-  std::vector<CGps> Finish() {
-    MoveToFront(rest_.size() - restStart_);
-    return std::move(front_);
-  }
-
-  void Reserve(size_t n) { front_.reserve(n); }
-
- private:
-  void MoveToFront(size_t count) {
-    for (size_t k = 0; k < count; ++k) front_.push_back(std::move(rest_[restStart_ + k]));
-    restStart_ += count;
-  }
-
-  std::vector<CGps> front_;
-  std::vector<CGps>& rest_;
-  size_t restStart_ = 0;
-};
-
-}  // namespace
 
 void MergePulses(CSortGpsArray& samples, const CPulseArray& pulses) {
   if (pulses.pulses.empty()) return;
-  MergeView view(samples.Samples());
-  view.Reserve(samples.Samples().size() + pulses.pulses.size());
-  for (const CPulse& pulse : pulses.pulses) {
-    size_t y = 0;
-    if (view.FindByTime(pulse.time, y)) {
-      view.At(y).speed = static_cast<float>(pulse.speed);
-      continue;
-    }
-    const size_t size = view.Size();
-    CGps sample;
-    if (y >= 1 && pulse.powerOn == 0) {
-      sample = view.At(y - 1);
-    } else if (y < size) {  // y == 0, or a power-on pulse before a fix
-      sample = view.At(y);
-      view.At(y).powerOn = 0;
-    } else if (y >= 1) {  // a power-on pulse after every fix
-      sample = view.At(y - 1);
-    }
-    sample.speed = static_cast<float>(pulse.speed);
-    sample.time = pulse.time;
-    sample.powerOn = pulse.powerOn;
-    view.InsertAt(y, std::move(sample));
-  }
-  samples.Samples() = view.Finish();
+  std::vector<CGps> merged;
+  if (quorvan::MergeLogIntoTrack(samples.Samples(), pulses, merged)) samples.Samples().swap(merged);
 }
 
 std::vector<int> OrderFilesByStart(const std::vector<int64_t>& startTimes) {
@@ -115,41 +44,116 @@ std::string LogReadWarning(const std::string& path, const LogTextExtent& extent,
   return {};
 }
 
+namespace {
+
+// The bytes of the logs, to reserve the track once for all of them.
+uint64_t TotalBytes(const std::vector<std::string>& paths) {
+  uint64_t total = 0;
+  for (const std::string& path : paths) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) total += static_cast<uint64_t>(info.st_size);
+  }
+  return total;
+}
+
+// Room in the track for a log's records, and for the logs still to come at
+// the rate of records per byte seen so far, with a little to spare: the
+// track is made once, not copied as it grows.
+void ReserveForTheRest(std::vector<CGps>& track, size_t kept, size_t needed, uint64_t bytesSoFar, uint64_t totalBytes) {
+  if (track.capacity() >= track.size() + needed) return;
+  const double added = static_cast<double>(track.size() - kept + needed);
+  const double rate = bytesSoFar > 0 ? added / static_cast<double>(bytesSoFar) : 0.0;
+  const size_t expected = kept + static_cast<size_t>(rate * static_cast<double>(totalBytes) * 1.05);
+  track.reserve(std::max(track.size() + needed, expected));
+}
+
+// Each log's records, in selection order, after what the track held before.
+struct LogBlock {
+  size_t begin = 0, end = 0;
+  int64_t startTime = 0;  // 0 for a log without samples
+};
+
+// The track as joining the logs in the order of their start times and then
+// sorting stably by time makes it: what the track held first, then the logs
+// by start time, equal times in that order. Logs selected in time order
+// that do not overlap are that already, which the ends of the logs show.
+void JoinInStartOrder(std::vector<CGps>& track, size_t kept, const std::vector<LogBlock>& logs) {
+  std::vector<int64_t> startTimes;
+  for (const LogBlock& log : logs) startTimes.push_back(log.startTime);
+  std::vector<size_t> joined;  // the logs with records, in the order they are joined
+  for (int k : OrderFilesByStart(startTimes))
+    if (logs[static_cast<size_t>(k)].end > logs[static_cast<size_t>(k)].begin) joined.push_back(static_cast<size_t>(k));
+  auto byTime = [](const CGps& a, const CGps& b) { return a.time < b.time; };
+  bool inOrder = std::is_sorted(track.begin(), track.begin() + static_cast<std::ptrdiff_t>(kept), byTime);
+  size_t previousEnd = kept;
+  for (size_t k : joined) {
+    const LogBlock& log = logs[k];
+    inOrder = inOrder && log.begin == previousEnd && (previousEnd == 0 || track[previousEnd - 1].time <= track[log.begin].time);
+    previousEnd = log.end;
+  }
+  if (inOrder) return;
+  // Otherwise sort keys: the time, then the place in the joined order.
+  using Key = std::pair<int64_t, uint64_t>;
+  std::vector<Key> keys;
+  std::vector<size_t> at;  // where the record of each joined place is now
+  keys.reserve(track.size());
+  at.reserve(track.size());
+  for (size_t i = 0; i < kept; ++i) {
+    keys.emplace_back(track[i].time, at.size());
+    at.push_back(i);
+  }
+  for (size_t k : joined)
+    for (size_t i = logs[k].begin; i < logs[k].end; ++i) {
+      keys.emplace_back(track[i].time, at.size());
+      at.push_back(i);
+    }
+  std::sort(keys.begin(), keys.end());
+  std::vector<CGps> sorted;
+  sorted.reserve(track.size());
+  for (const Key& key : keys) sorted.push_back(std::move(track[at[key.second]]));
+  track.swap(sorted);
+}
+
+}  // namespace
+
 LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<std::string>& paths, CSortGpsArray& track,
                                 RunObserver* progress) {
   LogLoadReport report;
-  const size_t fileCount = paths.size();
-  std::vector<CSortGpsArray> files(fileCount);
-  std::vector<int64_t> startTimes(fileCount, 0);
-  if (progress) progress->SetRange(static_cast<int64_t>(fileCount));
-  for (size_t k = 0; k < fileCount; ++k) {
+  std::vector<CGps>& records = track.Samples();
+  const size_t kept = records.size();
+  std::vector<LogBlock> logs(paths.size());
+  const uint64_t totalBytes = TotalBytes(paths);
+  uint64_t bytesSoFar = 0;
+  // One log's samples and pulses at a time; their room stays for the next.
+  CSortGpsArray samples;
+  CPulseArray pulses;
+  if (progress) progress->SetRange(static_cast<int64_t>(paths.size()));
+  for (size_t k = 0; k < paths.size(); ++k) {
     if (CancelRequested()) break;
     if (progress) progress->SetPosition(static_cast<int64_t>(k) + 1);
-    CPulseArray pulses;
+    samples.Samples().clear();
+    pulses.pulses.clear();
+    pulses.clock = 0;
+    pulses.step = 1;
     std::string error;
     LogTextExtent extent;
-    if (!parser.ParseFile(paths[k], files[k], pulses, {}, &error, &extent)) {
+    const bool read = parser.ParseFile(paths[k], samples, pulses, {}, &error, &extent);
+    if (CancelRequested()) break;  // the log the cancel met may be cut short: it is left out
+    if (!read) {
       report.errors.push_back(error);
       continue;
     }
     ++report.filesRead;
-    if (std::string warning = LogReadWarning(paths[k], extent, files[k].GetSize(), parser.Mask()); !warning.empty())
+    bytesSoFar += extent.fileSize;
+    if (std::string warning = LogReadWarning(paths[k], extent, samples.GetSize(), parser.Mask()); !warning.empty())
       report.warnings.push_back(std::move(warning));
-    if (files[k].IsEmpty()) continue;  // pulses without fixes have no position to take
+    if (samples.IsEmpty()) continue;  // pulses without fixes have no position to take
+    ReserveForTheRest(records, kept, samples.Samples().size() + pulses.pulses.size(), bytesSoFar, totalBytes);
+    const size_t begin = records.size();
+    if (!quorvan::MergeLogIntoTrack(samples.Samples(), pulses, records)) break;
     ++report.filesWithSamples;
-    files[k].Sort();
-    MergePulses(files[k], pulses);
-    startTimes[k] = files[k][0].time;
+    logs[k] = {begin, records.size(), records[begin].time};
   }
-  size_t total = static_cast<size_t>(track.GetSize());
-  for (const CSortGpsArray& file : files) total += file.Samples().size();
-  track.Samples().reserve(total);
-  for (int k : OrderFilesByStart(startTimes)) {
-    CSortGpsArray& file = files[static_cast<size_t>(k)];
-    if (file.IsEmpty()) continue;
-    std::move(file.Samples().begin(), file.Samples().end(), std::back_inserter(track.Samples()));
-    file.RemoveAll();
-  }
-  track.Sort();
+  JoinInStartOrder(records, kept, logs);
   return report;
 }

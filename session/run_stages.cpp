@@ -106,6 +106,8 @@ void MarkingStage(const RunInputs& in, TimeRange range, RunResult& result, Stage
 void AddressStage(const RunInputs& in, RunResult& result, StageLines& lines, RunObserver& observer) {
   lines.Begin(nullptr);
   if (!ResolveAddresses(result.track, in.gisName, observer, result.messages)) return;
+  // A lookup with nothing to look up gets through at once, cancel or not.
+  if (CutShort()) return;
   const ReportInputs inputs = ResultReportInputs(in, result);
   for (int tab = 0; tab < kReportTabCount; ++tab) result.reports.BuildReport(tab, inputs);
 }

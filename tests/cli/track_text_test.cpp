@@ -65,12 +65,49 @@ TEST(TrackText, LinesAreWhatPrintfWrites) {
 // the roundings of nine digits.
 TEST(TrackText, RandomFloatsAreWhatPrintfWrites) {
   std::mt19937 random(14);
-  for (int k = 0; k < 200000; ++k) {
+  for (int k = 0; k < 100000; ++k) {
     const uint32_t bits = static_cast<uint32_t>(random());
     float value;
     std::memcpy(&value, &bits, sizeof value);
     const CGps s = SampleWith(value, k, static_cast<int8_t>(k), k);
     ASSERT_EQ(WrittenLine(k, s), PrintfLine(k, s)) << "bits " << bits;
+  }
+}
+
+// Floats of every binary exponent, with mantissas at random and at their
+// ends, and the floats on both sides of every power of ten, where the
+// number of digits before the point changes and nine digits round up to ten.
+TEST(TrackText, FloatsOfEveryMagnitudeAreWhatPrintfWrites) {
+  std::mt19937 random(9);
+  std::vector<float> values;
+  for (uint32_t exponent = 1; exponent < 255; ++exponent) {
+    for (const uint32_t mantissa : {0u, 1u, 0x400000u, 0x7FFFFEu, 0x7FFFFFu}) {
+      const uint32_t bits = exponent << 23 | mantissa;
+      float v;
+      std::memcpy(&v, &bits, sizeof v);
+      values.push_back(v);
+    }
+    for (int k = 0; k < 300; ++k) {
+      const uint32_t bits = exponent << 23 | (static_cast<uint32_t>(random()) & 0x7FFFFF);
+      float v;
+      std::memcpy(&v, &bits, sizeof v);
+      values.push_back(v);
+    }
+  }
+  for (double power = 1e-6; power < 1e20; power *= 10) {
+    float v = static_cast<float>(power);
+    for (int k = 0; k < 8; ++k) v = std::nextafter(v, 0.0f);
+    for (int k = 0; k < 16; ++k, v = std::nextafter(v, 1e30f)) values.push_back(v);
+    // Nine nines and the next float up: 999999999.5 rounds to the next power.
+    values.push_back(static_cast<float>(power * 0.9999999995));
+  }
+  int i = 0;
+  for (const float value : values) {
+    for (const float v : {value, -value}) {
+      const CGps s = SampleWith(v, 0, 0, 0);
+      ASSERT_EQ(WrittenLine(i, s), PrintfLine(i, s)) << "value " << v;
+    }
+    ++i;
   }
 }
 

@@ -133,7 +133,10 @@ TEST_F(JobTest, ACancelInEachStageCommitsWhatTheFinishedStagesMade) {
     int addresses;
   };
   const Case cases[] = {
-      {"loading, after the first log", "Loading(1/5)", 1, 60, false, false, false, 0, 0},
+      // Position k + 1 is shown as log k is read: a cancel then stops that
+      // log's reading, and it is left out.
+      {"loading, while the first log is read", "Loading(1/5)", 1, 0, false, false, false, 0, 0},
+      {"loading, after the first log", "Loading(1/5)", 2, 60, false, false, false, 0, 0},
       {"distances", "Loading(2/5)", 30, 120, false, false, false, 0, 0},
       {"fuel", "Loading(3/5)", 1, 120, true, false, false, 0, 0},
       {"marking", "Loading(4/5)", 50, 120, true, true, false, 2, 0},

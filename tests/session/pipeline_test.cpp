@@ -66,9 +66,9 @@ TEST_F(RunFixture, CancelDuringLoadingKeepsWhatWasParsedAndStillWritesTheLaterSt
   RunArguments args;
   args.lookupAddresses = 0;
   observer.cancelInStep = "Loading(1/4)";
-  observer.cancelAtPosition = 1;
+  observer.cancelAtPosition = 2;  // as the second log is read: the first stays
   EXPECT_EQ(Run(args), RunOutcome::Cancelled);
-  EXPECT_EQ(session.track.GetSize(), 60);
+  ASSERT_EQ(session.track.GetSize(), 60);
   EXPECT_EQ(session.track[0].distance, 0.0f);  // the distance loop exits at its first test
   EXPECT_TRUE(observer.Saw("status Checking GPS Data..."));
   EXPECT_EQ(cancelRequested.load(), 0);
