@@ -1,0 +1,121 @@
+#include "analysis/route_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/report_frame.h"
+#include "analysis/track_simplify.h"
+
+namespace quorvan {
+namespace {
+
+bool HasMarker(EventKind kind) { return kind != EventKind::OverSpeedEnd; }
+
+RoutePoint PointOf(const CSortGpsArray& track, int i) {
+  const CGps& s = track[i];
+  return {NmeaToDegrees(s.latitude / 100.0f), NmeaToDegrees(s.longitude / 100.0f), i};
+}
+
+// The samples of one recording that have a position, in track order.
+struct Recording {
+  std::vector<int> samples;
+};
+
+std::vector<Recording> Recordings(const CSortGpsArray& track, const SampleWalk& walk) {
+  std::vector<Recording> out;
+  for (int i = walk.first; i <= walk.last; ++i) {
+    const CGps& s = track[i];
+    // The camera was off before a power-on sample: the line breaks there.
+    if (out.empty() || (s.powerOn == 1 && !out.back().samples.empty())) out.emplace_back();
+    if (HasPosition(s)) out.back().samples.push_back(i);
+  }
+  if (!out.empty() && out.back().samples.empty()) out.pop_back();
+  return out;
+}
+
+void AddPieces(const EventInputs& in, const Recording& recording, int number, const std::vector<bool>& eventSample,
+               const RouteOptions& options, RouteModel& model) {
+  const CSortGpsArray& track = *in.track;
+  const size_t n = recording.samples.size();
+  std::vector<GeoPoint> geo;
+  std::vector<SpeedClass> classes;
+  std::vector<bool> keep(n, false);
+  geo.reserve(n);
+  for (size_t k = 0; k < n; ++k) {
+    const RoutePoint p = PointOf(track, recording.samples[k]);
+    geo.push_back({p.latitude, p.longitude});
+    classes.push_back(ClassOfSpeed(ConvertedSpeed(track[recording.samples[k]], *in.settings), *in.settings));
+    // Events stay on the line, and so does every change of colour.
+    keep[k] = eventSample[static_cast<size_t>(recording.samples[k])] || (k > 0 && classes[k] != classes[k - 1]);
+  }
+  const SimplifiedLine line =
+      SimplifyWithinBudget(ProjectToPlane(geo), keep, options.toleranceMetres, options.maxPointsPerRecording);
+  model.toleranceMetres = std::max(model.toleranceMetres, line.toleranceMetres);
+  model.samplesDrawn += static_cast<int>(n);
+  model.pointsKept += static_cast<int>(line.kept.size());
+  // The stretch from one kept point to the next takes the class of the first.
+  RoutePiece piece;
+  for (size_t k = 0; k < line.kept.size(); ++k) {
+    const size_t at = static_cast<size_t>(line.kept[k]);
+    const RoutePoint point{geo[at].latitude, geo[at].longitude, recording.samples[at]};
+    if (!piece.points.empty() && classes[at] != piece.speedClass) {
+      piece.points.push_back(point);
+      model.pieces.push_back(std::move(piece));
+      piece = RoutePiece{};
+    }
+    if (piece.points.empty()) {
+      piece.speedClass = classes[at];
+      piece.recording = number;
+    }
+    piece.points.push_back(point);
+  }
+  if (!piece.points.empty()) model.pieces.push_back(std::move(piece));
+}
+
+}  // namespace
+
+SpeedClass ClassOfSpeed(float v, const AnalysisSettings& settings) {
+  if (v <= settings.parkingSpeed) return SpeedClass::Stopped;
+  if (v > settings.ecoSpeed) return SpeedClass::OverSpeed;
+  return SpeedClass::Normal;
+}
+
+const char* SpeedClassName(SpeedClass speedClass) {
+  switch (speedClass) {
+    case SpeedClass::Stopped: return "stopped";
+    case SpeedClass::Normal: return "normal";
+    case SpeedClass::OverSpeed: return "over-speed";
+  }
+  return "";
+}
+
+RouteModel BuildRouteModel(const EventInputs& in, const std::vector<TrackEvent>& events, const DateTimeStyle& style,
+                           const RouteOptions& options) {
+  RouteModel model;
+  if (!in.track || !in.settings || in.track->IsEmpty()) return model;
+  const CSortGpsArray& track = *in.track;
+  std::vector<bool> eventSample(static_cast<size_t>(track.GetSize()), false);
+  for (const TrackEvent& e : events)
+    if (e.sample >= 0 && e.sample < track.GetSize()) eventSample[static_cast<size_t>(e.sample)] = true;
+
+  const std::vector<Recording> recordings = Recordings(track, WalkRange(in.range, track.GetSize()));
+  model.recordings = static_cast<int>(recordings.size());
+  for (size_t r = 0; r < recordings.size(); ++r)
+    AddPieces(in, recordings[r], static_cast<int>(r), eventSample, options, model);
+
+  for (const TrackEvent& e : events) {
+    if (!HasMarker(e.kind) || e.sample < 0 || e.sample >= track.GetSize() || !HasPosition(track[e.sample])) continue;
+    const CGps& s = track[e.sample];
+    RouteMarker m;
+    m.kind = e.kind;
+    m.at = PointOf(track, e.sample);
+    m.title = EventKindTitle(e.kind);
+    m.when = SampleDateText(s, style) + " " + SampleTimeText(s, style);
+    m.description = EventDescription(e, *in.settings);
+    if (s.addressSet) m.address = s.address;
+    model.markers.push_back(std::move(m));
+  }
+  return model;
+}
+
+}  // namespace quorvan

@@ -1,0 +1,88 @@
+// The speed chart's data: the drives of the event list, a drive's speeds and
+// one-second changes, the thresholds, and a whole range with the camera's
+// off time cut short.
+#include <gtest/gtest.h>
+
+#include "analysis/mark_events.h"
+#include "analysis/speed_profile.h"
+#include "tests/analysis/analysis_fixture.h"
+#include "tests/support/route_track.h"
+
+namespace {
+
+using namespace analysis_test;
+using quorvan::EventKind;
+
+class SpeedProfileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MarkEvents(track_, settings_, At(0), At(100000), 1, range_);
+    in_.track = &track_;
+    in_.settings = &settings_;
+    in_.range = range_;
+    events_ = quorvan::BuildTrackEvents(in_);
+    drives_ = quorvan::DriveSpans(events_);
+  }
+  CSortGpsArray track_ = route_track::Track(At(0));
+  AnalysisSettings settings_ = MetricSettings();
+  RangeIndices range_;
+  quorvan::EventInputs in_;
+  std::vector<quorvan::TrackEvent> events_;
+  std::vector<quorvan::DriveSpan> drives_;
+};
+
+TEST_F(SpeedProfileTest, DrivesAndTheDriveOfASample) {
+  ASSERT_EQ(drives_.size(), 2u);
+  EXPECT_EQ(drives_[0].first, 0);
+  EXPECT_EQ(drives_[0].last, 299);
+  EXPECT_EQ(drives_[1].first, 300);
+  EXPECT_EQ(drives_[1].last, 519);
+  const std::pair<int, int> cases[] = {{-1, -1}, {0, 0}, {150, 0}, {299, 0}, {300, 1}, {519, 1}, {520, -1}};
+  for (const auto& [sample, drive] : cases) EXPECT_EQ(quorvan::DriveOfSample(drives_, sample), drive) << sample;
+  EXPECT_EQ(quorvan::DriveOfSample({}, 3), -1);
+}
+
+TEST_F(SpeedProfileTest, ADriveHasItsSpeedsChangesThresholdsAndEvents) {
+  const quorvan::SpeedProfile p = quorvan::BuildSpeedProfile(in_, events_, 300, 519);
+  ASSERT_EQ(p.points.size(), 220u);
+  EXPECT_EQ(p.firstSample, 300);
+  EXPECT_EQ(p.lastSample, 519);
+  EXPECT_FLOAT_EQ(p.overSpeed, 80);
+  EXPECT_FLOAT_EQ(p.parkingSpeed, 5);
+  EXPECT_FLOAT_EQ(p.accelSpeed, 10);
+  EXPECT_FLOAT_EQ(p.brakeSpeed, 15);
+  EXPECT_FLOAT_EQ(p.topSpeed, 90);
+  EXPECT_FLOAT_EQ(p.largestChange, 20);
+  EXPECT_TRUE(p.gaps.empty());
+  EXPECT_DOUBLE_EQ(p.axisLength, 219);
+  EXPECT_FALSE(p.points.front().change);  // nothing before the drive's first sample
+  EXPECT_FLOAT_EQ(*p.points[40].change, 12);
+  EXPECT_FLOAT_EQ(*p.points[140].change, -20);
+  std::vector<EventKind> kinds;
+  for (const quorvan::TrackEvent& e : p.events) kinds.push_back(e.kind);
+  EXPECT_EQ(kinds, (std::vector<EventKind>{EventKind::DriveStart, EventKind::Acceleration, EventKind::OverSpeedStart,
+                                           EventKind::OverSpeedEnd, EventKind::Braking, EventKind::DriveEnd}));
+  EXPECT_EQ(quorvan::NearestProfilePoint(p, 40.4), 40);
+  EXPECT_EQ(quorvan::NearestProfilePoint(p, -5), 0);
+  EXPECT_EQ(quorvan::NearestProfilePoint(p, 1e6), 219);
+}
+
+TEST_F(SpeedProfileTest, TheWholeRangeCutsTheCameraOffTimeShort) {
+  track_[200].time += 2;  // two samples three seconds apart: no change is judged there
+  for (int i = 201; i < track_.GetSize(); ++i) track_[i].time += 2;
+  const quorvan::SpeedProfile p = quorvan::BuildSpeedProfile(in_, events_, 0, 1 << 30);
+  ASSERT_EQ(p.points.size(), 520u);
+  ASSERT_EQ(p.gaps.size(), 1u);
+  const double recorded = 299 + 2 + 219;
+  EXPECT_DOUBLE_EQ(p.gapSeconds, recorded / 50);
+  EXPECT_DOUBLE_EQ(p.axisLength, recorded + p.gapSeconds);
+  EXPECT_NEAR(p.points[300].axis - p.points[299].axis, p.gapSeconds, 1e-9);
+  EXPECT_GT(p.gaps[0], p.points[299].axis);
+  EXPECT_LT(p.gaps[0], p.points[300].axis);
+  EXPECT_FALSE(p.points[300].change);
+  EXPECT_FALSE(p.points[200].change);
+  EXPECT_TRUE(p.points[201].change);
+  EXPECT_TRUE(quorvan::BuildSpeedProfile(in_, events_, 400, 399).points.empty());
+}
+
+}  // namespace
