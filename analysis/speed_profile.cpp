@@ -55,6 +55,7 @@ SpeedProfile BuildSpeedProfile(const EventInputs& in, const std::vector<TrackEve
     point.sample = i;
     point.time = s.time;
     point.speed = ConvertedSpeed(s, settings);
+    point.startsRecording = i == p.firstSample || s.powerOn == 1;
     if (i > p.firstSample) {
       if (s.powerOn == 1) {
         p.gaps.push_back(axis + p.gapSeconds / 2);

@@ -30,6 +30,7 @@ struct SpeedProfilePoint {
   double axis = 0;  // seconds along the chart: real time, with each power-on gap cut to gapSeconds
   float speed = 0;  // in the speed unit
   std::optional<float> change;  // speed unit per second, from the sample one second before
+  bool startsRecording = false;  // the first point, or the first after the camera was off
 };
 
 struct SpeedProfile {

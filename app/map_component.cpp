@@ -1,11 +1,15 @@
 #include "app/map_component.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QWebChannel>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 #include <cmath>
@@ -45,10 +49,28 @@ CMapComponent::CMapComponent(QWebEngineProfile* profile, WindowServices& service
     : QWebEngineView(parent) {
   setPage(new MapPage(profile, services, this));
   setContextMenuPolicy(Qt::NoContextMenu);
+  InstallChannel();
   connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
     pageReady_ = ok;
     emit PageReady(ok);
   });
+}
+
+// The page finds the channel's script already there: it is Qt's own, taken
+// from Qt's resources, so the page needs no copy of it beside it.
+void CMapComponent::InstallChannel() {
+  channel_ = new QWebChannel(this);
+  channel_->registerObject(QStringLiteral("route"), &route_);
+  page()->setWebChannel(channel_);
+  QFile library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+  if (!library.open(QIODevice::ReadOnly)) return;
+  QWebEngineScript script;
+  script.setName(QStringLiteral("qwebchannel"));
+  script.setSourceCode(QString::fromUtf8(library.readAll()));
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setWorldId(QWebEngineScript::MainWorld);
+  script.setRunsOnSubFrames(false);
+  page()->scripts().insert(script);
 }
 
 void CMapComponent::Navigate(const QString& pagePath) {

@@ -6,6 +6,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "app/route_channel.h"
+
+class QWebChannel;
 class QWebEngineProfile;
 class WindowServices;
 
@@ -49,9 +52,17 @@ class CMapComponent : public QWebEngineView {
   void PlaceMap(int x, int y, int width, int height);
   void DrawCurrentPosition(double latitude, double longitude);
 
+  // The analysed route the page draws beside its marker; the page reaches it
+  // through the web channel as the object "route".
+  CRouteChannel& RouteChannel() { return route_; }
+
  signals:
   void PageReady(bool ok);
 
  private:
+  void InstallChannel();
+
   bool pageReady_ = false;
+  CRouteChannel route_;
+  QWebChannel* channel_ = nullptr;
 };

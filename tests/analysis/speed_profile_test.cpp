@@ -80,6 +80,9 @@ TEST_F(SpeedProfileTest, TheWholeRangeCutsTheCameraOffTimeShort) {
   EXPECT_GT(p.gaps[0], p.points[299].axis);
   EXPECT_LT(p.gaps[0], p.points[300].axis);
   EXPECT_FALSE(p.points[300].change);
+  EXPECT_TRUE(p.points[300].startsRecording);
+  EXPECT_TRUE(p.points[0].startsRecording);
+  EXPECT_FALSE(p.points[299].startsRecording);
   EXPECT_FALSE(p.points[200].change);
   EXPECT_TRUE(p.points[201].change);
   EXPECT_TRUE(quorvan::BuildSpeedProfile(in_, events_, 400, 399).points.empty());

@@ -1,0 +1,299 @@
+#include "app/print/speed_chart_painter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/date_time_text.h"
+
+namespace {
+
+constexpr double kLeftRoom = 46;
+constexpr double kRightRoom = 10;
+constexpr double kTopRoom = 8;
+constexpr double kPlotGap = 10;
+constexpr double kSpeedShare = 0.66;
+
+// The smallest of 1, 2 or 5 times a power of ten that is at least value.
+double NiceStep(double value) {
+  if (!(value > 0)) return 1;
+  const double power = std::pow(10.0, std::floor(std::log10(value)));
+  for (double m : {1.0, 2.0, 5.0, 10.0})
+    if (m * power >= value) return m * power;
+  return 10 * power;
+}
+
+double RoundUp(double value, double step) { return std::ceil(value / step) * step; }
+
+QString ClockText(int64_t time) {
+  GridDateTime fields;
+  if (!LocalFields(time, fields)) return {};
+  return QString::asprintf("%02d:%02d", fields.hour, fields.minute);
+}
+
+QString Number(double value) { return QString::number(value, 'f', std::fabs(value - std::round(value)) < 0.05 ? 0 : 1); }
+
+}  // namespace
+
+double SpeedChartLayout::X(double axis) const {
+  if (axisLength <= 0) return speedPlot.center().x();
+  return speedPlot.left() + axis / axisLength * speedPlot.width();
+}
+
+double SpeedChartLayout::AxisAt(double x) const {
+  if (speedPlot.width() <= 0) return 0;
+  return std::clamp((x - speedPlot.left()) / speedPlot.width(), 0.0, 1.0) * axisLength;
+}
+
+double SpeedChartLayout::YOfSpeed(double speed) const {
+  if (speedTop <= 0) return speedPlot.bottom();
+  return speedPlot.bottom() - std::clamp(speed / speedTop, 0.0, 1.0) * speedPlot.height();
+}
+
+double SpeedChartLayout::YOfChange(double change) const {
+  if (changeLimit <= 0) return changePlot.center().y();
+  return changePlot.center().y() - std::clamp(change / changeLimit, -1.0, 1.0) * changePlot.height() / 2;
+}
+
+SpeedChartPainter::SpeedChartPainter(const quorvan::SpeedProfile& profile, QString unit, QFont font,
+                                     SpeedChartTexts texts)
+    : profile_(profile), unit_(std::move(unit)), font_(std::move(font)), texts_(std::move(texts)) {}
+
+SpeedChartLayout SpeedChartPainter::Layout(const QRectF& area) const {
+  SpeedChartLayout layout;
+  const double line = QFontMetricsF(font_).height();
+  const QRectF inside = area.adjusted(kLeftRoom, kTopRoom, -kRightRoom, -(line + 6));
+  const double speedHeight = std::max(0.0, (inside.height() - kPlotGap) * kSpeedShare);
+  layout.speedPlot = QRectF(inside.left(), inside.top(), inside.width(), speedHeight);
+  layout.changePlot = QRectF(inside.left(), layout.speedPlot.bottom() + kPlotGap, inside.width(),
+                             std::max(0.0, inside.height() - kPlotGap - speedHeight));
+  const double speedRoom = std::max({static_cast<double>(profile_.topSpeed), static_cast<double>(profile_.overSpeed),
+                                     1.0}) * 1.12;
+  layout.speedTop = RoundUp(speedRoom, NiceStep(speedRoom / 4));
+  const double changeRoom = std::max({static_cast<double>(profile_.largestChange),
+                                      static_cast<double>(profile_.accelSpeed),
+                                      static_cast<double>(profile_.brakeSpeed), 1.0}) * 1.15;
+  layout.changeLimit = RoundUp(changeRoom, NiceStep(changeRoom / 2));
+  layout.axisLength = profile_.axisLength;
+  return layout;
+}
+
+void SpeedChartPainter::Paint(QPainter& painter, const QRectF& area) const {
+  painter.save();
+  painter.setClipRect(area);
+  painter.fillRect(area, Qt::white);
+  painter.setFont(font_);
+  const SpeedChartLayout layout = Layout(area);
+  if (profile_.points.empty() || layout.speedPlot.width() < 20 || layout.speedPlot.height() < 10) {
+    painter.setPen(SpeedChartColours::Text());
+    painter.drawText(area, Qt::AlignCenter, texts_.empty);
+    painter.restore();
+    return;
+  }
+  PaintSpeedPlot(painter, layout);
+  PaintChangePlot(painter, layout);
+  PaintEvents(painter, layout);
+  PaintTimeAxis(painter, layout);
+  painter.restore();
+}
+
+void SpeedChartPainter::ThresholdLine(QPainter& painter, const QRectF& plot, double y, const QColor& colour,
+                                      const QString& label, bool labelBelow) const {
+  painter.setPen(QPen(colour, 1.5, Qt::DashLine));
+  painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+  const QFontMetricsF metrics(font_);
+  const double width = metrics.horizontalAdvance(label) + 8;
+  const QRectF box(plot.right() - width - 4, labelBelow ? y + 2 : y - metrics.height() - 2, width, metrics.height());
+  painter.fillRect(box, QColor(255, 255, 255, 220));
+  painter.setPen(colour);
+  painter.drawText(box, Qt::AlignCenter, label);
+}
+
+void SpeedChartPainter::PaintSpeedPlot(QPainter& painter, const SpeedChartLayout& layout) const {
+  const QRectF plot = layout.speedPlot;
+  const auto& points = profile_.points;
+  auto axisOf = [&](int sample) { return points[static_cast<size_t>(sample - profile_.firstSample)].axis; };
+  // Stops and over-speed stretches shaded behind the line.
+  for (const quorvan::TrackEvent& e : profile_.events) {
+    const bool stop = e.kind == quorvan::EventKind::Stop, over = e.kind == quorvan::EventKind::OverSpeedStart;
+    if ((!stop && !over) || e.firstSample < profile_.firstSample || e.lastSample > profile_.lastSample) continue;
+    const double left = layout.X(axisOf(e.firstSample)), right = layout.X(axisOf(e.lastSample));
+    painter.fillRect(QRectF(left, plot.top(), std::max(1.0, right - left), plot.height()),
+                     stop ? QColor(0x61, 0x6E, 0x7C, 40) : QColor(0xC6, 0x28, 0x28, 36));
+  }
+  // Speed grid and its labels.
+  const double step = NiceStep(layout.speedTop / 4);
+  painter.setPen(SpeedChartColours::Text());
+  const QFontMetricsF metrics(font_);
+  for (double v = 0; v <= layout.speedTop + 1e-9; v += step) {
+    const double y = layout.YOfSpeed(v);
+    painter.setPen(QPen(SpeedChartColours::Grid(), 1));
+    painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    painter.setPen(SpeedChartColours::Text());
+    painter.drawText(QRectF(plot.left() - kLeftRoom, y - metrics.height() / 2, kLeftRoom - 6, metrics.height()),
+                     Qt::AlignRight | Qt::AlignVCenter, Number(v));
+  }
+  painter.drawText(QRectF(plot.left() + 4, plot.top(), plot.width() / 2, metrics.height()),
+                   Qt::AlignLeft | Qt::AlignTop, texts_.speedAxis.arg(unit_));
+  // Gaps where the camera was off.
+  painter.setPen(QPen(SpeedChartColours::Parking(), 1, Qt::DotLine));
+  for (double gap : profile_.gaps)
+    painter.drawLine(QPointF(layout.X(gap), plot.top()), QPointF(layout.X(gap), layout.changePlot.bottom()));
+
+  // The line, one path per recording; a long range keeps the lowest and the
+  // highest speed of every pixel column.
+  QPainterPath path;
+  bool open = false, haveColumn = false;
+  double column = 0, low = 0, high = 0;
+  size_t lowAt = 0, highAt = 0;
+  auto addPoint = [&](double x, double v) {
+    const QPointF q(x, layout.YOfSpeed(v));
+    if (open) {
+      path.lineTo(q);
+    } else {
+      path.moveTo(q);
+      open = true;
+    }
+  };
+  auto emitColumn = [&] {
+    if (!haveColumn) return;
+    addPoint(column, lowAt <= highAt ? low : high);
+    if (low != high) addPoint(column, lowAt <= highAt ? high : low);
+  };
+  for (size_t k = 0; k < points.size(); ++k) {
+    const quorvan::SpeedProfilePoint& p = points[k];
+    const double v = std::isfinite(p.speed) ? p.speed : 0;
+    const double x = std::floor(layout.X(p.axis)) + 0.5;
+    if (p.startsRecording) {
+      emitColumn();
+      haveColumn = open = false;
+    }
+    if (!haveColumn || x != column) {
+      emitColumn();
+      column = x;
+      low = high = v;
+      lowAt = highAt = k;
+      haveColumn = true;
+    } else if (v < low) {
+      low = v;
+      lowAt = k;
+    } else if (v > high) {
+      high = v;
+      highAt = k;
+    }
+  }
+  emitColumn();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setPen(QPen(SpeedChartColours::Line(), 1.6));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(path);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+
+  ThresholdLine(painter, plot, layout.YOfSpeed(profile_.overSpeed), SpeedChartColours::OverSpeed(),
+                texts_.overSpeed.arg(Number(profile_.overSpeed) + " " + unit_), false);
+  painter.setPen(QPen(SpeedChartColours::Parking(), 1, Qt::DotLine));
+  const double parkingY = layout.YOfSpeed(profile_.parkingSpeed);
+  painter.drawLine(QPointF(plot.left(), parkingY), QPointF(plot.right(), parkingY));
+  painter.setPen(QPen(SpeedChartColours::Grid().darker(130), 1));
+  painter.drawRect(plot);
+}
+
+void SpeedChartPainter::PaintChangePlot(QPainter& painter, const SpeedChartLayout& layout) const {
+  const QRectF plot = layout.changePlot;
+  if (plot.height() < 8) return;
+  const QFontMetricsF metrics(font_);
+  painter.setPen(QPen(SpeedChartColours::Grid(), 1));
+  painter.drawLine(QPointF(plot.left(), layout.YOfChange(0)), QPointF(plot.right(), layout.YOfChange(0)));
+  painter.setPen(SpeedChartColours::Text());
+  for (double v : {layout.changeLimit, 0.0, -layout.changeLimit})
+    painter.drawText(QRectF(plot.left() - kLeftRoom, layout.YOfChange(v) - metrics.height() / 2, kLeftRoom - 6,
+                            metrics.height()),
+                     Qt::AlignRight | Qt::AlignVCenter, (v > 0 ? "+" : "") + Number(v));
+  // One bar per second; the sudden ones in the colour of their threshold.
+  for (const quorvan::SpeedProfilePoint& p : profile_.points) {
+    if (!p.change || !std::isfinite(*p.change) || *p.change == 0) continue;
+    const double c = *p.change;
+    const QColor colour = c >= profile_.accelSpeed    ? SpeedChartColours::Accel()
+                          : -c >= profile_.brakeSpeed ? SpeedChartColours::Brake()
+                                                      : QColor(0x9A, 0xB4, 0xD6);
+    painter.setPen(QPen(colour, 1));
+    const double x = std::floor(layout.X(p.axis)) + 0.5;
+    painter.drawLine(QPointF(x, layout.YOfChange(0)), QPointF(x, layout.YOfChange(c)));
+  }
+  painter.setPen(SpeedChartColours::Text());
+  painter.drawText(QRectF(plot.left() + 4, plot.top(), plot.width() / 2, metrics.height()),
+                   Qt::AlignLeft | Qt::AlignTop, texts_.changeAxis.arg(unit_ + "/s"));
+  ThresholdLine(painter, plot, layout.YOfChange(profile_.accelSpeed), SpeedChartColours::Accel(),
+                texts_.accel.arg(Number(profile_.accelSpeed)), false);
+  ThresholdLine(painter, plot, layout.YOfChange(-profile_.brakeSpeed), SpeedChartColours::Brake(),
+                texts_.brake.arg(Number(profile_.brakeSpeed)), true);
+  painter.setPen(QPen(SpeedChartColours::Grid().darker(130), 1));
+  painter.drawRect(plot);
+}
+
+void SpeedChartPainter::PaintEvents(QPainter& painter, const SpeedChartLayout& layout) const {
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const auto& points = profile_.points;
+  for (const quorvan::TrackEvent& e : profile_.events) {
+    if (e.sample < profile_.firstSample || e.sample > profile_.lastSample) continue;
+    const quorvan::SpeedProfilePoint& p = points[static_cast<size_t>(e.sample - profile_.firstSample)];
+    const double x = layout.X(p.axis), y = layout.YOfSpeed(std::isfinite(p.speed) ? p.speed : 0);
+    QPolygonF mark;
+    QColor colour;
+    switch (e.kind) {
+      case quorvan::EventKind::Acceleration:
+        colour = SpeedChartColours::Accel();
+        mark << QPointF(x, y - 12) << QPointF(x - 5, y - 4) << QPointF(x + 5, y - 4);
+        break;
+      case quorvan::EventKind::Braking:
+        colour = SpeedChartColours::Brake();
+        mark << QPointF(x, y - 4) << QPointF(x - 5, y - 12) << QPointF(x + 5, y - 12);
+        break;
+      case quorvan::EventKind::DriveStart:
+      case quorvan::EventKind::DriveEnd: {
+        const QColor c = e.kind == quorvan::EventKind::DriveStart ? QColor(0x2E, 0x7D, 0x32) : QColor(0x33, 0x33, 0x33);
+        painter.setPen(QPen(c, 2));
+        painter.drawLine(QPointF(x, layout.speedPlot.top()), QPointF(x, layout.speedPlot.top() + 8));
+        continue;
+      }
+      default:
+        continue;
+    }
+    painter.setPen(QPen(colour.darker(120), 1));
+    painter.setBrush(colour);
+    painter.drawPolygon(mark);
+  }
+  painter.setBrush(Qt::NoBrush);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void SpeedChartPainter::PaintTimeAxis(QPainter& painter, const SpeedChartLayout& layout) const {
+  const QFontMetricsF metrics(font_);
+  const double y = layout.changePlot.bottom() + 3;
+  const double labelWidth = metrics.horizontalAdvance(QStringLiteral("00:00")) + 12;
+  painter.setPen(SpeedChartColours::Text());
+  double lastRight = -1e300;
+  auto label = [&](const quorvan::SpeedProfilePoint& p) {
+    const double x = layout.X(p.axis);
+    const QRectF box(std::clamp(x - labelWidth / 2, layout.speedPlot.left() - kLeftRoom / 2,
+                                layout.speedPlot.right() - labelWidth + kRightRoom),
+                     y, labelWidth, metrics.height());
+    if (box.left() < lastRight) return;
+    painter.drawLine(QPointF(x, layout.changePlot.bottom()), QPointF(x, y));
+    painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, ClockText(p.time));
+    lastRight = box.right();
+  };
+  const int ticks = std::max(2, static_cast<int>(layout.speedPlot.width() / (labelWidth * 1.8)));
+  size_t next = 0;
+  for (int t = 0; t <= ticks; ++t) {
+    const double axis = layout.axisLength * t / ticks;
+    const int at = quorvan::NearestProfilePoint(profile_, axis);
+    // A recording's start is labelled before the ticks that follow it.
+    for (; next < profile_.points.size() && profile_.points[next].axis <= axis; ++next)
+      if (profile_.points[next].startsRecording && next > 0) label(profile_.points[next]);
+    if (at >= 0) label(profile_.points[static_cast<size_t>(at)]);
+  }
+}

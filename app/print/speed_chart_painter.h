@@ -1,0 +1,70 @@
+#pragma once
+// The speed chart of a drive (or of a whole range), painted on any device: a
+// screen widget or a printed page. Above, the speed over time with the
+// over-speed and parking speeds drawn in and the over-speed stretches and
+// stops shaded; below, the change of speed within one second with the
+// sudden acceleration and braking thresholds; events marked on both. The
+// camera's off time between drives shows as a thin break.
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+#include "analysis/speed_profile.h"
+
+class QPainter;
+
+struct SpeedChartTexts {
+  QString speedAxis = QStringLiteral("Speed (%1)");
+  QString changeAxis = QStringLiteral("Change in 1 s (%1)");
+  QString overSpeed = QStringLiteral("Over speed %1");
+  QString accel = QStringLiteral("Sudden acceleration +%1");
+  QString brake = QStringLiteral("Sudden braking -%1");
+  QString empty = QStringLiteral("No samples to chart");
+};
+
+// Where the chart puts things in an area, and the scales of its two plots.
+struct SpeedChartLayout {
+  QRectF speedPlot;
+  QRectF changePlot;
+  double speedTop = 0;     // speed at the top of the speed plot
+  double changeLimit = 0;  // the change plot runs from -changeLimit to +changeLimit
+  double axisLength = 0;   // profile axis seconds across the plots
+
+  double X(double axis) const;
+  double AxisAt(double x) const;
+  double YOfSpeed(double speed) const;
+  double YOfChange(double change) const;
+};
+
+// Colours of the chart, one set for screen and paper.
+struct SpeedChartColours {
+  static QColor Line() { return QColor(0x1F, 0x6F, 0xD1); }
+  static QColor OverSpeed() { return QColor(0xC6, 0x28, 0x28); }
+  static QColor Parking() { return QColor(0x61, 0x6E, 0x7C); }
+  static QColor Accel() { return QColor(0xE0, 0x7B, 0x00); }
+  static QColor Brake() { return QColor(0x8E, 0x24, 0xAA); }
+  static QColor Grid() { return QColor(0xDD, 0xE1, 0xE6); }
+  static QColor Text() { return QColor(0x1F, 0x29, 0x33); }
+};
+
+class SpeedChartPainter {
+ public:
+  SpeedChartPainter(const quorvan::SpeedProfile& profile, QString unit, QFont font, SpeedChartTexts texts = {});
+
+  SpeedChartLayout Layout(const QRectF& area) const;
+  void Paint(QPainter& painter, const QRectF& area) const;
+
+ private:
+  void PaintSpeedPlot(QPainter& painter, const SpeedChartLayout& layout) const;
+  void PaintChangePlot(QPainter& painter, const SpeedChartLayout& layout) const;
+  void PaintTimeAxis(QPainter& painter, const SpeedChartLayout& layout) const;
+  void PaintEvents(QPainter& painter, const SpeedChartLayout& layout) const;
+  void ThresholdLine(QPainter& painter, const QRectF& plot, double y, const QColor& colour, const QString& label,
+                     bool labelBelow) const;
+
+  const quorvan::SpeedProfile& profile_;
+  QString unit_;
+  QFont font_;
+  SpeedChartTexts texts_;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// The map page's side of the analysed route: the route of the last run as the
+// page draws it (one JSON document the page asks for through the web
+// channel), and the page's clicks on the route or on a marker, told back as
+// the sample clicked.
+#include <QObject>
+#include <QString>
+
+#include "analysis/route_model.h"
+
+// The words the map shows around the route: the legend and the marker titles.
+struct RouteTexts {
+  QString stopped = QStringLiteral("Stopped (at or below %1)");
+  QString normal = QStringLiteral("Moving");
+  QString overSpeed = QStringLiteral("Over speed (above %1)");
+  QString legendTitle = QStringLiteral("Route");
+  QString address = QStringLiteral("Address");
+  QString noAddress = QStringLiteral("No address looked up");
+};
+
+// The route as the page reads it:
+//   {"pieces": [{"class": "normal", "recording": 0, "points": [[lat, lon, sample], ...]}, ...],
+//    "markers": [{"kind": "stop", "sample": 12, "lat": .., "lon": .., "title": .., "when": ..,
+//                 "text": .., "address": ..}, ...],
+//    "legend": {...}, "overSpeed": 80, "unit": "Km/h", "tolerance": 5}
+// An empty model gives a route with no pieces and no markers.
+QString RouteJson(const quorvan::RouteModel& model, const AnalysisSettings& settings, const RouteTexts& texts);
+
+class CRouteChannel : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+
+  // Hands a new route to the page (which draws it as soon as it runs).
+  void SetRoute(const QString& json);
+  const QString& Route() const { return route_; }
+
+  // Called by the page.
+  Q_INVOKABLE QString routeJson() const { return route_; }
+  Q_INVOKABLE void selectSample(int sample);
+
+ signals:
+  void routeChanged();  // the page fetches the route again
+  void SampleSelected(int sample);
+
+ private:
+  QString route_ = QStringLiteral("{\"pieces\":[],\"markers\":[]}");
+};

@@ -1,0 +1,91 @@
+#include "app/speed_chart.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <cmath>
+
+CSpeedChart::CSpeedChart(QWidget* parent) : QWidget(parent) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAccessibleName(QStringLiteral("Speed chart"));
+}
+
+void CSpeedChart::SetProfile(quorvan::SpeedProfile profile, const CSortGpsArray* track, const QString& unit,
+                             const DateTimeStyle& style, const QString& caption) {
+  profile_ = std::move(profile);
+  track_ = track;
+  unit_ = unit;
+  style_ = style;
+  caption_ = caption;
+  hoverSample_ = -1;
+  update();
+}
+
+void CSpeedChart::Clear() { SetProfile({}, nullptr, QString(), DateTimeStyle{}, QString()); }
+
+SpeedChartTexts CSpeedChart::Texts() const {
+  SpeedChartTexts texts;
+  if (!caption_.isEmpty()) texts.speedAxis = caption_ + QStringLiteral(" \u2014 ") + texts.speedAxis;
+  return texts;
+}
+
+SpeedChartLayout CSpeedChart::Layout() const {
+  return SpeedChartPainter(profile_, unit_, font(), Texts()).Layout(QRectF(rect()));
+}
+
+QString CSpeedChart::PlaceNear(int sample) const {
+  if (!track_) return {};
+  // Only marked samples were looked up: the nearest of them in the span tells where this was.
+  for (int d = 0; sample - d >= profile_.firstSample || sample + d <= profile_.lastSample; ++d) {
+    for (int s : {sample - d, sample + d}) {
+      if (s < profile_.firstSample || s > profile_.lastSample || s >= track_->GetSize()) continue;
+      const CGps& g = (*track_)[s];
+      if (g.addressSet && !g.address.empty()) return QString::fromStdString(g.address);
+    }
+  }
+  return {};
+}
+
+QString CSpeedChart::HoverText(double x) const {
+  if (profile_.points.empty() || !track_) return {};
+  const int at = quorvan::NearestProfilePoint(profile_, Layout().AxisAt(x));
+  const quorvan::SpeedProfilePoint& p = profile_.points[static_cast<size_t>(at)];
+  if (p.sample < 0 || p.sample >= track_->GetSize()) return {};
+  const CGps& g = (*track_)[p.sample];
+  QString text = QString::fromStdString(SampleDateText(g, style_) + " " + SampleTimeText(g, style_));
+  text += QStringLiteral("\n%1 %2").arg(QString::number(p.speed, 'f', 1), unit_);
+  if (p.change) text += QStringLiteral(" (%1%2 %3/s)").arg(*p.change >= 0 ? "+" : "").arg(*p.change, 0, 'f', 1).arg(unit_);
+  const QString place = PlaceNear(p.sample);
+  if (!place.isEmpty()) text += QStringLiteral("\n") + place;
+  return text;
+}
+
+void CSpeedChart::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  SpeedChartPainter(profile_, unit_, font(), Texts()).Paint(painter, QRectF(rect()));
+  if (hoverSample_ < profile_.firstSample || hoverSample_ > profile_.lastSample) return;
+  const SpeedChartLayout layout = Layout();
+  const double x = layout.X(profile_.points[static_cast<size_t>(hoverSample_ - profile_.firstSample)].axis);
+  painter.setPen(QPen(QColor(0x1F, 0x29, 0x33, 140), 1));
+  painter.drawLine(QPointF(x, layout.speedPlot.top()), QPointF(x, layout.changePlot.bottom()));
+}
+
+void CSpeedChart::mouseMoveEvent(QMouseEvent* event) {
+  const double x = event->position().x();
+  const QString text = HoverText(x);
+  const int at = quorvan::NearestProfilePoint(profile_, Layout().AxisAt(x));
+  hoverSample_ = at < 0 ? -1 : profile_.points[static_cast<size_t>(at)].sample;
+  update();
+  if (text.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(event->globalPosition().toPoint(), text, this);
+}
+
+void CSpeedChart::leaveEvent(QEvent* event) {
+  hoverSample_ = -1;
+  update();
+  QWidget::leaveEvent(event);
+}
