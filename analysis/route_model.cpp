@@ -11,6 +11,10 @@ namespace {
 
 bool HasMarker(EventKind kind) { return kind != EventKind::OverSpeedEnd; }
 
+// The parking table names a stop by its last marked sample (where the vehicle
+// drove off): the marker stands there too, so that the two point at one row.
+int MarkerSample(const TrackEvent& e) { return e.kind == EventKind::Stop && e.lastSample >= 0 ? e.lastSample : e.sample; }
+
 RoutePoint PointOf(const CSortGpsArray& track, int i) {
   const CGps& s = track[i];
   return {NmeaToDegrees(s.latitude / 100.0f), NmeaToDegrees(s.longitude / 100.0f), i};
@@ -96,7 +100,8 @@ RouteModel BuildRouteModel(const EventInputs& in, const std::vector<TrackEvent>&
   const CSortGpsArray& track = *in.track;
   std::vector<bool> eventSample(static_cast<size_t>(track.GetSize()), false);
   for (const TrackEvent& e : events)
-    if (e.sample >= 0 && e.sample < track.GetSize()) eventSample[static_cast<size_t>(e.sample)] = true;
+    for (int i : {e.sample, MarkerSample(e)})
+      if (i >= 0 && i < track.GetSize()) eventSample[static_cast<size_t>(i)] = true;
 
   const std::vector<Recording> recordings = Recordings(track, WalkRange(in.range, track.GetSize()));
   model.recordings = static_cast<int>(recordings.size());
@@ -104,11 +109,12 @@ RouteModel BuildRouteModel(const EventInputs& in, const std::vector<TrackEvent>&
     AddPieces(in, recordings[r], static_cast<int>(r), eventSample, options, model);
 
   for (const TrackEvent& e : events) {
-    if (!HasMarker(e.kind) || e.sample < 0 || e.sample >= track.GetSize() || !HasPosition(track[e.sample])) continue;
-    const CGps& s = track[e.sample];
+    const int at = MarkerSample(e);
+    if (!HasMarker(e.kind) || at < 0 || at >= track.GetSize() || !HasPosition(track[at])) continue;
+    const CGps& s = track[at];
     RouteMarker m;
     m.kind = e.kind;
-    m.at = PointOf(track, e.sample);
+    m.at = PointOf(track, at);
     m.title = EventKindTitle(e.kind);
     m.when = SampleDateText(s, style) + " " + SampleTimeText(s, style);
     m.description = EventDescription(e, *in.settings);

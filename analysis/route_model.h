@@ -55,8 +55,9 @@ struct RouteModel {
   double toleranceMetres = 0;  // the largest tolerance any recording needed
 };
 
-// Markers for drive starts and ends, stops, sudden accelerations and
-// brakings, over-speed stretches (one at the start of each) and fill-ups;
+// Markers for drive starts and ends, stops (at their last marked sample, the
+// one the parking table shows), sudden accelerations and brakings,
+// over-speed stretches (one at the start of each) and fill-ups;
 // samples without a position of their own carry no marker and no point.
 RouteModel BuildRouteModel(const EventInputs& in, const std::vector<TrackEvent>& events, const DateTimeStyle& style,
                            const RouteOptions& options = {});

@@ -106,6 +106,10 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
     grids_[tab]->setGeometry(r);
     grids_[tab]->SetGrid(&session_.reports.grids[tab]);
   }
+  chart_ = new CSpeedChart(this);
+  chart_->hide();
+  PlaceChart();
+  connect(&map_->RouteChannel(), &CRouteChannel::SampleSelected, this, &CHalvernDlg::OnMapSampleClicked);
   const QRect mapRect = TextRect(TXT_GoogleMap);
   map_->PlaceMap(mapRect.x(), mapRect.y(), mapRect.width(), mapRect.height());
   if (network_->IsOnline()) {
@@ -395,6 +399,7 @@ void CHalvernDlg::ShowTabControls(int tab) {
   }
   buttons_[BTN_SaveOil]->setVisible(tab == TAB_FUEL);
   map_->ShowMap(tab <= TAB_OVERSPEED);
+  chart_->setVisible(tab <= TAB_OVERSPEED);
   if (tab == TAB_SPEED) {
     formTexts_[report_form::ReportNumber] = NextReportNumber(session_.reportCounter);
     UpdateData(false);
@@ -421,6 +426,7 @@ void CHalvernDlg::OnMapTimer() {
 }
 
 void CHalvernDlg::OnGridClick(int tab, int row, int column) {
+  ChartRowDrive(tab, row);
   if (tab < 0 || tab > TAB_OVERSPEED || row < 0 || column != PlaceColumn(tab) || runHost_->IsRunning()) return;
   const ReportGrid& grid = session_.reports.grids[tab];
   if (row < grid.GetFixedRowCount() || row >= grid.GetRowCount()) return;
@@ -493,7 +499,10 @@ void CHalvernDlg::FinishHostedRun(const RunArguments& args) {
   UpdateData(false);  // the run may have given the car its "0000"
   AttachGrids(true);
   UpdateData(false);  // an empty car text became "0000"
-  if (outcome == RunOutcome::Done) ShowReportTab(args.tab, previous);
+  if (outcome == RunOutcome::Done) {
+    ShowRunRoute();
+    ShowReportTab(args.tab, previous);
+  }
   update();
   emit RunEnded(outcome);
 }

@@ -20,7 +20,9 @@
 #include "app/report_grid_view.h"
 #include "app/run_host.h"
 #include "app/skin_ui.h"
+#include "app/speed_chart.h"
 #include "app/window_services.h"
+#include "analysis/speed_profile.h"
 #include "session/analysis_job.h"
 #include "session/spreadsheet_command.h"
 #include "session/report_form_fields.h"
@@ -119,9 +121,24 @@ class CHalvernDlg : public QDialog {
   const QString& EndDateText() const { return endDateText_; }
   const QFont& FontA() const { return fontA_; }
 
+  // The route and speed chart of the committed run (halvern_route.cpp).
+  CSpeedChart& Chart() { return *chart_; }
+  void ShowRunRoute();
+  // A click on the map's route or a marker: the row of the current table at
+  // or before that sample is selected, and its drive charted.
+  void OnMapSampleClicked(int sample);
+  // Charts one drive of the run (-1: the whole range).
+  void ChartDrive(int drive);
+  int ChartedDrive() const { return chartDrive_; }
+  const std::vector<quorvan::DriveSpan>& RunDrives() const { return drives_; }
+  // The body row of a report table that shows a sample, or the row before
+  // it; -1 when the table has no row with a place.
+  int RowOfSample(int tab, int sample) const;
+
  signals:
   void RunEnded(RunOutcome outcome);
   void ReportEnded(bool written);  // the spreadsheet report's run ended and its workbook was (or was not) written
+  void RowSelectedFromMap(int tab, int row);
 
  protected:
   bool event(QEvent* event) override;
@@ -146,6 +163,9 @@ class CHalvernDlg : public QDialog {
   void SetTabOrder();
   void TellMissingPictures();
   void OnMapTimer();
+  void PlaceChart();
+  void ChartRowDrive(int tab, int row);
+  quorvan::EventInputs RunEventInputs() const;
   void OnFuelGridScrolled(int topRow);
   void FitGridWidths();
   void AttachGrids(bool attach);
@@ -201,6 +221,10 @@ class CHalvernDlg : public QDialog {
   QString startDateText_, endDateText_;
   QWebEngineProfile* mapProfile_ = nullptr;
   CMapComponent* map_ = nullptr;
+  CSpeedChart* chart_ = nullptr;
+  std::vector<quorvan::TrackEvent> runEvents_;
+  std::vector<quorvan::DriveSpan> drives_;
+  int chartDrive_ = -1;
   QTimer mapTimer_;
   CRunHost* runHost_ = nullptr;
   std::unique_ptr<quorvan::AnalysisJob> job_;  // the run going on, if any

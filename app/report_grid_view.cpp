@@ -268,6 +268,18 @@ void CReportGridView::CommitEdit() {
   }
 }
 
+void CReportGridView::SelectTableCell(int row, int column) {
+  const QModelIndex index = model_.index(row - model_.HeaderRows(), column);
+  if (!index.isValid()) return;
+  setCurrentIndex(index);
+  scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+int CReportGridView::SelectedTableRow() const {
+  const QModelIndexList selected = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+  return selected.isEmpty() ? -1 : selected.front().row() + model_.HeaderRows();
+}
+
 int CReportGridView::TopRow() const {
   const int row = rowAt(0);
   return (row < 0 ? 0 : row) + model_.HeaderRows();

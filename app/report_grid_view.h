@@ -81,6 +81,12 @@ class CReportGridView : public QTableView {
   // command that reads the table sees the edit.
   void CommitEdit();
 
+  // Selects a cell of a body row (table coordinates) and scrolls it into
+  // view, without telling it as a click.
+  void SelectTableCell(int row, int column);
+  // The table row of the selected cell; -1 when none is.
+  int SelectedTableRow() const;
+
   // The table row of the first body row in view.
   int TopRow() const;
   // The width the table's columns are fitted to: the view's inside less a

@@ -8,8 +8,9 @@
 
 namespace {
 
+// 80 as "80", 7.5 as "7.5": as a person writes a limit.
 QString Speed(float value, const AnalysisSettings& settings) {
-  return QStringLiteral("%1 %2").arg(QString::number(value, 'f', 1), QString::fromStdString(settings.unitText));
+  return QStringLiteral("%1 %2").arg(QString::number(value, 'g', 4), QString::fromStdString(settings.unitText));
 }
 
 QJsonArray Point(const quorvan::RoutePoint& p) {

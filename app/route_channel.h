@@ -10,9 +10,9 @@
 
 // The words the map shows around the route: the legend and the marker titles.
 struct RouteTexts {
-  QString stopped = QStringLiteral("Stopped (at or below %1)");
+  QString stopped = QStringLiteral("Stopped (%1 or less)");
   QString normal = QStringLiteral("Moving");
-  QString overSpeed = QStringLiteral("Over speed (above %1)");
+  QString overSpeed = QStringLiteral("Over %1");
   QString legendTitle = QStringLiteral("Route");
   QString address = QStringLiteral("Address");
   QString noAddress = QStringLiteral("No address looked up");

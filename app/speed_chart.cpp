@@ -27,7 +27,7 @@ void CSpeedChart::Clear() { SetProfile({}, nullptr, QString(), DateTimeStyle{}, 
 
 SpeedChartTexts CSpeedChart::Texts() const {
   SpeedChartTexts texts;
-  if (!caption_.isEmpty()) texts.speedAxis = caption_ + QStringLiteral(" \u2014 ") + texts.speedAxis;
+  texts.caption = caption_;
   return texts;
 }
 

@@ -53,6 +53,20 @@ class ReportPrintout::Painter {
     columnX_.push_back(x);
   }
 
+  // A page of the figure alone, under the heading.
+  void FigurePage(int pageIndex, int pageCount, const QRectF& rect) {
+    Heading();
+    Figure(rect);
+    Footer(pageIndex, pageCount);
+  }
+
+  void Figure(const QRectF& rect) {
+    if (!p_.figure_.paint || rect.isEmpty()) return;
+    painter_.save();
+    p_.figure_.paint(painter_, rect);
+    painter_.restore();
+  }
+
   void Page(int pageIndex, int pageCount, int firstBodyRow, int endBodyRow) {
     double y = Heading();
     const ReportGrid& grid = p_.grid_;
@@ -264,6 +278,23 @@ PrintPagination ReportPrintout::Paginate(const PrintPageGeometry& g) const {
   return pages;
 }
 
+QRectF ReportPrintout::FigureRect(const PrintPageGeometry& g, const PrintPagination& pages, bool* ownPage) const {
+  *ownPage = false;
+  if (!figure_.paint || figure_.height <= 0) return {};
+  const double gap = g.footerHeight * 0.5;
+  double bottom = g.headingHeight;
+  for (int r = 0; r < grid_.GetFixedRowCount(); ++r) bottom += grid_.GetRowHeight(r) * g.scale;
+  const int last = pages.firstRow.empty() ? grid_.GetRowCount() : pages.firstRow.back();
+  for (int r = std::max(last, grid_.GetFixedRowCount()); r < grid_.GetRowCount(); ++r)
+    bottom += grid_.GetRowHeight(r) * g.scale;
+  const double height = std::min(figure_.height, g.pageHeight - g.headingHeight - g.footerHeight - gap);
+  if (bottom + gap + height > g.pageHeight - g.footerHeight) {
+    *ownPage = true;
+    bottom = g.headingHeight;
+  }
+  return QRectF(0, bottom + gap, g.pageWidth, std::max(0.0, height));
+}
+
 bool ReportPrintout::Print(QPagedPaintDevice& device, QString* error) const {
   QPainter painter;
   if (!painter.begin(&device)) {
@@ -277,13 +308,19 @@ bool ReportPrintout::Print(QPagedPaintDevice& device, QString* error) const {
       Geometry(device.width() / toDevice, device.height() * kScreenDpi / device.logicalDpiY());
   const PrintPagination pages = Paginate(geometry);
   Painter pagePainter(*this, painter, geometry);
-  const int count = pages.pageCount();
-  for (int page = 0; page < count; ++page) {
+  bool figurePage = false;
+  const QRectF figure = FigureRect(geometry, pages, &figurePage);
+  const int count = pages.pageCount() + (figurePage ? 1 : 0);
+  for (int page = 0; page < pages.pageCount(); ++page) {
     if (page > 0 && !device.newPage()) break;
     const int first = pages.firstRow.empty() ? grid_.GetFixedRowCount() : pages.firstRow[static_cast<size_t>(page)];
     const int end = page + 1 < static_cast<int>(pages.firstRow.size()) ? pages.firstRow[static_cast<size_t>(page) + 1]
                                                                         : grid_.GetRowCount();
     pagePainter.Page(page, count, first, end);
+  }
+  if (!figure.isEmpty()) {
+    if (!figurePage) pagePainter.Figure(figure);
+    else if (device.newPage()) pagePainter.FigurePage(count - 1, count, figure);
   }
   if (!painter.end()) {
     if (error) *error = QStringLiteral("The printout could not be finished.");

@@ -4,11 +4,23 @@
 // under them, the body rows paginated, merged cells and shading as on screen,
 // the columns fitted to the page width, and the page number at the foot.
 #include <QFont>
+#include <QRectF>
 #include <QString>
+
+#include <functional>
 
 #include "analysis/report_grid.h"
 
 class QPagedPaintDevice;
+class QPainter;
+
+// A picture printed under the table, such as the speed chart of the drive
+// shown: it follows the last row when it fits on that page, else it takes a
+// page of its own under the heading. Sizes are 96 dpi pixels.
+struct PrintFigure {
+  double height = 0;
+  std::function<void(QPainter&, const QRectF&)> paint;  // paints into the rectangle it is given
+};
 
 struct PrintHeading {
   QString title;     // the tab's print header
@@ -49,9 +61,15 @@ class ReportPrintout {
   PrintPageGeometry Geometry(double printableWidth, double printableHeight) const;
   PrintPagination Paginate(const PrintPageGeometry& geometry) const;
 
+  void SetFigure(PrintFigure figure) { figure_ = std::move(figure); }
+  // Where the figure goes for these pages: its rectangle, and whether it
+  // needs a page after the table's.
+  QRectF FigureRect(const PrintPageGeometry& geometry, const PrintPagination& pages, bool* ownPage) const;
+
  private:
   class Painter;
   const ReportGrid& grid_;
   PrintHeading heading_;
   QFont baseFont_;
+  PrintFigure figure_;
 };

@@ -11,11 +11,10 @@
 
 namespace {
 
-constexpr double kLeftRoom = 46;
+constexpr double kLeftRoom = 40;
 constexpr double kRightRoom = 10;
-constexpr double kTopRoom = 8;
-constexpr double kPlotGap = 10;
-constexpr double kSpeedShare = 0.66;
+constexpr double kPlotGap = 8;
+constexpr double kSpeedShare = 0.56;
 
 // The smallest of 1, 2 or 5 times a power of ten that is at least value.
 double NiceStep(double value) {
@@ -65,7 +64,7 @@ SpeedChartPainter::SpeedChartPainter(const quorvan::SpeedProfile& profile, QStri
 SpeedChartLayout SpeedChartPainter::Layout(const QRectF& area) const {
   SpeedChartLayout layout;
   const double line = QFontMetricsF(font_).height();
-  const QRectF inside = area.adjusted(kLeftRoom, kTopRoom, -kRightRoom, -(line + 6));
+  const QRectF inside = area.adjusted(kLeftRoom, line + 4, -kRightRoom, -(line + 4));
   const double speedHeight = std::max(0.0, (inside.height() - kPlotGap) * kSpeedShare);
   layout.speedPlot = QRectF(inside.left(), inside.top(), inside.width(), speedHeight);
   layout.changePlot = QRectF(inside.left(), layout.speedPlot.bottom() + kPlotGap, inside.width(),
@@ -73,10 +72,12 @@ SpeedChartLayout SpeedChartPainter::Layout(const QRectF& area) const {
   const double speedRoom = std::max({static_cast<double>(profile_.topSpeed), static_cast<double>(profile_.overSpeed),
                                      1.0}) * 1.12;
   layout.speedTop = RoundUp(speedRoom, NiceStep(speedRoom / 4));
-  const double changeRoom = std::max({static_cast<double>(profile_.largestChange),
-                                      static_cast<double>(profile_.accelSpeed),
-                                      static_cast<double>(profile_.brakeSpeed), 1.0}) * 1.15;
-  layout.changeLimit = RoundUp(changeRoom, NiceStep(changeRoom / 2));
+  // The thresholds stay in the middle of the plot; larger changes run to its edge.
+  const double thresholds = std::max({static_cast<double>(profile_.accelSpeed),
+                                      static_cast<double>(profile_.brakeSpeed), 0.5});
+  const double changeRoom = std::clamp(static_cast<double>(profile_.largestChange) * 1.1, thresholds * 1.5,
+                                       thresholds * 2);
+  layout.changeLimit = RoundUp(changeRoom, NiceStep(changeRoom / 4));
   layout.axisLength = profile_.axisLength;
   return layout;
 }
@@ -93,6 +94,7 @@ void SpeedChartPainter::Paint(QPainter& painter, const QRectF& area) const {
     painter.restore();
     return;
   }
+  PaintCaption(painter, area, layout);
   PaintSpeedPlot(painter, layout);
   PaintChangePlot(painter, layout);
   PaintEvents(painter, layout);
@@ -101,15 +103,34 @@ void SpeedChartPainter::Paint(QPainter& painter, const QRectF& area) const {
 }
 
 void SpeedChartPainter::ThresholdLine(QPainter& painter, const QRectF& plot, double y, const QColor& colour,
-                                      const QString& label, bool labelBelow) const {
+                                      const QString& label, bool below, bool atLeft) const {
   painter.setPen(QPen(colour, 1.5, Qt::DashLine));
   painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
   const QFontMetricsF metrics(font_);
-  const double width = metrics.horizontalAdvance(label) + 8;
-  const QRectF box(plot.right() - width - 4, labelBelow ? y + 2 : y - metrics.height() - 2, width, metrics.height());
-  painter.fillRect(box, QColor(255, 255, 255, 220));
-  painter.setPen(colour);
+  const double width = metrics.horizontalAdvance(label) + 8, height = metrics.height();
+  if (!below && y - plot.top() < height + 1) below = true;
+  const double left = atLeft ? plot.left() + 4 : plot.right() - width - 4;
+  const QRectF box(left, below ? y + 1 : y - height - 1, width, height);
+  painter.fillRect(box, QColor(255, 255, 255, 210));
+  painter.setPen(colour.darker(110));
   painter.drawText(box, Qt::AlignCenter, label);
+}
+
+void SpeedChartPainter::PaintCaption(QPainter& painter, const QRectF& area, const SpeedChartLayout& layout) const {
+  const QFontMetricsF metrics(font_);
+  const QRectF band(layout.speedPlot.left(), area.top() + 1, layout.speedPlot.width(), metrics.height());
+  const QString axes = texts_.speedAxis.arg(unit_) + QStringLiteral(", ") + texts_.changeAxis.arg(unit_ + "/s");
+  const double axesWidth = metrics.horizontalAdvance(axes);
+  painter.setPen(QColor(0x52, 0x60, 0x6D));
+  painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter, axes);
+  QFont bold = font_;
+  bold.setBold(true);
+  painter.setFont(bold);
+  painter.setPen(SpeedChartColours::Text());
+  const double room = std::max(0.0, band.width() - axesWidth - 16);
+  painter.drawText(QRectF(band.left(), band.top(), room, band.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(bold).elidedText(texts_.caption, Qt::ElideRight, room));
+  painter.setFont(font_);
 }
 
 void SpeedChartPainter::PaintSpeedPlot(QPainter& painter, const SpeedChartLayout& layout) const {
@@ -136,8 +157,6 @@ void SpeedChartPainter::PaintSpeedPlot(QPainter& painter, const SpeedChartLayout
     painter.drawText(QRectF(plot.left() - kLeftRoom, y - metrics.height() / 2, kLeftRoom - 6, metrics.height()),
                      Qt::AlignRight | Qt::AlignVCenter, Number(v));
   }
-  painter.drawText(QRectF(plot.left() + 4, plot.top(), plot.width() / 2, metrics.height()),
-                   Qt::AlignLeft | Qt::AlignTop, texts_.speedAxis.arg(unit_));
   // Gaps where the camera was off.
   painter.setPen(QPen(SpeedChartColours::Parking(), 1, Qt::DotLine));
   for (double gap : profile_.gaps)
@@ -223,13 +242,11 @@ void SpeedChartPainter::PaintChangePlot(QPainter& painter, const SpeedChartLayou
     const double x = std::floor(layout.X(p.axis)) + 0.5;
     painter.drawLine(QPointF(x, layout.YOfChange(0)), QPointF(x, layout.YOfChange(c)));
   }
-  painter.setPen(SpeedChartColours::Text());
-  painter.drawText(QRectF(plot.left() + 4, plot.top(), plot.width() / 2, metrics.height()),
-                   Qt::AlignLeft | Qt::AlignTop, texts_.changeAxis.arg(unit_ + "/s"));
+  // The two labels sit at either end, between their lines, so that they never meet.
   ThresholdLine(painter, plot, layout.YOfChange(profile_.accelSpeed), SpeedChartColours::Accel(),
-                texts_.accel.arg(Number(profile_.accelSpeed)), false);
+                texts_.accel.arg(Number(profile_.accelSpeed)), true);
   ThresholdLine(painter, plot, layout.YOfChange(-profile_.brakeSpeed), SpeedChartColours::Brake(),
-                texts_.brake.arg(Number(profile_.brakeSpeed)), true);
+                texts_.brake.arg(Number(profile_.brakeSpeed)), false, true);
   painter.setPen(QPen(SpeedChartColours::Grid().darker(130), 1));
   painter.drawRect(plot);
 }

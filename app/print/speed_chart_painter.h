@@ -15,8 +15,9 @@
 class QPainter;
 
 struct SpeedChartTexts {
+  QString caption;  // what is charted, at the top left
   QString speedAxis = QStringLiteral("Speed (%1)");
-  QString changeAxis = QStringLiteral("Change in 1 s (%1)");
+  QString changeAxis = QStringLiteral("change in 1 s (%1)");
   QString overSpeed = QStringLiteral("Over speed %1");
   QString accel = QStringLiteral("Sudden acceleration +%1");
   QString brake = QStringLiteral("Sudden braking -%1");
@@ -60,8 +61,11 @@ class SpeedChartPainter {
   void PaintChangePlot(QPainter& painter, const SpeedChartLayout& layout) const;
   void PaintTimeAxis(QPainter& painter, const SpeedChartLayout& layout) const;
   void PaintEvents(QPainter& painter, const SpeedChartLayout& layout) const;
+  void PaintCaption(QPainter& painter, const QRectF& area, const SpeedChartLayout& layout) const;
+  // A dashed line across the plot with its label at the right (or left) end,
+  // above the line where there is room, else below it.
   void ThresholdLine(QPainter& painter, const QRectF& plot, double y, const QColor& colour, const QString& label,
-                     bool labelBelow) const;
+                     bool below, bool atLeft = false) const;
 
   const quorvan::SpeedProfile& profile_;
   QString unit_;

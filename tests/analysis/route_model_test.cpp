@@ -157,6 +157,14 @@ TEST_F(RouteModelTest, EveryEventHasAMarkerOnTheLine) {
   EXPECT_EQ(braking->description, "Sudden braking, 20.00 Km/h per s");
   EXPECT_EQ(braking->address, "Place 440");
   EXPECT_EQ(braking->when, "26-12-14 11:07:20");
+  // A stop's marker stands where the parking table names it: where it ended.
+  const auto stop = std::find_if(model.markers.begin(), model.markers.end(),
+                                 [](const auto& m) { return m.kind == EventKind::Stop; });
+  const auto stopEvent = std::find_if(events_.begin(), events_.end(),
+                                      [](const auto& e) { return e.kind == EventKind::Stop; });
+  ASSERT_NE(stop, model.markers.end());
+  EXPECT_EQ(stop->at.sample, stopEvent->lastSample);
+  EXPECT_TRUE(linePoints.count(stopEvent->lastSample));
   EXPECT_NEAR(braking->at.latitude, NmeaToDegrees(track_[440].latitude / 100.0f), 1e-9);
 }
 

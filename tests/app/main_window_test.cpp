@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "acquisition/gps_records.h"
+#include "analysis/route_model.h"
 #include "app/config/ini_file.h"
 #include "app/halvern_app.h"
 #include "app/halvern_dlg.h"
@@ -474,6 +475,74 @@ class MainWindowTest : public QObject {
     qputenv("QT_QPA_PLATFORM", saved[0]);
     qputenv("DISPLAY", saved[1]);
     qputenv("WAYLAND_DISPLAY", saved[2]);
+  }
+
+  // After a run the page draws the analysed route with one marker per event,
+  // and a click on a marker or the line selects the row of its sample.
+  void MapShowsTheRouteAndClicksSelectRows() {
+    auto window = Open();
+    QVERIFY(QTest::qWaitFor([&] { return window->Map().IsPageLoaded(); }, 20000));
+    RunOutcome outcome{};
+    QVERIFY(Run(*window, QDate(2026, 12, 14), QDate(2026, 12, 16), &outcome));
+    QCOMPARE(outcome, RunOutcome::Done);
+    AnalysisSession& session = window->Session();
+    quorvan::EventInputs in{&session.track, &session.settings, session.range, &session.oilInfos, &session.oilGps};
+    const std::vector<quorvan::TrackEvent> events = quorvan::BuildTrackEvents(in);
+    const quorvan::RouteModel route = quorvan::BuildRouteModel(in, events, session.style);
+    QCOMPARE(window->RunDrives().size(), size_t{9});  // three drives on each of three days
+    QCOMPARE(route.recordings, 9);
+
+    auto summary = [&] { return PageValue(*window, "routeSummary()").toMap(); };
+    QVERIFY(QTest::qWaitFor([&] { return summary().value("segments").toInt() > 0; }, 10000));
+    const QVariantMap page = summary();
+    QVERIFY(page.value("channel").toBool());
+    QCOMPARE(page.value("segments").toInt(), static_cast<int>(route.pieces.size()));
+    QCOMPARE(page.value("markers").toInt(), static_cast<int>(route.markers.size()));
+    // One marker per event of the list, over-speed stretches once.
+    const QVariantMap kinds = page.value("kinds").toMap();
+    for (quorvan::EventKind kind : {quorvan::EventKind::DriveStart, quorvan::EventKind::DriveEnd,
+                                    quorvan::EventKind::Stop, quorvan::EventKind::Acceleration,
+                                    quorvan::EventKind::Braking, quorvan::EventKind::OverSpeedStart}) {
+      const auto count = std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.kind == kind; });
+      QCOMPARE(kinds.value(quorvan::EventKindName(kind)).toInt(), static_cast<int>(count));
+    }
+    QCOMPARE(kinds.value("drive-start").toInt(), 9);
+    QVERIFY(kinds.value("stop").toInt() > 0);
+    QVERIFY(page.value("points").toInt() < session.track.GetSize());
+
+    // A stop's marker selects its row of the parking table.
+    window->ShowReportTab(TAB_PARK, window->CurrentTab());
+    int stopMarker = -1;
+    for (size_t k = 0; k < route.markers.size() && stopMarker < 0; ++k)
+      if (route.markers[k].kind == quorvan::EventKind::Stop) stopMarker = static_cast<int>(k);
+    QSignalSpy selected(window.get(), &CHalvernDlg::RowSelectedFromMap);
+    QVERIFY(PageValue(*window, QStringLiteral("clickRouteMarker(%1)").arg(stopMarker)).toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(selected.count(), 1, 5000);
+    QCOMPARE(selected.at(0).at(0).toInt(), int{TAB_PARK});
+    const int row = selected.at(0).at(1).toInt();
+    const ReportGrid& park = session.reports.grids[TAB_PARK];
+    QCOMPARE(park.GetItemData(row, 3), route.markers[static_cast<size_t>(stopMarker)].at.sample);
+    QCOMPARE(window->Grid(TAB_PARK).SelectedTableRow(), row);
+
+    // A point of the line on the drive tab selects the start row of its drive
+    // and charts that drive.
+    window->ShowReportTab(TAB_DRIVE, window->CurrentTab());
+    const int lastPiece = static_cast<int>(route.pieces.size()) - 1;
+    const int sample = PageValue(*window, QStringLiteral("clickRouteLine(%1)").arg(lastPiece)).toInt();
+    QTRY_COMPARE_WITH_TIMEOUT(selected.count(), 2, 5000);
+    const int driveRow = selected.last().at(1).toInt();
+    const ReportGrid& drives = session.reports.grids[TAB_DRIVE];
+    QCOMPARE(drives.GetItemData(driveRow, 2), window->RunDrives().back().first);
+    QVERIFY(sample >= window->RunDrives().back().first && sample <= window->RunDrives().back().last);
+    QCOMPARE(window->ChartedDrive(), 8);
+    QCOMPARE(window->Chart().Profile().firstSample, window->RunDrives().back().first);
+
+    // A click on a row charts the drive of that row.
+    window->OnGridClick(TAB_DRIVE, drives.GetFixedRowCount() + 4, 1);  // the third drive's start
+    QCOMPARE(window->ChartedDrive(), 2);
+    QVERIFY(window->Chart().isVisible());
+    window->ShowReportTab(TAB_FUEL, window->CurrentTab());
+    QVERIFY(window->Chart().isHidden());
   }
 };
 

@@ -1,0 +1,110 @@
+// The main window's route and speed chart: after a run the map page draws the
+// analysed range with its events and the chart shows the whole range; a click
+// on a row charts its drive, a click on the map selects the row of the sample
+// clicked.
+#include "app/halvern_dlg.h"
+
+#include "analysis/route_model.h"
+
+namespace {
+
+// The chart takes the lower part of the table's rectangle on the tabs whose
+// rows have a place; the table keeps the rest.
+constexpr int kChartHeight = 184;
+constexpr int kChartGap = 8;
+
+int PlaceColumnOf(int tab) { return tab == TAB_PARK ? 3 : 2; }
+
+}  // namespace
+
+void CHalvernDlg::PlaceChart() {
+  const QRect area = TextRect(TXT_GridList);
+  const int tableHeight = std::max(0, area.height() - kChartHeight - kChartGap);
+  for (int tab = TAB_DRIVE; tab <= TAB_OVERSPEED; ++tab)
+    grids_[tab]->setGeometry(QRect(area.x(), area.y(), area.width(), tableHeight));
+  chart_->setGeometry(QRect(area.x(), area.y() + tableHeight + kChartGap, area.width(),
+                            area.height() - tableHeight - kChartGap));
+  chart_->setFont(fontA_);
+}
+
+quorvan::EventInputs CHalvernDlg::RunEventInputs() const {
+  quorvan::EventInputs in;
+  in.track = &session_.track;
+  in.settings = &session_.settings;
+  in.range = session_.range;
+  in.oilInfos = &session_.oilInfos;
+  in.oilGps = &session_.oilGps;
+  return in;
+}
+
+void CHalvernDlg::ShowRunRoute() {
+  const quorvan::EventInputs in = RunEventInputs();
+  runEvents_ = quorvan::BuildTrackEvents(in);
+  drives_ = quorvan::DriveSpans(runEvents_);
+  const quorvan::RouteModel route = quorvan::BuildRouteModel(in, runEvents_, session_.style);
+  map_->RouteChannel().SetRoute(RouteJson(route, session_.settings, RouteTexts{}));
+  chart_->setFont(fontA_);
+  ChartDrive(-1);
+}
+
+void CHalvernDlg::ChartDrive(int drive) {
+  if (drive >= static_cast<int>(drives_.size())) drive = -1;
+  chartDrive_ = drive;
+  const quorvan::EventInputs in = RunEventInputs();
+  const int first = drive < 0 ? 0 : drives_[static_cast<size_t>(drive)].first;
+  const int last = drive < 0 ? session_.track.GetSize() - 1 : drives_[static_cast<size_t>(drive)].last;
+  QString caption;
+  if (drive >= 0) {
+    const CGps& start = session_.track[first];
+    const CGps& end = session_.track[last];
+    caption = QStringLiteral("Drive %1 of %2, %3 %4 to %5")
+                  .arg(drive + 1)
+                  .arg(drives_.size())
+                  .arg(QString::fromStdString(SampleDateText(start, session_.style)),
+                       QString::fromStdString(SampleTimeText(start, session_.style)),
+                       QString::fromStdString(SampleTimeText(end, session_.style)));
+  } else if (!drives_.empty()) {
+    caption = QStringLiteral("All %1 drives").arg(drives_.size());
+  }
+  chart_->SetProfile(quorvan::BuildSpeedProfile(in, runEvents_, first, last), &session_.track,
+                     QString::fromStdString(session_.settings.unitText), session_.style, caption);
+}
+
+void CHalvernDlg::ChartRowDrive(int tab, int row) {
+  if (tab < TAB_DRIVE || tab > TAB_OVERSPEED || runHost_->IsRunning()) return;
+  const ReportGrid& grid = session_.reports.grids[tab];
+  if (row < grid.GetFixedRowCount() || row >= grid.GetRowCount()) return;
+  const int sample = grid.GetItemData(row, PlaceColumnOf(tab));
+  if (sample < 0 || sample >= session_.track.GetSize() || !session_.track[sample].flags) return;
+  const int drive = quorvan::DriveOfSample(drives_, sample);
+  if (drive != chartDrive_) ChartDrive(drive);
+}
+
+int CHalvernDlg::RowOfSample(int tab, int sample) const {
+  if (tab < TAB_DRIVE || tab > TAB_OVERSPEED) return -1;
+  const ReportGrid& grid = session_.reports.grids[tab];
+  const int column = PlaceColumnOf(tab);
+  int before = -1, beforeSample = -1, after = -1;
+  for (int row = grid.GetFixedRowCount(); row < grid.GetRowCount(); ++row) {
+    // A place cell names a marked sample; a total row holds no sample.
+    const int s = grid.GetItemData(row, column);
+    if (s < 0 || s >= session_.track.GetSize() || !session_.track[s].flags) continue;
+    if (s <= sample && s > beforeSample) {
+      before = row;
+      beforeSample = s;
+    }
+    if (after < 0 && s > sample) after = row;
+  }
+  return before >= 0 ? before : after;
+}
+
+void CHalvernDlg::OnMapSampleClicked(int sample) {
+  if (runHost_->IsRunning() || sample < 0 || sample >= session_.track.GetSize()) return;
+  const int tab = session_.currentTab;
+  const int drive = quorvan::DriveOfSample(drives_, sample);
+  if (drive != chartDrive_) ChartDrive(drive);
+  const int row = RowOfSample(tab, sample);
+  if (row < 0) return;
+  grids_[tab]->SelectTableCell(row, PlaceColumnOf(tab));
+  emit RowSelectedFromMap(tab, row);
+}
