@@ -19,6 +19,7 @@
 #include "app/network_state.h"
 #include "app/report_grid_view.h"
 #include "app/run_host.h"
+#include "app/print/report_printout.h"
 #include "app/skin_ui.h"
 #include "app/speed_chart.h"
 #include "app/window_services.h"
@@ -130,6 +131,9 @@ class CHalvernDlg : public QDialog {
   // Charts one drive of the run (-1: the whole range).
   void ChartDrive(int drive);
   int ChartedDrive() const { return chartDrive_; }
+  // The chart as the printout of a tab with places carries it under the
+  // table; nothing on the other tabs or without samples.
+  PrintFigure ChartFigure() const;
   const std::vector<quorvan::DriveSpan>& RunDrives() const { return drives_; }
   // The body row of a report table that shows a sample, or the row before
   // it; -1 when the table has no row with a place.

@@ -4,6 +4,8 @@
 // clicked.
 #include "app/halvern_dlg.h"
 
+#include <memory>
+
 #include "analysis/route_model.h"
 
 namespace {
@@ -12,6 +14,7 @@ namespace {
 // rows have a place; the table keeps the rest.
 constexpr int kChartHeight = 184;
 constexpr int kChartGap = 8;
+constexpr double kPrintedChartHeight = 280;
 
 int PlaceColumnOf(int tab) { return tab == TAB_PARK ? 3 : 2; }
 
@@ -107,4 +110,19 @@ void CHalvernDlg::OnMapSampleClicked(int sample) {
   if (row < 0) return;
   grids_[tab]->SelectTableCell(row, PlaceColumnOf(tab));
   emit RowSelectedFromMap(tab, row);
+}
+
+PrintFigure CHalvernDlg::ChartFigure() const {
+  const int tab = session_.currentTab;
+  if (tab < TAB_DRIVE || tab > TAB_OVERSPEED || chart_->Profile().points.empty()) return {};
+  // The printout keeps its own copy: the chart may change while a print dialog is open.
+  auto profile = std::make_shared<quorvan::SpeedProfile>(chart_->Profile());
+  QFont font = fontA_;
+  // Latin in a face whose PDF text keeps its digits, as the table prints.
+  font.setFamilies({QStringLiteral("DejaVu Sans"), fontA_.family()});
+  font.setPixelSize(12);
+  return PrintFigure{kPrintedChartHeight,
+                     [profile, unit = chart_->Unit(), texts = chart_->Texts(), font](QPainter& p, const QRectF& r) {
+                       SpeedChartPainter(*profile, unit, font, texts).Paint(p, r);
+                     }};
 }

@@ -27,10 +27,11 @@ double NiceStep(double value) {
 
 double RoundUp(double value, double step) { return std::ceil(value / step) * step; }
 
-QString ClockText(int64_t time) {
+QString ClockText(int64_t time, bool seconds) {
   GridDateTime fields;
   if (!LocalFields(time, fields)) return {};
-  return QString::asprintf("%02d:%02d", fields.hour, fields.minute);
+  return seconds ? QString::asprintf("%02d:%02d:%02d", fields.hour, fields.minute, fields.second)
+                 : QString::asprintf("%02d:%02d", fields.hour, fields.minute);
 }
 
 QString Number(double value) { return QString::number(value, 'f', std::fabs(value - std::round(value)) < 0.05 ? 0 : 1); }
@@ -70,8 +71,8 @@ SpeedChartLayout SpeedChartPainter::Layout(const QRectF& area) const {
   layout.changePlot = QRectF(inside.left(), layout.speedPlot.bottom() + kPlotGap, inside.width(),
                              std::max(0.0, inside.height() - kPlotGap - speedHeight));
   const double speedRoom = std::max({static_cast<double>(profile_.topSpeed), static_cast<double>(profile_.overSpeed),
-                                     1.0}) * 1.12;
-  layout.speedTop = RoundUp(speedRoom, NiceStep(speedRoom / 4));
+                                     1.0}) * 1.05;
+  layout.speedTop = RoundUp(speedRoom, NiceStep(speedRoom / 5));
   // The thresholds stay in the middle of the plot; larger changes run to its edge.
   const double thresholds = std::max({static_cast<double>(profile_.accelSpeed),
                                       static_cast<double>(profile_.brakeSpeed), 0.5});
@@ -146,7 +147,7 @@ void SpeedChartPainter::PaintSpeedPlot(QPainter& painter, const SpeedChartLayout
                      stop ? QColor(0x61, 0x6E, 0x7C, 40) : QColor(0xC6, 0x28, 0x28, 36));
   }
   // Speed grid and its labels.
-  const double step = NiceStep(layout.speedTop / 4);
+  const double step = NiceStep(layout.speedTop / 5);
   painter.setPen(SpeedChartColours::Text());
   const QFontMetricsF metrics(font_);
   for (double v = 0; v <= layout.speedTop + 1e-9; v += step) {
@@ -290,18 +291,23 @@ void SpeedChartPainter::PaintEvents(QPainter& painter, const SpeedChartLayout& l
 void SpeedChartPainter::PaintTimeAxis(QPainter& painter, const SpeedChartLayout& layout) const {
   const QFontMetricsF metrics(font_);
   const double y = layout.changePlot.bottom() + 3;
-  const double labelWidth = metrics.horizontalAdvance(QStringLiteral("00:00")) + 12;
+  // A short drive is told to the second, so that its ticks differ.
+  const bool seconds = layout.axisLength < 20 * 60;
+  const double labelWidth = metrics.horizontalAdvance(seconds ? QStringLiteral("00:00:00") : QStringLiteral("00:00")) + 12;
   painter.setPen(SpeedChartColours::Text());
   double lastRight = -1e300;
+  QString lastText;
   auto label = [&](const quorvan::SpeedProfilePoint& p) {
     const double x = layout.X(p.axis);
     const QRectF box(std::clamp(x - labelWidth / 2, layout.speedPlot.left() - kLeftRoom / 2,
                                 layout.speedPlot.right() - labelWidth + kRightRoom),
                      y, labelWidth, metrics.height());
-    if (box.left() < lastRight) return;
+    const QString text = ClockText(p.time, seconds);
+    if (box.left() < lastRight || text == lastText) return;
     painter.drawLine(QPointF(x, layout.changePlot.bottom()), QPointF(x, y));
-    painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, ClockText(p.time));
+    painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, text);
     lastRight = box.right();
+    lastText = text;
   };
   const int ticks = std::max(2, static_cast<int>(layout.speedPlot.width() / (labelWidth * 1.8)));
   size_t next = 0;

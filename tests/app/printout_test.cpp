@@ -7,7 +7,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "analysis/mark_events.h"
 #include "app/print/report_printout.h"
+#include "app/print/speed_chart_painter.h"
+#include "base/local_time.h"
+#include "tests/support/route_track.h"
 
 namespace {
 
@@ -61,11 +65,21 @@ QFont BaseFont() {
   return font;
 }
 
-bool PrintToPdf(const ReportGrid& grid, const PrintHeading& heading, const QString& path, QString* error = nullptr) {
+// As the window prints its chart: Latin in a face whose PDF text keeps digits.
+QFont ChartFont() {
+  QFont font = BaseFont();
+  font.setFamilies({QStringLiteral("DejaVu Sans"), font.family()});
+  return font;
+}
+
+bool PrintToPdf(const ReportGrid& grid, const PrintHeading& heading, const QString& path, QString* error = nullptr,
+                const PrintFigure& figure = {}) {
   QPdfWriter writer(path);
   writer.setPageSize(QPageSize(QPageSize::A4));
   writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-  return ReportPrintout(grid, heading, BaseFont()).Print(writer, error);
+  ReportPrintout printout(grid, heading, BaseFont());
+  printout.SetFigure(figure);
+  return printout.Print(writer, error);
 }
 
 }  // namespace
@@ -167,6 +181,48 @@ class PrintoutTest : public QObject {
     const QString text = PageTexts(pdf).join(QString()).normalized(QString::NormalizationForm_KC);
     QVERIFY2(text.contains(QStringLiteral("運転日報")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("東京都新宿区新宿三丁目")));
+  }
+
+  // The speed chart of a drive follows the table when it fits on its last
+  // page, and takes a page of its own when it does not.
+  void theSpeedChartIsPrintedUnderTheTable() {
+    const int64_t start = LocalTimeFromFields(2026, 12, 14, 10, 0, 0);
+    CSortGpsArray track = route_track::Track(start);
+    AnalysisSettings settings;
+    settings.unitText = "Km/h";
+    settings.parkingSpeed = 5;
+    settings.parkingTime = 180;
+    settings.accelSpeed = 10;
+    settings.brakeSpeed = 15;
+    settings.ecoSpeed = 80;
+    settings.ecoTime = 10;
+    settings.speedInterval = 60;
+    RangeIndices range;
+    MarkEvents(track, settings, start, start + 100000, true, range);
+    const quorvan::EventInputs in{&track, &settings, range, nullptr, nullptr};
+    const quorvan::SpeedProfile profile = quorvan::BuildSpeedProfile(in, quorvan::BuildTrackEvents(in), 300, 519);
+    SpeedChartTexts texts;
+    texts.caption = QStringLiteral("Drive 2 of 2");
+    const PrintFigure chart{260, [&](QPainter& painter, const QRectF& rect) {
+                              SpeedChartPainter(profile, QStringLiteral("Km/h"), ChartFont(), texts).Paint(painter, rect);
+                            }};
+    struct Case {
+      int rows;
+      int pages;
+    };
+    for (const Case c : {Case{10, 1}, Case{42, 2}}) {
+      const QString pdf = folder_ + QStringLiteral("/chart%1.pdf").arg(c.rows);
+      QString error;
+      QVERIFY2(PrintToPdf(DriveLikeTable(c.rows, 4, 120), kHeading, pdf, &error, chart), qPrintable(error));
+      const QStringList pages = PageTexts(pdf);
+      QCOMPARE(pages.size(), c.pages);
+      const QString last = pages.last();
+      for (const char* text : {"Drive 2 of 2", "Over speed 80 Km/h", "Sudden acceleration +10", "Sudden braking -15"})
+        QVERIFY2(last.contains(QLatin1String(text)), text);
+      QVERIFY(last.contains(QRegularExpression(QStringLiteral("\\b%1\\s*/\\s*%1\\b").arg(c.pages))));
+      QVERIFY(last.contains(kHeading.title));
+      if (c.pages == 1) QVERIFY(last.indexOf(QStringLiteral("Row010")) < last.indexOf(QStringLiteral("Drive 2 of 2")));
+    }
   }
 
   void aFileThatCannotBeWrittenIsAFailureWithAReason() {
