@@ -7,7 +7,6 @@
 #include <random>
 #include <set>
 
-#include "analysis/mark_events.h"
 #include "analysis/route_model.h"
 #include "analysis/track_simplify.h"
 #include "tests/analysis/analysis_fixture.h"
@@ -94,19 +93,14 @@ TEST(SimplifyPolyline, AStraightRoadKeepsItsEndsAndThePointsThatMustStay) {
 class RouteModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MarkEvents(track_, settings_, At(0), At(100000), 1, range_);
     for (CGps& s : track_.Samples())
       if (s.flags) s.SetAddress("Place " + std::to_string(&s - &track_[0]));
-    in_.track = &track_;
-    in_.settings = &settings_;
-    in_.range = range_;
-    events_ = quorvan::BuildTrackEvents(in_);
   }
-  CSortGpsArray track_ = route_track::Track(At(0));
-  AnalysisSettings settings_ = MetricSettings();
-  RangeIndices range_;
-  quorvan::EventInputs in_;
-  std::vector<quorvan::TrackEvent> events_;
+  route_track::MarkedRoute route_{At(0)};
+  CSortGpsArray& track_ = route_.track;
+  const AnalysisSettings& settings_ = route_.settings;
+  const quorvan::EventInputs& in_ = route_.in;
+  const std::vector<quorvan::TrackEvent>& events_ = route_.events;
 };
 
 TEST_F(RouteModelTest, PiecesBreakAtTheGapAndFollowTheThresholds) {

@@ -3,7 +3,6 @@
 // off time cut short.
 #include <gtest/gtest.h>
 
-#include "analysis/mark_events.h"
 #include "analysis/speed_profile.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/support/route_track.h"
@@ -15,20 +14,11 @@ using quorvan::EventKind;
 
 class SpeedProfileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    MarkEvents(track_, settings_, At(0), At(100000), 1, range_);
-    in_.track = &track_;
-    in_.settings = &settings_;
-    in_.range = range_;
-    events_ = quorvan::BuildTrackEvents(in_);
-    drives_ = quorvan::DriveSpans(events_);
-  }
-  CSortGpsArray track_ = route_track::Track(At(0));
-  AnalysisSettings settings_ = MetricSettings();
-  RangeIndices range_;
-  quorvan::EventInputs in_;
-  std::vector<quorvan::TrackEvent> events_;
-  std::vector<quorvan::DriveSpan> drives_;
+  route_track::MarkedRoute route_{At(0)};
+  CSortGpsArray& track_ = route_.track;
+  const quorvan::EventInputs& in_ = route_.in;
+  const std::vector<quorvan::TrackEvent>& events_ = route_.events;
+  std::vector<quorvan::DriveSpan> drives_ = quorvan::DriveSpans(route_.events);
 };
 
 TEST_F(SpeedProfileTest, DrivesAndTheDriveOfASample) {

@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "analysis/mark_events.h"
 #include "app/print/report_printout.h"
 #include "app/print/speed_chart_painter.h"
 #include "base/local_time.h"
@@ -186,21 +185,8 @@ class PrintoutTest : public QObject {
   // The speed chart of a drive follows the table when it fits on its last
   // page, and takes a page of its own when it does not.
   void theSpeedChartIsPrintedUnderTheTable() {
-    const int64_t start = LocalTimeFromFields(2026, 12, 14, 10, 0, 0);
-    CSortGpsArray track = route_track::Track(start);
-    AnalysisSettings settings;
-    settings.unitText = "Km/h";
-    settings.parkingSpeed = 5;
-    settings.parkingTime = 180;
-    settings.accelSpeed = 10;
-    settings.brakeSpeed = 15;
-    settings.ecoSpeed = 80;
-    settings.ecoTime = 10;
-    settings.speedInterval = 60;
-    RangeIndices range;
-    MarkEvents(track, settings, start, start + 100000, true, range);
-    const quorvan::EventInputs in{&track, &settings, range, nullptr, nullptr};
-    const quorvan::SpeedProfile profile = quorvan::BuildSpeedProfile(in, quorvan::BuildTrackEvents(in), 300, 519);
+    const route_track::MarkedRoute route(LocalTimeFromFields(2026, 12, 14, 10, 0, 0));
+    const quorvan::SpeedProfile profile = quorvan::BuildSpeedProfile(route.in, route.events, 300, 519);
     SpeedChartTexts texts;
     texts.caption = QStringLiteral("Drive 2 of 2");
     const PrintFigure chart{260, [&](QPainter& painter, const QRectF& rect) {

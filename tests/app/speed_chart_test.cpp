@@ -3,7 +3,6 @@
 // time, speed and place, and an empty chart says so.
 #include <QtTest>
 
-#include "analysis/mark_events.h"
 #include "app/speed_chart.h"
 #include "base/local_time.h"
 #include "tests/support/route_track.h"
@@ -33,32 +32,20 @@ double LineCover(const QImage& image, double y, const QRectF& plot, const QColor
 class SpeedChartTest : public QObject {
   Q_OBJECT
  private:
-  int64_t start_ = 0;
-  CSortGpsArray track_;
-  AnalysisSettings settings_;
-  RangeIndices range_;
+  route_track::MarkedRoute route_{LocalTimeFromFields(2026, 12, 14, 10, 0, 0)};
 
- private slots:
-  void initTestCase() {
-    start_ = LocalTimeFromFields(2026, 12, 14, 10, 0, 0);
-    track_ = route_track::Track(start_);
-    settings_.unitText = "Km/h";
-    settings_.parkingSpeed = 5;
-    settings_.parkingTime = 180;
-    settings_.accelSpeed = 10;
-    settings_.brakeSpeed = 15;
-    settings_.ecoSpeed = 80;
-    settings_.ecoTime = 10;
-    MarkEvents(track_, settings_, start_, start_ + 100000, true, range_);
-    track_[340].SetAddress("Marunouchi 1-chome");
+  void Chart(CSpeedChart& chart, const DateTimeStyle& style, const QString& caption) {
+    chart.resize(660, 184);
+    chart.SetProfile(quorvan::BuildSpeedProfile(route_.in, route_.events, 300, 519), &route_.track,
+                     QStringLiteral("Km/h"), style, caption);
   }
 
+ private slots:
+  void initTestCase() { route_.track[340].SetAddress("Marunouchi 1-chome"); }
+
   void thresholdLinesLieAtTheirValues() {
-    const quorvan::EventInputs in{&track_, &settings_, range_, nullptr, nullptr};
     CSpeedChart chart;
-    chart.resize(660, 184);
-    chart.SetProfile(quorvan::BuildSpeedProfile(in, quorvan::BuildTrackEvents(in), 300, 519), &track_,
-                     QStringLiteral("Km/h"), DateTimeStyle{}, QStringLiteral("Drive 2"));
+    Chart(chart, DateTimeStyle{}, QStringLiteral("Drive 2"));
     const QImage image = chart.grab().toImage();
     const SpeedChartLayout layout = chart.Layout();
     // The speed plot runs from 0 at its foot to a round top above the fastest second.
@@ -90,11 +77,8 @@ class SpeedChartTest : public QObject {
   }
 
   void hoverTellsTimeSpeedAndPlace() {
-    const quorvan::EventInputs in{&track_, &settings_, range_, nullptr, nullptr};
     CSpeedChart chart;
-    chart.resize(660, 184);
-    chart.SetProfile(quorvan::BuildSpeedProfile(in, quorvan::BuildTrackEvents(in), 300, 519), &track_,
-                     QStringLiteral("Km/h"), DateTimeStyle{0, "-", ":"}, QString());
+    Chart(chart, DateTimeStyle{0, "-", ":"}, QString());
     const SpeedChartLayout layout = chart.Layout();
     const QString text = chart.HoverText(layout.X(chart.Profile().points[40].axis));
     QCOMPARE(text, QStringLiteral("26-12-14 11:05:40\n52.0 Km/h (+12.0 Km/h/s)\nMarunouchi 1-chome"));

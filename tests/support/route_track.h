@@ -11,6 +11,8 @@
 
 #include "acquisition/gps_records.h"
 #include "analysis/analysis_settings.h"
+#include "analysis/mark_events.h"
+#include "analysis/track_events.h"
 
 namespace route_track {
 
@@ -66,5 +68,41 @@ inline CSortGpsArray Track(int64_t start) {
   }
   return track;
 }
+
+// The thresholds the track is made for (metric).
+inline AnalysisSettings Settings() {
+  AnalysisSettings s;
+  s.unitText = "Km/h";
+  s.parkingTime = 180;
+  s.parkingSpeed = 5;
+  s.accelSpeed = 10;
+  s.brakeSpeed = 15;
+  s.ecoSpeed = 80;
+  s.ecoTime = 10;
+  s.speedInterval = 60;
+  return s;
+}
+
+// The track marked by the marking pass, with its event list; keep it in one
+// place, since the inputs point into it.
+struct MarkedRoute {
+  CSortGpsArray track;
+  AnalysisSettings settings = Settings();
+  RangeIndices range;
+  quorvan::EventInputs in;
+  std::vector<quorvan::TrackEvent> events;
+
+  explicit MarkedRoute(int64_t start) : track(Track(start)) {
+    MarkEvents(track, settings, start, start + 100000, true, range);
+    Refresh();
+  }
+  // The event list again after the track's samples were changed.
+  void Refresh() {
+    in = quorvan::EventInputs{&track, &settings, range, nullptr, nullptr};
+    events = quorvan::BuildTrackEvents(in);
+  }
+  MarkedRoute(const MarkedRoute&) = delete;
+  MarkedRoute& operator=(const MarkedRoute&) = delete;
+};
 
 }  // namespace route_track
