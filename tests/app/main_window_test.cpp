@@ -319,6 +319,9 @@ class MainWindowTest : public QObject {
     QVERIFY(latitude > 35 && latitude < 36);
     auto markerAt = [&] { return PageValue(*window, "[marker.getLatLng().lat, marker.getLatLng().lng]").toList(); };
     auto centre = [&] { return PageValue(*window, "[map.getCenter().lat, map.getCenter().lng, map.getZoom()]").toList(); };
+    // The run's route is drawn and the map fitted to it first; the place then
+    // keeps that zoom.
+    QVERIFY(QTest::qWaitFor([&] { return PageValue(*window, "routeSummary().segments").toInt() > 0; }, 10000));
     const int zoom = centre().value(2).toInt();
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.GridModel().index(0, 2)).center());
     QVERIFY(QTest::qWaitFor([&] { return qAbs(markerAt().value(0).toDouble() - latitude) < 1e-5; }, 5000));
