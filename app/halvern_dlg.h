@@ -169,7 +169,6 @@ class CHalvernDlg : public QDialog {
   void OnMapTimer();
   void PlaceChart();
   void ChartRowDrive(int tab, int row);
-  quorvan::EventInputs RunEventInputs() const;
   void OnFuelGridScrolled(int topRow);
   void FitGridWidths();
   void AttachGrids(bool attach);

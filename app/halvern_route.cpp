@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "analysis/route_model.h"
+#include "session/report_exports.h"
 
 namespace {
 
@@ -30,18 +31,8 @@ void CHalvernDlg::PlaceChart() {
   chart_->setFont(fontA_);
 }
 
-quorvan::EventInputs CHalvernDlg::RunEventInputs() const {
-  quorvan::EventInputs in;
-  in.track = &session_.track;
-  in.settings = &session_.settings;
-  in.range = session_.range;
-  in.oilInfos = &session_.oilInfos;
-  in.oilGps = &session_.oilGps;
-  return in;
-}
-
 void CHalvernDlg::ShowRunRoute() {
-  const quorvan::EventInputs in = RunEventInputs();
+  const quorvan::EventInputs in = SessionEventInputs(session_);
   runEvents_ = quorvan::BuildTrackEvents(in);
   drives_ = quorvan::DriveSpans(runEvents_);
   const quorvan::RouteModel route = quorvan::BuildRouteModel(in, runEvents_, session_.style);
@@ -53,7 +44,7 @@ void CHalvernDlg::ShowRunRoute() {
 void CHalvernDlg::ChartDrive(int drive) {
   if (drive >= static_cast<int>(drives_.size())) drive = -1;
   chartDrive_ = drive;
-  const quorvan::EventInputs in = RunEventInputs();
+  const quorvan::EventInputs in = SessionEventInputs(session_);
   const int first = drive < 0 ? 0 : drives_[static_cast<size_t>(drive)].first;
   const int last = drive < 0 ? session_.track.GetSize() - 1 : drives_[static_cast<size_t>(drive)].last;
   QString caption;

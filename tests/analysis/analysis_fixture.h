@@ -16,6 +16,7 @@
 #include "analysis/report_frame.h"
 #include "analysis/report_grid.h"
 #include "app/config/skin_manager.h"
+#include "tests/support/metric_settings.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/scratch_dir.h"
 
@@ -74,19 +75,7 @@ inline void LoadSkin(CSkinManager& skin, const TempDir& dir, const std::map<std:
   skin.LoadSkin();
 }
 
-inline AnalysisSettings MetricSettings() {
-  AnalysisSettings s;
-  s.unitText = "Km/h";
-  s.unitFactor = 1.0f;
-  s.parkingTime = 180;
-  s.parkingSpeed = 5;
-  s.accelSpeed = 10;
-  s.brakeSpeed = 15;
-  s.ecoSpeed = 80;
-  s.ecoTime = 10;
-  s.speedInterval = 60;
-  return s;
-}
+using ::MetricSettings;
 
 // 2026-12-14 10:00:00 local time plus `offset` seconds.
 inline int64_t At(int64_t offset) { return LocalTimeFromFields(2026, 12, 14, 10, 0, 0) + offset; }

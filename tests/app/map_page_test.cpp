@@ -54,55 +54,56 @@ class MapPageTest : public QObject {
     return QTest::qWaitFor([&] { return PageValue(map, QStringLiteral("routeSummary().segments")).toInt() > 0; },
                            10000);
   }
-  std::unique_ptr<CMapComponent> OpenMap(QWebEngineProfile* profile) {
-    auto map = std::make_unique<CMapComponent>(profile, services_, nullptr);
-    map->resize(420, 320);
-    map->show();
-    map->Navigate(QStringLiteral(QUORVAN_BIN_DIR "/../data/map/map.html"));
-    if (!QTest::qWaitFor([&] { return map->IsPageLoaded(); }, 20000)) return nullptr;
-    if (!QTest::qWaitFor([&] { return PageValue(*map, QStringLiteral("routeSummary().channel")).toBool(); }, 10000))
-      return nullptr;
-    return map;
+  // A fresh page for each test, its channel ready.
+  bool OpenMap() {
+    profile_ = std::make_unique<QWebEngineProfile>();
+    map_ = std::make_unique<CMapComponent>(profile_.get(), services_, nullptr);
+    map_->resize(420, 320);
+    map_->show();
+    map_->Navigate(QStringLiteral(QUORVAN_BIN_DIR "/../data/map/map.html"));
+    if (!QTest::qWaitFor([&] { return map_->IsPageLoaded(); }, 20000)) return false;
+    if (!QTest::qWaitFor([&] { return PageValue(*map_, QStringLiteral("routeSummary().channel")).toBool(); }, 10000))
+      return false;
+    startZoom_ = View(*map_).value(2).toInt();
+    return true;
   }
 
+  std::unique_ptr<QWebEngineProfile> profile_;
+  std::unique_ptr<CMapComponent> map_;  // goes before its profile
+  int startZoom_ = 0;
+
  private slots:
+  void init() { QVERIFY(OpenMap()); }
+  void cleanup() {
+    map_.reset();
+    profile_.reset();
+  }
+
   void PlaceAfterTheRouteKeepsTheFittedZoom() {
-    QWebEngineProfile profile;
-    const std::unique_ptr<CMapComponent> map = OpenMap(&profile);
-    QVERIFY(map);
-    const int startZoom = View(*map).value(2).toInt();
-    map->RouteChannel().SetRoute(kRoute);
-    QVERIFY(RouteDrawn(*map));
-    const int fitted = View(*map).value(2).toInt();
-    QVERIFY(fitted < startZoom);  // the whole line is in view
-    map->DrawCurrentPosition(kPlace.latitude, kPlace.longitude);
-    QVERIFY(CentredOn(View(*map), kPlace, fitted));
+    map_->RouteChannel().SetRoute(kRoute);
+    QVERIFY(RouteDrawn(*map_));
+    const int fitted = View(*map_).value(2).toInt();
+    QVERIFY(fitted < startZoom_);  // the whole line is in view
+    map_->DrawCurrentPosition(kPlace.latitude, kPlace.longitude);
+    QVERIFY(CentredOn(View(*map_), kPlace, fitted));
   }
   // The route reaches the page after the place was shown: it is drawn
   // without moving the map away from the place.
   void PlaceAtOnceAfterTheRouteIsAnnouncedStays() {
-    QWebEngineProfile profile;
-    const std::unique_ptr<CMapComponent> map = OpenMap(&profile);
-    QVERIFY(map);
-    const int startZoom = View(*map).value(2).toInt();
-    map->RouteChannel().SetRoute(kRoute);
-    map->DrawCurrentPosition(kPlace.latitude, kPlace.longitude);
-    QVERIFY(RouteDrawn(*map));
+    map_->RouteChannel().SetRoute(kRoute);
+    map_->DrawCurrentPosition(kPlace.latitude, kPlace.longitude);
+    QVERIFY(RouteDrawn(*map_));
     QTest::qWait(200);
-    QVERIFY(CentredOn(View(*map), kPlace, startZoom));
+    QVERIFY(CentredOn(View(*map_), kPlace, startZoom_));
   }
   // A later run's route is shown whole, even after a place of the last one.
   void NextRunsRouteIsShownWhole() {
-    QWebEngineProfile profile;
-    const std::unique_ptr<CMapComponent> map = OpenMap(&profile);
-    QVERIFY(map);
-    const int startZoom = View(*map).value(2).toInt();
-    map->DrawCurrentPosition(kPlace.latitude, kPlace.longitude);
-    QVERIFY(CentredOn(View(*map), kPlace, startZoom));
-    map->RouteChannel().SetRoute(kRoute);
-    QVERIFY(RouteDrawn(*map));
-    const QVariantList view = View(*map);
-    QVERIFY(view.value(2).toInt() < startZoom);
+    map_->DrawCurrentPosition(kPlace.latitude, kPlace.longitude);
+    QVERIFY(CentredOn(View(*map_), kPlace, startZoom_));
+    map_->RouteChannel().SetRoute(kRoute);
+    QVERIFY(RouteDrawn(*map_));
+    const QVariantList view = View(*map_);
+    QVERIFY(view.value(2).toInt() < startZoom_);
     QVERIFY(qAbs(view.value(0).toDouble() - 35.65) < 0.01);
     QVERIFY(qAbs(view.value(1).toDouble() - 139.70) < 0.01);
   }

@@ -13,6 +13,7 @@
 #include "analysis/analysis_settings.h"
 #include "analysis/mark_events.h"
 #include "analysis/track_events.h"
+#include "tests/support/metric_settings.h"
 
 namespace route_track {
 
@@ -69,25 +70,11 @@ inline CSortGpsArray Track(int64_t start) {
   return track;
 }
 
-// The thresholds the track is made for (metric).
-inline AnalysisSettings Settings() {
-  AnalysisSettings s;
-  s.unitText = "Km/h";
-  s.parkingTime = 180;
-  s.parkingSpeed = 5;
-  s.accelSpeed = 10;
-  s.brakeSpeed = 15;
-  s.ecoSpeed = 80;
-  s.ecoTime = 10;
-  s.speedInterval = 60;
-  return s;
-}
-
 // The track marked by the marking pass, with its event list; keep it in one
 // place, since the inputs point into it.
 struct MarkedRoute {
   CSortGpsArray track;
-  AnalysisSettings settings = Settings();
+  AnalysisSettings settings = MetricSettings();
   RangeIndices range;
   quorvan::EventInputs in;
   std::vector<quorvan::TrackEvent> events;
