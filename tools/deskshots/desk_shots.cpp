@@ -114,7 +114,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the run did not end\n");
     return 1;
   }
-  // Show the first drive's start on the map, as a click on its place would.
+  // Show the first drive's start on the map, chosen in the table as a click
+  // on its place would choose it.
+  CReportGridView& drives = window.Grid(TAB_DRIVE);
+  drives.selectionModel()->setCurrentIndex(drives.GridModel().index(0, 2), QItemSelectionModel::ClearAndSelect);
   window.OnGridClick(TAB_DRIVE, window.Session().reports.grids[TAB_DRIVE].GetFixedRowCount(), 2);
   for (int tab : {TAB_DRIVE, TAB_PARK, TAB_ACCEL, TAB_BRAKE, TAB_OVERSPEED, TAB_FUEL, TAB_SPEED, TAB_SUMMARY}) {
     window.ShowReportTab(tab, window.CurrentTab());
