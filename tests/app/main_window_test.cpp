@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QDialog>
@@ -407,12 +408,22 @@ class MainWindowTest : public QObject {
   void CancelInTheMiddleKeepsTheDialogUntilTheWorkerEnds() {
     auto window = Open();
     bool dialogOpenAfterCancel = false;
+    // The worker waits at the first step until Cancel was clicked: on a busy
+    // machine it could otherwise end the small run before the click.
+    QSemaphore clicked;
     connect(&window->RunHost().Signals(), &QueuedRunObserver::StepLineChanged, this, [&](const QString& step) {
       if (!step.endsWith(QStringLiteral("(1/5)"))) return;
       CWaitDlg* dialog = window->RunHost().Dialog();
       QTest::mouseClick(&dialog->CancelButton(), Qt::LeftButton);
       dialogOpenAfterCancel = dialog->isVisible();
+      clicked.release();
     });
+    connect(
+        &window->RunHost().Signals(), &QueuedRunObserver::StepLineChanged, this,
+        [&](const QString& step) {
+          if (step.endsWith(QStringLiteral("(1/5)"))) clicked.tryAcquire(1, 30000);
+        },
+        Qt::DirectConnection);
     RunOutcome outcome = RunOutcome::Done;
     QVERIFY(Run(*window, QDate(2026, 12, 14), QDate(2026, 12, 16), &outcome));
     QCOMPARE(outcome, RunOutcome::Cancelled);
