@@ -361,16 +361,9 @@ bool CHalvernDlg::ReadReportForm() {
 }
 
 void CHalvernDlg::SaveLastRunKeys() {
-  CIniConfigSetup& config = session_.config;
-  if (config.FilePath().empty()) return;
-  config.SetValue(CFG_LastRunDay, session_.reportCounter.lastRunDay);
-  config.WriteValue(CFG_LastRunDay);
-  config.SetValue(CFG_LastReportNum, std::to_string(session_.reportCounter.reportCounter));
-  config.WriteValue(CFG_LastReportNum);
-  config.SetValue(CFG_CompanyName, formEdits_[report_form::Company]->text().toStdString());
-  config.WriteValue(CFG_CompanyName);
-  config.SetValue(CFG_BranchName, formEdits_[report_form::Branch]->text().toStdString());
-  config.WriteValue(CFG_BranchName);
+  if (session_.config.FilePath().empty()) return;
+  StoreLastRunKeys(session_.config, session_.reportCounter, formEdits_[report_form::Company]->text().toStdString(),
+                   formEdits_[report_form::Branch]->text().toStdString());
 }
 
 // ---------------------------------------------------------------- tabs

@@ -38,7 +38,7 @@ bool ApplyEditingRules(Form& form, int field) {
   bool changed = false;
   std::string& text = form.fields[static_cast<size_t>(field)];
   if (text.empty()) {
-    text = "0";
+    text.push_back('0');
     changed = true;
   }
   if (field == ParkMinutes || field == ParkSeconds) {

@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -99,6 +100,31 @@ std::string NextReportNumber(const ReportCounter& counter) {
   char number[32];
   std::snprintf(number, sizeof number, "%03lld", static_cast<long long>(counter.reportCounter) + 1);
   return "W" + counter.lastRunDay + number;
+}
+
+bool StoreLastRunKeys(CIniConfigSetup& config, const ReportCounter& counter, const std::string& companyName,
+                      const std::string& branchName) {
+  const quorvan::ExclusiveFileLock lock(config.LockPath());
+  if (!lock.Held()) return false;
+  CIniConfigSetup stored;
+  stored.SetFilePath(config.FilePath());
+  stored.ReadAll();
+  ReportCounter kept = counter;
+  const std::string storedDay = stored.GetValue(CFG_LastRunDay);
+  const int storedCounter = TruncateToInt(LeadingNumber(stored.GetValue(CFG_LastReportNum)));
+  // Eight-digit days compare in calendar order as texts.
+  if (storedDay.size() == kept.lastRunDay.size() && storedDay > kept.lastRunDay) {
+    kept.lastRunDay = storedDay;
+    kept.reportCounter = storedCounter;
+  } else if (storedDay == kept.lastRunDay) {
+    kept.reportCounter = std::max(kept.reportCounter, storedCounter);
+  }
+  config.SetValue(CFG_LastRunDay, kept.lastRunDay);
+  config.SetValue(CFG_LastReportNum, std::to_string(kept.reportCounter));
+  config.SetValue(CFG_CompanyName, companyName);
+  config.SetValue(CFG_BranchName, branchName);
+  static constexpr int kKeys[] = {CFG_LastRunDay, CFG_LastReportNum, CFG_CompanyName, CFG_BranchName};
+  return config.WriteValues(kKeys);
 }
 
 double LeadingNumber(const std::string& text) {

@@ -95,6 +95,14 @@ std::string TodayText();  // today's local date as "%04d%02d%02d"
 // The next report number, "W" + last-run day + "%03d" of counter + 1.
 std::string NextReportNumber(const ReportCounter& counter);
 
+// Stores the last-run keys as a window closes: the day and counter it holds,
+// the company and branch of its form. Reports made meanwhile by another
+// program store their raised counter at once, so under Config.ini's lock the
+// counter stored for the same day is never lowered, and a later day already
+// stored is kept. Returns whether every write succeeded.
+bool StoreLastRunKeys(CIniConfigSetup& config, const ReportCounter& counter, const std::string& companyName,
+                      const std::string& branchName);
+
 // The leading decimal number of a text (blanks skipped, optional sign, digits
 // with an optional point and exponent); 0 when there is none.
 double LeadingNumber(const std::string& text);

@@ -327,6 +327,46 @@ INSTANTIATE_TEST_SUITE_P(
                               "W202612142147483648"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What a closing window stores against what another program stored meanwhile.
+struct LastRunCase {
+  const char* name;
+  const char* storedDay;
+  const char* storedCounter;
+  const char* windowDay;
+  int windowCounter;
+  const char* expectedDay;
+  const char* expectedCounter;
+};
+void PrintTo(const LastRunCase& c, std::ostream* os) { *os << c.name; }
+
+class LastRunKeysTest : public ScratchDirTest, public ::testing::WithParamInterface<LastRunCase> {};
+
+TEST_P(LastRunKeysTest, NeverLowersACounterStoredMeanwhile) {
+  const LastRunCase& c = GetParam();
+  WriteFile("Config.ini", std::string("[Config]\nLastRunDay=") + c.storedDay + "\nLastReportNum=" + c.storedCounter +
+                              "\nFontName=Kept\n");
+  CIniConfigSetup config;
+  config.SetFilePath(Path("Config.ini"));
+  ASSERT_TRUE(StoreLastRunKeys(config, ReportCounter{c.windowDay, c.windowCounter}, "Co", "Br"));
+  CIniConfigSetup reread;
+  reread.SetFilePath(Path("Config.ini"));
+  reread.ReadAll();
+  EXPECT_EQ(reread.GetValue(CFG_LastRunDay), c.expectedDay);
+  EXPECT_EQ(reread.GetValue(CFG_LastReportNum), c.expectedCounter);
+  EXPECT_EQ(reread.GetValue(CFG_CompanyName), "Co");
+  EXPECT_EQ(reread.GetValue(CFG_BranchName), "Br");
+  EXPECT_EQ(reread.GetValue(CFG_FontName), "Kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LastRunKeysTest,
+    ::testing::Values(LastRunCase{"WindowAheadIsStored", "20261214", "2", "20261214", 3, "20261214", "3"},
+                      LastRunCase{"ReportsMadeMeanwhileStay", "20261214", "5", "20261214", 3, "20261214", "5"},
+                      LastRunCase{"ANewDayReplacesAnOldOne", "20261213", "9", "20261214", 0, "20261214", "0"},
+                      LastRunCase{"ALaterDayStoredMeanwhileStays", "20261215", "1", "20261214", 4, "20261215", "1"},
+                      LastRunCase{"NothingStoredYet", "0", "0", "20261214", 2, "20261214", "2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(TodayTextTest, IsTheLocalDateInEightDigits) {
   std::string today = TodayText();
   ASSERT_EQ(today.size(), 8u);
