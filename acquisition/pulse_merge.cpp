@@ -185,19 +185,20 @@ class AddedCount {
 // power-on mark), so an insertion fills a place instead of moving what
 // follows it. A pulse second copies only a fix's position, date and course,
 // which the merge never changes, so each place needs to know only which fix
-// that is. At the end every record is written once, in order.
-bool MergeLogIntoTrack(const std::vector<CGps>& samples, const CPulseArray& pulses, std::vector<CGps>& out,
-                       MergeWork* work) {
+// that is. WriteInto then writes every record once, in order.
+bool LogMerge::LayOut(std::vector<CGps> samples, const CPulseArray& pulses, MergeWork* work) {
   MergeWork unused;
   MergeWork& w = work ? *work : unused;
+  samples_ = std::move(samples);
+  const std::vector<CGps>& fixes = samples_;
   const std::vector<CPulse>& ps = pulses.pulses;
-  const size_t n = samples.size();
+  const size_t n = fixes.size();
 
   // The fixes in time order.
-  const std::vector<uint32_t> order = TimeOrder(samples, w);
+  const std::vector<uint32_t> order = TimeOrder(fixes, w);
   auto fixAt = [&](size_t j) { return order.empty() ? static_cast<uint32_t>(j) : order[j]; };
   std::vector<int64_t> times(n);
-  for (size_t j = 0; j < n; ++j) times[j] = samples[fixAt(j)].time;
+  for (size_t j = 0; j < n; ++j) times[j] = fixes[fixAt(j)].time;
 
   // Where each pulse's second lies among the fixes, and the seconds that
   // no fix has: each becomes a record of its own at its first pulse.
@@ -214,8 +215,9 @@ bool MergeLogIntoTrack(const std::vector<CGps>& samples, const CPulseArray& puls
     std::sort(fresh.begin(), fresh.end());
     w.keysSorted += fresh.size();
   }
-  std::vector<int64_t> added;        // the seconds the pulses add, ascending, each once
-  std::vector<size_t> addedLower;    // where each lies among the fixes
+  std::vector<int64_t>& added = added_;  // the seconds the pulses add, ascending, each once
+  added.clear();
+  std::vector<size_t> addedLower;        // where each lies among the fixes
   std::vector<uint32_t> rankOf(ps.size(), kNoOrigin);  // a pulse's added second
   for (const Fresh& f : fresh) {
     if (added.empty() || added.back() != f.first) {
@@ -226,28 +228,33 @@ bool MergeLogIntoTrack(const std::vector<CGps>& samples, const CPulseArray& puls
   }
   const size_t m = added.size();
 
-  // The places: fix j after the added seconds earlier than it, added second r after the fixes earlier than it.
+  // The places: fix j after the added seconds earlier than it, added second
+  // r after the fixes earlier than it.
   const size_t total = n + m;
-  std::vector<size_t> fixPlace(n);
+  std::vector<uint32_t>& fixPlace = fixPlace_;
+  fixPlace.assign(n, 0);
   for (size_t j = 0, r = 0; j < n; ++j) {
     while (r < m && addedLower[r] <= j) ++r;
-    fixPlace[j] = j + r;
+    fixPlace[j] = static_cast<uint32_t>(j + r);
   }
   auto addedPlace = [&](size_t r) { return addedLower[r] + r; };
 
-  std::vector<uint32_t> origin(total, kNoOrigin);  // the fix whose position the place has
-  std::vector<float> speed(total, 0.0f);
-  std::vector<int32_t> powerOn(total, 0);
+  std::vector<uint32_t>& origin = origin_;  // the fix whose position the place has
+  std::vector<float>& speed = speed_;
+  std::vector<int32_t>& powerOn = powerOn_;
+  origin.assign(total, kNoOrigin);
+  speed.assign(total, 0.0f);
+  powerOn.assign(total, 0);
   FilledPlaces filled(total);
   for (size_t j = 0; j < n; ++j) {
     const size_t place = fixPlace[j];
-    const CGps& fix = samples[fixAt(j)];
+    const CGps& fix = fixes[fixAt(j)];
     origin[place] = fixAt(j);
     speed[place] = fix.speed;
     powerOn[place] = fix.powerOn;
     filled.Fill(place);
   }
-  size_t size = n;               // records so far, as the one-by-one merge would have them
+  size_t size = n;                   // records so far, as the one-by-one merge would have them
   AddedCount* addedCount = nullptr;  // made when a pulse meets fixes that share its second
   std::vector<AddedCount> addedCountStore;
 
@@ -304,21 +311,31 @@ bool MergeLogIntoTrack(const std::vector<CGps>& samples, const CPulseArray& puls
     if (addedCount) addedCount->Add(rankOf[i]);
     ++size;
   }
+  return true;
+}
 
-  // Every record written once, in its place.
+void LogMerge::WriteInto(std::vector<CGps>& out, MergeWork* work) const {
+  const size_t total = Size(), n = samples_.size();
   if (out.capacity() < out.size() + total) out.reserve(std::max(out.size() + total, out.capacity() * 2));
   for (size_t place = 0, j = 0, r = 0; place < total; ++place) {
-    const bool isFix = j < n && fixPlace[j] == place;
-    CGps& record = origin[place] == kNoOrigin ? out.emplace_back() : out.emplace_back(samples[origin[place]]);
+    const bool isFix = j < n && fixPlace_[j] == place;
+    CGps& record = origin_[place] == kNoOrigin ? out.emplace_back() : out.emplace_back(samples_[origin_[place]]);
     if (isFix) {
       ++j;
     } else {
-      record.time = added[r++];
+      record.time = added_[r++];
     }
-    record.speed = speed[place];
-    record.powerOn = powerOn[place];
+    record.speed = speed_[place];
+    record.powerOn = powerOn_[place];
   }
-  w.samplesWritten += total;
+  if (work) work->samplesWritten += total;
+}
+
+bool MergeLogIntoTrack(const std::vector<CGps>& samples, const CPulseArray& pulses, std::vector<CGps>& out,
+                       MergeWork* work) {
+  LogMerge merge;
+  if (!merge.LayOut(samples, pulses, work)) return false;
+  merge.WriteInto(out, work);
   return true;
 }
 

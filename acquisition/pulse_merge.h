@@ -26,4 +26,26 @@ struct MergeWork {
 bool MergeLogIntoTrack(const std::vector<CGps>& samples, const CPulseArray& pulses, std::vector<CGps>& out,
                        MergeWork* work = nullptr);
 
+// The same in two steps, so that logs can be laid out side by side and
+// written into the track one after the other.
+class LogMerge {
+ public:
+  // Takes the log's samples and lays the merge out; false when a cancel
+  // stopped it.
+  bool LayOut(std::vector<CGps> samples, const CPulseArray& pulses, MergeWork* work = nullptr);
+  // The records the merge gives.
+  size_t Size() const { return origin_.size(); }
+  // Appends them to out, each written once.
+  void WriteInto(std::vector<CGps>& out, MergeWork* work = nullptr) const;
+
+ private:
+  std::vector<CGps> samples_;     // the log's, in file order
+  std::vector<uint32_t> fixPlace_;  // the place of each fix, in time order
+  std::vector<int64_t> added_;    // the seconds the pulses add, ascending
+  // Each place's fix it takes its position from, speed and power-on mark.
+  std::vector<uint32_t> origin_;
+  std::vector<float> speed_;
+  std::vector<int32_t> powerOn_;
+};
+
 }  // namespace quorvan

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "acquisition/log_parser.h"
@@ -114,6 +117,97 @@ void JoinInStartOrder(std::vector<CGps>& track, size_t kept, const std::vector<L
   track.swap(sorted);
 }
 
+// A log on its way into the track: read and laid out by a helper thread,
+// then written into the track by the loading thread, in selection order.
+struct LogOnItsWay {
+  bool done = false;  // the helper has finished with it
+  bool read = false;  // the file could be read
+  std::string error;
+  LogTextExtent extent;
+  int samples = 0;
+  bool laidOut = false;  // false for a log without samples, or one a cancel stopped
+  quorvan::LogMerge merge;
+};
+
+// Helper threads that read the logs side by side, a few logs ahead of the
+// one being written, so that little more than those few logs is held beside
+// the track.
+class LogReaders {
+ public:
+  LogReaders(const CMP4TextParser& parser, const std::vector<std::string>& paths)
+      : parser_(parser), paths_(paths), logs_(paths.size()) {
+    // At most four, so that a run leaves the machine's other cores to the rest.
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t helpers = std::min<size_t>({paths.size(), cores, 4});
+    ahead_ = helpers + 1;
+    for (size_t h = 0; h < helpers; ++h) helpers_.emplace_back([this] { Work(); });
+  }
+
+  ~LogReaders() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& helper : helpers_) helper.join();
+  }
+
+  LogReaders(const LogReaders&) = delete;
+  LogReaders& operator=(const LogReaders&) = delete;
+
+  // Log k once its helper has finished with it; logs are asked for in order.
+  LogOnItsWay& Wait(size_t k) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return logs_[k].done; });
+    return logs_[k];
+  }
+
+  // The loading thread is done with log k: its room goes to the logs after it.
+  void Done(size_t k) {
+    {
+      std::lock_guard lock(mutex_);
+      logs_[k].merge = quorvan::LogMerge();
+      written_ = k + 1;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      size_t k = 0;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || next_ >= logs_.size() || next_ < written_ + ahead_; });
+        if (stop_ || next_ >= logs_.size()) return;
+        k = next_++;
+      }
+      LogOnItsWay& log = logs_[k];  // this helper's alone until it is done
+      CSortGpsArray samples;
+      CPulseArray pulses;
+      log.read = parser_.ParseFile(paths_[k], samples, pulses, {}, &log.error, &log.extent);
+      log.samples = samples.GetSize();
+      if (log.read && !samples.IsEmpty()) log.laidOut = log.merge.LayOut(std::move(samples.Samples()), pulses);
+      {
+        std::lock_guard lock(mutex_);
+        log.done = true;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  const CMP4TextParser& parser_;
+  const std::vector<std::string>& paths_;
+  std::vector<LogOnItsWay> logs_;
+  std::vector<std::thread> helpers_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t ahead_ = 1;    // how many logs may be read past the one being written
+  size_t next_ = 0;     // the next log a helper takes
+  size_t written_ = 0;  // the logs the loading thread is done with
+  bool stop_ = false;
+};
+
 }  // namespace
 
 LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<std::string>& paths, CSortGpsArray& track,
@@ -124,35 +218,31 @@ LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<
   std::vector<LogBlock> logs(paths.size());
   const uint64_t totalBytes = TotalBytes(paths);
   uint64_t bytesSoFar = 0;
-  // One log's samples and pulses at a time; their room stays for the next.
-  CSortGpsArray samples;
-  CPulseArray pulses;
+  LogReaders readers(parser, paths);
   if (progress) progress->SetRange(static_cast<int64_t>(paths.size()));
   for (size_t k = 0; k < paths.size(); ++k) {
     if (CancelRequested()) break;
     if (progress) progress->SetPosition(static_cast<int64_t>(k) + 1);
-    samples.Samples().clear();
-    pulses.pulses.clear();
-    pulses.clock = 0;
-    pulses.step = 1;
-    std::string error;
-    LogTextExtent extent;
-    const bool read = parser.ParseFile(paths[k], samples, pulses, {}, &error, &extent);
+    LogOnItsWay& log = readers.Wait(k);
     if (CancelRequested()) break;  // the log the cancel met may be cut short: it is left out
-    if (!read) {
-      report.errors.push_back(error);
+    if (!log.read) {
+      report.errors.push_back(log.error);
+      readers.Done(k);
       continue;
     }
     ++report.filesRead;
-    bytesSoFar += extent.fileSize;
-    if (std::string warning = LogReadWarning(paths[k], extent, samples.GetSize(), parser.Mask()); !warning.empty())
+    bytesSoFar += log.extent.fileSize;
+    if (std::string warning = LogReadWarning(paths[k], log.extent, log.samples, parser.Mask()); !warning.empty())
       report.warnings.push_back(std::move(warning));
-    if (samples.IsEmpty()) continue;  // pulses without fixes have no position to take
-    ReserveForTheRest(records, kept, samples.Samples().size() + pulses.pulses.size(), bytesSoFar, totalBytes);
-    const size_t begin = records.size();
-    if (!quorvan::MergeLogIntoTrack(samples.Samples(), pulses, records)) break;
-    ++report.filesWithSamples;
-    logs[k] = {begin, records.size(), records[begin].time};
+    if (log.samples > 0) {  // pulses without fixes have no position to take
+      if (!log.laidOut) break;
+      ReserveForTheRest(records, kept, log.merge.Size(), bytesSoFar, totalBytes);
+      const size_t begin = records.size();
+      log.merge.WriteInto(records);
+      ++report.filesWithSamples;
+      logs[k] = {begin, records.size(), records[begin].time};
+    }
+    readers.Done(k);
   }
   JoinInStartOrder(records, kept, logs);
   return report;

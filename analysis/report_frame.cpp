@@ -1,8 +1,12 @@
 #include "analysis/report_frame.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "analysis/safe_format.h"
+#include "base/run_control.h"
 #include "app/config/config_setup.h"
 #include "app/config/skin_manager.h"
 
@@ -42,6 +46,23 @@ void ReportRegistry::BuildReport(int tab, const ReportInputs& inputs) {
   kBuilders[tab](grid, inputs);
   grid.ExpandColumnsToFit(inputs.gridWidths[tab], true);
   grid.Invalidate();
+}
+
+bool ReportRegistry::BuildAllReports(const ReportInputs& inputs) {
+  // The longest tables first, so that the helpers end at about one time.
+  static constexpr int kLongestFirst[kReportTabCount] = {TAB_SPEED, TAB_DRIVE, TAB_SUMMARY, TAB_PARK,
+                                                          TAB_OVERSPEED, TAB_ACCEL, TAB_BRAKE, TAB_FUEL};
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int k = next++; k < kReportTabCount && !CancelRequested(); k = next++) BuildReport(kLongestFirst[k], inputs);
+  };
+  // At most four, as the loading takes, to leave the machine's other cores to the rest.
+  const unsigned helpers = std::min(4u, std::max(1u, std::thread::hardware_concurrency())) - 1;
+  std::vector<std::thread> threads;
+  for (unsigned h = 0; h < helpers; ++h) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  return !CancelRequested();
 }
 
 void ReportRegistry::ReplaceWith(ReportRegistry&& built) {

@@ -108,8 +108,8 @@ void AddressStage(const RunInputs& in, RunResult& result, StageLines& lines, Run
   if (!ResolveAddresses(result.track, in.gisName, observer, result.messages)) return;
   // A lookup with nothing to look up gets through at once, cancel or not.
   if (CutShort()) return;
-  const ReportInputs inputs = ResultReportInputs(in, result);
-  for (int tab = 0; tab < kReportTabCount; ++tab) result.reports.BuildReport(tab, inputs);
+  // Tables a cancel cut short are not committed, half a set as little as one.
+  if (!result.reports.BuildAllReports(ResultReportInputs(in, result))) result.reports.ClearReports();
 }
 
 }  // namespace

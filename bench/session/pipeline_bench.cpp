@@ -79,7 +79,7 @@ bool WholeRun(const fs::path& dir, const std::vector<std::string>& logs, bench::
 
   const double tablesStart = bench::Now();
   session.reports.ClearReports();
-  for (int tab = 0; tab < kReportTabCount; ++tab) session.reports.BuildReport(tab, session.Inputs());
+  session.reports.BuildAllReports(session.Inputs());
   figures.parts[kTablesAgain] = bench::Now() - tablesStart;
   return outcome == RunOutcome::Done;
 }
