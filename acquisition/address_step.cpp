@@ -1,5 +1,6 @@
 #include "acquisition/address_step.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "acquisition/tessaly_library.h"
@@ -11,9 +12,10 @@ namespace {
 // the float's rounding.
 std::string DegreesText(float stored) {
   float scaled = float(stored * 0.01);
-  char text[20];
-  std::snprintf(text, sizeof text, "%f", double(NmeaToDegrees(scaled)));
-  return text;
+  // "%f", which to_chars with a precision of 6 writes byte for byte, faster.
+  char text[64];
+  char* end = std::to_chars(text, text + sizeof text, double(NmeaToDegrees(scaled)), std::chars_format::fixed, 6).ptr;
+  return std::string(text, static_cast<size_t>(end - text));
 }
 
 }  // namespace
