@@ -134,11 +134,13 @@ struct LogOnItsWay {
 // the track.
 class LogReaders {
  public:
-  LogReaders(const CMP4TextParser& parser, const std::vector<std::string>& paths)
+  // No helpers (the loading thread reads each log itself) when there is too
+  // little to read.
+  LogReaders(const CMP4TextParser& parser, const std::vector<std::string>& paths, bool helped)
       : parser_(parser), paths_(paths), logs_(paths.size()) {
     // At most four, so that a run leaves the machine's other cores to the rest.
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t helpers = std::min<size_t>({paths.size(), cores, 4});
+    const size_t helpers = helped ? std::min<size_t>({paths.size(), cores, 4}) : 0;
     ahead_ = helpers + 1;
     for (size_t h = 0; h < helpers; ++h) helpers_.emplace_back([this] { Work(); });
   }
@@ -155,8 +157,13 @@ class LogReaders {
   LogReaders(const LogReaders&) = delete;
   LogReaders& operator=(const LogReaders&) = delete;
 
-  // Log k once its helper has finished with it; logs are asked for in order.
+  // Log k once its helper has finished with it (read here when there are no
+  // helpers); logs are asked for in order.
   LogOnItsWay& Wait(size_t k) {
+    if (helpers_.empty()) {
+      Read(logs_[k], paths_[k]);
+      return logs_[k];
+    }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return logs_[k].done; });
     return logs_[k];
@@ -182,18 +189,21 @@ class LogReaders {
         if (stop_ || next_ >= logs_.size()) return;
         k = next_++;
       }
-      LogOnItsWay& log = logs_[k];  // this helper's alone until it is done
-      CSortGpsArray samples;
-      CPulseArray pulses;
-      log.read = parser_.ParseFile(paths_[k], samples, pulses, {}, &log.error, &log.extent);
-      log.samples = samples.GetSize();
-      if (log.read && !samples.IsEmpty()) log.laidOut = log.merge.LayOut(std::move(samples.Samples()), pulses);
+      Read(logs_[k], paths_[k]);  // the log is this helper's alone until it is done
       {
         std::lock_guard lock(mutex_);
-        log.done = true;
+        logs_[k].done = true;
       }
       changed_.notify_all();
     }
+  }
+
+  void Read(LogOnItsWay& log, const std::string& path) const {
+    CSortGpsArray samples;
+    CPulseArray pulses;
+    log.read = parser_.ParseFile(path, samples, pulses, {}, &log.error, &log.extent);
+    log.samples = samples.GetSize();
+    if (log.read && !samples.IsEmpty()) log.laidOut = log.merge.LayOut(std::move(samples.Samples()), pulses);
   }
 
   const CMP4TextParser& parser_;
@@ -211,14 +221,14 @@ class LogReaders {
 }  // namespace
 
 LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<std::string>& paths, CSortGpsArray& track,
-                                RunObserver* progress) {
+                                RunObserver* progress, uint64_t bytesWorthHelpers) {
   LogLoadReport report;
   std::vector<CGps>& records = track.Samples();
   const size_t kept = records.size();
   std::vector<LogBlock> logs(paths.size());
   const uint64_t totalBytes = TotalBytes(paths);
   uint64_t bytesSoFar = 0;
-  LogReaders readers(parser, paths);
+  LogReaders readers(parser, paths, totalBytes >= bytesWorthHelpers);
   if (progress) progress->SetRange(static_cast<int64_t>(paths.size()));
   for (size_t k = 0; k < paths.size(); ++k) {
     if (CancelRequested()) break;

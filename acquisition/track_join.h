@@ -37,8 +37,15 @@ struct LogLoadReport {
 // byte.
 std::string LogReadWarning(const std::string& path, const LogTextExtent& extent, int samples, uint8_t mask);
 
-// Stage 1 of a run: parses every log (progress position k + 1 before file k,
-// stopping at a cancel), sorts and merges each, orders the files by their
-// first sample and appends them to the track, then sorts the track.
+// Logs of fewer bytes together are read on the loading thread alone:
+// starting helper threads, and handing their memory back, would cost more
+// than they save (a day of a car is about 4 MB).
+inline constexpr uint64_t kLogBytesWorthHelpers = 16u << 20;
+
+// Stage 1 of a run: parses every log (progress position k + 1 before log k;
+// a cancel then leaves log k and the rest out), sorts and merges each, orders
+// the files by their first sample and appends them to the track, then sorts
+// the track. Logs of at least bytesWorthHelpers bytes together are read and
+// laid out by helper threads, a few at a time, with the same result.
 LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<std::string>& paths, CSortGpsArray& track,
-                                RunObserver* progress = nullptr);
+                                RunObserver* progress = nullptr, uint64_t bytesWorthHelpers = kLogBytesWorthHelpers);

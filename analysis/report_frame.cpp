@@ -48,7 +48,7 @@ void ReportRegistry::BuildReport(int tab, const ReportInputs& inputs) {
   grid.Invalidate();
 }
 
-bool ReportRegistry::BuildAllReports(const ReportInputs& inputs) {
+bool ReportRegistry::BuildAllReports(const ReportInputs& inputs, int samplesWorthHelpers) {
   // The longest tables first, so that the helpers end at about one time.
   static constexpr int kLongestFirst[kReportTabCount] = {TAB_SPEED, TAB_DRIVE, TAB_SUMMARY, TAB_PARK,
                                                           TAB_OVERSPEED, TAB_ACCEL, TAB_BRAKE, TAB_FUEL};
@@ -56,8 +56,12 @@ bool ReportRegistry::BuildAllReports(const ReportInputs& inputs) {
   auto work = [&] {
     for (int k = next++; k < kReportTabCount && !CancelRequested(); k = next++) BuildReport(kLongestFirst[k], inputs);
   };
-  // At most four, as the loading takes, to leave the machine's other cores to the rest.
-  const unsigned helpers = std::min(4u, std::max(1u, std::thread::hardware_concurrency())) - 1;
+  // At most four, as the loading takes, to leave the machine's other cores
+  // to the rest; none for a short track, where starting them costs more
+  // than they save.
+  const unsigned helpers = !inputs.track || inputs.track->GetSize() < samplesWorthHelpers
+                               ? 0
+                               : std::min(4u, std::max(1u, std::thread::hardware_concurrency())) - 1;
   std::vector<std::thread> threads;
   for (unsigned h = 0; h < helpers; ++h) threads.emplace_back(work);
   work();

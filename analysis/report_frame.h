@@ -57,11 +57,13 @@ class ReportRegistry {
   // hidden: showing it is the tab switch's work. A tab outside 0-7, or
   // inputs without track, settings or skin, build nothing.
   void BuildReport(int tab, const ReportInputs& inputs);
-  // BuildReport for all eight tabs, several tables side by side on helper
+  // BuildReport for all eight tabs; for a track of at least
+  // samplesWorthHelpers samples several tables side by side on helper
   // threads (each table on one thread; the inputs are only read). Between
   // tables it looks for a cancel of the run: false when one stopped it,
   // with some tables unbuilt.
-  bool BuildAllReports(const ReportInputs& inputs);
+  static constexpr int kSamplesWorthHelpers = 200000;
+  bool BuildAllReports(const ReportInputs& inputs, int samplesWorthHelpers = kSamplesWorthHelpers);
   // Empties all eight tables and marks them unbuilt.
   void ClearReports();
   // Takes over the tables and built marks of a registry filled elsewhere

@@ -301,9 +301,14 @@ TEST(LoadLogsOnAnyClock, JoiningGivesWhatTheStraightforwardJoinGives) {
       paths.push_back(dir.File("empty.gog"));
       WriteBytes(paths.back(), "");
     }
-    CSortGpsArray track;
-    LoadLogsIntoTrack(parser, paths, track);
-    ASSERT_EQ(Described(track.Samples()), Described(ReferenceJoin(parser, paths))) << "seed " << seed;
+    const std::vector<std::string> want = Described(ReferenceJoin(parser, paths));
+    // On the loading thread alone, and with helper threads reading ahead.
+    for (const uint64_t bytesWorthHelpers : {kLogBytesWorthHelpers, uint64_t{0}}) {
+      CSortGpsArray track;
+      const LogLoadReport report = LoadLogsIntoTrack(parser, paths, track, nullptr, bytesWorthHelpers);
+      EXPECT_EQ(report.filesRead, static_cast<int>(paths.size()));
+      ASSERT_EQ(Described(track.Samples()), want) << "seed " << seed << ", helped " << (bytesWorthHelpers == 0);
+    }
   }
 }
 

@@ -34,6 +34,34 @@ TEST_F(RunFixture, APlayRunWritesEveryStageAndBuildsTheTab) {
   EXPECT_EQ(notifier.Texts(), std::vector<std::string>{kNoGisMessage});
 }
 
+// Every cell's text, format, shade and item data, and the column widths.
+std::vector<std::string> GridPicture(const ReportGrid& grid) {
+  std::vector<std::string> cells;
+  for (int c = 0; c < grid.GetColumnCount(); ++c) cells.push_back("width " + std::to_string(grid.GetColumnWidth(c)));
+  for (int r = 0; r < grid.GetRowCount(); ++r)
+    for (int c = 0; c < grid.GetColumnCount(); ++c)
+      cells.push_back(grid.GetItemText(r, c) + "|" + std::to_string(grid.GetItemFormat(r, c)) + "|" +
+                      std::to_string(grid.GetItemBkColour(r, c)) + "|" + std::to_string(grid.GetItemData(r, c)));
+  return cells;
+}
+
+// The tables built side by side on helper threads are the tables built one
+// after the other.
+TEST_F(RunFixture, TablesBuiltSideBySideAreTheTablesBuiltOneAfterTheOther) {
+  RunArguments args;
+  args.lookupAddresses = 0;
+  ASSERT_EQ(Run(args), RunOutcome::Done);
+  const ReportInputs inputs = session.Inputs();
+  ReportRegistry oneByOne, sideBySide;
+  for (int tab = 0; tab < kReportTabCount; ++tab) oneByOne.BuildReport(tab, inputs);
+  ASSERT_TRUE(sideBySide.BuildAllReports(inputs, 0));
+  for (int tab = 0; tab < kReportTabCount; ++tab) {
+    EXPECT_TRUE(sideBySide.reportBuilt[tab]) << tab;
+    EXPECT_GT(oneByOne.grids[tab].GetRowCount(), 0) << tab;
+    EXPECT_EQ(GridPicture(sideBySide.grids[tab]), GridPicture(oneByOne.grids[tab])) << tab;
+  }
+}
+
 TEST_F(RunFixture, ARunWithoutReloadKeepsTheTrackAndItsDistances) {
   RunArguments args;
   args.lookupAddresses = 0;
