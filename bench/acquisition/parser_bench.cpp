@@ -32,14 +32,6 @@ bool TimedParse(const CMP4TextParser& parser, const std::string& path, bench::Ch
   return true;
 }
 
-bool TimedBarePass(const std::string& path, bench::ChildFigures& figures) {
-  const double start = bench::Now();
-  const uint64_t lines = bench::BarePass({path}, logsim::kDefaultMask);
-  figures.seconds = bench::Now() - start;
-  figures.count = static_cast<int>(lines);
-  return lines > 0;
-}
-
 void Line(const char* what, double megabytes, double parseSeconds, double bareSeconds, const char* target) {
   std::printf("  %-26s ParseFile %7.1f MB/s   bare pass %7.1f MB/s   ratio %.3f%s\n", what, megabytes / parseSeconds,
               megabytes / bareSeconds, bareSeconds / parseSeconds, target);
@@ -64,22 +56,17 @@ int main(int argc, char** argv) {
   bench::ChildFigures parsed;
   for (const char* zone : {static_cast<const char*>(nullptr), "Asia/Tokyo"}) {
     bench::UseTimeZone(zone);
-    // Rounds alternate the two, so that a change in the machine's load
-    // falls on both alike.
     bench::ChildFigures bare, parse;
-    for (int r = 0; r < kRounds; ++r) {
-      const bench::ChildFigures b = bench::InChild([&](bench::ChildFigures& f) { return TimedBarePass(path, f); });
-      const bench::ChildFigures p = bench::InChild([&](bench::ChildFigures& f) { return TimedParse(parser, path, f); });
-      ok = ok && b.ok && p.ok;
-      bench::KeepFaster(bare, b);
-      bench::KeepFaster(parse, p);
-    }
+    ok = bench::AlternateRounds(
+             kRounds, [&](bench::ChildFigures& f) { return bench::TimedBarePass({path}, logsim::kDefaultMask, f); },
+             [&](bench::ChildFigures& f) { return TimedParse(parser, path, f); }, bare, parse) &&
+         ok;
     parsed = parse;
     // The same in this process, after a first round that warms it up.
     bench::ChildFigures warmBare, warmParse;
     for (int r = 0; r <= kRounds; ++r) {
       bench::ChildFigures b, p;
-      b.ok = TimedBarePass(path, b);
+      b.ok = bench::TimedBarePass({path}, logsim::kDefaultMask, b);
       p.ok = TimedParse(parser, path, p);
       ok = ok && b.ok && p.ok;
       if (r == 0) continue;

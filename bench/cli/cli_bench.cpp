@@ -46,12 +46,7 @@ std::vector<std::string> Command(std::vector<std::string> head, const std::vecto
 int main(int argc, char** argv) {
   const int64_t samples = argc > 1 ? std::atoll(argv[1]) : 1000000;
   const fs::path dir = fs::path(argc > 2 ? argv[2] : fs::temp_directory_path().string()) / "quorvan-cli-bench";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  // The shipped configuration, skin and databases to run in; generated logs.
-  const fs::path data = fs::path(QUORVAN_SOURCE_DIR) / "data";
-  for (const char* item : {"Config.ini", "skin", "device", "fuel.db", "Jp_addr_2011.gis"})
-    fs::copy(data / item, dir / item, fs::copy_options::recursive);
+  bench::MakeRunDirectory(dir.string(), QUORVAN_SOURCE_DIR "/data");
   const logsim::LogResult month = logsim::WriteBenchLogs(dir / "month", 20, samples);
   const logsim::LogResult day = logsim::WriteBenchLogs(dir / "day", 10, 24000);
   if (!month.ok || !day.ok) {
@@ -68,10 +63,7 @@ int main(int argc, char** argv) {
     double track = 1e9;
     for (int r = 0; r < kTrackRounds; ++r) {
       bench::KeepFaster(bare, bench::InChild([&](bench::ChildFigures& f) {
-        const double start = bench::Now();
-        const uint64_t lines = bench::BarePass(monthLogs, logsim::kDefaultMask);
-        f.seconds = bench::Now() - start;
-        return lines > 0;
+        return bench::TimedBarePass(monthLogs, logsim::kDefaultMask, f);
       }));
       const double seconds = bench::RunProgram(dir.string(), Command({"track"}, monthLogs));
       ok = ok && seconds >= 0;

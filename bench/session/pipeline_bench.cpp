@@ -84,24 +84,12 @@ bool WholeRun(const fs::path& dir, const std::vector<std::string>& logs, bench::
   return outcome == RunOutcome::Done;
 }
 
-bool BarePass(const std::vector<std::string>& logs, bench::ChildFigures& figures) {
-  const double start = bench::Now();
-  const uint64_t lines = bench::BarePass(logs, logsim::kDefaultMask);
-  figures.seconds = bench::Now() - start;
-  return lines > 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const int64_t samples = argc > 1 ? std::atoll(argv[1]) : 1000000;
   const fs::path dir = fs::path(argc > 2 ? argv[2] : fs::temp_directory_path().string()) / "quorvan-pipeline-bench";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  // The shipped configuration, skin and databases; generated logs.
-  const fs::path data = fs::path(QUORVAN_SOURCE_DIR) / "data";
-  for (const char* item : {"Config.ini", "skin", "device", "fuel.db", "Jp_addr_2011.gis"})
-    fs::copy(data / item, dir / item, fs::copy_options::recursive);
+  bench::MakeRunDirectory(dir.string(), QUORVAN_SOURCE_DIR "/data");
   const logsim::LogResult written = logsim::WriteBenchLogs(dir / "logs", 20, samples);
   if (!written.ok) {
     std::fprintf(stderr, "pipeline_bench: %s\n", written.error.c_str());
@@ -119,14 +107,10 @@ int main(int argc, char** argv) {
   for (const char* zone : {static_cast<const char*>(nullptr), "Asia/Tokyo"}) {
     bench::UseTimeZone(zone);
     bench::ChildFigures bare, run;
-    for (int r = 0; r < kRounds; ++r) {
-      const bench::ChildFigures b = bench::InChild([&](bench::ChildFigures& f) { return BarePass(logs, f); });
-      const bench::ChildFigures w = bench::InChild([&](bench::ChildFigures& f) { return WholeRun(dir, logs, f); });
-      ok = ok && b.ok && w.ok;
-      bench::KeepFaster(bare, b);
-      bench::KeepFaster(run, w);
-    }
-    if (!run.ok || !bare.ok) break;
+    ok = bench::AlternateRounds(
+        kRounds, [&](bench::ChildFigures& f) { return bench::TimedBarePass(logs, logsim::kDefaultMask, f); },
+        [&](bench::ChildFigures& f) { return WholeRun(dir, logs, f); }, bare, run);
+    if (!ok) break;
     std::printf("%s, the fastest of %d rounds:\n", bench::ZoneName(zone).c_str(), kRounds);
     for (int k = 0; k < kStageCount; ++k) std::printf("  %-32s %8.3f s\n", kStages[k], run.parts[k]);
     std::printf("  %-32s %8.3f s  (rebuilt once more on their own)\n", "all eight tables", run.parts[kTablesAgain]);

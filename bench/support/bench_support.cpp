@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 #include "acquisition/log_buffer.h"
@@ -98,9 +99,39 @@ ChildFigures InChild(const ChildWork& work) {
   return figures;
 }
 
+bool TimedBarePass(const std::vector<std::string>& paths, uint8_t mask, ChildFigures& figures) {
+  const double start = Now();
+  const uint64_t lines = BarePass(paths, mask);
+  figures.seconds = Now() - start;
+  figures.count = static_cast<int>(lines);
+  return lines > 0;
+}
+
 void KeepFaster(ChildFigures& best, const ChildFigures& next) {
   if (!next.ok) return;
   if (!best.ok || next.seconds < best.seconds) best = next;
+}
+
+bool AlternateRounds(int rounds, const ChildWork& bareWork, const ChildWork& work, ChildFigures& bare,
+                     ChildFigures& measured) {
+  bool ok = true;
+  bare = measured = {};
+  for (int r = 0; r < rounds; ++r) {
+    const ChildFigures b = InChild(bareWork);
+    const ChildFigures w = InChild(work);
+    ok = ok && b.ok && w.ok;
+    KeepFaster(bare, b);
+    KeepFaster(measured, w);
+  }
+  return ok && bare.ok && measured.ok;
+}
+
+void MakeRunDirectory(const std::string& dir, const std::string& sourceData) {
+  namespace fs = std::filesystem;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* item : {"Config.ini", "skin", "device", "fuel.db", "Jp_addr_2011.gis"})
+    fs::copy(fs::path(sourceData) / item, fs::path(dir) / item, fs::copy_options::recursive);
 }
 
 double RunProgram(const std::string& dir, const std::vector<std::string>& argv) {

@@ -31,8 +31,21 @@ using ChildWork = std::function<bool(ChildFigures& figures)>;
 // program run does (fresh pages, page faults and all).
 ChildFigures InChild(const ChildWork& work);
 
+// The bare pass as child work: its seconds, and its line feeds in count.
+bool TimedBarePass(const std::vector<std::string>& paths, uint8_t mask, ChildFigures& figures);
+
 // Keeps the faster of two measurements in best.
 void KeepFaster(ChildFigures& best, const ChildFigures& next);
+
+// rounds of the bare pass's work and the measured work, each in a child,
+// taken in turn so that a change in the machine's load falls on both alike;
+// the fastest of each. False when a round failed.
+bool AlternateRounds(int rounds, const ChildWork& bareWork, const ChildWork& work, ChildFigures& bare,
+                     ChildFigures& measured);
+
+// dir emptied and given what a run reads beside its logs: the shipped
+// Config.ini, skin, device configuration and databases, from sourceData.
+void MakeRunDirectory(const std::string& dir, const std::string& sourceData);
 
 // Seconds of a whole program run: argv[0] started in dir with standard
 // output and error going to /dev/null, from the start to its exit; negative

@@ -20,43 +20,13 @@
 #include "acquisition/track_join.h"
 #include "base/run_control.h"
 #include "tests/acquisition/log_fixture.h"
+#include "tests/acquisition/reference_merge.h"
 #include "tests/support/scoped_time_zone.h"
 
 namespace {
 
 using quorvan::MergeLogIntoTrack;
 using quorvan::MergeWork;
-
-// The straightforward merge, as the records' own operations spell it.
-std::vector<CGps> ReferenceMerge(const std::vector<CGps>& samples, const CPulseArray& pulses) {
-  CSortGpsArray a;
-  for (const CGps& s : samples) a.Add(s);
-  a.Sort();
-  for (const CPulse& p : pulses.pulses) {
-    int y = 0;
-    if (a.FindByTime(p.time, y)) {
-      a[y].speed = static_cast<float>(p.speed);
-      continue;
-    }
-    CGps n;
-    if (y >= 1 && p.powerOn == 0) {
-      n = a[y - 1];
-    } else if (y < a.GetSize()) {
-      n = a[y];
-      a[y].powerOn = 0;
-    } else if (y >= 1) {
-      n = a[y - 1];
-    }
-    n.speed = static_cast<float>(p.speed);
-    n.time = p.time;
-    n.powerOn = p.powerOn;
-    if (y == a.GetSize())
-      a.Add(n);
-    else
-      a.InsertAt(y, n);
-  }
-  return a.Samples();
-}
 
 uint32_t Bits(float v) {
   uint32_t b;

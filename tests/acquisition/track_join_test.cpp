@@ -3,6 +3,7 @@
 #include "acquisition/log_parser.h"
 #include "acquisition/track_join.h"
 #include "tests/acquisition/log_fixture.h"
+#include "tests/acquisition/reference_merge.h"
 
 namespace {
 
@@ -87,39 +88,16 @@ TEST(PulseMerge, APowerOnPulseAfterEveryFixTakesTheLastFix) {
 // gives, also when the camera clock jumps back and pulses repeat seconds.
 TEST(PulseMerge, MatchesOneByOneInsertionForUnorderedPulses) {
   CSortGpsArray fast = Fixes({Fix(10, 1, 1), Fix(12, 2), Fix(12, 3), Fix(15, 4), Fix(20, 5)});
-  CSortGpsArray slow = fast;
   const CPulseArray pulses =
       Pulses({{8, 1, 1}, {11, 2, 0}, {13, 3, 0}, {11, 4, 0}, {16, 5, 1}, {14, 6, 0}, {25, 7, 0}, {5, 8, 0}, {12, 9, 0}});
+  const std::vector<CGps> slow = ReferenceMerge(fast.Samples(), pulses);
   MergePulses(fast, pulses);
-  for (const CPulse& p : pulses.pulses) {
-    int y = 0;
-    if (slow.FindByTime(p.time, y)) {
-      slow[y].speed = static_cast<float>(p.speed);
-      continue;
-    }
-    CGps n;
-    if (y >= 1 && p.powerOn == 0) {
-      n = slow[y - 1];
-    } else if (y < slow.GetSize()) {
-      n = slow[y];
-      slow[y].powerOn = 0;
-    } else if (y >= 1) {
-      n = slow[y - 1];
-    }
-    n.speed = static_cast<float>(p.speed);
-    n.time = p.time;
-    n.powerOn = p.powerOn;
-    if (y == slow.GetSize())
-      slow.Add(n);
-    else
-      slow.InsertAt(y, n);
-  }
-  ASSERT_EQ(fast.GetSize(), slow.GetSize());
+  ASSERT_EQ(static_cast<size_t>(fast.GetSize()), slow.size());
   for (int i = 0; i < fast.GetSize(); ++i) {
-    EXPECT_EQ(fast[i].time, slow[i].time) << i;
-    EXPECT_EQ(fast[i].latitude, slow[i].latitude) << i;
-    EXPECT_EQ(fast[i].speed, slow[i].speed) << i;
-    EXPECT_EQ(fast[i].powerOn, slow[i].powerOn) << i;
+    EXPECT_EQ(fast[i].time, slow[static_cast<size_t>(i)].time) << i;
+    EXPECT_EQ(fast[i].latitude, slow[static_cast<size_t>(i)].latitude) << i;
+    EXPECT_EQ(fast[i].speed, slow[static_cast<size_t>(i)].speed) << i;
+    EXPECT_EQ(fast[i].powerOn, slow[static_cast<size_t>(i)].powerOn) << i;
   }
 }
 
