@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace cli {
@@ -150,30 +152,49 @@ char* FormatTrackLine(char* at, int index, const CGps& s) {
   return NumberField(at, s.distance, '\n');
 }
 
-bool WriteTrackText(const CSortGpsArray& track, int fd) {
-  constexpr size_t kBlock = 1u << 20;
-  std::vector<char> block(kBlock + kTrackLineMax);
-  char* const begin = block.data();
-  char* at = begin;
-  auto flush = [&] {
-    const char* from = begin;
-    while (from < at) {
-      const ssize_t n = write(fd, from, static_cast<size_t>(at - from));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      from += n;
-    }
-    at = begin;
-    return true;
-  };
-  const size_t headerSize = sizeof kTrackHeader - 1;
-  std::memcpy(at, kTrackHeader, headerSize);
-  at += headerSize;
-  for (int i = 0; i < track.GetSize(); ++i) {
-    at = FormatTrackLine(at, i, track[i]);
-    if (static_cast<size_t>(at - begin) >= kBlock && !flush()) return false;
+namespace {
+
+bool WriteAll(int fd, const char* from, const char* end) {
+  while (from < end) {
+    const ssize_t n = write(fd, from, static_cast<size_t>(end - from));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    from += n;
   }
-  return flush();
+  return true;
+}
+
+// Lines first to last - 1 into text, which is emptied first.
+void FormatLines(const CSortGpsArray& track, int first, int last, std::vector<char>& text) {
+  text.resize(static_cast<size_t>(last - first) * kTrackLineMax);
+  char* at = text.data();
+  for (int i = first; i < last; ++i) at = FormatTrackLine(at, i, track[i]);
+  text.resize(static_cast<size_t>(at - text.data()));
+}
+
+}  // namespace
+
+bool WriteTrackText(const CSortGpsArray& track, int fd, int samplesWorthHelpers) {
+  if (!WriteAll(fd, kTrackHeader, kTrackHeader + sizeof kTrackHeader - 1)) return false;
+  // Blocks of lines, formatted side by side on up to four threads for a
+  // long track, and written in order.
+  constexpr int kBlockLines = 16384;
+  const int size = track.GetSize();
+  const int threads = size < samplesWorthHelpers ? 1 : static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+  std::vector<std::vector<char>> blocks(static_cast<size_t>(threads));
+  for (int first = 0; first < size; first += threads * kBlockLines) {
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) {
+      const int from = first + t * kBlockLines;
+      if (from >= size) break;
+      helpers.emplace_back([&, t, from] { FormatLines(track, from, std::min(size, from + kBlockLines), blocks[static_cast<size_t>(t)]); });
+    }
+    FormatLines(track, first, std::min(size, first + kBlockLines), blocks[0]);
+    for (std::thread& helper : helpers) helper.join();
+    for (size_t t = 0; t <= helpers.size(); ++t)
+      if (!WriteAll(fd, blocks[t].data(), blocks[t].data() + blocks[t].size())) return false;
+  }
+  return true;
 }
 
 }  // namespace cli

@@ -21,7 +21,9 @@ char* FormatTrackLine(char* at, int index, const CGps& sample);
 // The header and every sample's line, in large blocks written straight to
 // the descriptor (a caller that wrote to it through a stream flushes that
 // first); false when a write failed (errno tells why), and then nothing more
-// is written.
-bool WriteTrackText(const CSortGpsArray& track, int fd);
+// is written. A track of at least samplesWorthHelpers samples is formatted
+// on helper threads, block by block, to the same bytes.
+inline constexpr int kTrackSamplesWorthHelpers = 200000;
+bool WriteTrackText(const CSortGpsArray& track, int fd, int samplesWorthHelpers = kTrackSamplesWorthHelpers);
 
 }  // namespace cli

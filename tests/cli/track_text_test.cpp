@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -109,6 +110,36 @@ TEST(TrackText, FloatsOfEveryMagnitudeAreWhatPrintfWrites) {
     }
     ++i;
   }
+}
+
+std::string WrittenTrack(const CSortGpsArray& track, int samplesWorthHelpers) {
+  FILE* file = std::tmpfile();
+  if (!file || !cli::WriteTrackText(track, fileno(file), samplesWorthHelpers)) return "failed";
+  std::fseek(file, 0, SEEK_END);
+  std::string text(static_cast<size_t>(std::ftell(file)), '\0');
+  std::rewind(file);
+  const size_t read = std::fread(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  return read == text.size() ? text : "short";
+}
+
+// A long track is formatted block by block on helper threads: the same
+// bytes, the header first and every line in its place.
+TEST(TrackText, ALongTrackFormattedSideBySideIsTheSameText) {
+  std::mt19937 random(2);
+  CSortGpsArray track;
+  for (int i = 0; i < 70000; ++i) {
+    const uint32_t bits = static_cast<uint32_t>(random());
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    track.Add(SampleWith(i % 3 ? static_cast<float>(i) / 7.0f : v, 1799042400 + i, static_cast<int8_t>(i), i % 2));
+  }
+  const std::string alone = WrittenTrack(track, cli::kTrackSamplesWorthHelpers);
+  const std::string header = cli::kTrackHeader;
+  ASSERT_EQ(alone.substr(0, header.size()), header);
+  EXPECT_EQ(std::count(alone.begin(), alone.end(), '\n'), 70001);
+  EXPECT_EQ(WrittenTrack(track, 0), alone);
+  EXPECT_EQ(WrittenTrack(CSortGpsArray{}, 0), header);
 }
 
 }  // namespace
