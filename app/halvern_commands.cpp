@@ -49,7 +49,7 @@ void CHalvernDlg::OnSetup() {
   if (runHost_->IsRunning()) return;
   CSettingDlg dialog(session_.config, session_.skin, this);
   if (services_->ExecDialog(dialog) != QDialog::Accepted) return;
-  DialogDriveChooser chooser(*services_, this);
+  DialogDriveChooser chooser(*services_, session_.skin, this);
   ApplyConfirmedSettings(session_, chooser);
   update();  // the captions follow the new thresholds
   // The reports follow the new thresholds without another click.
@@ -72,7 +72,7 @@ void CHalvernDlg::OnPrint() {
   printer.setPageOrientation(grid.GetColumnCount() > 4 ? QPageLayout::Landscape : QPageLayout::Portrait);
   if (!services_->SetUpPrinter(printer)) return;
   QString error;
-  if (!ReportPrintout(grid, heading, fontA_).Print(printer, &error))
+  if (!ReportPrintout(grid, heading, fontA_).Print(printer, &error, session_.skin))
     services_->ShowMessage(error, MessageIcon::Error);
 }
 
@@ -85,7 +85,8 @@ void CHalvernDlg::OnTextExport() {
   if (path.isEmpty()) return;
   std::string error;
   if (!WriteTextExport(path.toStdString(), session_.reports.grids[tab], ReportTitle(session_, tab),
-                       CaptionLine(tab, 0).toStdString(), CaptionLine(tab, 1).toStdString(), &error))
+                       CaptionLine(tab, 0).toStdString(), CaptionLine(tab, 1).toStdString(), &error,
+                       session_.skin))
     services_->ShowMessage(QString::fromStdString(error), MessageIcon::Error);
 }
 
@@ -103,11 +104,26 @@ void CHalvernDlg::OnSaveOil() {
   if (session_.currentTab != TAB_FUEL || runHost_->IsRunning()) return;
   grids_[TAB_FUEL]->CommitEdit();
   UpdateData(true);
+  // The save waits for the database on the worker, behind the progress
+  // dialog: a database another program holds cannot freeze the window.
+  saveJob_ = quorvan::SaveOilJob::Start(session_, parser_, runHost_->Observer());
+  if (!saveJob_) return;
+  HostRun([this] { FinishSaveOil(); });
+}
+
+void CHalvernDlg::FinishSaveOil() {
+  if (saveJob_->Saved()) {
+    FinishHostedRun(quorvan::SaveOilRunArguments(), [this] {
+      const std::unique_ptr<quorvan::SaveOilJob> job = std::move(saveJob_);
+      return job->Finish();
+    });
+    return;
+  }
   // A failed save has been told and the edits stay in the table: nothing
-  // runs, because a run would reload the records and lose them.
-  job_ = quorvan::StartSaveOil(session_, parser_, runHost_->Observer());
-  if (!job_) return;
-  HostRun([this] { FinishHostedRun(quorvan::SaveOilRunArguments()); });
+  // runs, because a run would reload the records and lose them. The table
+  // stays in view under the message, as nothing of it changes.
+  const std::unique_ptr<quorvan::SaveOilJob> job = std::move(saveJob_);
+  emit RunEnded(job->Finish());
 }
 
 // ---------------------------------------------------------------- report
@@ -132,9 +148,7 @@ void CHalvernDlg::FinishReport() {
     const QString file = QString::fromStdString(path);
     // Without a spreadsheet program the report is still written: say where.
     if (!services_->OpenUrl(QUrl::fromLocalFile(file)))
-      services_->ShowMessage(
-          QStringLiteral("The report was saved as %1, but no program to open it was found.").arg(file),
-          MessageIcon::Information);
+      services_->ShowMessage(Message(MSG_ReportNotOpened, {file}), MessageIcon::Information);
   });
   AttachGrids(true);
   if (result == SpreadsheetReportResult::Written) {
@@ -158,13 +172,12 @@ void CHalvernDlg::OnPlayer() {
     if (program.isEmpty()) return;
   }
   if (!services_->StartProgram(program)) {
-    services_->ShowMessage(QStringLiteral("The player %1 could not be started.").arg(program), MessageIcon::Error);
+    services_->ShowMessage(Message(MSG_PlayerNotStarted, {program}), MessageIcon::Error);
     return;
   }
   if (program == stored) return;
   config.SetValue(CFG_PlayerURL, program.toStdString());
   if (!config.WriteValue(CFG_PlayerURL))
-    services_->ShowMessage(
-        QStringLiteral("The player's path could not be saved to %1.").arg(QString::fromStdString(config.FilePath())),
-        MessageIcon::Warning);
+    services_->ShowMessage(Message(MSG_PlayerNotStored, {QString::fromStdString(config.FilePath())}),
+                           MessageIcon::Warning);
 }

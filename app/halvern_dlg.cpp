@@ -69,6 +69,7 @@ CHalvernDlg::CHalvernDlg(const QString& baseDir, const DesktopEnvironment& envir
 CHalvernDlg::~CHalvernDlg() {
   job_.reset();  // a run still going is cancelled and waited for
   reportJob_.reset();
+  saveJob_.reset();
   SaveLastRunKeys();
   // The child widgets outlive the members (they go with the dialog base): the
   // views must not be left reading the session's tables.
@@ -126,8 +127,7 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
   if (const auto mask = LogMaskFromEnvironment(&maskError))
     parser_ = CMP4TextParser(*mask);
   else
-    services_->ShowMessage(QString::fromStdString(maskError + "; the logs are read with the default mask."),
-                           MessageIcon::Error);
+    services_->ShowMessage(Message(MSG_LogMaskDefault, {QString::fromStdString(maskError)}), MessageIcon::Error);
 
   const QDateTime now = QDateTime::currentDateTime();
   startPicker_->setDate(now.date());
@@ -162,11 +162,9 @@ void CHalvernDlg::ShapeWindow() {
   const SkinBitmap bitmap = entry.text.empty() ? SkinBitmap{} : LoadSkinBitmap(path);
   if (bitmap.IsNull() || entry.width <= 0 || entry.height <= 0) {
     const QString skinFile = QString::fromStdString(session_.skin.SkinFile());
-    shapeProblem_ = !QFileInfo(skinFile).isFile()
-                        ? QStringLiteral("The skin file %1 cannot be found (key SkinPath of Config.ini).").arg(skinFile)
-                    : entry.text.empty()
-                        ? QStringLiteral("The skin %1 names no background picture (key BG_Main).").arg(skinFile)
-                        : QStringLiteral("The background picture %1 of the skin cannot be read.").arg(path);
+    shapeProblem_ = !QFileInfo(skinFile).isFile() ? Message(MSG_SkinFileMissing, {skinFile})
+                    : entry.text.empty()              ? Message(MSG_SkinNoBackground, {skinFile})
+                                                      : Message(MSG_SkinBackgroundUnreadable, {path});
     resize(0, 0);
     shape_ = QRegion();
     setMask(QRegion(-1, -1, 1, 1));
@@ -302,15 +300,16 @@ void CHalvernDlg::TellMissingPictures() {
   }
   if (missingPictures_.isEmpty()) return;
   missingPictures_.removeDuplicates();
-  services_->ShowMessage(
-      QStringLiteral("Some pictures of the skin are missing, so parts of the window are not shown: %1.")
-          .arg(missingPictures_.join(QStringLiteral(", "))),
-      MessageIcon::Warning);
+  services_->ShowMessage(Message(MSG_SkinPicturesMissing, {missingPictures_.join(QStringLiteral(", "))}),
+                         MessageIcon::Warning);
 }
 
 // ---------------------------------------------------------------- helpers
 
 QString CHalvernDlg::SkinText(int key) const { return ::SkinText(session_.skin, key); }
+QString CHalvernDlg::Message(int key, const QStringList& values) const {
+  return SkinMessage(session_.skin, key, values);
+}
 QRect CHalvernDlg::TextRect(int key) const { return SkinRectOf(session_.skin, SKIN_TEXT, key); }
 QRect CHalvernDlg::ImageRect(int key) const { return SkinRectOf(session_.skin, SKIN_IMAGE, key); }
 
@@ -349,7 +348,7 @@ bool CHalvernDlg::UpdateData(bool saveAndValidate) {
 bool CHalvernDlg::ReadReportForm() {
   for (int f = 0; f < report_form::kFieldCount; ++f)
     formTexts_[static_cast<size_t>(f)] = formEdits_[static_cast<size_t>(f)]->text().toStdString();
-  const std::optional<report_form::Refusal> refusal = report_form::ReadTexts(formTexts_, form_);
+  const std::optional<report_form::Refusal> refusal = report_form::ReadTexts(formTexts_, form_, session_.skin);
   if (!refusal) return true;
   services_->ShowMessage(QString::fromStdString(refusal->message), MessageIcon::Warning);
   QLineEdit* field = formEdits_[static_cast<size_t>(refusal->field)];
@@ -474,7 +473,12 @@ bool CHalvernDlg::RunAnalysis(const RunArguments& args) {
   UpdateData(false);
   update();
   if (!job_) return false;
-  HostRun([this, args] { FinishHostedRun(args); });
+  HostRun([this, args] {
+    FinishHostedRun(args, [this] {
+      const std::unique_ptr<quorvan::AnalysisJob> job = std::move(job_);
+      return job->Finish();
+    });
+  });
   return true;
 }
 
@@ -482,13 +486,12 @@ void CHalvernDlg::HostRun(std::function<void()> finish) {
   runHost_->Begin([] {}, [finish = std::move(finish)](bool) { finish(); });
 }
 
-void CHalvernDlg::FinishHostedRun(const RunArguments& args) {
-  const std::unique_ptr<quorvan::AnalysisJob> job = std::move(job_);
+void CHalvernDlg::FinishHostedRun(const RunArguments& args, const std::function<RunOutcome()>& finishJob) {
   const int previous = session_.currentTab;
   // Finish replaces the tables, then may show messages: the views let go of
   // the tables until they can show the new ones whole.
   AttachGrids(false);
-  const RunOutcome outcome = job->Finish();
+  const RunOutcome outcome = finishJob();
   UpdateData(false);  // the run may have given the car its "0000"
   AttachGrids(true);
   UpdateData(false);  // an empty car text became "0000"

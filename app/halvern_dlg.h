@@ -25,6 +25,7 @@
 #include "app/window_services.h"
 #include "analysis/speed_profile.h"
 #include "session/analysis_job.h"
+#include "session/fuel_commands.h"
 #include "session/spreadsheet_command.h"
 #include "session/report_form_fields.h"
 
@@ -173,7 +174,10 @@ class CHalvernDlg : public QDialog {
   void FitGridWidths();
   void AttachGrids(bool attach);
   void ShowTabControls(int tab);
-  void FinishHostedRun(const RunArguments& args);
+  // Finishes a hosted job (finishJob commits it and returns its outcome),
+  // then shows the tab of args when the run was done.
+  void FinishHostedRun(const RunArguments& args, const std::function<RunOutcome()>& finishJob);
+  void FinishSaveOil();
   // Shows the progress dialog over a run that has started; finish runs on
   // this thread once its worker has ended.
   void HostRun(std::function<void()> finish);
@@ -189,6 +193,7 @@ class CHalvernDlg : public QDialog {
   QRect ImageRect(int key) const;
   PlacedPicture LoadPicture(int imageKey);
   QString SkinText(int key) const;
+  QString Message(int key, const QStringList& values = {}) const;  // SkinMessageKey
   QString CaptionLine(int tab, int line) const;
 
   std::unique_ptr<WindowServices> ownServices_;
@@ -232,6 +237,7 @@ class CHalvernDlg : public QDialog {
   CRunHost* runHost_ = nullptr;
   std::unique_ptr<quorvan::AnalysisJob> job_;  // the run going on, if any
   std::unique_ptr<quorvan::SpreadsheetReportJob> reportJob_;  // or the report going on
+  std::unique_ptr<quorvan::SaveOilJob> saveJob_;              // or the fuel save going on
   FuelCellDelegate* fuelDelegate_ = nullptr;
 
   bool ruleArea_ = false;

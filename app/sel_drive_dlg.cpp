@@ -5,10 +5,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/skin_ui.h"
 #include "app/window_services.h"
 
-CSelDriveDlg::CSelDriveDlg(const QStringList& drives, QWidget* parent) : QDialog(parent), drives_(drives) {
-  setWindowTitle(QStringLiteral("Select Drive"));
+CSelDriveDlg::CSelDriveDlg(const QStringList& drives, QWidget* parent, const CSkinManager& words)
+    : QDialog(parent), drives_(drives) {
+  setWindowTitle(SkinMessage(words, MSG_DriveChooserTitle));
   if (parent) setFont(parent->font());
   setModal(true);
   box_ = new QComboBox(this);
@@ -24,6 +26,8 @@ CSelDriveDlg::CSelDriveDlg(const QStringList& drives, QWidget* parent) : QDialog
   if (box_->count() > 0) box_->setCurrentIndex(0);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setText(SkinMessage(words, MSG_DialogOk));
+  buttons->button(QDialogButtonBox::Cancel)->setText(SkinMessage(words, MSG_DialogCancel));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
@@ -43,7 +47,7 @@ void CSelDriveDlg::accept() {
 bool DialogDriveChooser::ChooseDrive(const std::vector<std::string>& drives, std::string& text, int& index) {
   QStringList list;
   for (const std::string& drive : drives) list << QString::fromStdString(drive);
-  CSelDriveDlg dialog(list, parent_);
+  CSelDriveDlg dialog(list, parent_, words_);
   if (services_.ExecDialog(dialog) != QDialog::Accepted) return false;
   text = dialog.ChosenText().toStdString();
   index = dialog.ChosenIndex();

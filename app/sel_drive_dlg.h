@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include "app/config/skin_manager.h"
 #include "session/card_step.h"
 
 class QComboBox;
@@ -13,8 +14,9 @@ class CSelDriveDlg : public QDialog {
   Q_OBJECT
  public:
   // drives: the candidates' mount points in mount order. The list shows
-  // them sorted, with the first entry chosen.
-  CSelDriveDlg(const QStringList& drives, QWidget* parent = nullptr);
+  // them sorted, with the first entry chosen. The caption and the buttons
+  // are in the words of the skin given.
+  CSelDriveDlg(const QStringList& drives, QWidget* parent = nullptr, const CSkinManager& words = NoSkin());
 
   // After OK: the text in the box, and the candidate's index in mount order
   // for a chosen entry, or -1 for a text the user typed.
@@ -35,10 +37,12 @@ class CSelDriveDlg : public QDialog {
 // window's services.
 class DialogDriveChooser : public DriveChooser {
  public:
-  DialogDriveChooser(WindowServices& services, QWidget* parent) : services_(services), parent_(parent) {}
+  DialogDriveChooser(WindowServices& services, const CSkinManager& words, QWidget* parent)
+      : services_(services), words_(words), parent_(parent) {}
   bool ChooseDrive(const std::vector<std::string>& drives, std::string& text, int& index) override;
 
  private:
   WindowServices& services_;
+  const CSkinManager& words_;
   QWidget* parent_;
 };

@@ -7,9 +7,20 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "app/skin_bitmap.h"
 
 QString SkinText(const CSkinManager& skin, int textKey) { return QString::fromStdString(skin.GetText(textKey)); }
+
+QString SkinMessage(const CSkinManager& skin, int messageKey, const QStringList& values) {
+  std::vector<std::string> utf8;
+  for (const QString& value : values) utf8.push_back(value.toStdString());
+  const std::vector<std::string_view> views(utf8.begin(), utf8.end());
+  return QString::fromStdString(quorvan::FillMessage(skin.GetMessage(messageKey), views));
+}
 
 QRect SkinRectOf(const CSkinManager& skin, int section, int key) {
   const SkinRect r = skin.GetRect(section, key);

@@ -6,6 +6,7 @@
 #include <QRegion>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include "app/config/config_setup.h"
 #include "app/config/skin_manager.h"
@@ -15,6 +16,9 @@ class QMouseEvent;
 class QWidget;
 
 QString SkinText(const CSkinManager& skin, int textKey);
+// One of the window's own texts (SkinMessageKey) in the skin's words, with
+// its placeholders filled by the values.
+QString SkinMessage(const CSkinManager& skin, int messageKey, const QStringList& values = {});
 // The rectangle of an entry: x, y, width and height as the skin gives them.
 QRect SkinRectOf(const CSkinManager& skin, int section, int key);
 

@@ -34,34 +34,60 @@ std::string Formatted(const char* format, int a, int b) {
 
 }  // namespace
 
-std::optional<std::string> FindFormError(const ReportForm& form) {
+std::optional<FormProblem> FindFormProblem(const ReportForm& form) {
+  using Kind = FormProblem::Kind;
   struct Range {
-    const char* field;
-    int value, low, high;
+    int label;
+    const int ReportForm::*value;
+    int low, high;
   };
-  const Range ranges[] = {{"Start hour", form.startHour, 0, 23},
-                          {"Start minute", form.startMinute, 0, 59},
-                          {"End hour", form.endHour, 0, 23},
-                          {"End minute", form.endMinute, 0, 59}};
+  const Range ranges[] = {{MSG_FormStartHour, &ReportForm::startHour, 0, 23},
+                          {MSG_FormStartMinute, &ReportForm::startMinute, 0, 59},
+                          {MSG_FormEndHour, &ReportForm::endHour, 0, 23},
+                          {MSG_FormEndMinute, &ReportForm::endMinute, 0, 59}};
   for (const Range& r : ranges)
-    if (r.value < r.low || r.value > r.high)
-      return std::string(r.field) + ": please enter an integer between " + std::to_string(r.low) + " and " +
-             std::to_string(r.high) + ".";
+    if (form.*r.value < r.low || form.*r.value > r.high)
+      return FormProblem{Kind::OutOfRange, r.label, r.low, r.high, nullptr, r.value};
   // The form's fields hold one line each, and company and branch are stored
   // in Config.ini, whose lines a line break would split.
-  const std::pair<const char*, const std::string*> texts[] = {
-      {"Company name", &form.companyName},      {"Branch name", &form.branchName},
-      {"Car model", &form.carModel},            {"Car number", &form.carNumber1},
-      {"Car number", &form.carNumber2},         {"Car number", &form.carNumber3},
-      {"Report number", &form.reportNumber},    {"Driver's last name", &form.driverLastName},
-      {"Driver's first name", &form.driverFirstName}, {"Passenger's last name", &form.passengerLastName},
-      {"Passenger's first name", &form.passengerFirstName}};
-  for (const auto& [field, text] : texts)
-    if (text->find_first_of("\r\n") != std::string::npos)
-      return std::string(field) + ": please enter the text on one line.";
+  const std::pair<int, const std::string ReportForm::*> texts[] = {
+      {MSG_FormCompany, &ReportForm::companyName},
+      {MSG_FormBranch, &ReportForm::branchName},
+      {MSG_FormCarModel, &ReportForm::carModel},
+      {MSG_FormCarNumber, &ReportForm::carNumber1},
+      {MSG_FormCarNumber, &ReportForm::carNumber2},
+      {MSG_FormCarNumber, &ReportForm::carNumber3},
+      {MSG_FormReportNumber, &ReportForm::reportNumber},
+      {MSG_FormDriverLastName, &ReportForm::driverLastName},
+      {MSG_FormDriverFirstName, &ReportForm::driverFirstName},
+      {MSG_FormPassengerLastName, &ReportForm::passengerLastName},
+      {MSG_FormPassengerFirstName, &ReportForm::passengerFirstName}};
+  for (const auto& [label, text] : texts)
+    if ((form.*text).find_first_of("\r\n") != std::string::npos)
+      return FormProblem{Kind::NotOneLine, label, 0, 0, text, nullptr};
   if (Utf16Length(form.reportNumber) > size_t(kReportNumberMaxLength))
-    return "Report number: please enter no more than " + std::to_string(kReportNumberMaxLength) + " characters.";
+    return FormProblem{Kind::TooLong, MSG_FormReportNumber, 0, kReportNumberMaxLength, &ReportForm::reportNumber,
+                       nullptr};
   return std::nullopt;
+}
+
+std::string FormProblemMessage(const FormProblem& problem, const CSkinManager& words) {
+  const std::string& field = words.GetMessage(problem.label);
+  switch (problem.kind) {
+    case FormProblem::Kind::OutOfRange:
+      return words.Message(MSG_FormIntegerRange, {field, std::to_string(problem.low), std::to_string(problem.high)});
+    case FormProblem::Kind::NotOneLine:
+      return words.Message(MSG_FormOneLine, {field});
+    case FormProblem::Kind::TooLong:
+      return words.Message(MSG_FormTooLong, {field, std::to_string(problem.high)});
+  }
+  return field;
+}
+
+std::optional<std::string> FindFormError(const ReportForm& form) {
+  const std::optional<FormProblem> problem = FindFormProblem(form);
+  if (!problem) return std::nullopt;
+  return FormProblemMessage(*problem, NoSkin());
 }
 
 std::string ReportDateText(int year, int month, int day) {

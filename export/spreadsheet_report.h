@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/config/skin_manager.h"
 #include "base/notifier.h"
 #include "analysis/report_frame.h"
 #include "export/workbook_package.h"
@@ -29,8 +30,27 @@ struct ReportForm {
 
 inline constexpr int kReportNumberMaxLength = 12;
 
+// A value of the form the report refuses, and why.
+struct FormProblem {
+  enum class Kind {
+    OutOfRange,  // a number outside low-high
+    NotOneLine,  // a text holding a line break
+    TooLong      // a text longer than high characters
+  };
+  Kind kind = Kind::OutOfRange;
+  int label = 0;  // the field's name, a SkinMessageKey
+  int low = 0, high = 0;
+  // The field: one of the two is set.
+  const std::string ReportForm::*text = nullptr;
+  const int ReportForm::*number = nullptr;
+};
+
 // The first value of the form outside its range (or a text holding a line
-// break), as the message to show; nothing when every value is fine.
+// break, or a report number too long); nothing when every value is fine.
+std::optional<FormProblem> FindFormProblem(const ReportForm& form);
+// What to tell the user, in the skin's words.
+std::string FormProblemMessage(const FormProblem& problem, const CSkinManager& words);
+// FindFormProblem's message, in English.
 std::optional<std::string> FindFormError(const ReportForm& form);
 
 // The form's date text: "2026/12/14".

@@ -39,7 +39,8 @@ std::u16string TextExportContent(const ReportGrid& grid, const std::string& titl
 }
 
 bool WriteTextExport(const std::string& path, const ReportGrid& grid, const std::string& title,
-                     const std::string& caption1, const std::string& caption2, std::string* error) {
+                     const std::string& caption1, const std::string& caption2, std::string* error,
+                     const CSkinManager& words) {
   const std::u16string text = TextExportContent(grid, title, caption1, caption2);
   std::string bytes = "\xFF\xFE";
   bytes.reserve(2 + text.size() * 2);
@@ -47,5 +48,5 @@ bool WriteTextExport(const std::string& path, const ReportGrid& grid, const std:
     bytes += static_cast<char>(unit & 0xFF);
     bytes += static_cast<char>(unit >> 8);
   }
-  return quorvan::SaveExportFile(path, bytes, error);
+  return quorvan::SaveExportFile(path, bytes, error, words);
 }

@@ -4,6 +4,8 @@
 // three heading lines (the table's title and its two caption lines).
 #include <string>
 
+#include "app/config/skin_manager.h"
+
 class ReportGrid;
 
 // The file's text without the byte-order mark.
@@ -11,6 +13,8 @@ std::u16string TextExportContent(const ReportGrid& grid, const std::string& titl
                                  const std::string& caption2);
 
 // Writes the whole file, replacing an existing one only once it is complete.
-// Returns false and says why in error when it cannot be written.
+// Returns false and says why in error, in the words of the skin given, when
+// it cannot be written.
 bool WriteTextExport(const std::string& path, const ReportGrid& grid, const std::string& title,
-                     const std::string& caption1, const std::string& caption2, std::string* error = nullptr);
+                     const std::string& caption1, const std::string& caption2, std::string* error = nullptr,
+                     const CSkinManager& words = NoSkin());

@@ -189,7 +189,34 @@ bool CDBManager::FailNotOpen() {
 
 void CDBManager::SetBusyTimeout(int milliseconds) {
   busyTimeoutMs_ = milliseconds;
-  if (db_) sqlite3_busy_timeout(db_.get(), busyTimeoutMs_);
+  InstallBusyWait();
+}
+
+void CDBManager::SetStopTest(StopTest stopped) {
+  stopped_ = stopped;
+  InstallBusyWait();
+}
+
+void CDBManager::InstallBusyWait() {
+  if (!db_) return;
+  if (stopped_)
+    sqlite3_busy_handler(db_.get(), &CDBManager::BusyWait, this);
+  else
+    sqlite3_busy_timeout(db_.get(), busyTimeoutMs_);
+}
+
+// SQLite's own timed wait, in short naps, asking the stop test before each.
+int CDBManager::BusyWait(void* store, int attempts) {
+  auto* self = static_cast<CDBManager*>(store);
+  const auto now = std::chrono::steady_clock::now();
+  if (attempts == 0) self->busySince_ = now;
+  if (self->stopped_ && self->stopped_()) return 0;
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - self->busySince_).count();
+  if (waited >= self->busyTimeoutMs_) return 0;
+  constexpr int kLongestNapMs = 20;  // how soon a stop is seen
+  const int nap = static_cast<int>(std::min<long long>({kLongestNapMs, attempts + 1LL, self->busyTimeoutMs_ - waited}));
+  sqlite3_sleep(nap);
+  return 1;
 }
 
 void CDBManager::OpenStore(const std::string& path, Access access) {
@@ -241,7 +268,7 @@ void CDBManager::OpenStore(const std::string& path, Access access) {
     }
   }
   db_.reset(raw);
-  sqlite3_busy_timeout(raw, busyTimeoutMs_);
+  InstallBusyWait();
   readOnly_ = sqlite3_db_readonly(raw, "main") == 1;
   readOnlyAsked_ = readOnly;
   if (!EnsureOilTable(path)) {

@@ -1,5 +1,6 @@
 #pragma once
 // The fuel fill-up log in SQLite, table "oil". No exception leaves this class.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,12 @@ class CDBManager {
   // once and to later opens. Tests shorten it.
   void SetBusyTimeout(int milliseconds);
   int BusyTimeout() const { return busyTimeoutMs_; }
+  // A test the wait for another connection's lock asks, every few
+  // milliseconds, whether to give up: a statement then fails as if the
+  // timeout had passed (SQLite's "database is locked"). Null: wait the whole
+  // timeout. Applies to the open connection at once and to later opens.
+  using StopTest = bool (*)();
+  void SetStopTest(StopTest stopped);
 
   // All return 1 on success, 0 on failure; LastError() says why.
   //
@@ -96,6 +103,8 @@ class CDBManager {
   bool FailWithSqlite(const std::string& what);
   bool FailNotOpen();
   bool EnsureOilTable(const std::string& path);
+  void InstallBusyWait();
+  static int BusyWait(void* store, int attempts);
 
   std::unique_ptr<sqlite3, SqliteCloser> db_;
   int open_ = 0;
@@ -103,6 +112,8 @@ class CDBManager {
   std::string path_;
   bool readOnlyAsked_ = false;  // opened with Access::ReadOnly
   int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
+  StopTest stopped_ = nullptr;
+  std::chrono::steady_clock::time_point busySince_;  // when the current wait began
   std::string lastError_;
   std::string openError_;  // why the last OpenStore failed
   std::string loadWarning_;

@@ -11,14 +11,22 @@ namespace quorvan {
 struct AnalysisJob::Work {
   RunInputs inputs;
   RunResult result;
+  BeforeRun beforeRun;
   AfterRun afterRun;
+  bool emptyRange = false;      // the selection's range ends before it starts: no stages
+  bool beforeSucceeded = true;  // what the work before the run said
   RunObserver* observer = nullptr;
   std::atomic<bool> ended{false};
   std::thread worker;
 
   void Run() {
-    RunStages(inputs, result, *observer);
-    if (afterRun) afterRun(result, ResultReportInputs(inputs, result));
+    if (beforeRun) beforeSucceeded = beforeRun(result.messages, *observer);
+    if (beforeSucceeded && !emptyRange) {
+      RunStages(inputs, result, *observer);
+      if (afterRun) afterRun(result, ResultReportInputs(inputs, result));
+    } else {
+      result.outcome = RunOutcome::NotStarted;
+    }
     ended.store(true);
     observer->End();
   }
@@ -31,6 +39,12 @@ constexpr char kNoCarInfo[] = "0000";
 void MarkLoaded(AnalysisSession& session) {
   if (session.carInfo.empty()) session.carInfo = kNoCarInfo;
   session.dataLoaded = true;
+}
+
+// What a run of a range that ends before it starts does instead of running.
+void MarkEmptyRange(AnalysisSession& session, const RunSelection& selection) {
+  MarkLoaded(session);
+  session.ruleCaptions = BuildRuleCaptions(session.settings, session.skin, selection.rangeStart, selection.rangeEnd);
 }
 }  // namespace
 
@@ -45,15 +59,14 @@ std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const 
 
 std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const RunArguments& args,
                                                 RunSelection selection, const CMP4TextParser& parser,
-                                                RunObserver& observer, AfterRun afterRun) {
+                                                RunObserver& observer, AfterRun afterRun, BeforeRun beforeRun) {
   if (session.runInProgress) return nullptr;
-  if (selection.carInfo.empty()) selection.carInfo = kNoCarInfo;
-  if (selection.rangeEnd < selection.rangeStart) {
-    MarkLoaded(session);
-    session.ruleCaptions =
-        BuildRuleCaptions(session.settings, session.skin, selection.rangeStart, selection.rangeEnd);
+  const bool emptyRange = selection.rangeEnd < selection.rangeStart;
+  if (emptyRange && !beforeRun) {
+    MarkEmptyRange(session, selection);
     return nullptr;
   }
+  if (selection.carInfo.empty()) selection.carInfo = kNoCarInfo;
 
   auto work = std::make_unique<Work>();
   RunInputs& in = work->inputs;
@@ -81,6 +94,8 @@ std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const 
     result.track = session.track;
   }
   work->afterRun = std::move(afterRun);
+  work->beforeRun = std::move(beforeRun);
+  work->emptyRange = emptyRange;
   work->observer = &observer;
 
   session.runInProgress = true;
@@ -110,9 +125,19 @@ RunOutcome AnalysisJob::Finish() {
   work_->worker.join();
   finished_ = true;
 
+  AnalysisSession& session = session_;
+  if (result.outcome == RunOutcome::NotStarted) {
+    // The work before the run failed, or there was no range to run: nothing
+    // of the run reaches the session.
+    session.runInProgress = false;
+    cancelRequested.store(0);
+    if (work_->beforeSucceeded) MarkEmptyRange(session, work_->inputs.selection);
+    result.messages.DeliverTo(*session.notifier);
+    return result.outcome;
+  }
+
   // The whole result goes in before anyone is told anything, so a message
   // box that lets the window repaint shows the new data only.
-  AnalysisSession& session = session_;
   const RunArguments& args = work_->inputs.args;
   MarkLoaded(session);
   session.ruleCaptions = result.ruleCaptions;

@@ -91,6 +91,13 @@ struct RunResult {
 // which point into the result) and must keep its messages in its own queue.
 using AfterRun = std::function<void(RunResult& result, const ReportInputs& inputs)>;
 
+// Work a caller puts before a run, on the worker thread, that decides
+// whether the run goes on: the stages run only when it returns true. It
+// tells the user through messages (delivered by Finish) and may report
+// its progress to the observer. When it returns false the run ends with
+// RunOutcome::NotStarted and Finish changes nothing in the session.
+using BeforeRun = std::function<bool(MessageQueue& messages, RunObserver& observer)>;
+
 class AnalysisJob {
  public:
   // Starts a run of the session's selection on a worker thread and returns
@@ -102,10 +109,14 @@ class AnalysisJob {
   static std::unique_ptr<AnalysisJob> Start(AnalysisSession& session, const RunArguments& args,
                                             const CMP4TextParser& parser, RunObserver& observer);
   // The same for a selection of the caller's own (the session's selection
-  // stays as it is), with work added at the end of the run.
+  // stays as it is), with work added at the end of the run, or before it.
+  // Work before a run always starts, even for a range that ends before it
+  // starts: once it has succeeded, Finish does what Start does for such a
+  // range and returns RunOutcome::NotStarted.
   static std::unique_ptr<AnalysisJob> Start(AnalysisSession& session, const RunArguments& args,
                                             RunSelection selection, const CMP4TextParser& parser,
-                                            RunObserver& observer, AfterRun afterRun = {});
+                                            RunObserver& observer, AfterRun afterRun = {},
+                                            BeforeRun beforeRun = {});
 
   // A job dropped before Finish cancels its run, waits for the worker and
   // commits nothing.

@@ -19,13 +19,12 @@ bool FileExists(const std::string& path) {
 void OpenFuelStore(AnalysisSession& session, Notifier& notifier, CDBManager::Access access) {
   const std::string name = session.config.GetValue(CFG_Database);
   if (name == "0" || name.empty()) {
-    notifier.ShowMessage("Config.ini names no fuel database (key Database); fuel records are not available.",
-                         MessageIcon::Warning);
+    notifier.ShowMessage(session.skin.Message(MSG_FuelNoDatabase), MessageIcon::Warning);
     return;
   }
   session.store.OpenStore(session.baseDir + name, access);
   if (!session.store.IsOpen())
-    notifier.ShowMessage("The fuel database cannot be opened: " + session.store.LastError(), MessageIcon::Warning);
+    notifier.ShowMessage(session.skin.Message(MSG_FuelNotOpened, {session.store.LastError()}), MessageIcon::Warning);
 }
 
 // The camera's card, when it is there with its configuration file, is the
@@ -91,18 +90,18 @@ void RebuildRuleCaptions(AnalysisSession& session) {
 std::optional<std::string> SessionInputAt(const AnalysisSession& session, const std::string& path) {
   const std::string database =
       session.store.IsOpen() ? session.store.Path() : session.baseDir + session.config.GetValue(CFG_Database);
-  const std::pair<std::string, std::string> inputs[] = {
-      {session.config.FilePath(), "Config.ini"},
-      {session.skin.SkinFile(), "the skin"},
-      {session.defaultDeviceConfigPath, "the device configuration"},
-      {session.templatePath, "the report template"},
-      {database, "the fuel database"},
-      {session.baseDir + session.gisName, "the address database"},
+  const std::pair<std::string, int> inputs[] = {
+      {session.config.FilePath(), MSG_InputConfig},
+      {session.skin.SkinFile(), MSG_InputSkin},
+      {session.defaultDeviceConfigPath, MSG_InputDeviceConfig},
+      {session.templatePath, MSG_InputTemplate},
+      {database, MSG_InputFuelDatabase},
+      {session.baseDir + session.gisName, MSG_InputAddressDatabase},
   };
   for (const auto& [input, what] : inputs)
-    if (quorvan::IsSameFile(path, input)) return what;
+    if (quorvan::IsSameFile(path, input)) return session.skin.GetMessage(what);
   for (const std::string& log : session.recordings)
-    if (quorvan::IsSameFile(path, log)) return "the GPS log " + log;
+    if (quorvan::IsSameFile(path, log)) return session.skin.Message(MSG_InputLog, {log});
   return std::nullopt;
 }
 

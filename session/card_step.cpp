@@ -72,7 +72,7 @@ CardStepOutcome RunCardStep(AnalysisSession& session, DriveChooser& chooser) {
 
 CardStepOutcome ApplyConfirmedSettings(AnalysisSession& session, DriveChooser& chooser) {
   if (!session.config.WriteAll())
-    session.notifier->ShowMessage("The settings could not be saved to " + session.config.FilePath() + ".",
+    session.notifier->ShowMessage(session.skin.Message(MSG_SettingsNotSaved, {session.config.FilePath()}),
                                   MessageIcon::Error);
   return RunCardStep(session, chooser);
 }

@@ -2,16 +2,8 @@
 
 #include "analysis/fuel_table.h"
 #include "base/notifier.h"
-
-int SaveFuelTable(AnalysisSession& session) {
-  ApplyFuelTableEdits(session.reports.grids[TAB_FUEL], session.oilInfos);
-  const int saved = session.store.SaveRecords(session.oilInfos);
-  if (!saved)
-    session.notifier->ShowMessage("The fuel records could not be saved: " + session.store.LastError() +
-                                      "\nYour changes are still in the table.",
-                                  MessageIcon::Error);
-  return saved;
-}
+#include "base/run_control.h"
+#include "fuel/db_manager.h"
 
 namespace quorvan {
 
@@ -19,16 +11,85 @@ RunArguments SaveOilRunArguments() {
   return {.tab = TAB_FUEL, .reload = false, .clearMarks = false, .lookupAddresses = false};
 }
 
-std::unique_ptr<AnalysisJob> StartSaveOil(AnalysisSession& session, const CMP4TextParser& parser,
-                                          RunObserver& observer) {
-  if (!SaveFuelTable(session)) return nullptr;
-  return AnalysisJob::Start(session, SaveOilRunArguments(), parser, observer);
+// What the worker saves, and what the save met.
+struct SaveOilJob::Save {
+  std::string storePath;
+  int busyTimeoutMs = 0;
+  std::vector<COilInfo> records;
+  std::string savingLine, notSaved, cancelled;  // the skin's words
+  bool saved = false;
+
+  bool Run(MessageQueue& messages, RunObserver& observer) {
+    observer.SetStepLine(savingLine);
+    observer.SetStatusLine(storePath);
+    observer.SetRange(0);  // one step whose length nobody knows: a lock held elsewhere
+    if (!CancelRequested()) {
+      CDBManager store;
+      store.SetBusyTimeout(busyTimeoutMs);
+      store.SetStopTest(&CancelRequested);
+      store.OpenStore(storePath);
+      saved = store.IsOpen() && store.SaveRecords(records);
+      if (!saved && !CancelRequested()) {
+        messages.ShowMessage(FillMessage(notSaved, {store.LastError()}), MessageIcon::Error);
+        return false;
+      }
+    }
+    if (!saved) messages.ShowMessage(cancelled, MessageIcon::Information);
+    return saved;
+  }
+};
+
+std::unique_ptr<SaveOilJob> SaveOilJob::Start(AnalysisSession& session, const CMP4TextParser& parser,
+                                              RunObserver& observer) {
+  if (session.runInProgress) return nullptr;
+  ApplyFuelTableEdits(session.reports.grids[TAB_FUEL], session.oilInfos);
+  if (!session.store.IsOpen()) {
+    // Nothing to wait for: the store says at once why it cannot save.
+    session.store.SaveRecords(session.oilInfos);
+    session.notifier->ShowMessage(session.skin.Message(MSG_FuelNotSaved, {session.store.LastError()}),
+                                  MessageIcon::Error);
+    return nullptr;
+  }
+  auto save = std::make_unique<Save>();
+  save->storePath = session.store.Path();
+  save->busyTimeoutMs = session.store.BusyTimeout();
+  save->records = session.oilInfos;
+  save->savingLine = session.skin.GetMessage(MSG_FuelSaving);
+  save->notSaved = session.skin.GetMessage(MSG_FuelNotSaved);
+  save->cancelled = session.skin.GetMessage(MSG_FuelSaveCancelled);
+
+  Save* saving = save.get();
+  std::unique_ptr<SaveOilJob> job(new SaveOilJob(session, std::move(save)));
+  job->run_ = AnalysisJob::Start(session, SaveOilRunArguments(), SelectionOf(session), parser, observer, {},
+                                 [saving](MessageQueue& messages, RunObserver& progress) {
+                                   return saving->Run(messages, progress);
+                                 });
+  if (!job->run_) return nullptr;
+  return job;
+}
+
+SaveOilJob::SaveOilJob(AnalysisSession& session, std::unique_ptr<Save> save)
+    : session_(session), save_(std::move(save)) {}
+
+SaveOilJob::~SaveOilJob() = default;
+
+bool SaveOilJob::Saved() const { return save_->saved; }
+
+RunOutcome SaveOilJob::Finish() {
+  if (finished_) return outcome_;
+  finished_ = true;
+  outcome_ = run_->Finish();
+  // A save that failed part way has stored some records and given them
+  // their ids: the session's fill-ups learn it, the table keeps the edits.
+  if (!save_->saved) session_.oilInfos = std::move(save_->records);
+  return outcome_;
 }
 
 }  // namespace quorvan
 
 bool SaveOilCommand(AnalysisSession& session, const CMP4TextParser& parser, RunObserver& observer) {
-  if (!SaveFuelTable(session)) return false;
-  RunAnalysis(session, quorvan::SaveOilRunArguments(), parser, observer);
-  return true;
+  const std::unique_ptr<quorvan::SaveOilJob> job = quorvan::SaveOilJob::Start(session, parser, observer);
+  if (!job) return false;
+  job->Finish();
+  return job->Saved();
 }

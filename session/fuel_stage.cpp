@@ -8,6 +8,7 @@
 #include "base/local_time.h"
 #include "base/notifier.h"
 #include "base/run_control.h"
+#include "app/config/skin_manager.h"
 #include "fuel/db_manager.h"
 
 namespace {
@@ -78,14 +79,15 @@ TimeRange NarrowRangeToTrack(const CSortGpsArray& track, TimeRange selected) {
 }
 
 void RunFuelStage(const FuelSource& source, TimeRange range, CSortGpsArray& track, std::vector<COilInfo>& records,
-                  std::vector<COilGps>& links, Notifier& messages, RunObserver& observer) {
+                  std::vector<COilGps>& links, Notifier& messages, const CSkinManager& words,
+                  RunObserver& observer) {
   if (track.IsEmpty()) return;
   if (!source.storePath.empty()) {
     CDBManager store;
     store.SetBusyTimeout(source.busyTimeoutMs);
     store.OpenStore(source.storePath);
     if (!store.LoadRecords(source.carInfo, LocalDateText(range.start), LocalDateText(range.end), records))
-      messages.ShowMessage("Cannot load the fuel records: " + store.LastError(), MessageIcon::Warning);
+      messages.ShowMessage(words.Message(MSG_FuelNotLoaded, {store.LastError()}), MessageIcon::Warning);
     if (!store.LoadWarning().empty()) messages.ShowMessage(store.LoadWarning(), MessageIcon::Warning);
   }
   LinkFuelRecords(track, records, links);

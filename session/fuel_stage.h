@@ -10,6 +10,7 @@
 #include "acquisition/gps_records.h"
 #include "fuel/oil_info.h"
 
+class CSkinManager;
 class Notifier;
 class RunObserver;
 
@@ -35,10 +36,11 @@ struct FuelSource {
 
 // Loads the car's fill-ups of the range (whose dates, as "%Y-%m-%d", bound
 // the query) into records, links them to the track and computes their
-// economy. Problems of the store go to messages as warnings. An empty track
-// loads nothing.
+// economy. Problems of the store go to messages as warnings, in the words of
+// the skin given. An empty track loads nothing.
 void RunFuelStage(const FuelSource& source, TimeRange range, CSortGpsArray& track, std::vector<COilInfo>& records,
-                  std::vector<COilGps>& links, Notifier& messages, RunObserver& observer);
+                  std::vector<COilGps>& links, Notifier& messages, const CSkinManager& words,
+                  RunObserver& observer);
 
 // The moment of a fill-up's "%Y-%m-%d" date and "%H:%M:%S" time, or nothing
 // when the two do not read as a real date and time.

@@ -12,28 +12,28 @@ namespace {
 struct Spec {
   int skinKey;
   Kind kind;
-  const char* label;  // names the field in a message
+  int label;  // names the field in a message (SkinMessageKey)
   std::string ReportForm::*text = nullptr;
   int ReportForm::*number = nullptr;
 };
 
 const Spec kSpecs[kFieldCount] = {
-    {TXT_XlsCompanyEdit, Kind::Text, "Company", &ReportForm::companyName},
-    {TXT_XlsBranchEdit, Kind::Text, "Branch", &ReportForm::branchName},
-    {TXT_XlsStartHourEdit, Kind::Hour, "Start hour", nullptr, &ReportForm::startHour},
-    {TXT_XlsStartMinuteEdit, Kind::Minute, "Start minute", nullptr, &ReportForm::startMinute},
-    {TXT_XlsEndHourEdit, Kind::Hour, "End hour", nullptr, &ReportForm::endHour},
-    {TXT_XlsEndMinuteEdit, Kind::Minute, "End minute", nullptr, &ReportForm::endMinute},
-    {TXT_XlsStartMeterEdit, Kind::Unsigned, "Start meter"},
-    {TXT_XlsCarModelEdit, Kind::Text, "Car model", &ReportForm::carModel},
-    {TXT_XlsCarNumEdit1, Kind::Text, "Car number", &ReportForm::carNumber1},
-    {TXT_XlsCarNumEdit2, Kind::Text, "Car number", &ReportForm::carNumber2},
-    {TXT_XlsCarNumEdit3, Kind::Text, "Car number", &ReportForm::carNumber3},
-    {TXT_XlsReportNumEdit, Kind::ReportNumber, "Report number", &ReportForm::reportNumber},
-    {TXT_XlsDriverFirstEdit, Kind::Text, "Driver's first name", &ReportForm::driverFirstName},
-    {TXT_XlsDriverLastEdit, Kind::Text, "Driver's last name", &ReportForm::driverLastName},
-    {TXT_XlsPassengerFirstEdit, Kind::Text, "Passenger's first name", &ReportForm::passengerFirstName},
-    {TXT_XlsPassengerLastEdit, Kind::Text, "Passenger's last name", &ReportForm::passengerLastName},
+    {TXT_XlsCompanyEdit, Kind::Text, MSG_FormCompany, &ReportForm::companyName},
+    {TXT_XlsBranchEdit, Kind::Text, MSG_FormBranch, &ReportForm::branchName},
+    {TXT_XlsStartHourEdit, Kind::Hour, MSG_FormStartHour, nullptr, &ReportForm::startHour},
+    {TXT_XlsStartMinuteEdit, Kind::Minute, MSG_FormStartMinute, nullptr, &ReportForm::startMinute},
+    {TXT_XlsEndHourEdit, Kind::Hour, MSG_FormEndHour, nullptr, &ReportForm::endHour},
+    {TXT_XlsEndMinuteEdit, Kind::Minute, MSG_FormEndMinute, nullptr, &ReportForm::endMinute},
+    {TXT_XlsStartMeterEdit, Kind::Unsigned, MSG_FormStartMeter},
+    {TXT_XlsCarModelEdit, Kind::Text, MSG_FormCarModel, &ReportForm::carModel},
+    {TXT_XlsCarNumEdit1, Kind::Text, MSG_FormCarNumber, &ReportForm::carNumber1},
+    {TXT_XlsCarNumEdit2, Kind::Text, MSG_FormCarNumber, &ReportForm::carNumber2},
+    {TXT_XlsCarNumEdit3, Kind::Text, MSG_FormCarNumber, &ReportForm::carNumber3},
+    {TXT_XlsReportNumEdit, Kind::ReportNumber, MSG_FormReportNumber, &ReportForm::reportNumber},
+    {TXT_XlsDriverFirstEdit, Kind::Text, MSG_FormDriverFirstName, &ReportForm::driverFirstName},
+    {TXT_XlsDriverLastEdit, Kind::Text, MSG_FormDriverLastName, &ReportForm::driverLastName},
+    {TXT_XlsPassengerFirstEdit, Kind::Text, MSG_FormPassengerFirstName, &ReportForm::passengerFirstName},
+    {TXT_XlsPassengerLastEdit, Kind::Text, MSG_FormPassengerLastName, &ReportForm::passengerLastName},
 };
 
 // Decimal digits with blanks around them; nothing for anything else or a
@@ -50,7 +50,13 @@ std::optional<unsigned> ReadUnsigned(const std::string& text) {
   return static_cast<unsigned>(value);
 }
 
-Refusal Refuse(int field, const std::string& what) { return {field, std::string(kSpecs[field].label) + ": " + what}; }
+// The field a problem the report found is about.
+int FieldOf(const FormProblem& problem) {
+  for (int f = 0; f < kFieldCount; ++f)
+    if ((problem.text && kSpecs[f].text == problem.text) || (problem.number && kSpecs[f].number == problem.number))
+      return f;
+  return ReportNumber;
+}
 
 }  // namespace
 
@@ -68,7 +74,7 @@ Texts TextsOf(const ReportForm& form) {
   return texts;
 }
 
-std::optional<Refusal> ReadTexts(const Texts& texts, ReportForm& form) {
+std::optional<Refusal> ReadTexts(const Texts& texts, ReportForm& form, const CSkinManager& words) {
   ReportForm read = form;
   for (int f = 0; f < kFieldCount; ++f) {
     const std::string& text = texts[static_cast<size_t>(f)];
@@ -78,18 +84,21 @@ std::optional<Refusal> ReadTexts(const Texts& texts, ReportForm& form) {
       continue;
     }
     const std::optional<unsigned> value = ReadUnsigned(text);
+    const std::string& label = words.GetMessage(kSpecs[f].label);
     if (kind == Kind::Unsigned) {
-      if (!value) return Refuse(f, "please enter a whole number of 0 or more.");
+      if (!value) return Refusal{f, words.Message(MSG_FormWholeNumber, {label})};
       read.startMeter = *value;
       continue;
     }
     const unsigned high = kind == Kind::Hour ? 23 : 59;
     if (!value || *value > high)
-      return Refuse(f, "please enter an integer between 0 and " + std::to_string(high) + ".");
+      return Refusal{f, words.Message(MSG_FormIntegerRange, {label, "0", std::to_string(high)})};
     read.*kSpecs[f].number = static_cast<int>(*value);
   }
-  // The remaining checks (the report number's length) are the report's own.
-  if (std::optional<std::string> error = FindFormError(read)) return Refusal{ReportNumber, *error};
+  // The remaining checks (line breaks, the report number's length) are the
+  // report's own.
+  if (const std::optional<FormProblem> problem = FindFormProblem(read))
+    return Refusal{FieldOf(*problem), FormProblemMessage(*problem, words)};
   form = read;
   return std::nullopt;
 }

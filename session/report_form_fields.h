@@ -33,7 +33,8 @@ struct Refusal {
 // Reads the texts into the form's values (the dates stay as they were).
 // Numbers are whole decimal numbers without sign, blanks around them
 // allowed; hours 0-23, minutes 0-59; the report number at most 12
-// characters. On a refusal the form is left unchanged.
-std::optional<Refusal> ReadTexts(const Texts& texts, ReportForm& form);
+// characters. On a refusal the form is left unchanged; the message is in
+// the words of the skin given.
+std::optional<Refusal> ReadTexts(const Texts& texts, ReportForm& form, const CSkinManager& words = NoSkin());
 
 }  // namespace report_form

@@ -78,7 +78,7 @@ void DistanceStage(const RunInputs& in, RunResult& result, StageLines& lines, Ru
 void FuelStage(const RunInputs& in, TimeRange range, RunResult& result, StageLines& lines, RunObserver& observer) {
   lines.Begin("Loading database...");
   const SampleFieldBackup<float> before(result.track, &CGps::fuelEconomy);
-  RunFuelStage(in.fuel, range, result.track, result.oilInfos, result.oilGps, result.messages, observer);
+  RunFuelStage(in.fuel, range, result.track, result.oilInfos, result.oilGps, result.messages, in.skin, observer);
   if (CutShort()) {
     before.Restore(result.track);
     result.oilInfos.clear();

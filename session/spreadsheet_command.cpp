@@ -40,8 +40,8 @@ RunSelection ReportSelection(const AnalysisSession& session, const ReportForm& f
 }
 
 std::optional<SpreadsheetReportResult> CheckSpreadsheetReport(const AnalysisSession& session, const ReportForm& form) {
-  if (const auto error = FindFormError(form)) {
-    session.notifier->ShowMessage(*error, MessageIcon::Warning);
+  if (const auto problem = FindFormProblem(form)) {
+    session.notifier->ShowMessage(FormProblemMessage(*problem, session.skin), MessageIcon::Warning);
     return SpreadsheetReportResult::FormError;
   }
   const RunSelection selection = ReportSelection(session, form);
@@ -60,6 +60,7 @@ struct SpreadsheetReportJob::Workbook {
   std::string templatePath, target, configPath;
   ReportContent content;  // everything but the tables, which the run builds
   bool numberProposed = false;  // the form shows the number the session proposed
+  std::string numberNotTaken, counterNotStored;  // the skin's words for what may go wrong
   MessageQueue messages;
   bool written = false, stored = false;
   CIniConfigSetup config;  // Config.ini as it was stored with the report
@@ -80,9 +81,7 @@ struct SpreadsheetReportJob::Workbook {
   void WriteNumbered() {
     const quorvan::ExclusiveFileLock lock(quorvan::LockFileFor(configPath));
     if (!lock.Held()) {
-      messages.ShowMessage("Cannot write the report file " + target + ": the report number cannot be taken (" +
-                               lock.Error() + ").",
-                           MessageIcon::Error);
+      messages.ShowMessage(quorvan::FillMessage(numberNotTaken, {target, lock.Error()}), MessageIcon::Error);
       return;
     }
     config.SetFilePath(configPath);
@@ -98,9 +97,7 @@ struct SpreadsheetReportJob::Workbook {
     config.SetValue(CFG_BranchName, content.form.branchName);
     stored = config.WriteValues(kReportKeys);
     if (!stored)
-      messages.ShowMessage("The report " + target + " (" + content.form.reportNumber +
-                               ") was written, but Config.ini could not be updated: the next report may be given "
-                               "the same number.",
+      messages.ShowMessage(quorvan::FillMessage(counterNotStored, {target, content.form.reportNumber}),
                            MessageIcon::Warning);
   }
 };
@@ -116,8 +113,7 @@ std::unique_ptr<SpreadsheetReportJob> SpreadsheetReportJob::Start(AnalysisSessio
   if (session.runInProgress) return refuse(SpreadsheetReportResult::NotStarted);
   if (const auto problem = CheckSpreadsheetReport(session, form)) return refuse(*problem);
   if (const auto input = SessionInputAt(session, target)) {
-    session.notifier->ShowMessage("Cannot write the report file " + target + ": it is " + *input +
-                                      ", which the analysis reads.",
+    session.notifier->ShowMessage(session.skin.Message(MSG_ReportTargetIsInput, {target, *input}),
                                   MessageIcon::Error);
     return refuse(SpreadsheetReportResult::TargetIsAnInput);
   }
@@ -127,6 +123,8 @@ std::unique_ptr<SpreadsheetReportJob> SpreadsheetReportJob::Start(AnalysisSessio
   workbook->target = std::move(target);
   workbook->configPath = session.config.FilePath();
   workbook->numberProposed = form.reportNumber == NextReportNumber(session.reportCounter);
+  workbook->numberNotTaken = session.skin.GetMessage(MSG_ReportNumberNotTaken);
+  workbook->counterNotStored = session.skin.GetMessage(MSG_ReportCounterNotStored);
   ReportContent& content = workbook->content;
   form.startDateText = DateText(LocalCalendar(session.rangeStart));
   form.endDateText = DateText(LocalCalendar(session.rangeEnd));

@@ -11,6 +11,7 @@ constexpr const char* kSectionNames[2] = {"UI_IMAGE", "UI_TEXT"};
 constexpr const char* kEntrySuffixes[2] = {"_IMAGE", "_TEXT"};
 constexpr int kKeyCounts[2] = {IMG_KEY_COUNT, TXT_KEY_COUNT};
 constexpr const char* kTipSection = "UI_TIP";
+constexpr const char* kMessageSection = "UI_MESSAGE";
 
 const char* KeyName(int section, int index) {
   return section == SKIN_IMAGE ? SkinImageKeyName(index) : SkinTextKeyName(index);
@@ -21,6 +22,20 @@ bool ValidKey(int section, int index) {
 }
 
 std::string EntryName(int section, int index) { return std::string(KeyName(section, index)) + kEntrySuffixes[section]; }
+
+// "\n" written in the file is a line break.
+std::string WithLineBreaks(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -46,6 +61,34 @@ void CSkinManager::LoadSkin() {
     std::string tip = skin.Get(kTipSection, SkinImageKeyName(i), "", kMaxValueChars);
     if (!tip.empty()) tips_.emplace(i, std::move(tip));
   }
+  messages_ = FallbackMessages();
+  for (int key = 0; key < MSG_KEY_COUNT; ++key) {
+    std::string text = WithLineBreaks(skin.Get(kMessageSection, SkinMessageKeyName(key), "", kMaxValueChars));
+    // A text that lost a placeholder would no longer name the file or the
+    // cause the English names: that skin's text is not used.
+    if (!text.empty() && quorvan::PlaceholdersOf(text) == quorvan::PlaceholdersOf(messages_[key]))
+      messages_[key] = std::move(text);
+  }
+}
+
+const CSkinManager& NoSkin() {
+  static const CSkinManager none;
+  return none;
+}
+
+std::array<std::string, MSG_KEY_COUNT> CSkinManager::FallbackMessages() {
+  std::array<std::string, MSG_KEY_COUNT> english;
+  for (int key = 0; key < MSG_KEY_COUNT; ++key) english[key] = SkinMessageFallback(key);
+  return english;
+}
+
+const std::string& CSkinManager::GetMessage(int key) const {
+  static const std::string none;
+  return key >= 0 && key < MSG_KEY_COUNT ? messages_[static_cast<size_t>(key)] : none;
+}
+
+std::string CSkinManager::Message(int key, std::initializer_list<std::string_view> values) const {
+  return quorvan::FillMessage(GetMessage(key), values);
 }
 
 std::string CSkinManager::GetTip(int imageIndex) const {
@@ -85,15 +128,8 @@ SkinEntry CSkinManager::ParseEntry(const std::string& value) {
     if (field < 4) {
       *numbers[field] = LeadingInteger(text);
     } else {
-      // A further comma ends the text; "\n" written in the file is a line break.
-      for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-          entry.text += '\n';
-          ++i;
-        } else {
-          entry.text += text[i];
-        }
-      }
+      // A further comma ends the text.
+      entry.text = WithLineBreaks(text);
     }
     if (comma == std::string::npos) break;
     start = comma + 1;

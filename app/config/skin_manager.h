@@ -1,11 +1,14 @@
 #pragma once
 // The skin file: every visible text, bitmap name and position, looked up by
 // section and key index.
+#include <array>
+#include <initializer_list>
 #include <map>
 #include <string>
 
 #include "acquisition/device_config.h"
 #include "app/config/skin_keys.h"
+#include "app/config/skin_messages.h"
 
 enum SkinSection : int { SKIN_IMAGE = 0, SKIN_TEXT = 1 };
 
@@ -41,6 +44,13 @@ class CSkinManager {
   // "UI_TIP" (keyed by the image key's name): its tooltip and the name that
   // assistive technology reads. Empty when the skin has none.
   std::string GetTip(int imageIndex) const;
+  // One of the window's own texts (SkinMessageKey), from the section
+  // "UI_MESSAGE" (keyed by the key's name; "\n" is a line break); the
+  // English of the key when the skin has none, or when the skin's text lacks
+  // one of the English text's placeholders or adds one.
+  const std::string& GetMessage(int key) const;
+  // The same with its placeholders filled (quorvan::FillMessage).
+  std::string Message(int key, std::initializer_list<std::string_view> values = {}) const;
 
   // Parses one entry value: x, y, width, height, text.
   static SkinEntry ParseEntry(const std::string& value);
@@ -49,10 +59,17 @@ class CSkinManager {
   const CDeviceConfig& DeviceConfig() const { return deviceConfig_; }
 
  private:
+  static std::array<std::string, MSG_KEY_COUNT> FallbackMessages();
+
   std::map<std::string, SkinEntry> entries_;  // "<key>_IMAGE" / "<key>_TEXT"
   std::map<int, std::string> tips_;           // by image key index
+  std::array<std::string, MSG_KEY_COUNT> messages_ = FallbackMessages();
   std::string skinFile_;
   std::string imageFolder_ = "./";
   std::string loadError_;
   CDeviceConfig deviceConfig_;
 };
+
+// A skin manager that has loaded no skin: every entry empty, every message in
+// English.
+const CSkinManager& NoSkin();

@@ -295,10 +295,10 @@ QRectF ReportPrintout::FigureRect(const PrintPageGeometry& g, const PrintPaginat
   return QRectF(0, bottom + gap, g.pageWidth, std::max(0.0, height));
 }
 
-bool ReportPrintout::Print(QPagedPaintDevice& device, QString* error) const {
+bool ReportPrintout::Print(QPagedPaintDevice& device, QString* error, const CSkinManager& words) const {
   QPainter painter;
   if (!painter.begin(&device)) {
-    if (error) *error = QStringLiteral("The printer could not be started, or the file could not be written.");
+    if (error) *error = QString::fromStdString(words.GetMessage(MSG_PrintNotStarted));
     return false;
   }
   const double toDevice = device.logicalDpiX() / kScreenDpi;
@@ -323,7 +323,7 @@ bool ReportPrintout::Print(QPagedPaintDevice& device, QString* error) const {
     else if (device.newPage()) pagePainter.FigurePage(count - 1, count, figure);
   }
   if (!painter.end()) {
-    if (error) *error = QStringLiteral("The printout could not be finished.");
+    if (error) *error = QString::fromStdString(words.GetMessage(MSG_PrintNotFinished));
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "analysis/report_grid.h"
+#include "app/config/skin_manager.h"
 
 class QPagedPaintDevice;
 class QPainter;
@@ -53,8 +54,9 @@ class ReportPrintout {
 
   // Paints every page onto the device, starting with its current page. False
   // when the device could not be painted on (a printer that failed to start,
-  // a PDF file that cannot be written); error then says why.
-  bool Print(QPagedPaintDevice& device, QString* error = nullptr) const;
+  // a PDF file that cannot be written); error then says why, in the words of
+  // the skin given.
+  bool Print(QPagedPaintDevice& device, QString* error = nullptr, const CSkinManager& words = NoSkin()) const;
 
   // The geometry and the pages for a printable area of the given size in
   // 96 dpi pixels.

@@ -261,7 +261,7 @@ TEST_F(JobTest, NoCommandWaitsForItsRun) {
        }},
       {"save oil",
        [&]() -> std::function<void()> {
-         std::shared_ptr<AnalysisJob> job = quorvan::StartSaveOil(session, parser, observer);
+         std::shared_ptr<quorvan::SaveOilJob> job = quorvan::SaveOilJob::Start(session, parser, observer);
          if (!job) return {};
          return [job, this] {
            EXPECT_EQ(job->Finish(), RunOutcome::Done);

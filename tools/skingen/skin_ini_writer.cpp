@@ -1,6 +1,7 @@
 #include "tools/skingen/skin_ini_writer.h"
 
 #include "app/config/skin_keys.h"
+#include "app/config/skin_messages.h"
 #include "tools/skingen/skin_layout.h"
 
 namespace skingen {
@@ -124,6 +125,42 @@ bool TipSection(const LanguageTexts& lang, std::string& text, std::string& error
   return true;
 }
 
+// A text as the file holds it: a line break as "\n".
+std::string WithEscapedLineBreaks(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  return out;
+}
+
+// The window's own texts, every one in the language's words, keeping the
+// placeholders of the English so that no file name or cause goes missing.
+bool MessageSection(const LanguageTexts& lang, std::string& text, std::string& error) {
+  text += "\n[UI_MESSAGE]\n";
+  text += "\n" + Comment("The program's own messages and captions. \"\\n\" is a line break; %1, %2, ... are\n"
+                         "what the program puts in (a file name, a cause, a number): keep every one.\n"
+                         "A key left out, or a text without one of its placeholders, shows in English.");
+  for (int key = 0; key < MSG_KEY_COUNT; ++key) {
+    const char* name = SkinMessageKeyName(key);
+    auto found = lang.messages.find(key);
+    const std::string message = found == lang.messages.end() ? std::string() : found->second;
+    if (message.empty()) {
+      error = lang.name + ": the message " + name + " has no text";
+      return false;
+    }
+    if (quorvan::PlaceholdersOf(message) != quorvan::PlaceholdersOf(SkinMessageFallback(key))) {
+      error = lang.name + ": the message " + name + " does not keep the placeholders of its English";
+      return false;
+    }
+    const std::string written = WithEscapedLineBreaks(message);
+    if (!OneLine(written) || message.find("\\n") != std::string::npos) {
+      error = lang.name + ": the message " + name + " holds a carriage return, \"\\n\" or outer blanks";
+      return false;
+    }
+    text += std::string(name) + "=" + written + "\n";
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SkinFileText(const LanguageTexts& lang, std::string& text, std::string& error) {
@@ -171,7 +208,7 @@ bool SkinFileText(const LanguageTexts& lang, std::string& text, std::string& err
     error = "not every text key has a group";
     return false;
   }
-  return TipSection(lang, text, error);
+  return TipSection(lang, text, error) && MessageSection(lang, text, error);
 }
 
 }  // namespace skingen

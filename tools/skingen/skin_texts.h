@@ -34,6 +34,9 @@ struct LanguageTexts {
   // "UI_TIP": what each image button and tab does, in a short sentence: the
   // tooltip, and the name screen readers say. Tabs by their normal image key.
   std::map<int, std::string> tips;
+  // "UI_MESSAGE": the window's own texts (SkinMessageKey), every one, with
+  // the placeholders of its English.
+  std::map<int, std::string> messages;
   PaintedTexts painted;
 };
 

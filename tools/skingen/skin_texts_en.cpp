@@ -2,6 +2,7 @@
 // exports and their expected files change only with those files; two summary
 // headers are short forms, so that nine columns fit the table at 13 px.
 #include "app/config/skin_keys.h"
+#include "app/config/skin_messages.h"
 #include "tools/skingen/skin_texts.h"
 
 namespace skingen {
@@ -118,6 +119,10 @@ LanguageTexts MakeEnglish() {
       {IMG_Save_Setting, "Save the settings; logs already loaded are analysed again"},
       {IMG_Save_Oil, "Save the changes to the fill-ups"},
   };
+
+  // The program's own English, so that the skin and the texts it falls back
+  // to cannot differ.
+  for (int key = 0; key < MSG_KEY_COUNT; ++key) t.messages.emplace(key, SkinMessageFallback(key));
 
   PaintedTexts& p = t.painted;
   const char* tabs[8] = {"Drive", "Parking", "Acceleration", "Braking", "Over-speed", "Fuel", "Report", "Summary"};

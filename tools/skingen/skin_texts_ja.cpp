@@ -1,6 +1,7 @@
 // Japanese. Dates follow the Japanese order (yy/mm/dd) whatever the
 // machine's locale, so the skin sets its own separators.
 #include "app/config/skin_keys.h"
+#include "app/config/skin_messages.h"
 #include "tools/skingen/skin_texts.h"
 
 namespace skingen {
@@ -113,6 +114,59 @@ LanguageTexts MakeJapanese() {
       {IMG_Cancel_Setting, "何も変更せずに取り消します"},
       {IMG_Save_Setting, "設定を保存します (読み込み済みのログは解析し直します)"},
       {IMG_Save_Oil, "給油記録の変更を保存します"},
+  };
+
+  t.messages = {
+      {MSG_FormCompany, "会社名"},
+      {MSG_FormBranch, "営業所"},
+      {MSG_FormStartHour, "開始時刻の時"},
+      {MSG_FormStartMinute, "開始時刻の分"},
+      {MSG_FormEndHour, "終了時刻の時"},
+      {MSG_FormEndMinute, "終了時刻の分"},
+      {MSG_FormStartMeter, "開始時メーター"},
+      {MSG_FormCarModel, "車種"},
+      {MSG_FormCarNumber, "車両番号"},
+      {MSG_FormReportNumber, "レポート番号"},
+      {MSG_FormDriverFirstName, "運転者の名"},
+      {MSG_FormDriverLastName, "運転者の姓"},
+      {MSG_FormPassengerFirstName, "同乗者の名"},
+      {MSG_FormPassengerLastName, "同乗者の姓"},
+      {MSG_FormWholeNumber, "%1には 0 以上の整数を入力してください。"},
+      {MSG_FormIntegerRange, "%1には %2 から %3 までの整数を入力してください。"},
+      {MSG_FormOneLine, "%1は 1 行で入力してください。"},
+      {MSG_FormTooLong, "%1は %2 文字以内で入力してください。"},
+      {MSG_FuelSaving, "給油記録を保存しています…"},
+      {MSG_FuelNotSaved, "給油記録を保存できませんでした。\n原因: %1\n変更内容は表に残っています。"},
+      {MSG_FuelSaveCancelled, "保存を取り消したため、給油記録は保存されていません。\n変更内容は表に残っています。"},
+      {MSG_FuelNotLoaded, "給油記録を読み込めません。\n原因: %1"},
+      {MSG_FuelNoDatabase, "Config.ini に給油データベース (キー Database) の指定がないため、給油記録は使えません。"},
+      {MSG_FuelNotOpened, "給油データベースを開けません。\n原因: %1"},
+      {MSG_SettingsNotSaved, "設定を %1 に保存できませんでした。"},
+      {MSG_DriveChooserTitle, "ドライブの選択"},
+      {MSG_DialogOk, "OK"},
+      {MSG_DialogCancel, "キャンセル"},
+      {MSG_PrintNotStarted, "印刷を開始できないか、ファイルに書き込めませんでした。"},
+      {MSG_PrintNotFinished, "印刷を最後まで終えられませんでした。"},
+      {MSG_ExportNotWritten, "'%1' に書き込めません。\n原因: %2"},
+      {MSG_ReportTargetIsInput, "レポートファイル %1 には書き込めません。このファイルは%2で、解析が読み込んでいます。"},
+      {MSG_InputConfig, "設定ファイル Config.ini"},
+      {MSG_InputSkin, "スキン"},
+      {MSG_InputDeviceConfig, "デバイス設定ファイル"},
+      {MSG_InputTemplate, "レポートのテンプレート"},
+      {MSG_InputFuelDatabase, "給油データベース"},
+      {MSG_InputAddressDatabase, "住所データベース"},
+      {MSG_InputLog, "GPS ログ %1"},
+      {MSG_ReportNumberNotTaken, "レポートファイル %1 を書き込めません。レポート番号を取得できませんでした (%2)。"},
+      {MSG_ReportCounterNotStored,
+       "レポート %1 (%2) は書き込みましたが、Config.ini を更新できませんでした。次のレポートに同じ番号が付く場合があります。"},
+      {MSG_ReportNotOpened, "レポートを %1 に保存しましたが、開くプログラムが見つかりませんでした。"},
+      {MSG_PlayerNotStarted, "プレーヤー %1 を起動できませんでした。"},
+      {MSG_PlayerNotStored, "プレーヤーのパスを %1 に保存できませんでした。"},
+      {MSG_SkinFileMissing, "スキンファイル %1 が見つかりません (Config.ini のキー SkinPath)。"},
+      {MSG_SkinNoBackground, "スキン %1 に背景画像の指定がありません (キー BG_Main)。"},
+      {MSG_SkinBackgroundUnreadable, "スキンの背景画像 %1 を読み込めません。"},
+      {MSG_SkinPicturesMissing, "スキンの画像の一部が見つからないため、ウィンドウの一部を表示できません: %1。"},
+      {MSG_LogMaskDefault, "%1。ログは既定のマスクで読み込みます。"},
   };
 
   PaintedTexts& p = t.painted;
