@@ -106,9 +106,12 @@ void CHalvernDlg::OnSaveOil() {
   UpdateData(true);
   // The save waits for the database on the worker, behind the progress
   // dialog: a database another program holds cannot freeze the window.
-  saveJob_ = quorvan::SaveOilJob::Start(session_, parser_, runHost_->Observer());
-  if (!saveJob_) return;
-  HostRun([this] { FinishSaveOil(); });
+  HostRun(
+      [this] {
+        saveJob_ = quorvan::SaveOilJob::Start(session_, parser_, runHost_->Observer());
+        return saveJob_ != nullptr;
+      },
+      [this] { FinishSaveOil(); });
 }
 
 void CHalvernDlg::FinishSaveOil() {
@@ -136,10 +139,13 @@ void CHalvernDlg::OnReportExcel() {
       QStringLiteral("xlsm"));
   if (target.isEmpty()) return;
   FitGridWidths();
-  reportJob_ = quorvan::SpreadsheetReportJob::Start(session_, form_, target.toStdString(), parser_,
-                                                    runHost_->Observer());
-  if (!reportJob_) return;
-  HostRun([this] { FinishReport(); });
+  HostRun(
+      [this, &target] {
+        reportJob_ = quorvan::SpreadsheetReportJob::Start(session_, form_, target.toStdString(), parser_,
+                                                          runHost_->Observer());
+        return reportJob_ != nullptr;
+      },
+      [this] { FinishReport(); });
 }
 
 void CHalvernDlg::FinishReport() {

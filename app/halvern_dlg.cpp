@@ -469,21 +469,24 @@ bool CHalvernDlg::RunAnalysis(const RunArguments& args) {
   FitGridWidths();
   // The worker builds its own track and tables: the views keep showing the
   // session's until the run is finished.
-  job_ = quorvan::AnalysisJob::Start(session_, args, parser_, runHost_->Observer());
+  const bool started = HostRun(
+      [this, &args] {
+        job_ = quorvan::AnalysisJob::Start(session_, args, parser_, runHost_->Observer());
+        return job_ != nullptr;
+      },
+      [this, args] {
+        FinishHostedRun(args, [this] {
+          const std::unique_ptr<quorvan::AnalysisJob> job = std::move(job_);
+          return job->Finish();
+        });
+      });
   UpdateData(false);
   update();
-  if (!job_) return false;
-  HostRun([this, args] {
-    FinishHostedRun(args, [this] {
-      const std::unique_ptr<quorvan::AnalysisJob> job = std::move(job_);
-      return job->Finish();
-    });
-  });
-  return true;
+  return started;
 }
 
-void CHalvernDlg::HostRun(std::function<void()> finish) {
-  runHost_->Begin([] {}, [finish = std::move(finish)](bool) { finish(); });
+bool CHalvernDlg::HostRun(const std::function<bool()>& start, std::function<void()> finish) {
+  return runHost_->Begin(start, [finish = std::move(finish)](bool) { finish(); });
 }
 
 void CHalvernDlg::FinishHostedRun(const RunArguments& args, const std::function<RunOutcome()>& finishJob) {

@@ -178,9 +178,9 @@ class CHalvernDlg : public QDialog {
   // then shows the tab of args when the run was done.
   void FinishHostedRun(const RunArguments& args, const std::function<RunOutcome()>& finishJob);
   void FinishSaveOil();
-  // Shows the progress dialog over a run that has started; finish runs on
-  // this thread once its worker has ended.
-  void HostRun(std::function<void()> finish);
+  // Starts a job behind the progress dialog: start starts it (false when it
+  // did not start), finish runs on this thread once its worker has ended.
+  bool HostRun(const std::function<bool()>& start, std::function<void()> finish);
   void FinishReport();
   void SaveLastRunKeys();
   void PaintRuleArea(QPainter& painter);

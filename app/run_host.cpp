@@ -8,10 +8,8 @@ CRunHost::CRunHost(QWidget* window, const CSkinManager* skin) : QObject(window),
 
 CRunHost::~CRunHost() { delete dialog_; }
 
-bool CRunHost::Begin(const std::function<void()>& start, std::function<void(bool cancelled)> finish) {
+bool CRunHost::Begin(const std::function<bool()>& start, std::function<void(bool cancelled)> finish) {
   if (running_) return false;
-  running_ = true;
-  finish_ = std::move(finish);
   cancelRequested.store(0);
   // The dialog is a window of its own: a child would be disabled with the
   // window, Cancel included. It stays above the window and blocks it.
@@ -22,11 +20,16 @@ bool CRunHost::Begin(const std::function<void()>& start, std::function<void(bool
   dialog_->winId();
   if (dialog_->windowHandle() && window_->windowHandle())
     dialog_->windowHandle()->setTransientParent(window_->windowHandle());
+  if (!start()) {
+    delete dialog_;
+    return false;
+  }
+  running_ = true;
+  finish_ = std::move(finish);
   window_->setEnabled(false);
   dialog_->show();
   if (window_->isVisible())
     dialog_->move(window_->geometry().center() - QPoint(dialog_->width() / 2, dialog_->height() / 2));
-  start();
   return true;
 }
 

@@ -21,10 +21,13 @@ class CRunHost : public QObject {
   RunObserver& Observer() { return observer_; }
   QueuedRunObserver& Signals() { return observer_; }
 
-  // Shows the dialog and calls start, which must start the worker and return
-  // at once. When the worker has ended, finish runs with whether the user
-  // cancelled. False (and nothing started) while another run is going on.
-  bool Begin(const std::function<void()>& start, std::function<void(bool cancelled)> finish);
+  // Calls start, which must start the worker (reporting to Observer()) and
+  // return at once, whether it started; the dialog already follows the
+  // observer then, so it misses none of the worker's first lines. When the
+  // worker started, shows the dialog; when the worker has ended, finish runs
+  // with whether the user cancelled. False (and nothing shown) when start
+  // started nothing, or while another run is going on.
+  bool Begin(const std::function<bool()>& start, std::function<void(bool cancelled)> finish);
   bool IsRunning() const { return running_; }
   CWaitDlg* Dialog() const { return dialog_; }
 

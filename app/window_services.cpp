@@ -22,17 +22,19 @@ QString DialogFilter(const QString& skinFilter) {
   return filters.join(QStringLiteral(";;"));
 }
 
-void QtWindowServices::ShowMessage(const QString& text, MessageIcon icon) {
-  QMessageBox box(parent_);
-  box.setIcon(icon == MessageIcon::Error         ? QMessageBox::Critical
-              : icon == MessageIcon::Warning     ? QMessageBox::Warning
-              : icon == MessageIcon::Information ? QMessageBox::Information
-                                                 : QMessageBox::NoIcon);
-  box.setWindowTitle(parent_ ? parent_->windowTitle() : QString());
-  box.setText(text);
-  box.setStandardButtons(QMessageBox::Ok);
-  box.exec();
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text, MessageIcon icon) {
+  auto box = std::make_unique<QMessageBox>(parent);
+  box->setIcon(icon == MessageIcon::Error         ? QMessageBox::Critical
+               : icon == MessageIcon::Warning     ? QMessageBox::Warning
+               : icon == MessageIcon::Information ? QMessageBox::Information
+                                                  : QMessageBox::NoIcon);
+  box->setWindowTitle(parent ? parent->windowTitle() : QString());
+  box->setText(text);
+  box->setStandardButtons(QMessageBox::Ok);
+  return box;
 }
+
+void QtWindowServices::ShowMessage(const QString& text, MessageIcon icon) { MakeMessageBox(parent_, text, icon)->exec(); }
 
 QStringList QtWindowServices::OpenFileNames(const QString& filter) {
   return QFileDialog::getOpenFileNames(parent_, QString(), QString(), DialogFilter(filter));

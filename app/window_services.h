@@ -6,9 +6,12 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
+
 #include "base/notifier.h"
 
 class QDialog;
+class QMessageBox;
 class QPrinter;
 class QWidget;
 
@@ -39,6 +42,10 @@ class WindowServices {
 // "Logs (*.gog);;All files (*.*)": each description takes the patterns of its
 // pair, so a description without them still filters.
 QString DialogFilter(const QString& skinFilter);
+
+// The message box QtWindowServices shows, with its text, icon and the
+// parent's title.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text, MessageIcon icon);
 
 // Qt's message boxes and file dialogs, parented to a window.
 class QtWindowServices : public WindowServices {

@@ -1,5 +1,7 @@
 #include "session/fuel_commands.h"
 
+#include <filesystem>
+
 #include "analysis/fuel_table.h"
 #include "base/notifier.h"
 #include "base/run_control.h"
@@ -21,7 +23,7 @@ struct SaveOilJob::Save {
 
   bool Run(MessageQueue& messages, RunObserver& observer) {
     observer.SetStepLine(savingLine);
-    observer.SetStatusLine(storePath);
+    observer.SetStatusLine(std::filesystem::path(storePath).filename().string());  // the file that may be held
     observer.SetRange(0);  // one step whose length nobody knows: a lock held elsewhere
     if (!CancelRequested()) {
       CDBManager store;

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -385,35 +386,68 @@ class CommandsTest : public QObject {
     QVERIFY2(services_.messages.empty(), qPrintable(services_.MessageTexts().join("\n")));
   }
 
-  void aSaveIntoALockedDatabaseIsToldAndKeepsTheEdits() {
+  // A save into a database another program holds returns at once: the
+  // save waits on the worker while the window's event loop goes on behind
+  // the progress dialog, Cancel ends the wait, the edits stay and nothing
+  // runs. A wait that runs out is told with its cause; once the database is
+  // free the same edits go in.
+  void aSaveIntoALockedDatabaseReturnsAtOnceAndKeepsTheEdits() {
     Open(true);
     Play();
     window_->ShowReportTab(TAB_FUEL, window_->CurrentTab());
-    window_->Session().store.SetBusyTimeout(50);
     CReportGridView& view = window_->Grid(TAB_FUEL);
     auto* quantity = qobject_cast<QLineEdit*>(OpenEditor(view, 2, FUEL_COL_QUANTITY));
     QVERIFY(quantity);
     quantity->selectAll();
     QTest::keyClicks(quantity, "7.25");
     view.CommitEdit();
+    auto editsKept = [&] { return window_->Session().reports.grids[TAB_FUEL].GetItemText(3, FUEL_COL_QUANTITY) == "7.25"; };
 
     sqlite3* other = nullptr;
     QCOMPARE(sqlite3_open(qPrintable(data_->filePath("fuel.db")), &other), SQLITE_OK);
     QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(window_->Session().store.BusyTimeout(), CDBManager::kDefaultBusyTimeoutMs);
     QSignalSpy ended(window_.get(), &CHalvernDlg::RunEnded);
     window_->OnSaveOil();
+    QVERIFY(window_->RunHost().IsRunning());
+    QCOMPARE(ended.count(), 0);
+    // The worker's lines reach the dialog through the window's event loop.
+    CWaitDlg* dialog = window_->RunHost().Dialog();
+    QVERIFY(dialog && dialog->isVisible());
+    const QString saving = QString::fromStdString(window_->Session().skin.GetMessage(MSG_FuelSaving));
+    QVERIFY(WaitUntil([&] { return dialog->StepLine() == saving; }));
+    QCOMPARE(dialog->StatusLine(), QStringLiteral("fuel.db"));
+    QVERIFY(window_->RunHost().IsRunning());
+    // Had the command waited for the save, the whole timeout would have
+    // passed and the save failed on its own by now: Cancel finds it waiting.
+    dialog->CancelButton().click();
+    QVERIFY(WaitUntil([&] { return ended.count() > 0; }));
+    QCOMPARE(ended.at(0).at(0).value<RunOutcome>(), RunOutcome::NotStarted);  // nothing ran
+    QCOMPARE(services_.MessageTexts(),
+             QStringList{QString::fromStdString(window_->Session().skin.GetMessage(MSG_FuelSaveCancelled))});
+    QVERIFY(editsKept());
+    QVERIFY(window_->isEnabled());
+
+    // A wait that runs out says why.
+    services_.messages.clear();
+    window_->Session().store.SetBusyTimeout(50);
+    QVERIFY(RunAndWait(*window_, [&] { window_->OnSaveOil(); }));
+    QCOMPARE(services_.messages.size(), size_t(1));
+    QCOMPARE(services_.messages[0].icon, MessageIcon::Error);
+    QVERIFY2(services_.messages[0].text.contains("could not be saved") &&
+                 services_.messages[0].text.contains("database is locked"),
+             qPrintable(services_.messages[0].text));
+    QVERIFY(editsKept());
+    QCOMPARE(window_->CurrentTab(), int(TAB_FUEL));
+
+    // Once the database is free again the same edits go in.
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    QTest::qWait(50);
-    QCOMPARE(ended.count(), 0);  // nothing ran: a run would reload the records
-    QCOMPARE(services_.messages.size(), size_t(1));
-    QVERIFY2(services_.messages[0].text.contains("could not be saved"), qPrintable(services_.messages[0].text));
-    QCOMPARE(window_->Session().reports.grids[TAB_FUEL].GetItemText(3, FUEL_COL_QUANTITY), std::string("7.25"));
     QCOMPARE(FuelRows(data_->filePath("fuel.db"), "0000")[2][2], QStringLiteral("8.2"));
-    // Once the database is free again the same edits go in.
     services_.messages.clear();
     QVERIFY(RunAndWait(*window_, [&] { window_->OnSaveOil(); }));
     QCOMPARE(FuelRows(data_->filePath("fuel.db"), "0000")[2][2], QStringLiteral("7.25"));
+    QVERIFY2(services_.messages.empty(), qPrintable(services_.MessageTexts().join("\n")));
   }
 
   void playerStartsTheStoredProgramOrAsksForOneAndKeepsIt() {
@@ -459,7 +493,7 @@ class CommandsTest : public QObject {
       Save(settings.grab(), skin + "-settings.png");
 
       CSelDriveDlg chooser({"/media/driver/CAMERA", "/media/driver/USB STICK", "/run/media/driver/SD_CARD"},
-                           window_.get());
+                           window_.get(), window_->Session().skin);
       chooser.show();
       QTest::qWait(20);
       Save(chooser.grab(), skin + "-drive-chooser.png");
@@ -477,6 +511,57 @@ class CommandsTest : public QObject {
       window_->FormEdit(report_form::DriverFirst).setText(skin == QLatin1String("English") ? "Taro" : "太郎");
       QTest::qWait(50);
       Save(window_->grab(), skin + "-report-form.png");
+    }
+  }
+
+  // Pictures of the saving flow and of the window's own messages in both
+  // skins, to look at: the progress dialog while a held database keeps the
+  // save waiting, the message of the cancelled save, and the message of a
+  // refused form value, each in the skin's language.
+  void messagesAndTheSavingFlowInBothSkins() {
+    for (const QString& skin : {QStringLiteral("English"), QStringLiteral("Japanese")}) {
+      Open(true, "/skin/" + skin + ".ini");
+      Play();
+      window_->ShowReportTab(TAB_FUEL, window_->CurrentTab());
+      CReportGridView& view = window_->Grid(TAB_FUEL);
+      auto* quantity = qobject_cast<QLineEdit*>(OpenEditor(view, 2, FUEL_COL_QUANTITY));
+      QVERIFY(quantity);
+      quantity->selectAll();
+      QTest::keyClicks(quantity, "7.25");
+      view.CommitEdit();
+
+      sqlite3* other = nullptr;
+      QCOMPARE(sqlite3_open(qPrintable(data_->filePath("fuel.db")), &other), SQLITE_OK);
+      QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+      QSignalSpy ended(window_.get(), &CHalvernDlg::RunEnded);
+      window_->OnSaveOil();
+      CWaitDlg* dialog = window_->RunHost().Dialog();
+      QVERIFY(dialog);
+      const QString saving = QString::fromStdString(window_->Session().skin.GetMessage(MSG_FuelSaving));
+      QVERIFY(WaitUntil([&] { return dialog->StepLine() == saving; }));
+      QTest::qWait(50);
+      Save(dialog->grab(), skin + "-saving-fuel.png");
+      dialog->CancelButton().click();
+      QVERIFY(WaitUntil([&] { return ended.count() > 0; }));
+      sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(other);
+      QCOMPARE(services_.messages.size(), size_t(1));
+      const auto cancelled = MakeMessageBox(window_.get(), services_.messages[0].text, services_.messages[0].icon);
+      cancelled->show();
+      QTest::qWait(20);
+      Save(cancelled->grab(), skin + "-save-cancelled-message.png");
+      cancelled->hide();
+
+      services_.messages.clear();
+      window_->ShowReportTab(TAB_SPEED, window_->CurrentTab());
+      window_->FormEdit(report_form::EndMinute).setText(QStringLiteral("75"));
+      window_->OnClose();
+      QCOMPARE(services_.messages.size(), size_t(1));
+      const auto refused = MakeMessageBox(window_.get(), services_.messages[0].text, services_.messages[0].icon);
+      refused->show();
+      QTest::qWait(20);
+      Save(refused->grab(), skin + "-refused-value-message.png");
+      refused->hide();
     }
   }
 
@@ -536,22 +621,42 @@ class CommandsTest : public QObject {
     QCOMPARE(window_->FormEdit(report_form::ReportNumber).text(), number.left(number.size() - 3) + "003");
   }
 
+  // A refused value is told in the skin's language, and the window stays.
   void aRefusedFormValueKeepsTheWindowOpen() {
-    Open();
-    Play();
-    window_->ShowReportTab(TAB_SPEED, window_->CurrentTab());
-    QLineEdit& hour = window_->FormEdit(report_form::StartHour);
-    QVERIFY(hour.isVisible());
-    hour.setText(QStringLiteral("24"));
-    window_->OnClose();
-    QVERIFY(window_->isVisible());
-    QCOMPARE(services_.MessageTexts(), QStringList{"Start hour: please enter an integer between 0 and 23."});
-    QVERIFY(hour.hasFocus() || !QApplication::focusWidget());
-    window_->ShowReportTab(TAB_DRIVE, window_->CurrentTab());
-    QCOMPARE(window_->CurrentTab(), int(TAB_SPEED));  // the form stays in view
-    hour.setText(QStringLiteral("23"));
-    window_->OnClose();
-    QVERIFY(!window_->isVisible());
+    const struct {
+      const char* skin;
+      QString hourMessage, meterMessage;
+    } cases[] = {
+        {"English", QStringLiteral("Start hour: please enter an integer between 0 and 23."),
+         QStringLiteral("Start meter: please enter a whole number of 0 or more.")},
+        {"Japanese", QStringLiteral("開始時刻の時には 0 から 23 までの整数を入力してください。"),
+         QStringLiteral("開始時メーターには 0 以上の整数を入力してください。")},
+    };
+    for (const auto& c : cases) {
+      Open(false, QStringLiteral("/skin/%1.ini").arg(c.skin));
+      Play();
+      window_->ShowReportTab(TAB_SPEED, window_->CurrentTab());
+      QLineEdit& hour = window_->FormEdit(report_form::StartHour);
+      QVERIFY(hour.isVisible());
+      hour.setText(QStringLiteral("24"));
+      window_->OnClose();
+      QVERIFY(window_->isVisible());
+      QCOMPARE(services_.MessageTexts(), QStringList{c.hourMessage});
+      QVERIFY(hour.hasFocus() || !QApplication::focusWidget());
+      window_->ShowReportTab(TAB_DRIVE, window_->CurrentTab());
+      QCOMPARE(window_->CurrentTab(), int(TAB_SPEED));  // the form stays in view
+      hour.setText(QStringLiteral("23"));
+
+      services_.messages.clear();
+      QLineEdit& meter = window_->FormEdit(report_form::StartMeter);
+      meter.setText(QStringLiteral("12.5"));
+      window_->OnClose();
+      QCOMPARE(services_.MessageTexts(), QStringList{c.meterMessage});
+      QVERIFY(meter.hasFocus() || !QApplication::focusWidget());
+      meter.setText(QStringLiteral("12"));
+      window_->OnClose();
+      QVERIFY(!window_->isVisible());
+    }
   }
 };
 

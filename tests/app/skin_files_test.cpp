@@ -3,6 +3,7 @@
 // nothing leaves the window or covers anything else on any tab.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -243,6 +244,26 @@ TEST_P(ShippedSkinFilesTest, EveryButtonAndTabSaysWhatItDoes) {
     EXPECT_EQ(tip.find(SkinImageKeyName(key)), std::string::npos) << tip;
     const auto [at, fresh] = seen.emplace(tip, SkinImageKeyName(key));
     EXPECT_TRUE(fresh) << "the same tip as " << at->second << ": " << tip;
+  }
+}
+
+// Every text of the window's own is in the skin's words and used as written:
+// English as the program's fallback says it, Japanese in its own words.
+TEST_P(ShippedSkinFilesTest, WordsEveryMessageOfTheWindow) {
+  const bool english = std::string(GetParam()) == "English";
+  for (int key = 0; key < MSG_KEY_COUNT; ++key) {
+    SCOPED_TRACE(SkinMessageKeyName(key));
+    const std::string written = file_.Get("UI_MESSAGE", SkinMessageKeyName(key), "", 2047);
+    ASSERT_FALSE(written.empty());
+    const std::string& shown = skin_.GetMessage(key);
+    EXPECT_EQ(quorvan::PlaceholdersOf(shown), quorvan::PlaceholdersOf(SkinMessageFallback(key)));
+    if (english) {
+      EXPECT_EQ(shown, SkinMessageFallback(key));
+    } else if (key != MSG_DialogOk) {
+      EXPECT_NE(shown, SkinMessageFallback(key)) << "the skin's own text was not taken: " << written;
+      EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+          << shown;
+    }
   }
 }
 

@@ -127,6 +127,48 @@ TEST_F(SkinManagerTest, RectangleOfHugeNumbersDoesNotOverflow) {
   EXPECT_EQ(r.bottom, -5);
 }
 
+// The window's own texts: the skin's words where it has them and they keep
+// every placeholder of the English, else the English.
+TEST_F(SkinManagerTest, MessagesFallBackToEnglishUnlessTheSkinKeepsTheirPlaceholders) {
+  CSkinManager skin = Loaded(
+      "[UI_MESSAGE]\n"
+      "FormStartHour=開始時刻の時\n"
+      "FormIntegerRange=%1には %2 から %3 までの整数を入力してください。\n"
+      "PlayerNotStarted=The player could not be started.\n"   // lost the program's name
+      "PlayerNotStored=Saved to %1 and %2.\n"                 // added one
+      "FuelNotLoaded=Not loaded:\\n%1\n"
+      "FormTooLong=\n");
+  EXPECT_EQ(skin.GetMessage(MSG_FormStartHour), "開始時刻の時");
+  EXPECT_EQ(skin.Message(MSG_FormIntegerRange, {skin.GetMessage(MSG_FormStartHour), "0", "23"}),
+            "開始時刻の時には 0 から 23 までの整数を入力してください。");
+  EXPECT_EQ(skin.Message(MSG_PlayerNotStarted, {"/opt/player"}), "The player /opt/player could not be started.");
+  EXPECT_EQ(skin.Message(MSG_PlayerNotStored, {"/x/Config.ini"}), "The player's path could not be saved to /x/Config.ini.");
+  EXPECT_EQ(skin.Message(MSG_FuelNotLoaded, {"disk I/O error"}), "Not loaded:\ndisk I/O error");
+  EXPECT_EQ(skin.GetMessage(MSG_FormTooLong), "%1: please enter no more than %2 characters.");
+  EXPECT_EQ(skin.GetMessage(MSG_KEY_COUNT), "");
+  for (int key = 0; key < MSG_KEY_COUNT; ++key)
+    EXPECT_EQ(NoSkin().GetMessage(key), SkinMessageFallback(key)) << SkinMessageKeyName(key);
+}
+
+TEST(FillMessageTest, FillsEachPlaceholderOnceAndLeavesTheRest) {
+  struct Case {
+    const char* text;
+    std::vector<std::string_view> values;
+    const char* filled;
+  };
+  const Case cases[] = {
+      {"%2 before %1", {"a", "b"}, "b before a"},
+      {"a value that holds %2 stays: %1 / %2", {"100%2", "x"}, "a value that holds x stays: 100%2 / x"},
+      {"%3 has no value, %% and 50% stay", {"a"}, "%3 has no value, %% and 50% stay"},
+      {"ends in %", {}, "ends in %"},
+      {"%1%1", {"ab"}, "abab"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(quorvan::FillMessage(c.text, c.values), c.filled) << c.text;
+  }
+  EXPECT_EQ(quorvan::PlaceholdersOf("%3, %1 and 100%"), 0b101u);
+}
+
 TEST(SkinImageFolderTest, AddsOneTrailingSlash) {
   CSkinManager skin;
   EXPECT_EQ(skin.ImageFolder(), "./");

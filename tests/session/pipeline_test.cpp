@@ -117,6 +117,56 @@ TEST_F(RunFixture, AMissingAddressDatabaseGivesNoDataAndBuildsEveryTable) {
   }
 }
 
+// A save that stores only part of the edits (another program removed a
+// fill-up meanwhile) is told; saving again stores nothing a second time, and
+// the save cancelled before it began stores nothing and runs nothing.
+TEST_F(RunFixture, AFuelSavePartlyStoredOrCancelledIsNotStoredTwice) {
+  ASSERT_EQ(session.store.InsertRecord("0000", "2026-12-14", "08:05:00", 30, 0), 1);
+  ASSERT_EQ(session.store.InsertRecord("0000", "2026-12-14", "12:11:00", 10, 0), 1);
+  RunArguments args;
+  args.lookupAddresses = 0;
+  ASSERT_EQ(Run(args), RunOutcome::Done);
+  ShowReportTab(session, TAB_FUEL);
+  ReportGrid& fuel = session.reports.grids[TAB_FUEL];
+  const int added = AddFuelRecord(fuel, fuel.GetRowCount() - 1, session.carInfo, session.oilInfos, session.style);
+  ASSERT_GE(added, 0);
+  ASSERT_TRUE(SetFuelCellText(fuel, fuel.GetRowCount() - 2, FUEL_COL_QUANTITY, "5", session.style));
+  ASSERT_TRUE(SetFuelCellText(fuel, 1, FUEL_COL_QUANTITY, "31", session.style));
+  auto rowsOf = [&](const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(dir.File("fuel.db").c_str(), &db);
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &query, nullptr);
+    const int rows = sqlite3_step(query) == SQLITE_ROW ? sqlite3_column_int(query, 0) : -1;
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return rows;
+  };
+
+  notifier.Clear();
+  observer.cancelInStep = "Saving the fuel records...";
+  notifier.Expect("The fuel records were not saved: the save was cancelled.\nYour changes are still in the table.");
+  observer.lines.clear();
+  EXPECT_FALSE(SaveOilCommand(session, parser, observer));
+  EXPECT_EQ(rowsOf("select count(*) from oil where o_qty = 5"), 0);
+  EXPECT_FALSE(observer.Saw("step Loading(3/4)"));
+  EXPECT_EQ(fuel.GetItemText(fuel.GetRowCount() - 2, FUEL_COL_QUANTITY), "5");
+  cancelRequested.store(0);
+  observer.cancelInStep.clear();
+
+  ASSERT_EQ(rowsOf("select count(*) from oil where o_time = '08:05:00'"), 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.File("fuel.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "delete from oil where o_time = '08:05:00'", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  notifier.ExpectContaining("no longer in the database");
+  EXPECT_FALSE(SaveOilCommand(session, parser, observer));
+  EXPECT_EQ(rowsOf("select count(*) from oil where o_qty = 5"), 1);
+  EXPECT_FALSE(SaveOilCommand(session, parser, observer));
+  EXPECT_EQ(rowsOf("select count(*) from oil where o_qty = 5"), 1);
+  EXPECT_EQ(notifier.messages.size(), 3u);
+}
+
 TEST_F(RunFixture, AFailedFuelSaveIsReportedAndKeepsTheEditsInTheTable) {
   ASSERT_TRUE(session.store.IsOpen());
   ASSERT_EQ(session.store.InsertRecord("0000", "2026-12-14", "08:05:00", 30, 0), 1);
