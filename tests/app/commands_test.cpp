@@ -116,6 +116,37 @@ class CommandsTest : public QObject {
     return rows;
   }
   QString ConfigPath() const { return data_->filePath("Config.ini"); }
+
+  // After a run of every day, on the fuel tab: the second fill-up's fuel
+  // typed as 7.25, then the database held by another program until
+  // ReleaseTheDatabase.
+  void EditAFillUpAndHoldTheDatabase(const QString& skin = QStringLiteral("English")) {
+    Open(true, "/skin/" + skin + ".ini");
+    Play();
+    window_->ShowReportTab(TAB_FUEL, window_->CurrentTab());
+    CReportGridView& view = window_->Grid(TAB_FUEL);
+    auto* quantity = qobject_cast<QLineEdit*>(OpenEditor(view, 2, FUEL_COL_QUANTITY));
+    QVERIFY(quantity);
+    quantity->selectAll();
+    QTest::keyClicks(quantity, "7.25");
+    view.CommitEdit();
+    QCOMPARE(sqlite3_open(qPrintable(data_->filePath("fuel.db")), &held_), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(held_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  void ReleaseTheDatabase() {
+    sqlite3_exec(held_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(held_);
+    held_ = nullptr;
+  }
+  // SaveOil, back at once while the save waits for the held database: its
+  // line shows in the progress dialog, which is returned.
+  CWaitDlg* SaveWhileTheDatabaseIsHeld() {
+    window_->OnSaveOil();
+    if (!window_->RunHost().IsRunning()) return nullptr;
+    CWaitDlg* dialog = window_->RunHost().Dialog();
+    const QString saving = QString::fromStdString(window_->Session().skin.GetMessage(MSG_FuelSaving));
+    return dialog && WaitUntil([&] { return dialog->StepLine() == saving; }) ? dialog : nullptr;
+  }
   std::string UsbCard(const std::string& disk, const char* devicePath, const std::string& number,
                       const std::string& folder) {
     tree_->AddDisk(disk, devicePath, number, true);
@@ -139,6 +170,7 @@ class CommandsTest : public QObject {
   ScriptedServices services_;
   Offline offline_;
   std::unique_ptr<CHalvernDlg> window_;
+  sqlite3* held_ = nullptr;
 
  private slots:
   void setupWritesConfigIniAndACardWithoutTheFileOrItsFolder() {
@@ -392,30 +424,16 @@ class CommandsTest : public QObject {
   // runs. A wait that runs out is told with its cause; once the database is
   // free the same edits go in.
   void aSaveIntoALockedDatabaseReturnsAtOnceAndKeepsTheEdits() {
-    Open(true);
-    Play();
-    window_->ShowReportTab(TAB_FUEL, window_->CurrentTab());
-    CReportGridView& view = window_->Grid(TAB_FUEL);
-    auto* quantity = qobject_cast<QLineEdit*>(OpenEditor(view, 2, FUEL_COL_QUANTITY));
-    QVERIFY(quantity);
-    quantity->selectAll();
-    QTest::keyClicks(quantity, "7.25");
-    view.CommitEdit();
+    EditAFillUpAndHoldTheDatabase();
+    if (QTest::currentTestFailed()) return;
     auto editsKept = [&] { return window_->Session().reports.grids[TAB_FUEL].GetItemText(3, FUEL_COL_QUANTITY) == "7.25"; };
 
-    sqlite3* other = nullptr;
-    QCOMPARE(sqlite3_open(qPrintable(data_->filePath("fuel.db")), &other), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     QCOMPARE(window_->Session().store.BusyTimeout(), CDBManager::kDefaultBusyTimeoutMs);
     QSignalSpy ended(window_.get(), &CHalvernDlg::RunEnded);
-    window_->OnSaveOil();
-    QVERIFY(window_->RunHost().IsRunning());
-    QCOMPARE(ended.count(), 0);
     // The worker's lines reach the dialog through the window's event loop.
-    CWaitDlg* dialog = window_->RunHost().Dialog();
+    CWaitDlg* dialog = SaveWhileTheDatabaseIsHeld();
     QVERIFY(dialog && dialog->isVisible());
-    const QString saving = QString::fromStdString(window_->Session().skin.GetMessage(MSG_FuelSaving));
-    QVERIFY(WaitUntil([&] { return dialog->StepLine() == saving; }));
+    QCOMPARE(ended.count(), 0);
     QCOMPARE(dialog->StatusLine(), QStringLiteral("fuel.db"));
     QVERIFY(window_->RunHost().IsRunning());
     // Had the command waited for the save, the whole timeout would have
@@ -441,8 +459,7 @@ class CommandsTest : public QObject {
     QCOMPARE(window_->CurrentTab(), int(TAB_FUEL));
 
     // Once the database is free again the same edits go in.
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    ReleaseTheDatabase();
     QCOMPARE(FuelRows(data_->filePath("fuel.db"), "0000")[2][2], QStringLiteral("8.2"));
     services_.messages.clear();
     QVERIFY(RunAndWait(*window_, [&] { window_->OnSaveOil(); }));
@@ -520,48 +537,30 @@ class CommandsTest : public QObject {
   // refused form value, each in the skin's language.
   void messagesAndTheSavingFlowInBothSkins() {
     for (const QString& skin : {QStringLiteral("English"), QStringLiteral("Japanese")}) {
-      Open(true, "/skin/" + skin + ".ini");
-      Play();
-      window_->ShowReportTab(TAB_FUEL, window_->CurrentTab());
-      CReportGridView& view = window_->Grid(TAB_FUEL);
-      auto* quantity = qobject_cast<QLineEdit*>(OpenEditor(view, 2, FUEL_COL_QUANTITY));
-      QVERIFY(quantity);
-      quantity->selectAll();
-      QTest::keyClicks(quantity, "7.25");
-      view.CommitEdit();
-
-      sqlite3* other = nullptr;
-      QCOMPARE(sqlite3_open(qPrintable(data_->filePath("fuel.db")), &other), SQLITE_OK);
-      QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+      EditAFillUpAndHoldTheDatabase(skin);
+      if (QTest::currentTestFailed()) return;
       QSignalSpy ended(window_.get(), &CHalvernDlg::RunEnded);
-      window_->OnSaveOil();
-      CWaitDlg* dialog = window_->RunHost().Dialog();
+      CWaitDlg* dialog = SaveWhileTheDatabaseIsHeld();
       QVERIFY(dialog);
-      const QString saving = QString::fromStdString(window_->Session().skin.GetMessage(MSG_FuelSaving));
-      QVERIFY(WaitUntil([&] { return dialog->StepLine() == saving; }));
       QTest::qWait(50);
       Save(dialog->grab(), skin + "-saving-fuel.png");
       dialog->CancelButton().click();
       QVERIFY(WaitUntil([&] { return ended.count() > 0; }));
-      sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-      sqlite3_close(other);
-      QCOMPARE(services_.messages.size(), size_t(1));
-      const auto cancelled = MakeMessageBox(window_.get(), services_.messages[0].text, services_.messages[0].icon);
-      cancelled->show();
-      QTest::qWait(20);
-      Save(cancelled->grab(), skin + "-save-cancelled-message.png");
-      cancelled->hide();
-
-      services_.messages.clear();
+      ReleaseTheDatabase();
+      // The one message told, as its message box shows it.
+      auto look = [&](const QString& name) {
+        QCOMPARE(services_.messages.size(), size_t(1));
+        const auto box = MakeMessageBox(window_.get(), services_.messages[0].text, services_.messages[0].icon);
+        box->show();
+        QTest::qWait(20);
+        Save(box->grab(), skin + name);
+        services_.messages.clear();
+      };
+      look("-save-cancelled-message.png");
       window_->ShowReportTab(TAB_SPEED, window_->CurrentTab());
       window_->FormEdit(report_form::EndMinute).setText(QStringLiteral("75"));
       window_->OnClose();
-      QCOMPARE(services_.messages.size(), size_t(1));
-      const auto refused = MakeMessageBox(window_.get(), services_.messages[0].text, services_.messages[0].icon);
-      refused->show();
-      QTest::qWait(20);
-      Save(refused->grab(), skin + "-refused-value-message.png");
-      refused->hide();
+      look("-refused-value-message.png");
     }
   }
 
