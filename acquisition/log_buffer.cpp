@@ -4,12 +4,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 namespace quorvan {
 
+namespace {
+constexpr size_t kHugePage = 2u << 20;
+}  // namespace
+
+void AdviseHugePages(void* data, size_t size) {
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t first = (begin + kHugePage - 1) / kHugePage * kHugePage;
+  const uintptr_t end = (begin + size) / kHugePage * kHugePage;
+  if (data && end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 LogBuffer::LogBuffer(size_t size) : size_(size) {
-  constexpr size_t kHugePage = 2u << 20;
   if (size >= kHugePage) {
     const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
     data_ = static_cast<uint8_t*>(std::aligned_alloc(kHugePage, rounded));

@@ -27,4 +27,8 @@ class LogBuffer {
   size_t size_ = 0;
 };
 
+// Asks for huge pages in the whole 2 MB pages inside a block of memory that
+// is about to be filled (it faults in far fewer, larger pages then).
+void AdviseHugePages(void* data, size_t size);
+
 }  // namespace quorvan

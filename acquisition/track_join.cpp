@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "acquisition/log_buffer.h"
 #include "acquisition/log_parser.h"
 #include "acquisition/pulse_merge.h"
 #include "base/run_control.h"
@@ -68,6 +69,7 @@ void ReserveForTheRest(std::vector<CGps>& track, size_t kept, size_t needed, uin
   const double rate = bytesSoFar > 0 ? added / static_cast<double>(bytesSoFar) : 0.0;
   const size_t expected = kept + static_cast<size_t>(rate * static_cast<double>(totalBytes) * 1.05);
   track.reserve(std::max(track.size() + needed, expected));
+  quorvan::AdviseHugePages(track.data(), track.capacity() * sizeof(CGps));
 }
 
 // Each log's records, in selection order, after what the track held before.
