@@ -253,6 +253,8 @@ size_t CMP4TextParser::ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& sa
   const size_t expected = ExpectedSentences(data, size, mask_);
   samples.Samples().reserve(samples.Samples().size() + expected);
   pulses.pulses.reserve(pulses.pulses.size() + expected);
+  quorvan::AdviseHugePages(samples.Samples().data(), samples.Samples().capacity() * sizeof(CGps));
+  quorvan::AdviseHugePages(pulses.pulses.data(), pulses.pulses.capacity() * sizeof(CPulse));
   UnmaskedLog log(data, size, mask_);
   int lastPercent = -1;
   unsigned lines = 0;
