@@ -71,8 +71,10 @@ void CHalvernDlg::OnPrint() {
   // The wide tables read better across the page.
   printer.setPageOrientation(grid.GetColumnCount() > 4 ? QPageLayout::Landscape : QPageLayout::Portrait);
   if (!services_->SetUpPrinter(printer)) return;
+  ReportPrintout printout(grid, heading, fontA_);
+  printout.SetFigure(ChartFigure());  // the speed chart of the drive shown, under the table
   QString error;
-  if (!ReportPrintout(grid, heading, fontA_).Print(printer, &error, session_.skin))
+  if (!printout.Print(printer, &error, session_.skin))
     services_->ShowMessage(error, MessageIcon::Error);
 }
 

@@ -36,6 +36,16 @@ QString ClockText(int64_t time, bool seconds) {
 
 QString Number(double value) { return QString::number(value, 'f', std::fabs(value - std::round(value)) < 0.05 ? 0 : 1); }
 
+// A value's label in the room left of a plot, level with its line; the labels
+// at a plot's edges keep within half the gap to the next plot, so that the
+// speed plot's 0 and the change plot's top never meet.
+void AxisLabel(QPainter& painter, const QRectF& plot, double y, const QString& text) {
+  const double height = QFontMetricsF(painter.font()).height();
+  const double top = std::clamp(y - height / 2, plot.top() - kPlotGap / 2, plot.bottom() + kPlotGap / 2 - height);
+  painter.drawText(QRectF(plot.left() - kLeftRoom, top, kLeftRoom - 6, height), Qt::AlignRight | Qt::AlignVCenter,
+                   text);
+}
+
 }  // namespace
 
 double SpeedChartLayout::X(double axis) const {
@@ -148,15 +158,12 @@ void SpeedChartPainter::PaintSpeedPlot(QPainter& painter, const SpeedChartLayout
   }
   // Speed grid and its labels.
   const double step = NiceStep(layout.speedTop / 5);
-  painter.setPen(SpeedChartColours::Text());
-  const QFontMetricsF metrics(font_);
   for (double v = 0; v <= layout.speedTop + 1e-9; v += step) {
     const double y = layout.YOfSpeed(v);
     painter.setPen(QPen(SpeedChartColours::Grid(), 1));
     painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     painter.setPen(SpeedChartColours::Text());
-    painter.drawText(QRectF(plot.left() - kLeftRoom, y - metrics.height() / 2, kLeftRoom - 6, metrics.height()),
-                     Qt::AlignRight | Qt::AlignVCenter, Number(v));
+    AxisLabel(painter, plot, y, Number(v));
   }
   // Gaps where the camera was off.
   painter.setPen(QPen(SpeedChartColours::Parking(), 1, Qt::DotLine));
@@ -224,14 +231,11 @@ void SpeedChartPainter::PaintSpeedPlot(QPainter& painter, const SpeedChartLayout
 void SpeedChartPainter::PaintChangePlot(QPainter& painter, const SpeedChartLayout& layout) const {
   const QRectF plot = layout.changePlot;
   if (plot.height() < 8) return;
-  const QFontMetricsF metrics(font_);
   painter.setPen(QPen(SpeedChartColours::Grid(), 1));
   painter.drawLine(QPointF(plot.left(), layout.YOfChange(0)), QPointF(plot.right(), layout.YOfChange(0)));
   painter.setPen(SpeedChartColours::Text());
   for (double v : {layout.changeLimit, 0.0, -layout.changeLimit})
-    painter.drawText(QRectF(plot.left() - kLeftRoom, layout.YOfChange(v) - metrics.height() / 2, kLeftRoom - 6,
-                            metrics.height()),
-                     Qt::AlignRight | Qt::AlignVCenter, (v > 0 ? "+" : "") + Number(v));
+    AxisLabel(painter, plot, layout.YOfChange(v), (v > 0 ? "+" : "") + Number(v));
   // One bar per second; the sudden ones in the colour of their threshold.
   for (const quorvan::SpeedProfilePoint& p : profile_.points) {
     if (!p.change || !std::isfinite(*p.change) || *p.change == 0) continue;

@@ -332,6 +332,11 @@ class CommandsTest : public QObject {
       const QString start = QString::fromStdString(grid.GetItemText(r, 1)).simplified();
       QVERIFY2(start.isEmpty() || text.contains(start), qPrintable(start));
     }
+    // The speed chart of what the window charts follows the table, with its
+    // over-speed line.
+    const SpeedChartTexts chart = window_->Chart().Texts();
+    QVERIFY2(!chart.caption.isEmpty() && text.contains(chart.caption), qPrintable(chart.caption));
+    QVERIFY(text.contains(chart.overSpeed.arg(QStringLiteral("80 Km/h"))));
     // The form tab has no table to print.
     services_.printTo = data_->filePath("form.pdf");
     window_->ShowReportTab(TAB_SPEED, window_->CurrentTab());
