@@ -108,6 +108,7 @@ RouteModel BuildRouteModel(const EventInputs& in, const std::vector<TrackEvent>&
   for (size_t r = 0; r < recordings.size(); ++r)
     AddPieces(in, recordings[r], static_cast<int>(r), eventSample, options, model);
 
+  const CSkinManager& skin = options.skin ? *options.skin : NoSkin();
   for (const TrackEvent& e : events) {
     const int at = MarkerSample(e);
     if (!HasMarker(e.kind) || at < 0 || at >= track.GetSize() || !HasPosition(track[at])) continue;
@@ -115,9 +116,9 @@ RouteModel BuildRouteModel(const EventInputs& in, const std::vector<TrackEvent>&
     RouteMarker m;
     m.kind = e.kind;
     m.at = PointOf(track, at);
-    m.title = EventKindTitle(e.kind);
+    m.title = EventTitle(e.kind, skin);
     m.when = SampleDateText(s, style) + " " + SampleTimeText(s, style);
-    m.description = EventDescription(e, *in.settings);
+    m.description = EventDescription(e, *in.settings, skin);
     if (s.addressSet) m.address = s.address;
     model.markers.push_back(std::move(m));
   }

@@ -44,6 +44,7 @@ struct RouteMarker {
 struct RouteOptions {
   double toleranceMetres = 5;  // the line stays this close to the track
   int maxPointsPerRecording = 3000;  // above it the tolerance is doubled until it fits
+  const CSkinManager* skin = nullptr;  // the words of the markers; English when null
 };
 
 struct RouteModel {

@@ -139,18 +139,13 @@ const char* EventKindName(EventKind kind) {
   return "";
 }
 
-const char* EventKindTitle(EventKind kind) {
-  switch (kind) {
-    case EventKind::DriveStart: return "Drive start";
-    case EventKind::DriveEnd: return "Drive end";
-    case EventKind::Stop: return "Stop";
-    case EventKind::Acceleration: return "Sudden acceleration";
-    case EventKind::Braking: return "Sudden braking";
-    case EventKind::OverSpeedStart: return "Over-speed start";
-    case EventKind::OverSpeedEnd: return "Over-speed end";
-    case EventKind::FillUp: return "Fill-up";
-  }
-  return "";
+// The titles' messages follow the kinds' order.
+static_assert(MSG_EventFillUp - MSG_EventDriveStart == static_cast<int>(EventKind::FillUp));
+
+const char* EventKindTitle(EventKind kind) { return SkinMessageFallback(MSG_EventDriveStart + static_cast<int>(kind)); }
+
+std::string EventTitle(EventKind kind, const CSkinManager& skin) {
+  return skin.GetMessage(MSG_EventDriveStart + static_cast<int>(kind));
 }
 
 std::vector<TrackEvent> BuildTrackEvents(const EventInputs& in) {
@@ -173,24 +168,23 @@ std::string DurationText(int64_t seconds) {
   return SafeFormat("%d:%02d:%02d", {static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)});
 }
 
-std::string EventDescription(const TrackEvent& e, const AnalysisSettings& settings) {
-  const std::string title = EventKindTitle(e.kind);
+std::string EventDescription(const TrackEvent& e, const AnalysisSettings& settings, const CSkinManager& skin) {
+  const std::string title = EventTitle(e.kind, skin);
+  auto number = [](float value) { return SafeFormat("%.2f", {value}); };
   switch (e.kind) {
     case EventKind::Stop:
-      return title + ", " + DurationText(e.durationSeconds);
+      return skin.Message(MSG_EventStopText, {title, DurationText(e.durationSeconds)});
     case EventKind::Acceleration:
     case EventKind::Braking:
-      return title + ", " + SafeFormat("%.2f", {e.speedChange}) + " " + settings.unitText + " per s";
+      return skin.Message(MSG_EventChangeText, {title, number(e.speedChange), settings.unitText});
     case EventKind::OverSpeedStart:
     case EventKind::OverSpeedEnd:
-      return title + ", top speed " + SafeFormat("%.2f", {e.topSpeed}) + " " + settings.unitText + ", " +
-             DurationText(e.durationSeconds);
-    case EventKind::FillUp: {
-      std::string text = title + ", " + SafeFormat("%.2f", {e.quantity}) + " L";
-      if (e.economy)
-        text += ", " + SafeFormat("%.2f", {*e.economy}) + " " + DistanceUnitLabel(settings.unitText) + "/L";
-      return text;
-    }
+      return skin.Message(MSG_EventOverSpeedText,
+                          {title, number(e.topSpeed), settings.unitText, DurationText(e.durationSeconds)});
+    case EventKind::FillUp:
+      return e.economy ? skin.Message(MSG_EventFillUpEconomyText, {title, number(e.quantity), number(*e.economy),
+                                                                   DistanceUnitLabel(settings.unitText)})
+                       : skin.Message(MSG_EventFillUpText, {title, number(e.quantity)});
     case EventKind::DriveStart:
     case EventKind::DriveEnd:
       break;

@@ -13,6 +13,7 @@
 #include "acquisition/gps_records.h"
 #include "analysis/analysis_settings.h"
 #include "analysis/mark_events.h"
+#include "app/config/skin_manager.h"
 #include "fuel/oil_info.h"
 
 namespace quorvan {
@@ -48,6 +49,9 @@ const char* EventKindName(EventKind kind);
 // A short English title ("Drive start", "Sudden braking", ...).
 const char* EventKindTitle(EventKind kind);
 
+// A kind's title in the skin's words (English for NoSkin()).
+std::string EventTitle(EventKind kind, const CSkinManager& skin);
+
 // What the list is read from. Fuel records and links may be empty.
 struct EventInputs {
   const CSortGpsArray* track = nullptr;
@@ -70,6 +74,8 @@ std::string DurationText(int64_t seconds);
 
 // One line of text about an event for a map or a list: "Stop, 00:12:30",
 // "Sudden braking, 18.40 Km/h per s", "Fill-up, 40.00 L, 12.50 Km/L".
-std::string EventDescription(const TrackEvent& event, const AnalysisSettings& settings);
+// The skin words it in its language.
+std::string EventDescription(const TrackEvent& event, const AnalysisSettings& settings,
+                             const CSkinManager& skin = NoSkin());
 
 }  // namespace quorvan

@@ -108,6 +108,8 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
     grids_[tab]->SetGrid(&session_.reports.grids[tab]);
   }
   chart_ = new CSpeedChart(this);
+  chart_->SetTexts(SpeedChartTextsOf(session_.skin));
+  chart_->setAccessibleName(QString::fromStdString(session_.skin.GetMessage(MSG_ChartName)));
   chart_->hide();
   PlaceChart();
   connect(&map_->RouteChannel(), &CRouteChannel::SampleSelected, this, &CHalvernDlg::OnMapSampleClicked);

@@ -35,8 +35,10 @@ void CHalvernDlg::ShowRunRoute() {
   const quorvan::EventInputs in = SessionEventInputs(session_);
   runEvents_ = quorvan::BuildTrackEvents(in);
   drives_ = quorvan::DriveSpans(runEvents_);
-  const quorvan::RouteModel route = quorvan::BuildRouteModel(in, runEvents_, session_.style);
-  map_->RouteChannel().SetRoute(RouteJson(route, session_.settings, RouteTexts{}));
+  quorvan::RouteOptions options;
+  options.skin = &session_.skin;
+  const quorvan::RouteModel route = quorvan::BuildRouteModel(in, runEvents_, session_.style, options);
+  map_->RouteChannel().SetRoute(RouteJson(route, session_.settings, session_.skin));
   chart_->setFont(fontA_);
   ChartDrive(-1);
 }
@@ -47,21 +49,20 @@ void CHalvernDlg::ChartDrive(int drive) {
   const quorvan::EventInputs in = SessionEventInputs(session_);
   const int first = drive < 0 ? 0 : drives_[static_cast<size_t>(drive)].first;
   const int last = drive < 0 ? session_.track.GetSize() - 1 : drives_[static_cast<size_t>(drive)].last;
-  QString caption;
+  std::string caption;
   if (drive >= 0) {
     const CGps& start = session_.track[first];
     const CGps& end = session_.track[last];
-    caption = QStringLiteral("Drive %1 of %2, %3 %4 to %5")
-                  .arg(drive + 1)
-                  .arg(drives_.size())
-                  .arg(QString::fromStdString(SampleDateText(start, session_.style)),
-                       QString::fromStdString(SampleTimeText(start, session_.style)),
-                       QString::fromStdString(SampleTimeText(end, session_.style)));
+    caption = session_.skin.Message(MSG_ChartDrive, {std::to_string(drive + 1), std::to_string(drives_.size()),
+                                                     SampleDateText(start, session_.style),
+                                                     SampleTimeText(start, session_.style),
+                                                     SampleTimeText(end, session_.style)});
   } else if (!drives_.empty()) {
-    caption = QStringLiteral("All %1 drives").arg(drives_.size());
+    caption = session_.skin.Message(MSG_ChartAllDrives, {std::to_string(drives_.size())});
   }
   chart_->SetProfile(quorvan::BuildSpeedProfile(in, runEvents_, first, last), &session_.track,
-                     QString::fromStdString(session_.settings.unitText), session_.style, caption);
+                     QString::fromStdString(session_.settings.unitText), session_.style,
+                     QString::fromStdString(caption));
 }
 
 void CHalvernDlg::ChartRowDrive(int tab, int row) {

@@ -9,9 +9,11 @@
 namespace {
 
 // 80 as "80", 7.5 as "7.5": as a person writes a limit.
-QString Speed(float value, const AnalysisSettings& settings) {
-  return QStringLiteral("%1 %2").arg(QString::number(value, 'g', 4), QString::fromStdString(settings.unitText));
+std::string Speed(float value, const AnalysisSettings& settings) {
+  return QString::number(value, 'g', 4).toStdString() + " " + settings.unitText;
 }
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 QJsonArray Point(const quorvan::RoutePoint& p) {
   // Six decimals of a degree are about 0.1 m: enough for a map, and half the text.
@@ -21,7 +23,7 @@ QJsonArray Point(const quorvan::RoutePoint& p) {
 
 }  // namespace
 
-QString RouteJson(const quorvan::RouteModel& model, const AnalysisSettings& settings, const RouteTexts& texts) {
+QString RouteJson(const quorvan::RouteModel& model, const AnalysisSettings& settings, const CSkinManager& skin) {
   QJsonArray pieces;
   for (const quorvan::RoutePiece& piece : model.pieces) {
     QJsonArray points;
@@ -41,12 +43,11 @@ QString RouteJson(const quorvan::RouteModel& model, const AnalysisSettings& sett
                                {"text", QString::fromStdString(m.description)},
                                {"address", QString::fromStdString(m.address)}});
   }
-  const QJsonObject legend{{"title", texts.legendTitle},
-                           {"stopped", texts.stopped.arg(Speed(settings.parkingSpeed, settings))},
-                           {"normal", texts.normal},
-                           {"over-speed", texts.overSpeed.arg(Speed(settings.ecoSpeed, settings))},
-                           {"address", texts.address},
-                           {"noAddress", texts.noAddress}};
+  const QJsonObject legend{{"title", Text(skin.GetMessage(MSG_RouteLegend))},
+                           {"stopped", Text(skin.Message(MSG_RouteStopped, {Speed(settings.parkingSpeed, settings)}))},
+                           {"normal", Text(skin.GetMessage(MSG_RouteMoving))},
+                           {"over-speed", Text(skin.Message(MSG_RouteOverSpeed, {Speed(settings.ecoSpeed, settings)}))},
+                           {"noAddress", Text(skin.GetMessage(MSG_RouteNoAddress))}};
   const QJsonObject route{{"pieces", pieces},
                           {"markers", markers},
                           {"legend", legend},

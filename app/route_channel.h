@@ -7,24 +7,16 @@
 #include <QString>
 
 #include "analysis/route_model.h"
-
-// The words the map shows around the route: the legend and the marker titles.
-struct RouteTexts {
-  QString stopped = QStringLiteral("Stopped (%1 or less)");
-  QString normal = QStringLiteral("Moving");
-  QString overSpeed = QStringLiteral("Over %1");
-  QString legendTitle = QStringLiteral("Route");
-  QString address = QStringLiteral("Address");
-  QString noAddress = QStringLiteral("No address looked up");
-};
+#include "app/config/skin_manager.h"
 
 // The route as the page reads it:
 //   {"pieces": [{"class": "normal", "recording": 0, "points": [[lat, lon, sample], ...]}, ...],
 //    "markers": [{"kind": "stop", "sample": 12, "lat": .., "lon": .., "title": .., "when": ..,
 //                 "text": .., "address": ..}, ...],
 //    "legend": {...}, "overSpeed": 80, "unit": "Km/h", "tolerance": 5}
-// An empty model gives a route with no pieces and no markers.
-QString RouteJson(const quorvan::RouteModel& model, const AnalysisSettings& settings, const RouteTexts& texts);
+// The legend is in the skin's words. An empty model gives a route with no
+// pieces and no markers.
+QString RouteJson(const quorvan::RouteModel& model, const AnalysisSettings& settings, const CSkinManager& skin);
 
 class CRouteChannel : public QObject {
   Q_OBJECT

@@ -9,7 +9,7 @@
 CSpeedChart::CSpeedChart(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setAccessibleName(QStringLiteral("Speed chart"));
+  setAccessibleName(QString::fromStdString(SkinMessageFallback(MSG_ChartName)));
 }
 
 void CSpeedChart::SetProfile(quorvan::SpeedProfile profile, const CSortGpsArray* track, const QString& unit,
@@ -25,8 +25,13 @@ void CSpeedChart::SetProfile(quorvan::SpeedProfile profile, const CSortGpsArray*
 
 void CSpeedChart::Clear() { SetProfile({}, nullptr, QString(), DateTimeStyle{}, QString()); }
 
+void CSpeedChart::SetTexts(SpeedChartTexts texts) {
+  texts_ = std::move(texts);
+  update();
+}
+
 SpeedChartTexts CSpeedChart::Texts() const {
-  SpeedChartTexts texts;
+  SpeedChartTexts texts = texts_;
   texts.caption = caption_;
   return texts;
 }

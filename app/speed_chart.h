@@ -18,6 +18,8 @@ class CSpeedChart : public QWidget {
   void SetProfile(quorvan::SpeedProfile profile, const CSortGpsArray* track, const QString& unit,
                   const DateTimeStyle& style, const QString& caption);
   void Clear();
+  // The chart's words (the skin's); the caption comes with each profile.
+  void SetTexts(SpeedChartTexts texts);
   const quorvan::SpeedProfile& Profile() const { return profile_; }
   SpeedChartLayout Layout() const;
   SpeedChartTexts Texts() const;
@@ -39,6 +41,7 @@ class CSpeedChart : public QWidget {
   const CSortGpsArray* track_ = nullptr;
   QString unit_;
   QString caption_;
+  SpeedChartTexts texts_;
   DateTimeStyle style_;
   int hoverSample_ = -1;
 };

@@ -1,8 +1,9 @@
 #pragma once
 // The window's own texts that no "UI_TEXT" key holds: messages, names of the
-// report form's fields, captions of the small dialogs. A skin words them in
-// its language in the optional section "UI_MESSAGE"; the English here is the
-// text when a skin has none. "%1", "%2", ... stand for what the program puts
+// report form's fields, captions of the small dialogs, the words of the map's
+// route and of the speed chart (the event titles in the kinds' order). A skin
+// words them in its language in the optional section "UI_MESSAGE"; the
+// English here is the text when a skin has none. "%1", "%2", ... stand for what the program puts
 // in (a file name, a cause, a number): a skin's text must keep every one of
 // them, so that no message loses the file or the cause it names.
 // The list calls X(name, English) for every text, in index order.
@@ -57,4 +58,30 @@
   X(SkinNoBackground, "The skin %1 names no background picture (key BG_Main).") \
   X(SkinBackgroundUnreadable, "The background picture %1 of the skin cannot be read.") \
   X(SkinPicturesMissing, "Some pictures of the skin are missing, so parts of the window are not shown: %1.") \
-  X(LogMaskDefault, "%1; the logs are read with the default mask.")
+  X(LogMaskDefault, "%1; the logs are read with the default mask.") \
+  X(RouteLegend, "Route") \
+  X(RouteMoving, "Moving") \
+  X(RouteStopped, "Stopped (%1 or less)") \
+  X(RouteOverSpeed, "Over %1") \
+  X(RouteNoAddress, "No address looked up") \
+  X(EventDriveStart, "Drive start") \
+  X(EventDriveEnd, "Drive end") \
+  X(EventStop, "Stop") \
+  X(EventAcceleration, "Sudden acceleration") \
+  X(EventBraking, "Sudden braking") \
+  X(EventOverSpeedStart, "Over-speed start") \
+  X(EventOverSpeedEnd, "Over-speed end") \
+  X(EventFillUp, "Fill-up") \
+  X(EventStopText, "%1, %2") \
+  X(EventChangeText, "%1, %2 %3 per s") \
+  X(EventOverSpeedText, "%1, top speed %2 %3, %4") \
+  X(EventFillUpText, "%1, %2 L") \
+  X(EventFillUpEconomyText, "%1, %2 L, %3 %4/L") \
+  X(ChartName, "Speed chart") \
+  X(ChartAxes, "Speed (%1), change in 1 s (%2)") \
+  X(ChartOverSpeed, "Over speed %1") \
+  X(ChartAcceleration, "Sudden acceleration +%1") \
+  X(ChartBraking, "Sudden braking -%1") \
+  X(ChartEmpty, "No samples to chart") \
+  X(ChartDrive, "Drive %1 of %2, %3 %4 to %5") \
+  X(ChartAllDrives, "All %1 drives")

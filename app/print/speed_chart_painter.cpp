@@ -34,6 +34,10 @@ QString ClockText(int64_t time, bool seconds) {
                  : QString::asprintf("%02d:%02d", fields.hour, fields.minute);
 }
 
+QString Filled(const std::string& text, const QString& value) {
+  return QString::fromStdString(quorvan::FillMessage(text, {value.toStdString()}));
+}
+
 QString Number(double value) { return QString::number(value, 'f', std::fabs(value - std::round(value)) < 0.05 ? 0 : 1); }
 
 // A value's label in the room left of a plot, level with its line; the labels
@@ -47,6 +51,16 @@ void AxisLabel(QPainter& painter, const QRectF& plot, double y, const QString& t
 }
 
 }  // namespace
+
+SpeedChartTexts SpeedChartTextsOf(const CSkinManager& skin) {
+  SpeedChartTexts texts;
+  texts.axes = skin.GetMessage(MSG_ChartAxes);
+  texts.overSpeed = skin.GetMessage(MSG_ChartOverSpeed);
+  texts.accel = skin.GetMessage(MSG_ChartAcceleration);
+  texts.brake = skin.GetMessage(MSG_ChartBraking);
+  texts.empty = skin.GetMessage(MSG_ChartEmpty);
+  return texts;
+}
 
 double SpeedChartLayout::X(double axis) const {
   if (axisLength <= 0) return speedPlot.center().x();
@@ -101,7 +115,7 @@ void SpeedChartPainter::Paint(QPainter& painter, const QRectF& area) const {
   const SpeedChartLayout layout = Layout(area);
   if (profile_.points.empty() || layout.speedPlot.width() < 20 || layout.speedPlot.height() < 10) {
     painter.setPen(SpeedChartColours::Text());
-    painter.drawText(area, Qt::AlignCenter, texts_.empty);
+    painter.drawText(area, Qt::AlignCenter, QString::fromStdString(texts_.empty));
     painter.restore();
     return;
   }
@@ -130,7 +144,8 @@ void SpeedChartPainter::ThresholdLine(QPainter& painter, const QRectF& plot, dou
 void SpeedChartPainter::PaintCaption(QPainter& painter, const QRectF& area, const SpeedChartLayout& layout) const {
   const QFontMetricsF metrics(font_);
   const QRectF band(layout.speedPlot.left(), area.top() + 1, layout.speedPlot.width(), metrics.height());
-  const QString axes = texts_.speedAxis.arg(unit_) + QStringLiteral(", ") + texts_.changeAxis.arg(unit_ + "/s");
+  const QString axes =
+      QString::fromStdString(quorvan::FillMessage(texts_.axes, {unit_.toStdString(), (unit_ + "/s").toStdString()}));
   const double axesWidth = metrics.horizontalAdvance(axes);
   painter.setPen(QColor(0x52, 0x60, 0x6D));
   painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter, axes);
@@ -158,12 +173,17 @@ void SpeedChartPainter::PaintSpeedPlot(QPainter& painter, const SpeedChartLayout
   }
   // Speed grid and its labels.
   const double step = NiceStep(layout.speedTop / 5);
-  for (double v = 0; v <= layout.speedTop + 1e-9; v += step) {
+  // A low plot labels every second (or fourth) line, so that labels never touch.
+  const double lineHeight = QFontMetricsF(font_).height();
+  int labelEvery = 1;
+  while (labelEvery < 8 && plot.height() * step * labelEvery / layout.speedTop < lineHeight) labelEvery *= 2;
+  int line = 0;
+  for (double v = 0; v <= layout.speedTop + 1e-9; v += step, ++line) {
     const double y = layout.YOfSpeed(v);
     painter.setPen(QPen(SpeedChartColours::Grid(), 1));
     painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     painter.setPen(SpeedChartColours::Text());
-    AxisLabel(painter, plot, y, Number(v));
+    if (line % labelEvery == 0) AxisLabel(painter, plot, y, Number(v));
   }
   // Gaps where the camera was off.
   painter.setPen(QPen(SpeedChartColours::Parking(), 1, Qt::DotLine));
@@ -220,7 +240,7 @@ void SpeedChartPainter::PaintSpeedPlot(QPainter& painter, const SpeedChartLayout
   painter.setRenderHint(QPainter::Antialiasing, false);
 
   ThresholdLine(painter, plot, layout.YOfSpeed(profile_.overSpeed), SpeedChartColours::OverSpeed(),
-                texts_.overSpeed.arg(Number(profile_.overSpeed) + " " + unit_), false);
+                Filled(texts_.overSpeed, Number(profile_.overSpeed) + " " + unit_), false);
   painter.setPen(QPen(SpeedChartColours::Parking(), 1, Qt::DotLine));
   const double parkingY = layout.YOfSpeed(profile_.parkingSpeed);
   painter.drawLine(QPointF(plot.left(), parkingY), QPointF(plot.right(), parkingY));
@@ -249,9 +269,9 @@ void SpeedChartPainter::PaintChangePlot(QPainter& painter, const SpeedChartLayou
   }
   // The two labels sit at either end, between their lines, so that they never meet.
   ThresholdLine(painter, plot, layout.YOfChange(profile_.accelSpeed), SpeedChartColours::Accel(),
-                texts_.accel.arg(Number(profile_.accelSpeed)), true);
+                Filled(texts_.accel, Number(profile_.accelSpeed)), true);
   ThresholdLine(painter, plot, layout.YOfChange(-profile_.brakeSpeed), SpeedChartColours::Brake(),
-                texts_.brake.arg(Number(profile_.brakeSpeed)), false, true);
+                Filled(texts_.brake, Number(profile_.brakeSpeed)), false, true);
   painter.setPen(QPen(SpeedChartColours::Grid().darker(130), 1));
   painter.drawRect(plot);
 }

@@ -10,19 +10,25 @@
 #include <QRectF>
 #include <QString>
 
+#include <string>
+
 #include "analysis/speed_profile.h"
+#include "app/config/skin_manager.h"
 
 class QPainter;
 
+// The chart's words: texts with the placeholders named beside them, English
+// unless made from a skin.
 struct SpeedChartTexts {
-  QString caption;  // what is charted, at the top left
-  QString speedAxis = QStringLiteral("Speed (%1)");
-  QString changeAxis = QStringLiteral("change in 1 s (%1)");
-  QString overSpeed = QStringLiteral("Over speed %1");
-  QString accel = QStringLiteral("Sudden acceleration +%1");
-  QString brake = QStringLiteral("Sudden braking -%1");
-  QString empty = QStringLiteral("No samples to chart");
+  QString caption;                                               // what is charted, at the top left
+  std::string axes = SkinMessageFallback(MSG_ChartAxes);           // %1 speed unit, %2 unit of the change in a second
+  std::string overSpeed = SkinMessageFallback(MSG_ChartOverSpeed);  // %1 the over-speed speed with its unit
+  std::string accel = SkinMessageFallback(MSG_ChartAcceleration);   // %1 the threshold
+  std::string brake = SkinMessageFallback(MSG_ChartBraking);        // %1 the threshold
+  std::string empty = SkinMessageFallback(MSG_ChartEmpty);
 };
+// The skin's words; no caption.
+SpeedChartTexts SpeedChartTextsOf(const CSkinManager& skin);
 
 // Where the chart puts things in an area, and the scales of its two plots.
 struct SpeedChartLayout {

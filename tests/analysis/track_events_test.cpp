@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <vector>
 
 #include "analysis/mark_events.h"
@@ -168,6 +169,55 @@ TEST_F(TrackEventsTest, FuelUsedIsKnownOnlyWhereEveryMovingSampleHasAnEconomy) {
       ++fillUp;
     }
   }
+}
+
+// One line about each kind of event: in English as the exports write it, and
+// in a skin's own words and order.
+TEST(EventTextTest, EachKindInEnglishAndInASkinsWords) {
+  const AnalysisSettings settings = MetricSettings();
+  quorvan::TrackEvent stop{EventKind::Stop};
+  stop.durationSeconds = 199;
+  quorvan::TrackEvent braking{EventKind::Braking};
+  braking.speedChange = 20;
+  quorvan::TrackEvent over{EventKind::OverSpeedStart};
+  over.topSpeed = 87.81f;
+  over.durationSeconds = 43;
+  quorvan::TrackEvent first{EventKind::FillUp};
+  first.quantity = 40;
+  quorvan::TrackEvent later = first;
+  later.economy = 12.5f;
+  const quorvan::TrackEvent start{EventKind::DriveStart};
+
+  TempDir dir;
+  const std::string path = dir.File("skin.ini");
+  std::ofstream(path) << "[UI_MESSAGE]\n"
+                         "EventStop=駐停車\nEventBraking=急減速\nEventOverSpeedStart=速度超過の開始\n"
+                         "EventFillUp=給油\nEventDriveStart=運行開始\n"
+                         "EventStopText=%1：%2\nEventChangeText=%1：1 秒間に %2 %3\n"
+                         "EventOverSpeedText=%1：最高速度 %2 %3、%4\nEventFillUpText=%1：%2 L\n"
+                         "EventFillUpEconomyText=%1：%2 L、燃費 %3 %4/L\n";
+  CSkinManager skin;
+  skin.SetSkinFile(path);
+  skin.LoadSkin();
+  struct Case {
+    const quorvan::TrackEvent& event;
+    std::string english, own;
+  };
+  for (const Case& c : {
+           Case{stop, "Stop, 0:03:19", "駐停車：0:03:19"},
+           Case{braking, "Sudden braking, 20.00 Km/h per s", "急減速：1 秒間に 20.00 Km/h"},
+           Case{over, "Over-speed start, top speed 87.81 Km/h, 0:00:43", "速度超過の開始：最高速度 87.81 Km/h、0:00:43"},
+           Case{first, "Fill-up, 40.00 L", "給油：40.00 L"},
+           Case{later, "Fill-up, 40.00 L, 12.50 Km/L", "給油：40.00 L、燃費 12.50 Km/L"},
+           Case{start, "Drive start", "運行開始"},
+       }) {
+    SCOPED_TRACE(c.english);
+    EXPECT_EQ(quorvan::EventDescription(c.event, settings), c.english);
+    EXPECT_EQ(quorvan::EventDescription(c.event, settings, skin), c.own);
+  }
+  // Kinds the skin leaves out keep their English titles.
+  EXPECT_EQ(quorvan::EventTitle(EventKind::Acceleration, skin), "Sudden acceleration");
+  EXPECT_STREQ(quorvan::EventKindTitle(EventKind::Braking), "Sudden braking");
 }
 
 }  // namespace

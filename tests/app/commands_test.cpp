@@ -336,7 +336,7 @@ class CommandsTest : public QObject {
     // over-speed line.
     const SpeedChartTexts chart = window_->Chart().Texts();
     QVERIFY2(!chart.caption.isEmpty() && text.contains(chart.caption), qPrintable(chart.caption));
-    QVERIFY(text.contains(chart.overSpeed.arg(QStringLiteral("80 Km/h"))));
+    QVERIFY(text.contains(QString::fromStdString(quorvan::FillMessage(chart.overSpeed, {"80 Km/h"}))));
     // The form tab has no table to print.
     services_.printTo = data_->filePath("form.pdf");
     window_->ShowReportTab(TAB_SPEED, window_->CurrentTab());

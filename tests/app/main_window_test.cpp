@@ -342,6 +342,46 @@ class MainWindowTest : public QObject {
     QCOMPARE(markerAt(), before);
   }
 
+  // SkinPath alone switches the words of the map's route (legend, marker
+  // titles, popups) and of the speed chart.
+  void MapAndChartSpeakTheSkinsLanguage_data() {
+    QTest::addColumn<QString>("skin");
+    QTest::newRow("English") << QStringLiteral("/skin/English.ini");
+    QTest::newRow("Japanese") << QStringLiteral("/skin/Japanese.ini");
+  }
+  void MapAndChartSpeakTheSkinsLanguage() {
+    QFETCH(QString, skin);
+    SetConfig("SkinPath", skin.toUtf8().constData());
+    auto window = Open();
+    QVERIFY(QTest::qWaitFor([&] { return window->Map().IsPageLoaded(); }, 20000));
+    QVERIFY(Run(*window, QDate(2026, 12, 14), QDate(2026, 12, 16)));
+    QVERIFY(QTest::qWaitFor([&] { return PageValue(*window, "routeSummary().segments").toInt() > 0; }, 10000));
+    const std::string file = (data_ + skin).toStdString();
+    auto word = [&](const char* key) { return ReadProfileString(file, "UI_MESSAGE", key, "", 2047); };
+    auto qword = [&](const char* key) { return QString::fromStdString(word(key)); };
+
+    const QString legend = PageValue(*window, "document.querySelector('.route-legend').textContent").toString();
+    QVERIFY2(legend.startsWith(qword("RouteLegend")), qPrintable(legend));
+    QVERIFY2(legend.contains(qword("RouteMoving")), qPrintable(legend));
+    const QString stopped = qword("RouteStopped");
+    QVERIFY2(legend.contains(stopped.left(stopped.indexOf('%'))), qPrintable(legend));
+    const QVariantMap titles = PageValue(*window, "var t = {}; routeState.markers.forEach(function (m) {"
+                                                  " t[m.data.kind] = [m.data.title, m.data.text]; }); t")
+                                   .toMap();
+    QCOMPARE(titles.value("drive-start").toList().value(0).toString(), qword("EventDriveStart"));
+    QCOMPARE(titles.value("stop").toList().value(0).toString(), qword("EventStop"));
+    const QString shown = titles.value("stop").toList().value(1).toString();
+    const std::string stopLine = word("EventStopText"), stopWord = word("EventStop");
+    QVERIFY2(shown.startsWith(QString::fromStdString(quorvan::FillMessage(stopLine, {stopWord, ""}))),
+             qPrintable(shown));
+
+    const SpeedChartTexts chart = window->Chart().Texts();
+    QCOMPARE(chart.axes, word("ChartAxes"));
+    QCOMPARE(chart.overSpeed, word("ChartOverSpeed"));
+    QCOMPARE(chart.caption, QString::fromStdString(quorvan::FillMessage(word("ChartAllDrives"), {"9"})));
+    QCOMPARE(window->Chart().accessibleName(), qword("ChartName"));
+  }
+
   // After a run, at the window's size, in both languages: every heading
   // shows whole in its cell (on two lines at most), every value in its
   // column, every table in its control's width, every caption on its line.

@@ -57,6 +57,45 @@ void Settle(int milliseconds) {
   while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// True once the map page has drawn the run's route (as a person sees it
+// after Play, before choosing a row).
+bool RouteDrawn(CHalvernDlg& window) {
+  bool answered = false, drawn = false;
+  window.Map().page()->runJavaScript(QStringLiteral("routeSummary().segments > 0"), [&](const QVariant& v) {
+    drawn = v.toBool();
+    answered = true;
+  });
+  WaitFor([&] { return answered; }, 5000);
+  return drawn;
+}
+
+// Writes a picture and names it on stdout; false (told on stderr) when it cannot.
+bool SaveShot(const QImage& picture, const QString& file) {
+  if (!picture.save(file)) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(file));
+  return true;
+}
+
+// The map close up with a stop's popup open.
+bool SaveMapCloseUp(CHalvernDlg& window, const QString& file) {
+  bool answered = false;
+  window.Map().page()->runJavaScript(
+      QStringLiteral("(function () {"
+                     "  var p = routeState.markers.filter(function (m) { return m.data.kind === 'stop'; })[0];"
+                     "  if (!p) return false;"
+                     "  map.setView(p.marker.getLatLng(), 15, { reset: true });"
+                     "  p.marker.openPopup();"
+                     "  return true;"
+                     "})()"),
+      [&](const QVariant&) { answered = true; });
+  if (!WaitFor([&] { return answered; }, 5000)) std::fprintf(stderr, "the map page did not answer\n");
+  Settle(1500);
+  return SaveShot(window.Map().grab().toImage(), file);
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: quorvan_desk_shots --data DIR --from YYYY-MM-DD --to YYYY-MM-DD --out DIR [--prefix NAME] "
@@ -114,6 +153,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the run did not end\n");
     return 1;
   }
+  if (!WaitFor([&] { return RouteDrawn(window); }, 20000)) std::fprintf(stderr, "the map drew no route\n");
   // Show the first drive's start on the map, chosen in the table as a click
   // on its place would choose it.
   CReportGridView& drives = window.Grid(TAB_DRIVE);
@@ -122,7 +162,6 @@ int main(int argc, char** argv) {
   for (int tab : {TAB_DRIVE, TAB_PARK, TAB_ACCEL, TAB_BRAKE, TAB_OVERSPEED, TAB_FUEL, TAB_SPEED, TAB_SUMMARY}) {
     window.ShowReportTab(tab, window.CurrentTab());
     Settle(tab == TAB_DRIVE ? 1500 : 400);
-    const QString file = QStringLiteral("%1/%2-tab%3.png").arg(out, prefix).arg(tab);
     // The picture as the screen shows it: outside the window's shape is clear.
     const QImage grabbed = window.grab().toImage();
     QImage shot(grabbed.size(), QImage::Format_ARGB32);
@@ -131,23 +170,17 @@ int main(int argc, char** argv) {
     painter.setClipRegion(window.WindowShape());
     painter.drawImage(0, 0, grabbed);
     painter.end();
-    if (!shot.save(file)) {
-      std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-      return 1;
-    }
-    std::printf("%s\n", qPrintable(file));
+    if (!SaveShot(shot, QStringLiteral("%1/%2-tab%3.png").arg(out, prefix).arg(tab))) return 1;
   }
+  window.ShowReportTab(TAB_DRIVE, window.CurrentTab());
+  Settle(800);
+  if (!SaveMapCloseUp(window, QStringLiteral("%1/%2-map.png").arg(out, prefix))) return 1;
   // The settings dialog over the window, as Setup opens it.
   {
     CSettingDlg settings(window.Session().config, window.Session().skin, &window);
     settings.show();
     Settle(300);
-    const QString file = QStringLiteral("%1/%2-settings.png").arg(out, prefix);
-    if (!settings.grab().save(file)) {
-      std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-      return 1;
-    }
-    std::printf("%s\n", qPrintable(file));
+    if (!SaveShot(settings.grab().toImage(), QStringLiteral("%1/%2-settings.png").arg(out, prefix))) return 1;
   }
   // On a real display, the screen too: the window as its shape cuts it.
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) {

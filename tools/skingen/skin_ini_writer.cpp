@@ -136,7 +136,8 @@ std::string WithEscapedLineBreaks(const std::string& text) {
 // placeholders of the English so that no file name or cause goes missing.
 bool MessageSection(const LanguageTexts& lang, std::string& text, std::string& error) {
   text += "\n[UI_MESSAGE]\n";
-  text += "\n" + Comment("The program's own messages and captions. \"\\n\" is a line break; %1, %2, ... are\n"
+  text += "\n" + Comment("The program's own messages and captions, and the words of the map's route and\n"
+                         "of the speed chart. \"\\n\" is a line break; %1, %2, ... are\n"
                          "what the program puts in (a file name, a cause, a number): keep every one.\n"
                          "A key left out, or a text without one of its placeholders, shows in English.");
   for (int key = 0; key < MSG_KEY_COUNT; ++key) {
