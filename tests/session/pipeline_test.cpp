@@ -167,6 +167,26 @@ TEST_F(RunFixture, AFuelSavePartlyStoredOrCancelledIsNotStoredTwice) {
   EXPECT_EQ(notifier.messages.size(), 3u);
 }
 
+// The save does not depend on the range: one that ends before it starts
+// still saves, and then runs nothing, as a run of it does.
+TEST_F(RunFixture, AFuelSaveOverARangeEndingBeforeItStartsSavesAndRunsNothing) {
+  ASSERT_EQ(session.store.InsertRecord("0000", "2026-12-14", "08:05:00", 30, 0), 1);
+  RunArguments args;
+  args.lookupAddresses = 0;
+  ASSERT_EQ(Run(args), RunOutcome::Done);
+  ShowReportTab(session, TAB_FUEL);
+  ASSERT_TRUE(SetFuelCellText(session.reports.grids[TAB_FUEL], 1, FUEL_COL_QUANTITY, "31", session.style));
+  session.rangeEnd = session.rangeStart - 1;
+  observer.lines.clear();
+  EXPECT_TRUE(SaveOilCommand(session, parser, observer));
+  EXPECT_FALSE(observer.Saw("step Loading(3/4)"));
+  std::vector<COilInfo> stored;
+  ASSERT_EQ(session.store.LoadRecords("0000", "2026-12-14", "2026-12-14", stored), 1);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].quantity, 31.0f);
+  EXPECT_FALSE(session.runInProgress);
+}
+
 TEST_F(RunFixture, AFailedFuelSaveIsReportedAndKeepsTheEditsInTheTable) {
   ASSERT_TRUE(session.store.IsOpen());
   ASSERT_EQ(session.store.InsertRecord("0000", "2026-12-14", "08:05:00", 30, 0), 1);
