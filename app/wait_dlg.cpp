@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "app/skin_ui.h"
+
 void QueuedRunObserver::SetRange(int64_t upper) {
   upper_ = upper < 0 ? 0 : upper;
   lastStep_ = -1;
@@ -55,15 +57,16 @@ CWaitDlg::CWaitDlg(QWidget* owner, const CSkinManager* skin) : QDialog(owner, Qt
   bar_.setStyleSheet(QStringLiteral("QProgressBar { border: none; border-radius: 4px; background: #E4E8ED; }"
                                     "QProgressBar::chunk { border-radius: 4px; background: #1D5FD1; }"));
   ShowStepInBold();
+  const QString cancel = SkinMessage(skin ? *skin : NoSkin(), MSG_DialogCancel);
   auto* skinned = new CImgButton(this);
   if (skin && skinned->SetSkin(*skin, IMG_Cancel_Setting, 0xFFFF00FF, 3, false)) {
     skinned->setFixedSize(skinned->sizeHint());
     const std::string tip = skin->GetTip(IMG_Cancel_Setting);
-    skinned->SetCommandText(tip.empty() ? QStringLiteral("Cancel") : QString::fromStdString(tip));
+    skinned->SetCommandText(tip.empty() ? cancel : QString::fromStdString(tip));
     cancel_ = skinned;
   } else {
     delete skinned;
-    auto* plain = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* plain = new QPushButton(cancel, this);
     plain->setAutoDefault(false);
     plain->setFixedWidth(110);
     cancel_ = plain;
