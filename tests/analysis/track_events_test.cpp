@@ -175,18 +175,23 @@ TEST_F(TrackEventsTest, FuelUsedIsKnownOnlyWhereEveryMovingSampleHasAnEconomy) {
 // in a skin's own words and order.
 TEST(EventTextTest, EachKindInEnglishAndInASkinsWords) {
   const AnalysisSettings settings = MetricSettings();
-  quorvan::TrackEvent stop{EventKind::Stop};
+  auto event = [](EventKind kind) {
+    quorvan::TrackEvent e;
+    e.kind = kind;
+    return e;
+  };
+  quorvan::TrackEvent stop = event(EventKind::Stop);
   stop.durationSeconds = 199;
-  quorvan::TrackEvent braking{EventKind::Braking};
+  quorvan::TrackEvent braking = event(EventKind::Braking);
   braking.speedChange = 20;
-  quorvan::TrackEvent over{EventKind::OverSpeedStart};
+  quorvan::TrackEvent over = event(EventKind::OverSpeedStart);
   over.topSpeed = 87.81f;
   over.durationSeconds = 43;
-  quorvan::TrackEvent first{EventKind::FillUp};
+  quorvan::TrackEvent first = event(EventKind::FillUp);
   first.quantity = 40;
   quorvan::TrackEvent later = first;
   later.economy = 12.5f;
-  const quorvan::TrackEvent start{EventKind::DriveStart};
+  const quorvan::TrackEvent start = event(EventKind::DriveStart);
 
   TempDir dir;
   const std::string path = dir.File("skin.ini");
