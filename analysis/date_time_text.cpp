@@ -39,6 +39,7 @@ struct LocaleFormatters {
   std::string localeName;
   std::unique_ptr<icu::DateFormat> date;
   std::unique_ptr<icu::DateFormat> time;
+  std::unique_ptr<icu::DateFormat> minuteTime;  // the locale's time without seconds
   std::unique_ptr<icu::Calendar> fields;  // Gregorian, in GMT, to turn fields into a moment
   std::unordered_map<int64_t, std::string> dates;  // by DayKey
   bool secondsPutIn = false;                       // times are made from minutes and seconds
@@ -118,10 +119,11 @@ LocaleFormatters& Formatters() {
   // so no daylight-saving gap can move them.
   cache.date.reset(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale));
   cache.time.reset(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, locale));
+  cache.minuteTime.reset(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale));
   UErrorCode status = U_ZERO_ERROR;
   cache.fields = std::make_unique<icu::GregorianCalendar>(icu::TimeZone::getGMT()->clone(), locale, status);
   if (U_FAILURE(status)) cache.fields.reset();
-  for (icu::DateFormat* f : {cache.date.get(), cache.time.get()}) {
+  for (icu::DateFormat* f : {cache.date.get(), cache.time.get(), cache.minuteTime.get()}) {
     if (f) f->setTimeZone(*icu::TimeZone::getGMT());
   }
   cache.secondsPutIn = CanPutSecondsIn(cache);
@@ -226,6 +228,13 @@ std::string SampleTimeText(const CGps& sample, const DateTimeStyle& style) {
   if (!LocalFields(sample.time, fields)) return {};
   if (style.dateTimeMode != 1) return CustomTime(fields, style.timeSeparator);
   return LocaleTimeText(fields.hour, fields.minute, fields.second);
+}
+
+std::string MinuteTimeText(int hour, int minute, const DateTimeStyle& style) {
+  if (style.iso8601) return TwoDigits(hour) + ":" + TwoDigits(minute);
+  if (style.dateTimeMode != 1) return TwoDigits(hour) + style.timeSeparator + TwoDigits(minute);
+  LocaleFormatters& f = Formatters();
+  return Format(f.minuteTime.get(), f.fields.get(), TimeOfDay(hour, minute, 0));
 }
 
 // The tables' own texts: a year of two or four digits, other fields of one

@@ -36,6 +36,11 @@ inline DateTimeStyle IsoDateTimeStyle() { return DateTimeStyle{0, "-", ":", true
 std::string SampleDateText(const CGps& sample, const DateTimeStyle& style);
 std::string SampleTimeText(const CGps& sample, const DateTimeStyle& style);
 
+// A time of day to the minute, in the style the tables write times in but
+// without the seconds: the locale's short time ("8:15 AM"), HH<sep>MM in the
+// custom style, HH:MM in the ISO style. Used where a time labels a scale.
+std::string MinuteTimeText(int hour, int minute, const DateTimeStyle& style);
+
 // Rewrites a "%y-%m-%d" or "%Y-%m-%d" date (isTime false) or a "%H:%M:%S"
 // time (isTime true) in the locale's style. Two-digit years are read as the
 // track reads them (00-69 are 2000-2069, 70-99 are 1970-1999), so a sample

@@ -113,6 +113,7 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
   chart_->hide();
   PlaceChart();
   connect(&map_->RouteChannel(), &CRouteChannel::SampleSelected, this, &CHalvernDlg::OnMapSampleClicked);
+  map_->RouteChannel().SetTileNote(QString::fromStdString(session_.skin.GetMessage(MSG_MapTilesNeedConnection)));
   const QRect mapRect = TextRect(TXT_GoogleMap);
   map_->PlaceMap(mapRect.x(), mapRect.y(), mapRect.width(), mapRect.height());
   if (network_->IsOnline()) {

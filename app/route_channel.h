@@ -2,7 +2,8 @@
 // The map page's side of the analysed route: the route of the last run as the
 // page draws it (one JSON document the page asks for through the web
 // channel), and the page's clicks on the route or on a marker, told back as
-// the sample clicked.
+// the sample clicked. The page's own note that tiles need a connection comes
+// the same way, in the skin's words.
 #include <QObject>
 #include <QString>
 
@@ -26,9 +27,12 @@ class CRouteChannel : public QObject {
   // Hands a new route to the page (which draws it as soon as it runs).
   void SetRoute(const QString& json);
   const QString& Route() const { return route_; }
+  // The note the page shows while tiles cannot load; set before the page loads.
+  void SetTileNote(const QString& text) { tileNote_ = text; }
 
   // Called by the page.
   Q_INVOKABLE QString routeJson() const { return route_; }
+  Q_INVOKABLE QString tileNote() const { return tileNote_; }
   Q_INVOKABLE void selectSample(int sample);
 
  signals:
@@ -37,4 +41,5 @@ class CRouteChannel : public QObject {
 
  private:
   QString route_ = QStringLiteral("{\"pieces\":[],\"markers\":[]}");
+  QString tileNote_ = QString::fromUtf8(SkinMessageFallback(MSG_MapTilesNeedConnection));
 };

@@ -33,6 +33,7 @@ void CSpeedChart::SetTexts(SpeedChartTexts texts) {
 SpeedChartTexts CSpeedChart::Texts() const {
   SpeedChartTexts texts = texts_;
   texts.caption = caption_;
+  texts.timeStyle = style_;
   return texts;
 }
 

@@ -2,7 +2,8 @@
 # Screenshots of the main window after a run over the sample logs
 # (2026-12-14 to 2026-12-16), one per tab, with the progress dialog and the
 # settings dialog, in the English and the Japanese skin, made offscreen with
-# the real window. With --readme the English drive
+# the real window; each table's printout as a PDF, its pages also as
+# pictures (<skin>-print<tab>-<page>.png) where pdftoppm is installed. With --readme the English drive
 # tab also becomes docs/main-window.png, the picture the README shows.
 # Usage: scripts/make-screenshots.sh [--readme] [BUILD_DIR [OUT_DIR]]
 set -e
@@ -24,4 +25,9 @@ for skin in English Japanese; do
   (cd "$folder" && QT_QPA_PLATFORM=offscreen "$build/bin/quorvan_desk_shots" --data . \
     --from 2026-12-14 --to 2026-12-16 --out "$out" --prefix "$name" logs/*.gog 2>/dev/null)
 done
+if command -v pdftoppm >/dev/null; then
+  for pdf in "$out"/*-print*.pdf; do
+    if [ -e "$pdf" ]; then pdftoppm -r 72 -png "$pdf" "${pdf%.pdf}"; fi
+  done
+fi
 if [ "$readme" = 1 ]; then cp "$out/english-tab0.png" "$root/docs/main-window.png"; fi

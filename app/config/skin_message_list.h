@@ -62,8 +62,9 @@
   X(RouteLegend, "Route") \
   X(RouteMoving, "Moving") \
   X(RouteStopped, "Stopped (%1 or less)") \
-  X(RouteOverSpeed, "Over %1") \
+  X(RouteOverSpeed, "Over-speed (above %1)") \
   X(RouteNoAddress, "No address looked up") \
+  X(MapTilesNeedConnection, "Map tiles need an internet connection. The route, the markers and the zoom still work.") \
   X(EventDriveStart, "Drive start") \
   X(EventDriveEnd, "Drive end") \
   X(EventStop, "Stop") \
@@ -79,7 +80,7 @@
   X(EventFillUpEconomyText, "%1, %2 L, %3 %4/L") \
   X(ChartName, "Speed chart") \
   X(ChartAxes, "Speed (%1), change in 1 s (%2)") \
-  X(ChartOverSpeed, "Over speed %1") \
+  X(ChartOverSpeed, "Over-speed %1") \
   X(ChartAcceleration, "Sudden acceleration +%1") \
   X(ChartBraking, "Sudden braking -%1") \
   X(ChartEmpty, "No samples to chart") \

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
 
 #include "analysis/date_time_text.h"
 
@@ -27,12 +30,8 @@ double NiceStep(double value) {
 
 double RoundUp(double value, double step) { return std::ceil(value / step) * step; }
 
-QString ClockText(int64_t time, bool seconds) {
-  GridDateTime fields;
-  if (!LocalFields(time, fields)) return {};
-  return seconds ? QString::asprintf("%02d:%02d:%02d", fields.hour, fields.minute, fields.second)
-                 : QString::asprintf("%02d:%02d", fields.hour, fields.minute);
-}
+// Minutes between two labels of the time axis, the first that leaves room.
+constexpr int kLabelMinutes[] = {1, 2, 5, 10, 15, 30, 60, 120, 180, 360, 720, 1440};
 
 QString Filled(const std::string& text, const QString& value) {
   return QString::fromStdString(quorvan::FillMessage(text, {value.toStdString()}));
@@ -312,35 +311,60 @@ void SpeedChartPainter::PaintEvents(QPainter& painter, const SpeedChartLayout& l
   painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
-void SpeedChartPainter::PaintTimeAxis(QPainter& painter, const SpeedChartLayout& layout) const {
+std::vector<TimeAxisLabel> SpeedChartPainter::TimeAxisLabels(const SpeedChartLayout& layout) const {
+  std::vector<TimeAxisLabel> labels;
+  const auto& points = profile_.points;
+  if (points.empty() || layout.axisLength <= 0 || layout.speedPlot.width() <= 0) return labels;
   const QFontMetricsF metrics(font_);
+  const DateTimeStyle& style = texts_.timeStyle;
+  auto textWidth = [&](const QString& text) { return metrics.horizontalAdvance(text) + 12; };
+  double widest = 0;
+  for (int hour = 0; hour < 24; ++hour)
+    widest = std::max(widest, textWidth(QString::fromStdString(MinuteTimeText(hour, 58, style))));
+  const double pixelsPerMinute = layout.speedPlot.width() / layout.axisLength * 60;
+  int every = kLabelMinutes[std::size(kLabelMinutes) - 1];
+  for (int minutes : kLabelMinutes) {
+    if (minutes * pixelsPerMinute >= widest * 1.5) {
+      every = minutes;
+      break;
+    }
+  }
   const double y = layout.changePlot.bottom() + 3;
-  // A short drive is told to the second, so that its ticks differ.
-  const bool seconds = layout.axisLength < 20 * 60;
-  const double labelWidth = metrics.horizontalAdvance(seconds ? QStringLiteral("00:00:00") : QStringLiteral("00:00")) + 12;
-  painter.setPen(SpeedChartColours::Text());
   double lastRight = -1e300;
-  QString lastText;
-  auto label = [&](const quorvan::SpeedProfilePoint& p) {
-    const double x = layout.X(p.axis);
-    const QRectF box(std::clamp(x - labelWidth / 2, layout.speedPlot.left() - kLeftRoom / 2,
-                                layout.speedPlot.right() - labelWidth + kRightRoom),
-                     y, labelWidth, metrics.height());
-    const QString text = ClockText(p.time, seconds);
-    if (box.left() < lastRight || text == lastText) return;
-    painter.drawLine(QPointF(x, layout.changePlot.bottom()), QPointF(x, y));
-    painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, text);
+  int64_t utcMinute = std::numeric_limits<int64_t>::min();
+  int64_t slot = std::numeric_limits<int64_t>::min();  // the stretch of `every` minutes of the last point
+  GridDateTime fields;
+  bool known = false;
+  for (const quorvan::SpeedProfilePoint& p : points) {
+    // Local minutes change with the minute of the clock (zones are whole minutes
+    // off it): the calendar is asked once a minute.
+    const int64_t minute = p.time >= 0 ? p.time / 60 : (p.time - 59) / 60;
+    if (minute != utcMinute) {
+      utcMinute = minute;
+      known = LocalFields(p.time, fields);
+    }
+    if (!known) continue;
+    const int64_t day = static_cast<int64_t>(fields.year) * 372 + fields.month * 31 + fields.day;
+    const int64_t here = (day * 1440 + fields.hour * 60 + fields.minute) / every;
+    const bool crossed = here != slot;
+    slot = here;
+    if (!crossed && !p.startsRecording) continue;
+    const QString text = QString::fromStdString(MinuteTimeText(fields.hour, fields.minute, style));
+    const double x = layout.X(p.axis), width = textWidth(text);
+    const QRectF box(std::clamp(x - width / 2, layout.speedPlot.left() - kLeftRoom / 2,
+                                layout.speedPlot.right() - width + kRightRoom),
+                     y, width, metrics.height());
+    if (box.left() < lastRight || (!labels.empty() && labels.back().text == text)) continue;
+    labels.push_back(TimeAxisLabel{x, box, text});
     lastRight = box.right();
-    lastText = text;
-  };
-  const int ticks = std::max(2, static_cast<int>(layout.speedPlot.width() / (labelWidth * 1.8)));
-  size_t next = 0;
-  for (int t = 0; t <= ticks; ++t) {
-    const double axis = layout.axisLength * t / ticks;
-    const int at = quorvan::NearestProfilePoint(profile_, axis);
-    // A recording's start is labelled before the ticks that follow it.
-    for (; next < profile_.points.size() && profile_.points[next].axis <= axis; ++next)
-      if (profile_.points[next].startsRecording && next > 0) label(profile_.points[next]);
-    if (at >= 0) label(profile_.points[static_cast<size_t>(at)]);
+  }
+  return labels;
+}
+
+void SpeedChartPainter::PaintTimeAxis(QPainter& painter, const SpeedChartLayout& layout) const {
+  painter.setPen(SpeedChartColours::Text());
+  for (const TimeAxisLabel& label : TimeAxisLabels(layout)) {
+    painter.drawLine(QPointF(label.x, layout.changePlot.bottom()), QPointF(label.x, label.box.top()));
+    painter.drawText(label.box, Qt::AlignHCenter | Qt::AlignTop, label.text);
   }
 }

@@ -11,7 +11,9 @@
 #include <QString>
 
 #include <string>
+#include <vector>
 
+#include "analysis/date_time_text.h"
 #include "analysis/speed_profile.h"
 #include "app/config/skin_manager.h"
 
@@ -26,6 +28,7 @@ struct SpeedChartTexts {
   std::string accel = SkinMessageFallback(MSG_ChartAcceleration);   // %1 the threshold
   std::string brake = SkinMessageFallback(MSG_ChartBraking);        // %1 the threshold
   std::string empty = SkinMessageFallback(MSG_ChartEmpty);
+  DateTimeStyle timeStyle;  // the tables' style, which the time axis follows to the minute
 };
 // The skin's words; no caption.
 SpeedChartTexts SpeedChartTextsOf(const CSkinManager& skin);
@@ -55,12 +58,22 @@ struct SpeedChartColours {
   static QColor Text() { return QColor(0x1F, 0x29, 0x33); }
 };
 
+// A label of the time axis: the time of day of the point at x.
+struct TimeAxisLabel {
+  double x = 0;
+  QRectF box;  // where the text goes, under the plots
+  QString text;
+};
+
 class SpeedChartPainter {
  public:
   SpeedChartPainter(const quorvan::SpeedProfile& profile, QString unit, QFont font, SpeedChartTexts texts = {});
 
   SpeedChartLayout Layout(const QRectF& area) const;
   void Paint(QPainter& painter, const QRectF& area) const;
+  // The time axis: whole minutes (or a round number of them) as far apart
+  // as the labels need, and the start of each recording; no two labels meet.
+  std::vector<TimeAxisLabel> TimeAxisLabels(const SpeedChartLayout& layout) const;
 
  private:
   void PaintSpeedPlot(QPainter& painter, const SpeedChartLayout& layout) const;

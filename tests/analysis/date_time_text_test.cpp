@@ -85,6 +85,34 @@ TEST(DateTimeText, CustomStyleUsesTheSeparators) {
   EXPECT_EQ(SampleDateText(sample, modeTwo), "11-03-05");
 }
 
+// A scale's times read as the tables' times with the seconds left out, in
+// every style, morning and afternoon.
+TEST(DateTimeText, MinuteTimesAreTheTablesTimesWithoutSeconds) {
+  ScopedTimeZone zone("Asia/Tokyo");
+  DateTimeStyle custom;
+  custom.dateTimeMode = 0;
+  custom.timeSeparator = ".";
+  struct Case {
+    const char* locale;
+    DateTimeStyle style;
+    const char* seconds;  // the seconds field as the table writes 47 s, with its separator
+  };
+  for (const Case& c : {Case{"en_US", DateTimeStyle{}, ":47"}, Case{"ja_JP", DateTimeStyle{}, ":47"},
+                        Case{"en_US", custom, ".47"}, Case{"en_US", IsoDateTimeStyle(), ":47"}}) {
+    ScopedLocale locale(c.locale);
+    for (int hour : {0, 8, 12, 23}) {
+      std::string table = SampleTimeText(SampleAt(2011, 3, 5, hour, 15, 47), c.style);
+      const size_t at = table.find(c.seconds);
+      ASSERT_NE(at, std::string::npos) << c.locale << " " << table;
+      table.erase(at, 3);
+      EXPECT_EQ(MinuteTimeText(hour, 15, c.style), table) << c.locale << " " << hour;
+    }
+  }
+  ScopedLocale english("en_US");
+  EXPECT_NE(MinuteTimeText(15, 5, DateTimeStyle{}).find("PM"), std::string::npos);
+  EXPECT_EQ(MinuteTimeText(15, 5, custom), "15.05");
+}
+
 TEST(DateTimeText, LocalTimeAcrossDaylightSaving) {
   ScopedTimeZone zone("Europe/Berlin");
   DateTimeStyle custom;

@@ -343,7 +343,7 @@ class MainWindowTest : public QObject {
   }
 
   // SkinPath alone switches the words of the map's route (legend, marker
-  // titles, popups) and of the speed chart.
+  // titles, popups, the note for missing tiles) and of the speed chart.
   void MapAndChartSpeakTheSkinsLanguage_data() {
     QTest::addColumn<QString>("skin");
     QTest::newRow("English") << QStringLiteral("/skin/English.ini");
@@ -374,6 +374,20 @@ class MainWindowTest : public QObject {
     const std::string stopLine = word("EventStopText"), stopWord = word("EventStop");
     QVERIFY2(shown.startsWith(QString::fromStdString(quorvan::FillMessage(stopLine, {stopWord, ""}))),
              qPrintable(shown));
+    // A popup names its event once, on its first line.
+    const QVariantList popup =
+        PageValue(*window, QStringLiteral("(function () {"
+                                          "  var m = routeState.markers.filter(function (m) { return m.data.kind === 'stop'; })[0];"
+                                          "  var box = m.marker.getPopup().getContent();"
+                                          "  return [m.data.text, box.firstChild.textContent, box.textContent.split('%1').length - 1];"
+                                          "})()")
+                               .arg(qword("EventStop")))
+            .toList();
+    QCOMPARE(popup.value(1).toString(), popup.value(0).toString());
+    QCOMPARE(popup.value(2).toInt(), 1);
+    // The note for a map without tiles is the skin's.
+    QCOMPARE(PageValue(*window, "document.getElementById('tile-note').textContent").toString(),
+             qword("MapTilesNeedConnection"));
 
     const SpeedChartTexts chart = window->Chart().Texts();
     QCOMPARE(chart.axes, word("ChartAxes"));

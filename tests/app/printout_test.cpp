@@ -203,7 +203,7 @@ class PrintoutTest : public QObject {
       const QStringList pages = PageTexts(pdf);
       QCOMPARE(pages.size(), c.pages);
       const QString last = pages.last();
-      for (const char* text : {"Drive 2 of 2", "Over speed 80 Km/h", "Sudden acceleration +10", "Sudden braking -15"})
+      for (const char* text : {"Drive 2 of 2", "Over-speed 80 Km/h", "Sudden acceleration +10", "Sudden braking -15"})
         QVERIFY2(last.contains(QLatin1String(text)), text);
       QVERIFY(last.contains(QRegularExpression(QStringLiteral("\\b%1\\s*/\\s*%1\\b").arg(c.pages))));
       QVERIFY(last.contains(kHeading.title));

@@ -2,6 +2,7 @@
 // lie at the heights of their values and in their colours, the hover tells
 // time, speed and place, and an empty chart says so.
 #include <QtTest>
+#include <unicode/locid.h>
 
 #include "app/speed_chart.h"
 #include "base/local_time.h"
@@ -74,6 +75,68 @@ class SpeedChartTest : public QObject {
       // And nowhere else: ten pixels away the colour is gone.
       QVERIFY2(LineCover(image, line.y + 10, line.plot, line.colour) < 0.1, line.name);
     }
+  }
+
+  // The time axis writes times as the tables do, without the seconds: at
+  // each whole minute of the short drive, at the start of each recording of
+  // the whole range, and on a long range at round minutes far enough apart.
+  void timeAxisFollowsTheTablesStyle() {
+    const icu::Locale before = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("en_US"), status);
+    struct Case {
+      const char* name;
+      DateTimeStyle style;
+      int first, last;
+      QStringList labels;
+    };
+    const DateTimeStyle custom{0, "-", "."};
+    const QString am = QString::fromStdString(MinuteTimeText(11, 5, DateTimeStyle{})).mid(5);  // the locale's " AM"
+    for (const Case& c : {Case{"custom, drive 2", custom, 300, 519, {"11.05", "11.06", "11.07", "11.08"}},
+                          Case{"locale, drive 2", DateTimeStyle{}, 300, 519,
+                               {"11:05" + am, "11:06" + am, "11:07" + am, "11:08" + am}},
+                          Case{"custom, both drives", custom, 0, 519, {}}}) {
+      QVERIFY2(am.contains(QStringLiteral("AM")), qPrintable(am));
+      CSpeedChart chart;
+      chart.resize(660, 184);
+      chart.SetProfile(quorvan::BuildSpeedProfile(route_.in, route_.events, c.first, c.last), &route_.track,
+                       QStringLiteral("Km/h"), c.style, QString());
+      const SpeedChartPainter painter(chart.Profile(), chart.Unit(), chart.font(), chart.Texts());
+      const std::vector<TimeAxisLabel> labels = painter.TimeAxisLabels(chart.Layout());
+      QStringList texts;
+      for (size_t i = 0; i < labels.size(); ++i) {
+        texts << labels[i].text;
+        if (i > 0) QVERIFY2(labels[i].box.left() >= labels[i - 1].box.right(), c.name);
+      }
+      const QString what = QStringLiteral("%1: %2").arg(c.name, texts.join(QStringLiteral(", ")));
+      if (!c.labels.isEmpty()) {
+        QVERIFY2(texts == c.labels, qPrintable(what));
+      } else {
+        // Labels as far apart as their width asks; each recording's start among them.
+        QVERIFY2(texts.size() >= 4 && texts.contains("10.00") && texts.contains("11.05"), qPrintable(what));
+      }
+    }
+
+    // Six hours of driving, one sample a second: labels at round minutes,
+    // apart as far as their width asks, none meeting.
+    quorvan::SpeedProfile day;
+    const int64_t start = LocalTimeFromFields(2026, 12, 14, 7, 42, 10);
+    for (int i = 0; i <= 6 * 3600; ++i)
+      day.points.push_back(quorvan::SpeedProfilePoint{i, start + i, double(i), 40, std::nullopt, i == 0});
+    day.lastSample = 6 * 3600;
+    day.axisLength = 6 * 3600;
+    SpeedChartTexts texts;
+    texts.timeStyle = custom;
+    const SpeedChartPainter painter(day, QStringLiteral("Km/h"), QFont(), texts);
+    const std::vector<TimeAxisLabel> labels = painter.TimeAxisLabels(painter.Layout(QRectF(0, 0, 660, 184)));
+    QVERIFY(labels.size() >= 4 && labels.size() <= 12);
+    QCOMPARE(labels.front().text, QStringLiteral("07.42"));
+    for (size_t i = 1; i < labels.size(); ++i) {
+      QVERIFY(labels[i].box.left() >= labels[i - 1].box.right());
+      QVERIFY2(labels[i].text.endsWith(QStringLiteral("00")) || labels[i].text.endsWith(QStringLiteral("30")),
+               qPrintable(labels[i].text));
+    }
+    icu::Locale::setDefault(before, status);
   }
 
   void hoverTellsTimeSpeedAndPlace() {

@@ -1,7 +1,7 @@
 // Screenshots of the main window after a run over sample logs: one picture
 // per tab, the progress dialog and the settings dialog, made with the real
-// window offscreen. Used for the README and for
-// looking at the layout of each skin.
+// window offscreen, and each table's printout (Print, into a PDF file). Used
+// for the README and for looking at the layout of each skin.
 //
 //   quorvan_desk_shots --data DIR --from YYYY-MM-DD --to YYYY-MM-DD --out DIR [--prefix NAME] LOG...
 #include <QApplication>
@@ -9,7 +9,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPainter>
+#include <QPrinter>
 #include <QScreen>
 #include <QTimer>
 
@@ -26,6 +28,7 @@ namespace {
 class ScriptedServices : public WindowServices {
  public:
   QStringList logs;
+  QString pdf;  // where Print prints to
   void ShowMessage(const QString& text, MessageIcon) override {
     std::fprintf(stderr, "message: %s\n", qPrintable(text));
   }
@@ -34,7 +37,12 @@ class ScriptedServices : public WindowServices {
   QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
   bool OpenUrl(const QUrl&) override { return true; }
   int ExecDialog(QDialog&) override { return QDialog::Rejected; }
-  bool SetUpPrinter(QPrinter&) override { return false; }
+  bool SetUpPrinter(QPrinter& printer) override {
+    if (pdf.isEmpty()) return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    return true;
+  }
   bool StartProgram(const QString&) override { return false; }
 };
 
@@ -171,6 +179,13 @@ int main(int argc, char** argv) {
     painter.drawImage(0, 0, grabbed);
     painter.end();
     if (!SaveShot(shot, QStringLiteral("%1/%2-tab%3.png").arg(out, prefix).arg(tab))) return 1;
+    if (tab != TAB_SPEED) {
+      services.pdf = QStringLiteral("%1/%2-print%3.pdf").arg(out, prefix).arg(tab);
+      window.OnPrint();
+      if (!QFileInfo::exists(services.pdf)) std::fprintf(stderr, "no printout of tab %d\n", tab);
+      else std::printf("%s\n", qPrintable(services.pdf));
+      services.pdf.clear();
+    }
   }
   window.ShowReportTab(TAB_DRIVE, window.CurrentTab());
   Settle(800);
