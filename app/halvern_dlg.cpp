@@ -84,6 +84,8 @@ CHalvernDlg::~CHalvernDlg() {
 
 void CHalvernDlg::Initialise(const QString& baseDir) {
   OpenSessionSettings(session_, baseDir.toStdString(), notifier_, cardRoots_);
+  // Qt's buttons and dialogs speak the skin's language from here on.
+  qtLanguage_.Use(session_.skin.Language());
   mapPagePath_ = baseDir + QString::fromStdString(session_.config.GetValue(CFG_HtmlPath));
   ShapeWindow();
   LoadPictures();
@@ -214,8 +216,7 @@ void CHalvernDlg::SetUpButtons() {
     CImgButton& button = *buttons_[b.id];
     if (!button.SetSkin(session_.skin, b.imageKey, kShapeColour, 3, true) && shapeProblem_.isEmpty())
       missingPictures_ << QString::fromUtf8(SkinImageKeyName(b.imageKey));
-    const std::string tip = session_.skin.GetTip(b.imageKey);
-    button.SetCommandText(tip.empty() ? QString::fromUtf8(SkinImageKeyName(b.imageKey)) : QString::fromStdString(tip));
+    button.SetCommandText(session_.skin, b.imageKey);
   }
   buttons_[BTN_SaveOil]->hide();
 }
@@ -237,14 +238,22 @@ void CHalvernDlg::PlaceControls() {
   const int limit = LeadingInteger(session_.skin.GetText(TXT_CarInfoEditMaxLength));
   if (limit > 0) carEdit_->setMaxLength(limit);
   for (QDateEdit* picker : {startPicker_, endPicker_}) {
+    // Their calendars name the months and weekdays in the skin's language;
+    // the dates themselves show in a fixed form.
+    picker->setLocale(qtLanguage_.Locale());
     picker->setFont(fontA_);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
   }
   startPicker_->setGeometry(TextRect(TXT_SelDrvTimeStart));
   endPicker_->setGeometry(TextRect(TXT_SelDrvTimeEnd));
+  NameField(*fileEdit_, session_.skin, TXT_SelDrvFileEdit, Message(MSG_FieldRecordings));
+  NameField(*carEdit_, session_.skin, TXT_CarInfoEdit, Message(MSG_FieldVehicle));
+  NameField(*startPicker_, session_.skin, TXT_SelDrvTimeStart, Message(MSG_FieldPeriodFrom));
+  NameField(*endPicker_, session_.skin, TXT_SelDrvTimeEnd, Message(MSG_FieldPeriodTo));
   for (int f = 0; f < report_form::kFieldCount; ++f) {
     formEdits_[f]->setGeometry(TextRect(report_form::SkinKeyOf(f)));
+    NameField(*formEdits_[f], session_.skin, report_form::SkinKeyOf(f), FormFieldName(f));
     formEdits_[f]->setFont(fontA_);
     formEdits_[f]->hide();
   }
@@ -315,6 +324,14 @@ QString CHalvernDlg::Message(int key, const QStringList& values) const {
 }
 QRect CHalvernDlg::TextRect(int key) const { return SkinRectOf(session_.skin, SKIN_TEXT, key); }
 QRect CHalvernDlg::ImageRect(int key) const { return SkinRectOf(session_.skin, SKIN_IMAGE, key); }
+
+// The plate number is entered in three fields: each says which part it is.
+QString CHalvernDlg::FormFieldName(int field) const {
+  const QString label = Message(report_form::LabelKeyOf(field));
+  constexpr int kParts = report_form::CarNumber3 - report_form::CarNumber1 + 1;
+  if (field < report_form::CarNumber1 || field > report_form::CarNumber3) return label;
+  return Message(MSG_FieldPart, {label, QString::number(field - report_form::CarNumber1 + 1), QString::number(kParts)});
+}
 
 QString CHalvernDlg::CaptionLine(int tab, int line) const {
   if (tab < 0 || tab >= kReportTabCount) return {};
@@ -443,7 +460,9 @@ void CHalvernDlg::OnBrowse() {
   }
   const QString first = QString::fromStdString(session_.recordings.front());
   fileEdit_->setText(session_.recordings.size() == 1 ? first : first.left(first.lastIndexOf(QLatin1Char('/'))));
-  fileEdit_->setToolTip(fileEdit_->text());
+  // The field may show only the end of a long path: the tooltip holds it whole.
+  const QString tip = fileEdit_->accessibleDescription();
+  fileEdit_->setToolTip(tip.isEmpty() ? fileEdit_->text() : tip + QLatin1Char('\n') + fileEdit_->text());
 }
 
 void CHalvernDlg::OnPlay() {

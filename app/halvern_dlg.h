@@ -20,6 +20,7 @@
 #include "app/report_grid_view.h"
 #include "app/run_host.h"
 #include "app/print/report_printout.h"
+#include "app/qt_language.h"
 #include "app/skin_ui.h"
 #include "app/speed_chart.h"
 #include "app/window_services.h"
@@ -122,6 +123,7 @@ class CHalvernDlg : public QDialog {
   const QString& StartDateText() const { return startDateText_; }
   const QString& EndDateText() const { return endDateText_; }
   const QFont& FontA() const { return fontA_; }
+  const CQtLanguage& QtLanguage() const { return qtLanguage_; }
 
   // The route and speed chart of the committed run (halvern_route.cpp).
   CSpeedChart& Chart() { return *chart_; }
@@ -195,12 +197,14 @@ class CHalvernDlg : public QDialog {
   QString SkinText(int key) const;
   QString Message(int key, const QStringList& values = {}) const;  // SkinMessageKey
   QString CaptionLine(int tab, int line) const;
+  QString FormFieldName(int field) const;  // for screen readers
 
   std::unique_ptr<WindowServices> ownServices_;
   std::unique_ptr<NetworkState> ownNetwork_;
   WindowServices* services_ = nullptr;
   NetworkState* network_ = nullptr;
   WindowNotifier notifier_;
+  CQtLanguage qtLanguage_;  // before every widget that takes words from Qt
   card::DiscoveryRoots cardRoots_;
   AnalysisSession session_;
   CMP4TextParser parser_;  // with the mask the environment names

@@ -35,6 +35,13 @@ void CImgButton::SetCommandText(const QString& text) {
   setAccessibleName(text);
 }
 
+void CImgButton::SetCommandText(const CSkinManager& skin, int imageIndex, const QString& fallback) {
+  const std::string tip = skin.GetTip(imageIndex);
+  SetCommandText(!tip.empty()         ? QString::fromStdString(tip)
+                 : !fallback.isEmpty() ? fallback
+                                       : QString::fromUtf8(SkinImageKeyName(imageIndex)));
+}
+
 QRegion CImgButton::FrameRegion(int frame) const {
   return frame >= 0 && frame < kMaxFrames ? frames_[frame] : QRegion();
 }

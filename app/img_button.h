@@ -26,6 +26,9 @@ class CImgButton : public QAbstractButton {
 
   // What the button does, for its tooltip and for assistive technology.
   void SetCommandText(const QString& text);
+  // The same from the skin: the tip of the image key, else the fallback,
+  // else the key's name (a button never goes without a name to say).
+  void SetCommandText(const CSkinManager& skin, int imageIndex, const QString& fallback = QString());
 
   int CurrentFrame() const { return currentFrame_; }
   QRegion FrameRegion(int frame) const;

@@ -6,6 +6,11 @@
 
 namespace {
 
+// The name of each field (SkinMessageKey), in the fields' order.
+constexpr int kFieldNames[settings::kFieldCount] = {MSG_FieldParkSpeed,  MSG_FieldParkMinutes, MSG_FieldParkSeconds,
+                                                    MSG_FieldAccelSpeed, MSG_FieldBrakeSpeed,  MSG_FieldOverSpeedLimit,
+                                                    MSG_FieldOverSpeedTime};
+
 int NonDigits(const QString& text) {
   int count = 0;
   for (QChar c : text)
@@ -39,6 +44,7 @@ CSettingDlg::CSettingDlg(CIniConfigSetup& config, const CSkinManager& skin, QWid
     QLineEdit* edit = new QLineEdit(this);
     edit->setFont(fieldFont_);
     edit->setGeometry(SkinRectOf(skin_, SKIN_TEXT, settings::SkinKeyOf(f)));
+    NameField(*edit, skin_, settings::SkinKeyOf(f), SkinMessage(skin_, kFieldNames[f]));
     connect(edit, &QLineEdit::textChanged, this, [this, f] { OnTextChanged(f); });
     connect(edit, &QLineEdit::textEdited, this, [this, f] { OnTextEdited(f); });
     fields_[static_cast<size_t>(f)] = edit;
@@ -72,8 +78,7 @@ CSettingDlg::CSettingDlg(CIniConfigSetup& config, const CSkinManager& skin, QWid
 void CSettingDlg::SetUpButton(CImgButton*& button, int imageKey) {
   button = new CImgButton(this);
   button->SetSkin(skin_, imageKey, kShapeColour, 3, true);
-  const std::string tip = skin_.GetTip(imageKey);
-  button->SetCommandText(tip.empty() ? QString::fromUtf8(SkinImageKeyName(imageKey)) : QString::fromStdString(tip));
+  button->SetCommandText(skin_, imageKey);
 }
 
 void CSettingDlg::ShowForm() {

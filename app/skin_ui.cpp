@@ -27,6 +27,13 @@ QRect SkinRectOf(const CSkinManager& skin, int section, int key) {
   return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
 }
 
+void NameField(QWidget& field, const CSkinManager& skin, int textKey, const QString& name) {
+  const QString tip = QString::fromStdString(skin.GetTip(SKIN_TEXT, textKey));
+  field.setAccessibleName(name);
+  field.setAccessibleDescription(tip);
+  field.setToolTip(tip.isEmpty() ? name : tip);
+}
+
 QFont ConfiguredFont(const CIniConfigSetup& config, int sizeKey) {
   QString face = QString::fromStdString(config.GetValue(CFG_FontName)).trimmed();
   // One face renders Japanese and Latin on one baseline; it stands in for a

@@ -22,6 +22,11 @@ QString SkinMessage(const CSkinManager& skin, int messageKey, const QStringList&
 // The rectangle of an entry: x, y, width and height as the skin gives them.
 QRect SkinRectOf(const CSkinManager& skin, int section, int key);
 
+// What a field placed by a "UI_TEXT" key tells the user and screen readers:
+// its name, and the skin's tip of that key (what to enter) as its tooltip
+// and description. Without a tip the tooltip is the name.
+void NameField(QWidget& field, const CSkinManager& skin, int textKey, const QString& name);
+
 // FontName of Config.ini at the pixel size of sizeKey (MainFontSize,
 // SettingFontSize), normal weight. A face or size that is not given falls
 // back to one face that renders Japanese and Latin alike, at 12 pixels.

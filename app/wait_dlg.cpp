@@ -61,8 +61,7 @@ CWaitDlg::CWaitDlg(QWidget* owner, const CSkinManager* skin) : QDialog(owner, Qt
   auto* skinned = new CImgButton(this);
   if (skin && skinned->SetSkin(*skin, IMG_Cancel_Setting, 0xFFFF00FF, 3, false)) {
     skinned->setFixedSize(skinned->sizeHint());
-    const std::string tip = skin->GetTip(IMG_Cancel_Setting);
-    skinned->SetCommandText(tip.empty() ? cancel : QString::fromStdString(tip));
+    skinned->SetCommandText(*skin, IMG_Cancel_Setting, cancel);
     cancel_ = skinned;
   } else {
     delete skinned;

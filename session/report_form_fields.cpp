@@ -62,6 +62,7 @@ int FieldOf(const FormProblem& problem) {
 
 Kind KindOf(int field) { return field >= 0 && field < kFieldCount ? kSpecs[field].kind : Kind::Text; }
 int SkinKeyOf(int field) { return field >= 0 && field < kFieldCount ? kSpecs[field].skinKey : -1; }
+int LabelKeyOf(int field) { return field >= 0 && field < kFieldCount ? kSpecs[field].label : -1; }
 
 Texts TextsOf(const ReportForm& form) {
   Texts texts;

@@ -20,6 +20,7 @@ enum class Kind { Text, Hour, Minute, Unsigned, ReportNumber };
 
 Kind KindOf(int field);
 int SkinKeyOf(int field);  // the "UI_TEXT" entry whose rectangle places the field
+int LabelKeyOf(int field);  // the message (SkinMessageKey) that names the field; -1 out of range
 using Texts = std::array<std::string, kFieldCount>;
 
 // The texts a form shows.

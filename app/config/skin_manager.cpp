@@ -12,6 +12,8 @@ constexpr const char* kEntrySuffixes[2] = {"_IMAGE", "_TEXT"};
 constexpr int kKeyCounts[2] = {IMG_KEY_COUNT, TXT_KEY_COUNT};
 constexpr const char* kTipSection = "UI_TIP";
 constexpr const char* kMessageSection = "UI_MESSAGE";
+constexpr const char* kSkinSection = "UI_SKIN";
+constexpr const char* kDefaultLanguage = "en";
 
 const char* KeyName(int section, int index) {
   return section == SKIN_IMAGE ? SkinImageKeyName(index) : SkinTextKeyName(index);
@@ -56,10 +58,14 @@ void CSkinManager::LoadSkin() {
       entries_.emplace(EntryName(section, i), ParseEntry(value));  // the first entry of a name stays
     }
   }
+  language_ = skin.Get(kSkinSection, "Language", "", kMaxValueChars);
+  if (language_.empty()) language_ = kDefaultLanguage;
   tips_.clear();
-  for (int i = 0; i < IMG_KEY_COUNT; ++i) {
-    std::string tip = skin.Get(kTipSection, SkinImageKeyName(i), "", kMaxValueChars);
-    if (!tip.empty()) tips_.emplace(i, std::move(tip));
+  for (int section : {SKIN_IMAGE, SKIN_TEXT}) {
+    for (int i = 0; i < kKeyCounts[section]; ++i) {
+      std::string tip = skin.Get(kTipSection, KeyName(section, i), "", kMaxValueChars);
+      if (!tip.empty()) tips_.emplace(EntryName(section, i), std::move(tip));
+    }
   }
   messages_ = FallbackMessages();
   for (int key = 0; key < MSG_KEY_COUNT; ++key) {
@@ -91,8 +97,9 @@ std::string CSkinManager::Message(int key, std::initializer_list<std::string_vie
   return quorvan::FillMessage(GetMessage(key), values);
 }
 
-std::string CSkinManager::GetTip(int imageIndex) const {
-  auto found = tips_.find(imageIndex);
+std::string CSkinManager::GetTip(int section, int index) const {
+  if (!ValidKey(section, index)) return {};
+  auto found = tips_.find(EntryName(section, index));
   return found == tips_.end() ? std::string() : found->second;
 }
 

@@ -43,7 +43,11 @@ class CSkinManager {
   // What the image button of an image key does, in words, from the section
   // "UI_TIP" (keyed by the image key's name): its tooltip and the name that
   // assistive technology reads. Empty when the skin has none.
-  std::string GetTip(int imageIndex) const;
+  std::string GetTip(int imageIndex) const { return GetTip(SKIN_IMAGE, imageIndex); }
+  // The tip of any entry: of a field by the text key that places it (what
+  // to enter there, for its tooltip and its description to assistive
+  // technology). Empty when the skin has none.
+  std::string GetTip(int section, int index) const;
   // One of the window's own texts (SkinMessageKey), from the section
   // "UI_MESSAGE" (keyed by the key's name; "\n" is a line break); the
   // English of the key when the skin has none, or when the skin's text lacks
@@ -51,6 +55,11 @@ class CSkinManager {
   const std::string& GetMessage(int key) const;
   // The same with its placeholders filled (quorvan::FillMessage).
   std::string Message(int key, std::initializer_list<std::string_view> values = {}) const;
+
+  // The language the skin's words are in, as the skin names it in the
+  // optional entry Language of section "UI_SKIN" (a code such as "ja" or
+  // "pt_BR"); "en" when it names none.
+  const std::string& Language() const { return language_; }
 
   // Parses one entry value: x, y, width, height, text.
   static SkinEntry ParseEntry(const std::string& value);
@@ -62,11 +71,12 @@ class CSkinManager {
   static std::array<std::string, MSG_KEY_COUNT> FallbackMessages();
 
   std::map<std::string, SkinEntry> entries_;  // "<key>_IMAGE" / "<key>_TEXT"
-  std::map<int, std::string> tips_;           // by image key index
+  std::map<std::string, std::string> tips_;   // by entry name, as entries_
   std::array<std::string, MSG_KEY_COUNT> messages_ = FallbackMessages();
   std::string skinFile_;
   std::string imageFolder_ = "./";
   std::string loadError_;
+  std::string language_ = "en";
   CDeviceConfig deviceConfig_;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // The window's own texts that no "UI_TEXT" key holds: messages, names of the
-// report form's fields, captions of the small dialogs, the words of the map's
+// fields (in messages about them and for screen readers), captions of the small dialogs, the words of the map's
 // route and of the speed chart (the event titles in the kinds' order). A skin
 // words them in its language in the optional section "UI_MESSAGE"; the
 // English here is the text when a skin has none. "%1", "%2", ... stand for what the program puts
@@ -22,6 +22,18 @@
   X(FormDriverLastName, "Driver's last name") \
   X(FormPassengerFirstName, "Passenger's first name") \
   X(FormPassengerLastName, "Passenger's last name") \
+  X(FieldPart, "%1, part %2 of %3") \
+  X(FieldRecordings, "Recordings") \
+  X(FieldVehicle, "Vehicle") \
+  X(FieldPeriodFrom, "Period from") \
+  X(FieldPeriodTo, "Period to") \
+  X(FieldParkSpeed, "Parking speed") \
+  X(FieldParkMinutes, "Parking time, minutes") \
+  X(FieldParkSeconds, "Parking time, seconds") \
+  X(FieldAccelSpeed, "Sudden acceleration, speed gain") \
+  X(FieldBrakeSpeed, "Sudden braking, speed drop") \
+  X(FieldOverSpeedLimit, "Over-speed limit") \
+  X(FieldOverSpeedTime, "Over-speed time") \
   X(FormWholeNumber, "%1: please enter a whole number of 0 or more.") \
   X(FormIntegerRange, "%1: please enter an integer between %2 and %3.") \
   X(FormOneLine, "%1: please enter the text on one line.") \

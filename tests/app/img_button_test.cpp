@@ -83,10 +83,28 @@ class ImgButtonTest : public QObject {
   void NamedForTooltipAndAssistiveTechnology() {
     CImgButton button;
     button.SetSkin(skin_, IMG_Play_Main, kMagenta, 3, true);
-    button.SetCommandText(QString::fromStdString(skin_.GetTip(IMG_Play_Main)));
+    button.SetCommandText(skin_, IMG_Play_Main);
     QCOMPARE(button.toolTip(), QStringLiteral("Load the recordings"));
     QCOMPARE(button.accessibleName(), QStringLiteral("Load the recordings"));
     QVERIFY(button.focusPolicy() & Qt::TabFocus);
+  }
+
+  // The skin's tip wins over the fallback; without either the key names the button.
+  void NamedByTipThenFallbackThenKey() {
+    const struct {
+      int key;
+      QString fallback, expected;
+    } cases[] = {
+        {IMG_Play_Main, QStringLiteral("Cancel"), QStringLiteral("Load the recordings")},
+        {IMG_Close_Main, QStringLiteral("Cancel"), QStringLiteral("Cancel")},
+        {IMG_Close_Main, QString(), QStringLiteral("Close_Main")},
+    };
+    for (const auto& c : cases) {
+      CImgButton button;
+      button.SetCommandText(skin_, c.key, c.fallback);
+      QCOMPARE(button.toolTip(), c.expected);
+      QCOMPARE(button.accessibleName(), c.expected);
+    }
   }
 
   // Nothing opaque, or nothing loaded: nothing to see or click.

@@ -1,8 +1,13 @@
 // The main window on the shipped data, offscreen: start-up and what it says
 // is missing, tabs, Browse and Play behind the progress dialog, Cancel, and
 // the map marker that follows a click on a place.
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -10,11 +15,14 @@
 #include <QDialog>
 #include <QtTest>
 
+#include <algorithm>
+
 #include "acquisition/gps_records.h"
 #include "analysis/route_model.h"
 #include "app/config/ini_file.h"
 #include "app/halvern_app.h"
 #include "app/halvern_dlg.h"
+#include "app/setting_dlg.h"
 #include "base/local_time.h"
 
 namespace {
@@ -218,6 +226,106 @@ class MainWindowTest : public QObject {
     }
     tipAt(window->TabRect(TAB_DRIVE).bottomLeft() + QPoint(0, 200));  // the page below the tabs
     QTRY_VERIFY(!QToolTip::isVisible());
+  }
+
+  // Every field says to a screen reader what it is and, in its tooltip,
+  // what goes into it, in the skin's words: the name from UI_MESSAGE, the
+  // tip from UI_TIP under the text key that places the field.
+  void FieldsSayWhatTheyAreInTheSkinsWords_data() {
+    QTest::addColumn<QString>("skin");
+    QTest::newRow("English") << QStringLiteral("/skin/English.ini");
+    QTest::newRow("Japanese") << QStringLiteral("/skin/Japanese.ini");
+  }
+  void FieldsSayWhatTheyAreInTheSkinsWords() {
+    QFETCH(QString, skin);
+    SetConfig("SkinPath", skin.toUtf8().constData());
+    auto window = Open();
+    const std::string file = (data_ + skin).toStdString();
+    auto fileText = [&](const char* section, const char* key) {
+      return QString::fromStdString(ReadProfileString(file, section, key, "", 2047));
+    };
+    struct Field {
+      QWidget* widget;
+      int textKey;
+      QString name;  // empty: checked for being there and distinct only
+    };
+    std::vector<Field> fields = {
+        {&window->RecordingField(), TXT_SelDrvFileEdit, fileText("UI_MESSAGE", "FieldRecordings")},
+        {&window->CarField(), TXT_CarInfoEdit, fileText("UI_MESSAGE", "FieldVehicle")},
+        {&window->StartPicker(), TXT_SelDrvTimeStart, fileText("UI_MESSAGE", "FieldPeriodFrom")},
+        {&window->EndPicker(), TXT_SelDrvTimeEnd, fileText("UI_MESSAGE", "FieldPeriodTo")}};
+    for (int f = 0; f < report_form::kFieldCount; ++f) {
+      const QString label = fileText("UI_MESSAGE", SkinMessageKeyName(report_form::LabelKeyOf(f)));
+      const bool part = f >= report_form::CarNumber1 && f <= report_form::CarNumber3;
+      fields.push_back({&window->FormEdit(f), report_form::SkinKeyOf(f), part ? QString() : label});
+      if (part) QVERIFY2(window->FormEdit(f).accessibleName().contains(label), qPrintable(label));
+    }
+    CSettingDlg settings(window->Session().config, window->Session().skin, window.get());
+    const char* const settingNames[settings::kFieldCount] = {
+        "FieldParkSpeed", "FieldParkMinutes", "FieldParkSeconds", "FieldAccelSpeed",
+        "FieldBrakeSpeed", "FieldOverSpeedLimit", "FieldOverSpeedTime"};
+    for (int f = 0; f < settings::kFieldCount; ++f)
+      fields.push_back({&settings.Field(f), settings::SkinKeyOf(f), fileText("UI_MESSAGE", settingNames[f])});
+
+    QSet<QString> names, tips;
+    for (const Field& field : fields) {
+      const QString key = QString::fromUtf8(SkinTextKeyName(field.textKey));
+      const QString tip = fileText("UI_TIP", SkinTextKeyName(field.textKey));
+      QAccessibleInterface* said = QAccessible::queryAccessibleInterface(field.widget);
+      QVERIFY2(said, qPrintable(key));
+      const QString name = said->text(QAccessible::Name);
+      QVERIFY2(!name.isEmpty() && (field.name.isEmpty() || name == field.name), qPrintable(key + ": " + name));
+      QVERIFY2(!tip.isEmpty(), qPrintable(key));
+      QCOMPARE(field.widget->toolTip(), tip);
+      QCOMPARE(said->text(QAccessible::Description), tip);
+      QVERIFY2(!names.contains(name), qPrintable(key + ": " + name));
+      QVERIFY2(!tips.contains(tip), qPrintable(key + ": " + tip));
+      names << name;
+      tips << tip;
+      if (skin.contains("Japanese"))
+        for (const QString& said : {name, tip})
+          QVERIFY2(std::any_of(said.begin(), said.end(), [](QChar c) { return c.unicode() > 0x3000; }),
+                   qPrintable(said));
+    }
+
+    // After Browse the recordings field's tooltip also holds the whole path.
+    services_.files = {QStringLiteral("/cards/a long folder/2026-12-14.gog")};
+    window->OnBrowse();
+    QCOMPARE(window->RecordingField().toolTip(),
+             fileText("UI_TIP", "SelDrvFileEdit") + "\n" + services_.files.first());
+  }
+
+  // Qt's own buttons and dialogs, and the pickers' calendars, speak the
+  // language the skin names while the window is open; Qt's words are English
+  // again once it has gone.
+  void QtsOwnWordsFollowTheSkin_data() {
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QLocale::Language>("language");
+    QTest::newRow("English") << QStringLiteral("/skin/English.ini") << QStringLiteral("Cancel")
+                             << QLocale::English;
+    QTest::newRow("Japanese") << QStringLiteral("/skin/Japanese.ini") << QStringLiteral("キャンセル")
+                              << QLocale::Japanese;
+  }
+  void QtsOwnWordsFollowTheSkin() {
+    QFETCH(QString, skin);
+    QFETCH(QString, cancel);
+    QFETCH(QLocale::Language, language);
+    SetConfig("SkinPath", skin.toUtf8().constData());
+    auto buttonText = [](QWidget* parent) {
+      const auto box = MakeMessageBox(parent, QStringLiteral("text"), MessageIcon::Warning);
+      box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      return box->button(QMessageBox::Cancel)->text();
+    };
+    {
+      auto window = Open();
+      QCOMPARE(buttonText(window.get()), cancel);
+      // The pickers' calendars name months and weekdays in it.
+      window->StartPicker().calendarWidget()->show();
+      QCOMPARE(window->StartPicker().calendarWidget()->locale().language(), language);
+      QCOMPARE(window->EndPicker().locale().language(), language);
+    }
+    QCOMPARE(buttonText(nullptr), QStringLiteral("Cancel"));
   }
 
   void TabsDoNothingBeforeARun() {

@@ -247,6 +247,24 @@ TEST_P(ShippedSkinFilesTest, EveryButtonAndTabSaysWhatItDoes) {
   }
 }
 
+// A field's tip says what goes into it: tips of text keys sit on entries
+// that only place something (a field), each its own, and the skin names its
+// language for Qt's words.
+TEST_P(ShippedSkinFilesTest, FieldTipsSayWhatGoesIntoEachField) {
+  std::map<std::string, std::string> seen;  // tip -> key
+  for (int key = 0; key < TXT_KEY_COUNT; ++key) {
+    SCOPED_TRACE(SkinTextKeyName(key));
+    const std::string tip = skin_.GetTip(SKIN_TEXT, key);
+    if (tip.empty()) continue;
+    EXPECT_EQ(skin_.GetText(key), "") << "a tip on an entry that is not a field";
+    EXPECT_GE(tip.size(), 10u) << tip;
+    const auto [at, fresh] = seen.emplace(tip, SkinTextKeyName(key));
+    EXPECT_TRUE(fresh) << "the same tip as " << at->second << ": " << tip;
+  }
+  EXPECT_GE(seen.size(), 27u);
+  EXPECT_EQ(skin_.Language(), std::string(GetParam()) == "English" ? "en" : "ja");
+}
+
 // Every text of the window's own is in the skin's words and used as written:
 // English as the program's fallback says it, Japanese in its own words.
 TEST_P(ShippedSkinFilesTest, WordsEveryMessageOfTheWindow) {

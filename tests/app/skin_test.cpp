@@ -127,6 +127,38 @@ TEST_F(SkinManagerTest, RectangleOfHugeNumbersDoesNotOverflow) {
   EXPECT_EQ(r.bottom, -5);
 }
 
+// Tips are looked up by section: a button's by its image key, a field's by
+// the text key that places it; a name of the other section is not taken.
+TEST_F(SkinManagerTest, TipsBelongToTheirSection) {
+  CSkinManager skin = Loaded(
+      "[UI_TIP]\nPlay_Main=Analyse the logs\nCarInfoEdit=The vehicle\nProgramTitle=\n");
+  EXPECT_EQ(skin.GetTip(IMG_Play_Main), "Analyse the logs");
+  EXPECT_EQ(skin.GetTip(SKIN_IMAGE, IMG_Play_Main), "Analyse the logs");
+  EXPECT_EQ(skin.GetTip(SKIN_TEXT, TXT_CarInfoEdit), "The vehicle");
+  for (auto [section, index] : std::vector<std::pair<int, int>>{{SKIN_TEXT, TXT_ProgramTitle},
+                                                                {SKIN_IMAGE, IMG_Close_Main},
+                                                                {SKIN_TEXT, TXT_KEY_COUNT},
+                                                                {2, 0},
+                                                                {SKIN_IMAGE, -1}})
+    EXPECT_EQ(skin.GetTip(section, index), "") << section << " " << index;
+}
+
+// The skin names its language for what the program takes from elsewhere
+// (Qt's own buttons and dialogs); English when it names none.
+TEST_F(SkinManagerTest, LanguageIsTheSkinsOrEnglish) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"[UI_SKIN]\nLanguage=ja\n", "ja"},
+      {"[UI_SKIN]\nLanguage = pt_BR \n", "pt_BR"},
+      {"[UI_SKIN]\nLanguage=\n", "en"},
+      {"[UI_TEXT]\nProgramTitle=0,0,0,0,Quorvan\n", "en"},
+  };
+  for (const auto& [file, language] : cases) EXPECT_EQ(Loaded(file).Language(), language) << file;
+  CSkinManager missing;
+  missing.SetSkinFile(Path("none.ini"));
+  missing.LoadSkin();
+  EXPECT_EQ(missing.Language(), "en");
+}
+
 // The window's own texts: the skin's words where it has them and they keep
 // every placeholder of the English, else the English.
 TEST_F(SkinManagerTest, MessagesFallBackToEnglishUnlessTheSkinKeepsTheirPlaceholders) {

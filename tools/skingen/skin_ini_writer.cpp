@@ -104,25 +104,36 @@ bool Writable(const std::string& text) {
 
 bool HasTip(int imageKey) { return IsButton(imageKey) || (imageKey >= IMG_DriveS_Main && imageKey <= IMG_SummaryS_Main); }
 
-// What every button and tab does, for its tooltip and for screen readers.
+// The tips of one section's keys: every key that wants one has one, no
+// other key has one.
+bool WriteTips(const LanguageTexts& lang, const std::map<int, std::string>& tips, int keyCount,
+               const char* (*keyName)(int), bool (*wantsTip)(int), std::string& text, std::string& error) {
+  for (int key = 0; key < keyCount; ++key) {
+    auto found = tips.find(key);
+    const std::string tip = found == tips.end() ? std::string() : found->second;
+    if (tip.empty() != !wantsTip(key)) {
+      error = lang.name + ": " + keyName(key) + (tip.empty() ? " has no tip" : " shows no tip");
+      return false;
+    }
+    if (!OneLine(tip)) {
+      error = lang.name + ": the tip of " + keyName(key) + " holds a line break or outer blanks";
+      return false;
+    }
+    if (!tip.empty()) text += std::string(keyName(key)) + "=" + tip + "\n";
+  }
+  return true;
+}
+
+// What every button and tab does, and what goes into every field, for their
+// tooltips and for screen readers.
 bool TipSection(const LanguageTexts& lang, std::string& text, std::string& error) {
   text += "\n[UI_TIP]\n";
   text += "\n" + Comment("What each button and tab does: its tooltip, and the name screen readers say.\n"
                          "Keyed by the image key; a tab by its normal image.");
-  for (int key = 0; key < IMG_KEY_COUNT; ++key) {
-    auto found = lang.tips.find(key);
-    const std::string tip = found == lang.tips.end() ? std::string() : found->second;
-    if (tip.empty() != !HasTip(key)) {
-      error = lang.name + ": " + SkinImageKeyName(key) + (tip.empty() ? " has no tip" : " shows no tip");
-      return false;
-    }
-    if (!OneLine(tip)) {
-      error = lang.name + ": the tip of " + SkinImageKeyName(key) + " holds a line break or outer blanks";
-      return false;
-    }
-    if (!tip.empty()) text += std::string(SkinImageKeyName(key)) + "=" + tip + "\n";
-  }
-  return true;
+  if (!WriteTips(lang, lang.tips, IMG_KEY_COUNT, SkinImageKeyName, HasTip, text, error)) return false;
+  text += "\n" + Comment("What goes into each field: its tooltip, and what screen readers say after its\n"
+                         "name (the names are messages of UI_MESSAGE). Keyed by the text key that places it.");
+  return WriteTips(lang, lang.fieldTips, TXT_KEY_COUNT, SkinTextKeyName, IsField, text, error);
 }
 
 // A text as the file holds it: a line break as "\n".
@@ -176,6 +187,14 @@ bool SkinFileText(const LanguageTexts& lang, std::string& text, std::string& err
       "\n"
       "This file and its bitmaps are made by quorvan_make_skin (tools/skingen):\n"
       "change the layout or the texts there and make the skin again.");
+  if (!Writable(lang.language) || lang.language.empty()) {
+    error = lang.name + ": the skin names no language, or one that is not a plain code";
+    return false;
+  }
+  text += "\n[UI_SKIN]\n";
+  text += "\n" + Comment("The language of the skin's words, as a code (en, ja, de_CH): the buttons\n"
+                         "and dialogs the program takes from Qt speak it too. English when left out.");
+  text += "Language=" + lang.language + "\n";
   text += "\n[UI_IMAGE]\n";
   for (const Group& g : kImageGroups) {
     text += "\n" + Comment(g.comment);

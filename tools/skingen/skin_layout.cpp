@@ -234,6 +234,12 @@ Box Find(const std::map<int, Box>& boxes, int key) {
 Box ImageBox(int imageKey) { return Find(Images(), imageKey); }
 Box TextBox(int textKey) { return Find(Texts(), textKey); }
 
+bool IsField(int textKey) {
+  return (textKey >= TXT_SettingParkSpeed && textKey <= TXT_SettingEcoTime && textKey != TXT_SettingSpeedUnit) ||
+         textKey == TXT_CarInfoEdit || (textKey >= TXT_SelDrvFileEdit && textKey <= TXT_SelDrvTimeEnd) ||
+         (textKey >= TXT_XlsCompanyEdit && textKey <= TXT_XlsPassengerFirstEdit);
+}
+
 bool IsButton(int imageKey) {
   switch (imageKey) {
     case IMG_Minimize_Main: case IMG_Close_Main: case IMG_Print_Main: case IMG_Excel_Main:

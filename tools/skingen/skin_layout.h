@@ -28,6 +28,8 @@ Box ImageBox(int imageKey);
 Box TextBox(int textKey);
 
 bool IsButton(int imageKey);
+// True for the "UI_TEXT" keys that place a field the user fills in.
+bool IsField(int textKey);
 // True for the images that show the language (labels painted in).
 bool IsLanguageImage(int imageKey);
 // The bitmap file of an image key, relative to the image folder: "common/..."

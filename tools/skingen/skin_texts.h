@@ -27,6 +27,7 @@ struct PaintedTexts {
 struct LanguageTexts {
   std::string name;       // the skin file is <name>.ini
   std::string folder;     // its own bitmaps are in <image folder>/<folder>/
+  std::string language;   // the language code the skin names ("en", "ja")
   std::string header;     // first comment lines of the skin file
   int bodyPixels = 13;    // painted labels
   int smallPixels = 12;   // painted hints, never below the language's smallest readable size
@@ -34,6 +35,9 @@ struct LanguageTexts {
   // "UI_TIP": what each image button and tab does, in a short sentence: the
   // tooltip, and the name screen readers say. Tabs by their normal image key.
   std::map<int, std::string> tips;
+  // "UI_TIP" too: what to enter in each field, keyed by the text key that
+  // places it: the field's tooltip and its description for screen readers.
+  std::map<int, std::string> fieldTips;
   // "UI_MESSAGE": the window's own texts (SkinMessageKey), every one, with
   // the placeholders of its English.
   std::map<int, std::string> messages;

@@ -13,6 +13,7 @@ LanguageTexts MakeEnglish() {
   LanguageTexts t;
   t.name = "English";
   t.folder = "en";
+  t.language = "en";
   t.header = "Quorvan Analysis - English skin.";
   t.bodyPixels = 13;
   t.smallPixels = 12;
@@ -118,6 +119,35 @@ LanguageTexts MakeEnglish() {
       {IMG_Cancel_Setting, "Cancel without changing anything"},
       {IMG_Save_Setting, "Save the settings; logs already loaded are analysed again"},
       {IMG_Save_Oil, "Save the changes to the fill-ups"},
+  };
+  t.fieldTips = {
+      {TXT_SelDrvFileEdit, "The GPS log chosen with Browse, or the folder of the logs chosen"},
+      {TXT_CarInfoEdit, "The vehicle the logs come from; its fill-ups are kept under this name"},
+      {TXT_SelDrvTimeStart, "The first day of the period to analyse"},
+      {TXT_SelDrvTimeEnd, "The last day of the period to analyse"},
+      {TXT_SettingParkSpeed, "At or below this speed the vehicle counts as stopped"},
+      {TXT_SettingParkMin, "A stop of at least this many minutes counts as parking"},
+      {TXT_SettingParkSec, "Seconds added to the minutes a stop must last to count as parking"},
+      {TXT_SettingAccSpeed, "A gain of at least this much speed within one second is sudden acceleration"},
+      {TXT_SettingBrakeSpeed, "A drop of at least this much speed within one second is sudden braking"},
+      {TXT_SettingEcoSpeed, "Driving faster than this is over the speed limit"},
+      {TXT_SettingEcoTime, "Seconds above the limit before a stretch counts as over-speed"},
+      {TXT_XlsCompanyEdit, "The company named on the report"},
+      {TXT_XlsBranchEdit, "The branch named on the report"},
+      {TXT_XlsStartHourEdit, "Hour the report's time span starts, 0 to 23"},
+      {TXT_XlsStartMinuteEdit, "Minute the report's time span starts, 0 to 59"},
+      {TXT_XlsEndHourEdit, "Hour the report's time span ends, 0 to 23"},
+      {TXT_XlsEndMinuteEdit, "Minute the report's time span ends, 0 to 59"},
+      {TXT_XlsStartMeterEdit, "The odometer reading at the start, as a whole number"},
+      {TXT_XlsCarModelEdit, "The vehicle model named on the report"},
+      {TXT_XlsCarNumEdit1, "First part of the plate number; the report joins the parts with hyphens"},
+      {TXT_XlsCarNumEdit2, "Second part of the plate number"},
+      {TXT_XlsCarNumEdit3, "Third part of the plate number"},
+      {TXT_XlsReportNumEdit, "The report's number, also proposed as its file name (up to 12 characters)"},
+      {TXT_XlsDriverLastEdit, "The driver's last name, as the report shows it"},
+      {TXT_XlsDriverFirstEdit, "The driver's first name, as the report shows it"},
+      {TXT_XlsPassengerLastEdit, "The passenger's last name; leave it empty when nobody rode along"},
+      {TXT_XlsPassengerFirstEdit, "The passenger's first name; leave it empty when nobody rode along"},
   };
 
   // The program's own English, so that the skin and the texts it falls back

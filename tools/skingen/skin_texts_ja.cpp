@@ -12,6 +12,7 @@ LanguageTexts MakeJapanese() {
   LanguageTexts t;
   t.name = "Japanese";
   t.folder = "ja";
+  t.language = "ja";
   t.header = "Quorvan Analysis - Japanese skin.";
   t.bodyPixels = 13;
   t.smallPixels = 13;
@@ -115,6 +116,35 @@ LanguageTexts MakeJapanese() {
       {IMG_Save_Setting, "設定を保存します (読み込み済みのログは解析し直します)"},
       {IMG_Save_Oil, "給油記録の変更を保存します"},
   };
+  t.fieldTips = {
+      {TXT_SelDrvFileEdit, "参照で選んだ GPS ログ、または選んだログのフォルダー"},
+      {TXT_CarInfoEdit, "ログを記録した車両。給油記録はこの名前ごとに保存されます"},
+      {TXT_SelDrvTimeStart, "解析する期間の最初の日"},
+      {TXT_SelDrvTimeEnd, "解析する期間の最後の日"},
+      {TXT_SettingParkSpeed, "この速度以下のとき停車とみなします"},
+      {TXT_SettingParkMin, "停車がこの時間以上続くと駐停車になります (分)"},
+      {TXT_SettingParkSec, "停車がこの時間以上続くと駐停車になります (秒、分に加算)"},
+      {TXT_SettingAccSpeed, "1 秒間にこの値以上速くなると急加速とみなします"},
+      {TXT_SettingBrakeSpeed, "1 秒間にこの値以上遅くなると急減速とみなします"},
+      {TXT_SettingEcoSpeed, "この速度を超えると速度超過とみなします"},
+      {TXT_SettingEcoTime, "制限速度を超えた状態がこの秒数以上続くと速度超過の区間になります"},
+      {TXT_XlsCompanyEdit, "レポートに記載する会社名"},
+      {TXT_XlsBranchEdit, "レポートに記載する営業所名"},
+      {TXT_XlsStartHourEdit, "レポートの対象時間の開始時刻 (時、0～23)"},
+      {TXT_XlsStartMinuteEdit, "レポートの対象時間の開始時刻 (分、0～59)"},
+      {TXT_XlsEndHourEdit, "レポートの対象時間の終了時刻 (時、0～23)"},
+      {TXT_XlsEndMinuteEdit, "レポートの対象時間の終了時刻 (分、0～59)"},
+      {TXT_XlsStartMeterEdit, "開始時の走行距離計 (オドメーター) の値 (整数)"},
+      {TXT_XlsCarModelEdit, "レポートに記載する車種"},
+      {TXT_XlsCarNumEdit1, "車両番号の 1 番目の部分 (レポートではハイフンでつなぎます)"},
+      {TXT_XlsCarNumEdit2, "車両番号の 2 番目の部分"},
+      {TXT_XlsCarNumEdit3, "車両番号の 3 番目の部分"},
+      {TXT_XlsReportNumEdit, "レポートの番号。保存するファイルの名前にもなります (12 文字以内)"},
+      {TXT_XlsDriverLastEdit, "レポートに記載する運転者の姓"},
+      {TXT_XlsDriverFirstEdit, "レポートに記載する運転者の名"},
+      {TXT_XlsPassengerLastEdit, "同乗者の姓。同乗者がいなければ空欄のままにします"},
+      {TXT_XlsPassengerFirstEdit, "同乗者の名。同乗者がいなければ空欄のままにします"},
+  };
 
   t.messages = {
       {MSG_FormCompany, "会社名"},
@@ -131,6 +161,18 @@ LanguageTexts MakeJapanese() {
       {MSG_FormDriverLastName, "運転者の姓"},
       {MSG_FormPassengerFirstName, "同乗者の名"},
       {MSG_FormPassengerLastName, "同乗者の姓"},
+      {MSG_FieldPart, "%1の %2 番目の欄 (全 %3 欄)"},
+      {MSG_FieldRecordings, "記録ファイル"},
+      {MSG_FieldVehicle, "車両"},
+      {MSG_FieldPeriodFrom, "期間の開始日"},
+      {MSG_FieldPeriodTo, "期間の終了日"},
+      {MSG_FieldParkSpeed, "停車とみなす速度"},
+      {MSG_FieldParkMinutes, "停車の最短時間 (分)"},
+      {MSG_FieldParkSeconds, "停車の最短時間 (秒)"},
+      {MSG_FieldAccelSpeed, "急加速とみなす速度増加"},
+      {MSG_FieldBrakeSpeed, "急減速とみなす速度低下"},
+      {MSG_FieldOverSpeedLimit, "制限速度"},
+      {MSG_FieldOverSpeedTime, "速度超過とみなす時間"},
       {MSG_FormWholeNumber, "%1には 0 以上の整数を入力してください。"},
       {MSG_FormIntegerRange, "%1には %2 から %3 までの整数を入力してください。"},
       {MSG_FormOneLine, "%1は 1 行で入力してください。"},
