@@ -1,10 +1,12 @@
 #!/bin/sh
 # Screenshots of the main window after a run over the sample logs
-# (2026-12-14 to 2026-12-16), one per tab, with the progress dialog and the
-# settings dialog, in the English and the Japanese skin, made offscreen with
-# the real window; each table's printout as a PDF, its pages also as
-# pictures (<skin>-print<tab>-<page>.png) where pdftoppm is installed. With --readme the English drive
-# tab also becomes docs/main-window.png, the picture the README shows.
+# (2026-12-14 to 2026-12-16), one per tab, with the progress dialog, the
+# settings dialog and the dialogs Qt makes (message box, file and print
+# dialogs, a picker's calendar), in the English and the Japanese skin, made
+# offscreen with the real window; each table's printout as a PDF, its pages
+# also as pictures (<skin>-print<tab>-<page>.png) where pdftoppm is
+# installed. With --readme the English drive tab also becomes
+# docs/main-window.png, the picture the README shows.
 # Usage: scripts/make-screenshots.sh [--readme] [BUILD_DIR [OUT_DIR]]
 set -e
 readme=0

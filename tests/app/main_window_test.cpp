@@ -101,6 +101,16 @@ class MainWindowTest : public QObject {
     window->show();
     return window;
   }
+  // The rows of a test that runs in each shipped skin (column "skin": its SkinPath).
+  static void AddBothSkins() {
+    QTest::addColumn<QString>("skin");
+    QTest::newRow("English") << QStringLiteral("/skin/English.ini");
+    QTest::newRow("Japanese") << QStringLiteral("/skin/Japanese.ini");
+  }
+  std::unique_ptr<CHalvernDlg> OpenInSkin(const QString& skinPath) {
+    SetConfig("SkinPath", skinPath.toUtf8().constData());
+    return Open();
+  }
   void SetConfig(const char* key, const char* value) {
     QVERIFY(WriteProfileString((data_ + "/Config.ini").toStdString(), "Config", key, value));
   }
@@ -231,15 +241,10 @@ class MainWindowTest : public QObject {
   // Every field says to a screen reader what it is and, in its tooltip,
   // what goes into it, in the skin's words: the name from UI_MESSAGE, the
   // tip from UI_TIP under the text key that places the field.
-  void FieldsSayWhatTheyAreInTheSkinsWords_data() {
-    QTest::addColumn<QString>("skin");
-    QTest::newRow("English") << QStringLiteral("/skin/English.ini");
-    QTest::newRow("Japanese") << QStringLiteral("/skin/Japanese.ini");
-  }
+  void FieldsSayWhatTheyAreInTheSkinsWords_data() { AddBothSkins(); }
   void FieldsSayWhatTheyAreInTheSkinsWords() {
     QFETCH(QString, skin);
-    SetConfig("SkinPath", skin.toUtf8().constData());
-    auto window = Open();
+    auto window = OpenInSkin(skin);
     const std::string file = (data_ + skin).toStdString();
     auto fileText = [&](const char* section, const char* key) {
       return QString::fromStdString(ReadProfileString(file, section, key, "", 2047));
@@ -311,14 +316,13 @@ class MainWindowTest : public QObject {
     QFETCH(QString, skin);
     QFETCH(QString, cancel);
     QFETCH(QLocale::Language, language);
-    SetConfig("SkinPath", skin.toUtf8().constData());
     auto buttonText = [](QWidget* parent) {
       const auto box = MakeMessageBox(parent, QStringLiteral("text"), MessageIcon::Warning);
       box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
       return box->button(QMessageBox::Cancel)->text();
     };
     {
-      auto window = Open();
+      auto window = OpenInSkin(skin);
       QCOMPARE(buttonText(window.get()), cancel);
       // The pickers' calendars name months and weekdays in it.
       window->StartPicker().calendarWidget()->show();
@@ -452,15 +456,10 @@ class MainWindowTest : public QObject {
 
   // SkinPath alone switches the words of the map's route (legend, marker
   // titles, popups, the note for missing tiles) and of the speed chart.
-  void MapAndChartSpeakTheSkinsLanguage_data() {
-    QTest::addColumn<QString>("skin");
-    QTest::newRow("English") << QStringLiteral("/skin/English.ini");
-    QTest::newRow("Japanese") << QStringLiteral("/skin/Japanese.ini");
-  }
+  void MapAndChartSpeakTheSkinsLanguage_data() { AddBothSkins(); }
   void MapAndChartSpeakTheSkinsLanguage() {
     QFETCH(QString, skin);
-    SetConfig("SkinPath", skin.toUtf8().constData());
-    auto window = Open();
+    auto window = OpenInSkin(skin);
     QVERIFY(QTest::qWaitFor([&] { return window->Map().IsPageLoaded(); }, 20000));
     QVERIFY(Run(*window, QDate(2026, 12, 14), QDate(2026, 12, 16)));
     QVERIFY(QTest::qWaitFor([&] { return PageValue(*window, "routeSummary().segments").toInt() > 0; }, 10000));
@@ -507,15 +506,10 @@ class MainWindowTest : public QObject {
   // After a run, at the window's size, in both languages: every heading
   // shows whole in its cell (on two lines at most), every value in its
   // column, every table in its control's width, every caption on its line.
-  void EveryHeadingAndValueShowsWhole_data() {
-    QTest::addColumn<QString>("skin");
-    QTest::newRow("English") << QStringLiteral("/skin/English.ini");
-    QTest::newRow("Japanese") << QStringLiteral("/skin/Japanese.ini");
-  }
+  void EveryHeadingAndValueShowsWhole_data() { AddBothSkins(); }
   void EveryHeadingAndValueShowsWhole() {
     QFETCH(QString, skin);
-    SetConfig("SkinPath", skin.toUtf8().constData());
-    auto window = Open();
+    auto window = OpenInSkin(skin);
     QVERIFY(Run(*window, QDate(2026, 12, 14), QDate(2026, 12, 16)));
     for (int tab = 0; tab < kReportTabCount; ++tab) {
       if (tab == TAB_SPEED) continue;  // the report form shows no table

@@ -1,16 +1,22 @@
 // Screenshots of the main window after a run over sample logs: one picture
-// per tab, the progress dialog and the settings dialog, made with the real
-// window offscreen, and each table's printout (Print, into a PDF file). Used
-// for the README and for looking at the layout of each skin.
+// per tab, the progress dialog and the settings dialog, the dialogs Qt
+// makes (a message box, the file and print dialogs, a picker's calendar) in
+// the skin's language, made with the real window offscreen, and each table's
+// printout (Print, into a PDF file). Used for the README and for looking at
+// the layout of each skin.
 //
 //   quorvan_desk_shots --data DIR --from YYYY-MM-DD --to YYYY-MM-DD --out DIR [--prefix NAME] LOG...
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
 #include <QDir>
+#include <QCalendarWidget>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QTimer>
@@ -102,6 +108,28 @@ bool SaveMapCloseUp(CHalvernDlg& window, const QString& file) {
   if (!WaitFor([&] { return answered; }, 5000)) std::fprintf(stderr, "the map page did not answer\n");
   Settle(1500);
   return SaveShot(window.Map().grab().toImage(), file);
+}
+
+// Qt's own dialogs as the window opens them: their words follow the skin.
+bool SaveQtDialogs(CHalvernDlg& window, const QString& out, const QString& prefix) {
+  auto shot = [&](QWidget& dialog, const char* name) {
+    dialog.show();
+    Settle(300);
+    const bool saved = SaveShot(dialog.grab().toImage(), QStringLiteral("%1/%2-%3.png").arg(out, prefix, name));
+    dialog.hide();
+    return saved;
+  };
+  const auto box = MakeMessageBox(&window, SkinText(window.Session().skin, TXT_CloseRequest), MessageIcon::Information);
+  box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+  QFileDialog files(&window, QString(), QDir::currentPath(),
+                    DialogFilter(SkinText(window.Session().skin, TXT_FileOpenLog)));
+  files.setOption(QFileDialog::DontUseNativeDialog);
+  files.setFileMode(QFileDialog::ExistingFiles);
+  QPrinter printer;
+  QPrintDialog print(&printer, &window);
+  QWidget& calendar = *window.StartPicker().calendarWidget();
+  return shot(*box, "message") && shot(files, "file-dialog") && shot(print, "print-dialog") &&
+         shot(calendar, "calendar");
 }
 
 int Usage() {
@@ -197,6 +225,7 @@ int main(int argc, char** argv) {
     Settle(300);
     if (!SaveShot(settings.grab().toImage(), QStringLiteral("%1/%2-settings.png").arg(out, prefix))) return 1;
   }
+  if (!SaveQtDialogs(window, out, prefix)) return 1;
   // On a real display, the screen too: the window as its shape cuts it.
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
     window.ShowReportTab(TAB_DRIVE, window.CurrentTab());
