@@ -1,7 +1,6 @@
 #include "export/workbook_package.h"
 
 #include <strings.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,8 +16,13 @@
 #include "base/file_replace.h"
 #include "export/cell_reference.h"
 #include "export/cell_text.h"
+#include "export/zip_library.h"
 
 namespace {
+
+// libzip's functions. Every call below works on an archive, and no archive
+// exists before OpenCopyOfWorkbook has bound them.
+const quorvan::ZipFunctions& Zip() { return *quorvan::ZipLibrary(); }
 
 // No XML part of a report workbook comes near this, nor a whole workbook
 // file; a larger one is refused rather than read into memory.
@@ -69,19 +73,19 @@ std::string Serialize(const pugi::xml_document& doc) {
 // Reads a part by name (exactly, else regardless of case, as part names of a
 // package are compared); false when it is missing or unreadable.
 bool ReadPart(zip_t* archive, const std::string& name, std::string& out, zip_uint64_t* index = nullptr) {
-  zip_int64_t found = zip_name_locate(archive, name.c_str(), 0);
-  if (found < 0) found = zip_name_locate(archive, name.c_str(), ZIP_FL_NOCASE);
+  zip_int64_t found = Zip().zip_name_locate(archive, name.c_str(), 0);
+  if (found < 0) found = Zip().zip_name_locate(archive, name.c_str(), ZIP_FL_NOCASE);
   if (found < 0) return false;
   zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat_index(archive, zip_uint64_t(found), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+  Zip().zip_stat_init(&st);
+  if (Zip().zip_stat_index(archive, zip_uint64_t(found), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
       st.size > kPartSizeLimit)
     return false;
-  zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(found), 0);
+  zip_file_t* file = Zip().zip_fopen_index(archive, zip_uint64_t(found), 0);
   if (!file) return false;
   out.assign(size_t(st.size), '\0');
-  zip_int64_t got = st.size == 0 ? 0 : zip_fread(file, out.data(), st.size);
-  zip_fclose(file);
+  zip_int64_t got = st.size == 0 ? 0 : Zip().zip_fread(file, out.data(), st.size);
+  Zip().zip_fclose(file);
   if (got < 0 || zip_uint64_t(got) != st.size) return false;
   if (index) *index = zip_uint64_t(found);
   return true;
@@ -174,8 +178,8 @@ struct WorkbookPackage {
   std::deque<std::string> newParts;  // deque: elements never move
 
   ~WorkbookPackage() {
-    if (archive) zip_discard(archive);
-    if (source) zip_source_free(source);
+    if (archive) Zip().zip_discard(archive);
+    if (source) Zip().zip_source_free(source);
   }
 
   std::string Name(const char* local) const { return prefix + local; }
@@ -430,17 +434,17 @@ bool RequestFullCalculation(Package& p) {
 bool ReplacePart(Package& p, zip_uint64_t index, std::string text) {
   p.newParts.push_back(std::move(text));
   const std::string& data = p.newParts.back();
-  zip_source_t* source = zip_source_buffer(p.archive, data.data(), data.size(), 0);
+  zip_source_t* source = Zip().zip_source_buffer(p.archive, data.data(), data.size(), 0);
   if (!source) return false;
-  if (zip_file_replace(p.archive, index, source, ZIP_FL_ENC_UTF_8) != 0) {
-    zip_source_free(source);
+  if (Zip().zip_file_replace(p.archive, index, source, ZIP_FL_ENC_UTF_8) != 0) {
+    Zip().zip_source_free(source);
     return false;
   }
   // zlib's usual level: libzip would take the slowest one, which costs a
   // large report several times the time for a few per cent of size. (Asked
   // for as the default method: libzip drops a level given with the method
   // the entry already has.)
-  return zip_set_file_compression(p.archive, index, ZIP_CM_DEFAULT, 6) == 0;
+  return Zip().zip_set_file_compression(p.archive, index, ZIP_CM_DEFAULT, 6) == 0;
 }
 
 // A formula cell that became a value must leave the calculation chain, which
@@ -455,8 +459,8 @@ bool DropCalculationChain(Package& p) {
   std::string chainPart = ResolveTarget(DirectoryOf(p.workbookPart), rel.attribute("Target").value());
   rel.parent().remove_child(rel);
   if (!ReplacePart(p, relsIndex, Serialize(rels))) return false;
-  zip_int64_t chainIndex = zip_name_locate(p.archive, chainPart.c_str(), ZIP_FL_NOCASE);
-  if (chainIndex >= 0 && zip_delete(p.archive, zip_uint64_t(chainIndex)) != 0) return false;
+  zip_int64_t chainIndex = Zip().zip_name_locate(p.archive, chainPart.c_str(), ZIP_FL_NOCASE);
+  if (chainIndex >= 0 && Zip().zip_delete(p.archive, zip_uint64_t(chainIndex)) != 0) return false;
   if (ReadXmlPart(p.archive, "[Content_Types].xml", types, &typesIndex)) {
     std::string partName = "/" + chainPart;
     for (pugi::xml_node node : types.document_element().children())
@@ -547,6 +551,11 @@ bool ExcelAutomation::OpenCopyOfWorkbook(const std::string& sourcePath, const st
     notifier_.ShowMessage("Cannot open the workbook file " + sourcePath + ": " + problem.why, MessageIcon::Error);
     return false;
   }
+  std::string unbound;
+  if (!quorvan::ZipLibrary(&unbound)) {
+    notifier_.ShowMessage("Cannot open the workbook file " + sourcePath + ": " + unbound, MessageIcon::Error);
+    return false;
+  }
   // The source owns its copy: when the package is written, libzip shares
   // the unchanged start of it with the new package and frees it with that.
   // (An empty file has nothing to own, and is no package.)
@@ -557,16 +566,16 @@ bool ExcelAutomation::OpenCopyOfWorkbook(const std::string& sourcePath, const st
   }
   if (owned) std::memcpy(owned, bytes.data(), bytes.size());
   zip_error_t error;
-  zip_error_init(&error);
-  package->source = zip_source_buffer_create(owned, bytes.size(), owned != nullptr, &error);
+  Zip().zip_error_init(&error);
+  package->source = Zip().zip_source_buffer_create(owned, bytes.size(), owned != nullptr, &error);
   if (!package->source) std::free(owned);
   if (package->source) {
-    package->archive = zip_open_from_source(package->source, ZIP_CHECKCONS, &error);
+    package->archive = Zip().zip_open_from_source(package->source, ZIP_CHECKCONS, &error);
     // The archive owns one reference; this one keeps the source, and the
     // package written into it, after the archive is closed.
-    if (package->archive) zip_source_keep(package->source);
+    if (package->archive) Zip().zip_source_keep(package->source);
   }
-  zip_error_fini(&error);
+  Zip().zip_error_fini(&error);
   if (!package->archive || !LocateDataSheet(*package)) {
     notifier_.ShowMessage(kLoadingWorkbookFailed, MessageIcon::Error);
     return false;
@@ -585,15 +594,15 @@ namespace {
 
 // The whole package a closed archive left in its source.
 bool ReadSource(zip_source_t* source, std::string& bytes) {
-  if (zip_source_open(source) != 0) return false;
-  bool ok = zip_source_seek(source, 0, SEEK_END) == 0;
-  const zip_int64_t size = ok ? zip_source_tell(source) : -1;
-  ok = size >= 0 && zip_source_seek(source, 0, SEEK_SET) == 0;
+  if (Zip().zip_source_open(source) != 0) return false;
+  bool ok = Zip().zip_source_seek(source, 0, SEEK_END) == 0;
+  const zip_int64_t size = ok ? Zip().zip_source_tell(source) : -1;
+  ok = size >= 0 && Zip().zip_source_seek(source, 0, SEEK_SET) == 0;
   if (ok) {
     bytes.resize(size_t(size));
-    ok = size == 0 || zip_source_read(source, bytes.data(), zip_uint64_t(size)) == size;
+    ok = size == 0 || Zip().zip_source_read(source, bytes.data(), zip_uint64_t(size)) == size;
   }
-  zip_source_close(source);
+  Zip().zip_source_close(source);
   return ok;
 }
 
@@ -616,8 +625,8 @@ bool ExcelAutomation::SaveToBytes(std::string& bytes) {
   if (staged && p.formulaReplaced) staged = DropCalculationChain(p);
   // Entries that were not replaced are copied with their compressed data as
   // they are.
-  if (!staged || zip_close(p.archive) != 0) {
-    notifier_.ShowMessage("Cannot save the workbook file " + path_ + ": " + zip_strerror(p.archive),
+  if (!staged || Zip().zip_close(p.archive) != 0) {
+    notifier_.ShowMessage("Cannot save the workbook file " + path_ + ": " + Zip().zip_strerror(p.archive),
                           MessageIcon::Error);
     ReleaseExcel();
     return false;
