@@ -19,11 +19,11 @@ std::string_view Trim(std::string_view s) {
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
+// Names match without regard to case: they are kept and looked up in lower case.
+std::string NameKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = AsciiLower(c);
+  return key;
 }
 
 bool HoldsAny(std::string_view s, std::string_view chars) { return s.find_first_of(chars) != std::string_view::npos; }
@@ -101,15 +101,27 @@ void IniDocument::SetText(std::string_view rest) {
     lines_.push_back({std::string(rest.substr(0, crlf ? lf - 1 : lf)), crlf ? "\r\n" : "\n"});
     rest.remove_prefix(lf + 1);
   }
+  Reindex();
 }
 
-int IniDocument::FindSection(const std::string& section) const {
-  std::string_view wanted = Trim(section);
+void IniDocument::Reindex() {
+  sections_.clear();
+  SectionIndex* current = nullptr;  // null before the first header and in a repeated section
   for (size_t i = 0; i < lines_.size(); ++i) {
     ParsedLine p = ParseLine(lines_[i].text);
-    if (p.kind == LineKind::Section && SameName(p.name, wanted)) return static_cast<int>(i);
+    if (p.kind == LineKind::Section) {
+      auto [at, added] = sections_.try_emplace(NameKey(p.name));
+      current = added ? &at->second : nullptr;
+      if (current) current->header = static_cast<int>(i);
+    } else if (p.kind == LineKind::Entry && current) {
+      current->keys.try_emplace(NameKey(p.name), static_cast<int>(i));
+    }
   }
-  return -1;
+}
+
+const IniDocument::SectionIndex* IniDocument::FindSection(const std::string& section) const {
+  const auto found = sections_.find(NameKey(Trim(section)));
+  return found == sections_.end() ? nullptr : &found->second;
 }
 
 int IniDocument::SectionEnd(int sectionLine) const {
@@ -118,15 +130,11 @@ int IniDocument::SectionEnd(int sectionLine) const {
   return static_cast<int>(i);
 }
 
-int IniDocument::FindKey(int sectionLine, const std::string& key) const {
+int IniDocument::FindKey(const SectionIndex& section, const std::string& key) const {
   std::string_view wanted = Trim(key);
   if (wanted.empty()) return -1;
-  int end = SectionEnd(sectionLine);
-  for (int i = sectionLine + 1; i < end; ++i) {
-    ParsedLine p = ParseLine(lines_[static_cast<size_t>(i)].text);
-    if (p.kind == LineKind::Entry && SameName(p.name, wanted)) return i;
-  }
-  return -1;
+  const auto found = section.keys.find(NameKey(wanted));
+  return found == section.keys.end() ? -1 : found->second;
 }
 
 const std::string& IniDocument::NewLineEnd() const {
@@ -138,9 +146,9 @@ const std::string& IniDocument::NewLineEnd() const {
 
 std::string IniDocument::Get(const std::string& section, const std::string& key, const std::string& fallback,
                              size_t maxChars) const {
-  int sectionLine = FindSection(section);
-  if (sectionLine < 0) return fallback;
-  int keyLine = FindKey(sectionLine, key);
+  const SectionIndex* found = FindSection(section);
+  if (!found) return fallback;
+  int keyLine = FindKey(*found, key);
   if (keyLine < 0) return fallback;
   return CutToCharacters(std::string(ParseLine(lines_[static_cast<size_t>(keyLine)].text).value), maxChars);
 }
@@ -166,25 +174,28 @@ bool IniDocument::Set(const std::string& section, const std::string& key, const 
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), NewLineEnd()});
   };
 
-  int sectionLine = FindSection(section);
-  if (sectionLine < 0) {
+  const SectionIndex* found = FindSection(section);
+  if (!found) {
     if (!lines_.empty() && ParseLine(lines_.back().text).kind != LineKind::Blank) insertAt(lines_.size(), "");
     insertAt(lines_.size(), "[" + std::string(sectionName) + "]");
     insertAt(lines_.size(), entry);
+    Reindex();
     return true;
   }
-  if (int keyLine = FindKey(sectionLine, key); keyLine >= 0) {
+  // A new value leaves the line where it is and its name as it was.
+  if (int keyLine = FindKey(*found, key); keyLine >= 0) {
     Line& line = lines_[static_cast<size_t>(keyLine)];
     line.text = line.text.substr(0, ParseLine(line.text).valueStart) + value;
     return true;
   }
   // After the section's last entry, so blank lines and the comments that
   // introduce the next section stay in front of it.
-  int after = sectionLine;
-  int end = SectionEnd(sectionLine);
-  for (int i = sectionLine + 1; i < end; ++i)
+  int after = found->header;
+  int end = SectionEnd(found->header);
+  for (int i = found->header + 1; i < end; ++i)
     if (ParseLine(lines_[static_cast<size_t>(i)].text).kind == LineKind::Entry) after = i;
   insertAt(static_cast<size_t>(after) + 1, entry);
+  Reindex();
   return true;
 }
 

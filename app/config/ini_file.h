@@ -10,6 +10,7 @@
 // (LF for a new file). When a section or key occurs twice, the first counts.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Reads section/key of the file; returns fallback when the file, the section
@@ -56,12 +57,23 @@ class IniDocument {
     std::string text;  // without its line end
     std::string end;   // "\r\n", "\n" or "" (a last line without line end)
   };
-  int FindSection(const std::string& section) const;            // header line, or -1
-  int FindKey(int sectionLine, const std::string& key) const;   // entry line, or -1
-  int SectionEnd(int sectionLine) const;                        // first line after the section
+  // Where a section's header and its keys are, by their names in lower
+  // case: the first section of a name and the first of each key in it.
+  struct SectionIndex {
+    int header = 0;
+    std::unordered_map<std::string, int> keys;  // entry lines
+  };
+  // A skin is read a few hundred keys at a time; a scan of every line for
+  // each of them would cost more than the rest of a command's start. The
+  // index is made again whenever lines come or go.
+  void Reindex();
+  const SectionIndex* FindSection(const std::string& section) const;      // nullptr when missing
+  int FindKey(const SectionIndex& section, const std::string& key) const;  // entry line, or -1
+  int SectionEnd(int sectionLine) const;                                   // first line after the section
   const std::string& NewLineEnd() const;
 
   std::vector<Line> lines_;
+  std::unordered_map<std::string, SectionIndex> sections_;
   bool byteOrderMark_ = false;
   std::string error_;
 };

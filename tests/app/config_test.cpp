@@ -103,6 +103,29 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"LastLineWithoutLineEnd", "[Config]\nA=1", "Config", "A", "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(IniDocumentTest, ReadsWhatItsOwnWritesMovedOrAdded) {
+  IniDocument document;
+  document.SetText("[A]\nx=1\n\n[B]\ny=2\n[A]\nz=3\n");
+  struct Write {
+    const char* section;
+    const char* key;
+    const char* value;
+  };
+  // Each write shifts the lines after it: a new key in the first section,
+  // a new section at the end, a new value in place.
+  const Write writes[] = {{"a", "w", "4"}, {"C", "v", "5"}, {"B", "Y", "6"}, {"A", "x", "7"}, {"c", "u", "8"}};
+  for (const Write& w : writes) ASSERT_TRUE(document.Set(w.section, w.key, w.value)) << w.key;
+  struct Read {
+    const char* section;
+    const char* key;
+    const char* value;
+  };
+  const Read reads[] = {{"A", "x", "7"}, {"A", "w", "4"},   {"B", "y", "6"}, {"C", "v", "5"},
+                        {"C", "u", "8"}, {"A", "z", "none"}};  // z is in the second [A], which never counts
+  for (const Read& r : reads) EXPECT_EQ(document.Get(r.section, r.key, "none", 1023), r.value) << r.key;
+  EXPECT_EQ(document.Text(), "[A]\nx=7\nw=4\n\n[B]\ny=6\n[A]\nz=3\n\n[C]\nv=5\nu=8\n");
+}
+
 class IniFileTest : public ScratchDirTest {};
 
 TEST_F(IniFileTest, MissingFileOrDirectoryGivesTheFallback) {
