@@ -17,7 +17,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kSniffBytes = 4096;
-constexpr size_t kEndBlock = 64 * 1024;
+// A camera writes a clock line about once a minute (some 9 KB of log), and
+// pulses count only after one: a block this size holds a clock line and the
+// records after it at either end. Every log in the range is read whole after
+// its ends, so a larger block would only parse more of it twice.
+constexpr size_t kEndBlock = 16 * 1024;
 
 // A log opened for reading its ends: only a regular file, so that a FIFO or
 // a device named as a log is passed over at once instead of waiting or never
