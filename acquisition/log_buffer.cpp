@@ -37,6 +37,7 @@ bool LogBuffer::ReadFrom(int fd) {
   while (done < size_) {
     const ssize_t n = pread(fd, data_ + done, size_ - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = 0;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }

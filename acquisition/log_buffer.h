@@ -19,7 +19,7 @@ class LogBuffer {
   size_t size() const { return size_; }
 
   // Reads size() bytes from the start of fd; false when they cannot all be
-  // read (errno tells why, unless the file ended early).
+  // read: errno tells why, and is 0 when the file ended early.
   bool ReadFrom(int fd);
 
  private:

@@ -96,6 +96,14 @@ struct ParseState {
 std::string ErrnoText(const std::string& path, const char* what) {
   return "cannot " + std::string(what) + " '" + path + "': " + std::strerror(errno);
 }
+
+// Why a read of a log stopped before the length it had when it was opened:
+// a failing call sets errno; without one the file was cut meanwhile (a log
+// being rewritten or copied over).
+std::string ShortReadText(const std::string& path) {
+  if (errno != 0) return ErrnoText(path, "read");
+  return "cannot read '" + path + "': the file got shorter while it was read";
+}
 }  // namespace
 
 std::optional<uint8_t> ParseMaskText(const std::string& text) {
@@ -300,11 +308,12 @@ bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, 
   // A file that does not start with log text (a video, an unmasked file) holds
   // no records: look at its first byte before reading all of it.
   uint8_t first = 0;
-  if (pread(fd, &first, 1, 0) != 1) return fail(ErrnoText(path, "read"));
+  errno = 0;
+  if (pread(fd, &first, 1, 0) != 1) return fail(ShortReadText(path));
   if (!IsLogText(first ^ mask_) && (first ^ mask_) != '\n') return true;
   quorvan::LogBuffer data(size);
   if (!data) return fail("cannot read '" + path + "': not enough memory for " + std::to_string(size) + " bytes");
-  if (!data.ReadFrom(fd)) return fail(ErrnoText(path, "read"));
+  if (!data.ReadFrom(fd)) return fail(ShortReadText(path));
   told.textEnd = ParseBuffer(data.data(), size, samples, pulses, progress);
   return true;
 }

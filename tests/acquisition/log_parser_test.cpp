@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
+#include <fstream>
 
 #include "base/local_time.h"
+#include "acquisition/log_buffer.h"
 #include "acquisition/log_parser.h"
 #include "tests/acquisition/log_fixture.h"
 #include "tests/support/scoped_environment.h"
@@ -165,6 +170,53 @@ TEST(LogParser, ReportsFilesThatCannotBeRead) {
     EXPECT_EQ(error, "cannot read '" + special + "': it is not a regular file");
   }
   EXPECT_FALSE(fifo.Rescued()) << "the parse waited on the FIFO";
+}
+
+// The block a log is read into is sized from its length at the open; a log
+// cut before it is all read (rewritten, copied over) must say so, not give
+// the text of whatever errno last held.
+TEST(LogParser, ALogThatGotShorterWhileItWasReadSaysSo) {
+  TempDir dir;
+  WriteBytes(dir.File("ten.gog"), std::string(10, 'x'));
+  struct Case {
+    const char* name;
+    std::string path;
+    size_t bufferSize;
+    bool whole;
+    int error;  // errno after a short read
+  };
+  const Case cases[] = {{"as long as the block", dir.File("ten.gog"), 10, true, 0},
+                        {"shorter than the block", dir.File("ten.gog"), 20, false, 0},
+                        {"a read that fails", dir.Path(), 20, false, EISDIR}};
+  for (const Case& c : cases) {
+    const int fd = open(c.path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0) << c.name;
+    quorvan::LogBuffer buffer(c.bufferSize);
+    errno = ENOENT;  // left over from an earlier call
+    EXPECT_EQ(buffer.ReadFrom(fd), c.whole) << c.name;
+    if (!c.whole) {
+      EXPECT_EQ(errno, c.error) << c.name;
+    }
+    close(fd);
+  }
+
+  // A file of the kernel's that tells a length longer than its text reads
+  // as a log cut at its end.
+  for (const char* path : {"/sys/devices/system/cpu/online", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    struct stat info {};
+    std::string text;
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode) || !std::getline(std::ifstream(path), text) ||
+        static_cast<size_t>(info.st_size) <= text.size() + 1)
+      continue;
+    const CMP4TextParser parser(0);
+    CSortGpsArray samples;
+    CPulseArray pulses;
+    std::string error;
+    EXPECT_FALSE(parser.ParseFile(path, samples, pulses, {}, &error));
+    EXPECT_EQ(error, std::string("cannot read '") + path + "': the file got shorter while it was read");
+    return;
+  }
+  GTEST_SKIP() << "no kernel file longer than its text to read here";
 }
 
 TEST(LogParser, AnEmptyBufferGivesNothing) {
