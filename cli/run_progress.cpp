@@ -16,6 +16,8 @@ void CliRunObserver::SetRange(int64_t upper) {
 }
 
 void CliRunObserver::SetPosition(int64_t position) {
+  // Stages set the position at every sample, and only the bar shows it.
+  if (!terminal_) return;
   std::lock_guard lock(mutex_);
   position_ = position;
   if (!terminal_ || upper_ <= 0) return;

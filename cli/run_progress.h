@@ -21,7 +21,7 @@ class CliRunObserver : public RunObserver {
   void FlushQuietStep();
   void DrawSometimes();  // at most every 50 ms: a terminal is slower than a run
   std::mutex mutex_;
-  bool terminal_;
+  const bool terminal_;
   int64_t upper_ = 0, position_ = 0;
   int lastPermille_ = -1;
   std::string step_, status_;
