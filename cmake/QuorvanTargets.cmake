@@ -2,6 +2,12 @@
 # the coverage libFuzzer follows in a fuzzing build.
 function(quorvan_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # GCC 12 at -O2 reports an overlapping copy inside std::string's
+  # operator+(const char*, std::string&&) ("x" + std::to_string(n)), a false
+  # alarm of its own library code that later compilers no longer give.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(QUORVAN_BUILD_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()

@@ -371,7 +371,9 @@ TEST(ShippedSkinsTest, ShareTheLayoutAndKeepTheirOwnBitmaps) {
   }
   EXPECT_GT(ownBitmaps, 20);
   for (int key = 0; key < IMG_KEY_COUNT; ++key) {
-    if (!skins[0].GetTip(key).empty()) EXPECT_NE(skins[0].GetTip(key), skins[1].GetTip(key)) << SkinImageKeyName(key);
+    if (!skins[0].GetTip(key).empty()) {
+      EXPECT_NE(skins[0].GetTip(key), skins[1].GetTip(key)) << SkinImageKeyName(key);
+    }
   }
   for (int key = 0; key < TXT_KEY_COUNT; ++key) {
     SkinEntry en = skins[0].GetEntry(SKIN_TEXT, key), ja = skins[1].GetEntry(SKIN_TEXT, key);
