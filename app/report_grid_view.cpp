@@ -6,6 +6,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -15,22 +16,6 @@ GridHeadingLayout LayOutHeading(const QFontMetrics& metrics, const QString& text
   return LayOutGridHeading(metrics, text, width, alignment, ReportHeaderView::kMaxHeadingLines);
 }
 
-// The height a laid-out heading needs in its cell.
-int NeededHeight(const GridHeadingLayout& layout) {
-  return layout.height + (layout.wrapped ? 2 * kGridTextPadding : 0);
-}
-
-// The header cells of a table, each merge once by its top-left cell.
-std::vector<GridMerge> HeaderBlocks(const ReportGrid& grid) {
-  std::vector<GridMerge> blocks;
-  for (int r = 0; r < grid.GetFixedRowCount(); ++r)
-    for (int c = 0; c < grid.GetColumnCount(); ++c) {
-      GridMerge block{r, c, r, c};
-      grid.GetMergedRange(r, c, block);
-      if (block.firstRow == r && block.firstColumn == c) blocks.push_back(block);
-    }
-  return blocks;
-}
 }  // namespace
 
 ReportHeaderView::ReportHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
@@ -73,7 +58,7 @@ bool ReportHeaderView::TextIsWhole(int row, int column, const QRect& cell) const
   const GridHeadingLayout layout =
       LayOutHeading(QFontMetrics(CellFont(row, column)), CellText(row, column), cell.width() - 2 * kGridTextMargin,
                     ReportGridModel::CellAlignment(grid->GetItemFormat(row, column)));
-  return layout.fits && NeededHeight(layout) <= cell.height();
+  return layout.fits && GridHeadingHeight(layout) <= cell.height();
 }
 
 // A heading that wraps makes the last row of its cell taller; cells ending
@@ -83,23 +68,16 @@ void ReportHeaderView::FitRows() {
   rowHeights_.clear();
   const ReportGrid* grid = gridModel_ ? gridModel_->Grid() : nullptr;
   if (!grid) return;
-  const int rows = grid->GetFixedRowCount();
-  for (int r = 0; r < rows; ++r) rowHeights_.push_back(grid->GetRowHeight(r));
-  std::vector<GridMerge> blocks = HeaderBlocks(*grid);
-  std::stable_sort(blocks.begin(), blocks.end(),
-                   [](const GridMerge& a, const GridMerge& b) { return a.lastRow < b.lastRow; });
-  for (const GridMerge& block : blocks) {
-    const int lastRow = std::min(block.lastRow, rows - 1);
+  std::vector<double> heights;
+  for (int r = 0; r < grid->GetFixedRowCount(); ++r) heights.push_back(grid->GetRowHeight(r));
+  FitGridHeadingRows(*grid, heights, [&](const GridMerge& block) {
     int width = 0;
     for (int k = block.firstColumn; k <= block.lastColumn; ++k) width += sectionSize(k);
-    const GridHeadingLayout layout = LayOutHeading(QFontMetrics(CellFont(block.firstRow, block.firstColumn)),
-                                               CellText(block.firstRow, block.firstColumn), width - 2 * kGridTextMargin,
-                                               ReportGridModel::CellAlignment(
-                                                   grid->GetItemFormat(block.firstRow, block.firstColumn)));
-    if (!layout.wrapped || !layout.fits) continue;  // one line, or cut whatever the height
-    const int have = RowTop(lastRow + 1) - RowTop(block.firstRow);
-    if (NeededHeight(layout) > have) rowHeights_[static_cast<size_t>(lastRow)] += NeededHeight(layout) - have;
-  }
+    return LayOutHeading(QFontMetrics(CellFont(block.firstRow, block.firstColumn)),
+                         CellText(block.firstRow, block.firstColumn), width - 2 * kGridTextMargin,
+                         ReportGridModel::CellAlignment(grid->GetItemFormat(block.firstRow, block.firstColumn)));
+  });
+  for (double height : heights) rowHeights_.push_back(static_cast<int>(std::ceil(height)));
 }
 
 void ReportHeaderView::paintEvent(QPaintEvent*) {
@@ -107,7 +85,7 @@ void ReportHeaderView::paintEvent(QPaintEvent*) {
   if (!grid) return;
   QPainter painter(viewport());
   painter.fillRect(viewport()->rect(), HeaderColour());
-  for (const GridMerge& block : HeaderBlocks(*grid)) {
+  for (const GridMerge& block : GridHeaderBlocks(*grid)) {
     const QRect cell = BlockRect(block);
     if (!cell.intersects(viewport()->rect())) continue;
     const int row = block.firstRow, column = block.firstColumn;

@@ -24,7 +24,7 @@ class ReportHeaderView : public QHeaderView {
 
   // A heading needing more lines than this is cut to one line, its whole
   // text in a tooltip.
-  static constexpr int kMaxHeadingLines = 3;
+  static constexpr int kMaxHeadingLines = kGridHeadingLines;
 
   // The header cell (its merge's top-left cell) at a point of the viewport;
   // false outside every cell.

@@ -1,7 +1,5 @@
 #include "app/print/grid_cell_style.h"
 
-#include "analysis/report_grid.h"
-
 #include <algorithm>
 
 Qt::Alignment GridCellAlignment(uint32_t format) {
@@ -50,4 +48,36 @@ GridHeadingLayout LayOutGridHeading(const QFontMetrics& metrics, const QString& 
   const int lines = (bound.height() + metrics.lineSpacing() / 2) / std::max(1, metrics.lineSpacing());
   layout.fits = bound.width() <= width && lines <= maxLines;
   return layout;
+}
+
+int GridHeadingHeight(const GridHeadingLayout& layout) {
+  return layout.height + (layout.wrapped ? 2 * kGridTextPadding : 0);
+}
+
+std::vector<GridMerge> GridHeaderBlocks(const ReportGrid& grid) {
+  std::vector<GridMerge> blocks;
+  for (int r = 0; r < grid.GetFixedRowCount(); ++r)
+    for (int c = 0; c < grid.GetColumnCount(); ++c) {
+      GridMerge block{r, c, r, c};
+      grid.GetMergedRange(r, c, block);
+      if (block.firstRow == r && block.firstColumn == c) blocks.push_back(block);
+    }
+  return blocks;
+}
+
+void FitGridHeadingRows(const ReportGrid& grid, std::vector<double>& heights,
+                        const std::function<GridHeadingLayout(const GridMerge& cell)>& layOut) {
+  const int rows = std::min(grid.GetFixedRowCount(), static_cast<int>(heights.size()));
+  std::vector<GridMerge> blocks = GridHeaderBlocks(grid);
+  std::stable_sort(blocks.begin(), blocks.end(),
+                   [](const GridMerge& a, const GridMerge& b) { return a.lastRow < b.lastRow; });
+  for (const GridMerge& block : blocks) {
+    const int lastRow = std::min(block.lastRow, rows - 1);
+    if (block.firstRow > lastRow) continue;
+    const GridHeadingLayout layout = layOut(block);
+    if (!layout.wrapped || !layout.fits) continue;  // one line, or cut whatever the height
+    double have = 0;
+    for (int r = block.firstRow; r <= lastRow; ++r) have += heights[static_cast<size_t>(r)];
+    if (GridHeadingHeight(layout) > have) heights[static_cast<size_t>(lastRow)] += GridHeadingHeight(layout) - have;
+  }
 }

@@ -7,6 +7,10 @@
 #include <Qt>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "analysis/report_grid.h"
 
 // The horizontal and vertical alignment of a cell's DT_ format flags.
 Qt::Alignment GridCellAlignment(uint32_t format);
@@ -17,6 +21,8 @@ QColor GridCellColour(uint32_t bgr);
 // above and below a heading that wraps.
 constexpr int kGridTextMargin = 4;
 constexpr int kGridTextPadding = 3;
+// A heading needing more lines than this is too long for its column.
+constexpr int kGridHeadingLines = 3;
 
 // How a column heading is set in its cell: on one line when the width holds
 // it, otherwise wrapped between words (in Japanese, between characters),
@@ -30,3 +36,17 @@ struct GridHeadingLayout {
 };
 GridHeadingLayout LayOutGridHeading(const QFontMetrics& metrics, const QString& text, int width,
                                     Qt::Alignment alignment, int maxLines);
+
+// The height a laid-out heading needs in its cell.
+int GridHeadingHeight(const GridHeadingLayout& layout);
+
+// The header cells of a table, each merge once by its top-left cell.
+std::vector<GridMerge> GridHeaderBlocks(const ReportGrid& grid);
+
+// Grows the header rows' heights (the table's to begin with) where a heading
+// wraps: the last row of its cell takes what the cell lacks. Cells ending in
+// the upper rows are fitted first, so a cell over two rows counts what the
+// upper row already gained. layOut sets a cell's heading in its width; a
+// heading that does not fit leaves the heights as they are.
+void FitGridHeadingRows(const ReportGrid& grid, std::vector<double>& heights,
+                        const std::function<GridHeadingLayout(const GridMerge& cell)>& layOut);

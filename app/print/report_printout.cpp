@@ -1,13 +1,13 @@
 #include "app/print/report_printout.h"
 
-#include "app/print/grid_cell_style.h"
-
 #include <QColor>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -36,6 +36,48 @@ QFont ScaledFont(QFont font, double pixels) {
   return font;
 }
 
+// Paper has no tooltip to show a heading whole: one too long for the
+// window's lines takes more lines rather than be cut.
+constexpr int kPrintedHeadingLines = 8;
+
+// The narrowest width (text and padding) that sets a heading on at most
+// `lines` lines.
+double HeadingWidth(const QFont& font, const QString& text, int lines) {
+  const QFontMetrics metrics(font);
+  int high = metrics.horizontalAdvance(text) + 1, low = 1;
+  while (lines > 1 && low < high) {
+    const int middle = (low + high) / 2;
+    if (LayOutGridHeading(metrics, text, middle, Qt::AlignCenter, lines).fits) high = middle;
+    else low = middle + 1;
+  }
+  return high + 2 * kCellPadding + 1;
+}
+
+// Widens the columns lacking room for what they need by taking it from
+// columns with room to spare, each giving the same share of its room; when
+// the spare room is too small, each lacking column gets the same share of
+// what it lacks. Columns of no width stay hidden. False when some column
+// still lacks room.
+bool WidenToNeeds(std::vector<double>& widths, const std::vector<double>& needed, const std::vector<bool>& shown) {
+  double lacking = 0, spare = 0;
+  for (size_t c = 0; c < widths.size(); ++c) {
+    if (!shown[c]) continue;
+    const double gap = widths[c] - needed[c];
+    if (gap < 0) lacking -= gap;
+    else spare += gap;
+  }
+  if (lacking <= 0) return true;
+  if (spare <= 0) return false;
+  const double share = std::min(1.0, lacking / spare);  // of each column's room, what is given away
+  const double filled = std::min(1.0, spare / lacking);  // of each column's lack, what is made up
+  for (size_t c = 0; c < widths.size(); ++c) {
+    if (!shown[c]) continue;
+    const double gap = widths[c] - needed[c];
+    widths[c] += gap < 0 ? -gap * filled : -gap * share;
+  }
+  return filled >= 1.0;
+}
+
 }  // namespace
 
 // Paints one page after another; sizes are 96 dpi pixels, the painter's
@@ -44,9 +86,8 @@ class ReportPrintout::Painter {
  public:
   Painter(const ReportPrintout& printout, QPainter& painter, const PrintPageGeometry& geometry)
       : p_(printout), painter_(painter), g_(geometry) {
-    const std::vector<double> widths = ColumnWidths();
     double x = 0;
-    for (double width : widths) {
+    for (double width : g_.columnWidths) {
       columnX_.push_back(x);
       x += width;
     }
@@ -77,60 +118,7 @@ class ReportPrintout::Painter {
   }
 
  private:
-  double RowHeight(int row) const { return p_.grid_.GetRowHeight(row) * g_.scale; }
-
-  QFont FontOf(int row, int column) const {
-    const GridFont cellFont = p_.grid_.GetItemFont(row, column);
-    QFont font = cellFont.faceName.empty() ? p_.baseFont_
-                                           : PrintFont(p_.baseFont_, QString::fromStdString(cellFont.faceName));
-    font = ScaledFont(font, (cellFont.height > 0 ? cellFont.height : PixelSizeOf(p_.baseFont_)) * g_.scale);
-    font.setWeight(cellFont.weight >= 600 ? QFont::Bold : QFont::Normal);
-    font.setItalic(cellFont.italic);
-    font.setUnderline(cellFont.underline);
-    return font;
-  }
-
-  // The table's widths spread over the page; then a column too narrow for
-  // its widest one-line text takes what it lacks from columns with room to
-  // spare, so a header such as "Distance (Km)" is not cut while the address
-  // column has space left.
-  std::vector<double> ColumnWidths() const {
-    const ReportGrid& grid = p_.grid_;
-    const int columns = grid.GetColumnCount();
-    const double tableWidth = grid.GetVirtualWidth();
-    const double widen = tableWidth > 0 ? g_.pageWidth / tableWidth : 1;
-    std::vector<double> widths(static_cast<size_t>(columns)), needed(static_cast<size_t>(columns), 0);
-    for (int c = 0; c < columns; ++c) widths[static_cast<size_t>(c)] = grid.GetColumnWidth(c) * widen;
-    for (int r = 0; r < grid.GetRowCount(); ++r) {
-      for (int c = 0; c < columns; ++c) {
-        GridMerge merge;
-        const std::string& text = grid.ItemTextRef(r, c);
-        if (text.empty() || (grid.GetItemFormat(r, c) & DT_WORDBREAK) ||
-            (grid.GetMergedRange(r, c, merge) && merge.firstColumn != merge.lastColumn))
-          continue;
-        const double width = QFontMetricsF(FontOf(r, c)).horizontalAdvance(QString::fromStdString(text)) +
-                             2 * kCellPadding + 1;
-        needed[static_cast<size_t>(c)] = std::max(needed[static_cast<size_t>(c)], width);
-      }
-    }
-    double lacking = 0, spare = 0;
-    for (int c = 0; c < columns; ++c) {
-      const double gap = widths[static_cast<size_t>(c)] - needed[static_cast<size_t>(c)];
-      if (grid.GetColumnWidth(c) <= 0) continue;
-      if (gap < 0) lacking -= gap;
-      else spare += gap;
-    }
-    if (lacking <= 0 || spare <= 0) return widths;
-    const double share = std::min(1.0, lacking / spare);  // of each column's room, what is given away
-    const double filled = std::min(1.0, spare / lacking);  // of each column's lack, what is made up
-    for (int c = 0; c < columns; ++c) {
-      double& width = widths[static_cast<size_t>(c)];
-      const double gap = width - needed[static_cast<size_t>(c)];
-      if (grid.GetColumnWidth(c) <= 0) continue;
-      width += gap < 0 ? -gap * filled : -gap * share;
-    }
-    return widths;
-  }
+  double RowHeight(int row) const { return p_.RowHeight(g_, row); }
 
   double Heading() {
     const PrintHeading& h = p_.heading_;
@@ -210,7 +198,7 @@ class ReportPrintout::Painter {
 
     const std::string& text = grid.ItemTextRef(row, column);
     if (text.empty()) return;
-    const QFont font = FontOf(row, column);
+    const QFont font = p_.CellFont(row, column, g_.scale);
     painter_.setFont(font);
     painter_.setPen(Qt::black);
 
@@ -220,6 +208,11 @@ class ReportPrintout::Painter {
     int flags = static_cast<int>(GridCellAlignment(format));
     if (format & DT_WORDBREAK) {
       flags |= Qt::TextWordWrap;
+    } else if (headerRow) {
+      // A heading on one line, or wrapped as the window wraps it.
+      const GridHeadingLayout layout = p_.HeadingLayout(row, column, inner.width(), g_.scale);
+      shown = layout.text;
+      flags = layout.flags;
     } else {
       // One line: the text is cut with an ellipsis rather than spilling into its neighbour.
       shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -241,6 +234,95 @@ class ReportPrintout::Painter {
 ReportPrintout::ReportPrintout(const ReportGrid& grid, PrintHeading heading, QFont baseFont)
     : grid_(grid), heading_(std::move(heading)), baseFont_(PrintFont(baseFont, baseFont.family())) {}
 
+QFont ReportPrintout::CellFont(int row, int column, double scale) const {
+  const GridFont cellFont = grid_.GetItemFont(row, column);
+  QFont font = cellFont.faceName.empty() ? baseFont_ : PrintFont(baseFont_, QString::fromStdString(cellFont.faceName));
+  font = ScaledFont(font, (cellFont.height > 0 ? cellFont.height : PixelSizeOf(baseFont_)) * scale);
+  font.setWeight(cellFont.weight >= 600 ? QFont::Bold : QFont::Normal);
+  font.setItalic(cellFont.italic);
+  font.setUnderline(cellFont.underline);
+  return font;
+}
+
+GridHeadingLayout ReportPrintout::HeadingLayout(int row, int column, double width, double scale) const {
+  QString text = QString::fromStdString(grid_.ItemTextRef(row, column));
+  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return LayOutGridHeading(QFontMetrics(CellFont(row, column, scale)), text, static_cast<int>(std::floor(width)),
+                           GridCellAlignment(grid_.GetItemFormat(row, column)), kPrintedHeadingLines);
+}
+
+bool ReportPrintout::TextIsWhole(const PrintPageGeometry& g, int row, int column) const {
+  QString text = QString::fromStdString(grid_.ItemTextRef(row, column));
+  if (text.isEmpty() || (grid_.GetItemFormat(row, column) & DT_WORDBREAK)) return true;
+  GridMerge cell{row, column, row, column};
+  grid_.GetMergedRange(row, column, cell);
+  double width = -2 * kCellPadding, height = 0;
+  for (int c = cell.firstColumn; c <= cell.lastColumn && c < static_cast<int>(g.columnWidths.size()); ++c)
+    width += g.columnWidths[static_cast<size_t>(c)];
+  for (int r = cell.firstRow; r <= cell.lastRow; ++r) height += RowHeight(g, r);
+  if (row < grid_.GetFixedRowCount()) {
+    const GridHeadingLayout layout = HeadingLayout(row, column, width, g.scale);
+    return layout.fits && GridHeadingHeight(layout) <= height + 0.5;
+  }
+  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return QFontMetricsF(CellFont(row, column, g.scale)).horizontalAdvance(text) <= width;
+}
+
+double ReportPrintout::RowHeight(const PrintPageGeometry& g, int row) const {
+  if (row >= 0 && row < static_cast<int>(g.headerHeights.size())) return g.headerHeights[static_cast<size_t>(row)];
+  return grid_.GetRowHeight(row) * g.scale;
+}
+
+// The table's widths spread over the page; then a column too narrow for
+// what it holds takes what it lacks from columns with room to spare, so that
+// a heading such as "Distance (Km)" is not cut while the address column has
+// space left. Values need their one line; headings keep to one line where
+// the room allows, else wrap onto as few lines as it allows.
+std::vector<double> ReportPrintout::ColumnWidths(double pageWidth, double scale) const {
+  const int columns = grid_.GetColumnCount();
+  const double tableWidth = grid_.GetVirtualWidth();
+  const double widen = tableWidth > 0 ? pageWidth / tableWidth : 1;
+  std::vector<double> widths(static_cast<size_t>(columns));
+  std::vector<bool> shown(static_cast<size_t>(columns));
+  for (int c = 0; c < columns; ++c) {
+    widths[static_cast<size_t>(c)] = grid_.GetColumnWidth(c) * widen;
+    shown[static_cast<size_t>(c)] = grid_.GetColumnWidth(c) > 0;
+  }
+  std::vector<double> values(static_cast<size_t>(columns), 0);
+  struct Heading {
+    int row, column;
+  };
+  std::vector<Heading> headings;
+  for (int r = 0; r < grid_.GetRowCount(); ++r) {
+    for (int c = 0; c < columns; ++c) {
+      GridMerge merge;
+      const std::string& text = grid_.ItemTextRef(r, c);
+      if (text.empty() || (grid_.GetItemFormat(r, c) & DT_WORDBREAK) ||
+          (grid_.GetMergedRange(r, c, merge) && merge.firstColumn != merge.lastColumn))
+        continue;
+      if (r < grid_.GetFixedRowCount()) {
+        headings.push_back({r, c});
+        continue;
+      }
+      const double width =
+          QFontMetricsF(CellFont(r, c, scale)).horizontalAdvance(QString::fromStdString(text)) + 2 * kCellPadding + 1;
+      values[static_cast<size_t>(c)] = std::max(values[static_cast<size_t>(c)], width);
+    }
+  }
+  std::vector<double> widened;
+  for (int lines = 1; lines <= kGridHeadingLines; ++lines) {
+    std::vector<double> needed = values;
+    for (const Heading& h : headings) {
+      double& need = needed[static_cast<size_t>(h.column)];
+      need = std::max(need, HeadingWidth(CellFont(h.row, h.column, scale),
+                                         QString::fromStdString(grid_.ItemTextRef(h.row, h.column)), lines));
+    }
+    widened = widths;
+    if (WidenToNeeds(widened, needed, shown)) break;
+  }
+  return widened;
+}
+
 PrintPageGeometry ReportPrintout::Geometry(double printableWidth, double printableHeight) const {
   PrintPageGeometry g;
   g.pageWidth = printableWidth;
@@ -257,6 +339,14 @@ PrintPageGeometry ReportPrintout::Geometry(double printableWidth, double printab
                     (heading_.caption1.isEmpty() ? 0 : lineHeight) + (heading_.caption2.isEmpty() ? 0 : lineHeight) +
                     lineHeight * 0.5;
   g.footerHeight = lineHeight * 1.5;
+  g.columnWidths = ColumnWidths(printableWidth, g.scale);
+  for (int r = 0; r < grid_.GetFixedRowCount(); ++r) g.headerHeights.push_back(grid_.GetRowHeight(r) * g.scale);
+  FitGridHeadingRows(grid_, g.headerHeights, [&](const GridMerge& cell) {
+    double width = -2 * kCellPadding;
+    for (int c = cell.firstColumn; c <= cell.lastColumn && c < static_cast<int>(g.columnWidths.size()); ++c)
+      width += g.columnWidths[static_cast<size_t>(c)];
+    return HeadingLayout(cell.firstRow, cell.firstColumn, width, g.scale);
+  });
   return g;
 }
 
@@ -264,11 +354,11 @@ PrintPagination ReportPrintout::Paginate(const PrintPageGeometry& g) const {
   PrintPagination pages;
   const int headerRows = grid_.GetFixedRowCount();
   double headerHeight = 0;
-  for (int r = 0; r < headerRows; ++r) headerHeight += grid_.GetRowHeight(r) * g.scale;
+  for (int r = 0; r < headerRows; ++r) headerHeight += RowHeight(g, r);
   const double room = g.pageHeight - g.headingHeight - g.footerHeight - headerHeight;
   double used = 0;
   for (int r = headerRows; r < grid_.GetRowCount(); ++r) {
-    const double height = grid_.GetRowHeight(r) * g.scale;
+    const double height = RowHeight(g, r);
     if (pages.firstRow.empty() || (used > 0 && used + height > room)) {
       pages.firstRow.push_back(r);
       used = 0;
@@ -283,10 +373,9 @@ QRectF ReportPrintout::FigureRect(const PrintPageGeometry& g, const PrintPaginat
   if (!figure_.paint || figure_.height <= 0) return {};
   const double gap = g.footerHeight * 0.5;
   double bottom = g.headingHeight;
-  for (int r = 0; r < grid_.GetFixedRowCount(); ++r) bottom += grid_.GetRowHeight(r) * g.scale;
+  for (int r = 0; r < grid_.GetFixedRowCount(); ++r) bottom += RowHeight(g, r);
   const int last = pages.firstRow.empty() ? grid_.GetRowCount() : pages.firstRow.back();
-  for (int r = std::max(last, grid_.GetFixedRowCount()); r < grid_.GetRowCount(); ++r)
-    bottom += grid_.GetRowHeight(r) * g.scale;
+  for (int r = std::max(last, grid_.GetFixedRowCount()); r < grid_.GetRowCount(); ++r) bottom += RowHeight(g, r);
   const double height = std::min(figure_.height, g.pageHeight - g.headingHeight - g.footerHeight - gap);
   if (bottom + gap + height > g.pageHeight - g.footerHeight) {
     *ownPage = true;

@@ -8,9 +8,11 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 #include "analysis/report_grid.h"
 #include "app/config/skin_manager.h"
+#include "app/print/grid_cell_style.h"
 
 class QPagedPaintDevice;
 class QPainter;
@@ -30,13 +32,17 @@ struct PrintHeading {
 };
 
 // Page geometry of a printout, in pixels of a 96 dpi screen so that the
-// table's own widths and heights keep their meaning on paper.
+// table's own widths and heights keep their meaning on paper. Headings and
+// values are set whole: the columns are widened for them, and a heading
+// wraps as in the window when its column has no room for it on one line.
 struct PrintPageGeometry {
   double pageWidth = 0;    // the printable width
   double pageHeight = 0;   // the printable height
   double scale = 1;        // table pixels to page pixels (below 1 when the table was wider than the page)
   double headingHeight = 0;
   double footerHeight = 0;
+  std::vector<double> columnWidths;  // the table's columns on the page
+  std::vector<double> headerHeights;  // the header rows, taller where a heading wraps
 };
 
 // Pages of a printout: which body rows each page takes. The header rows go on
@@ -62,6 +68,11 @@ class ReportPrintout {
   // 96 dpi pixels.
   PrintPageGeometry Geometry(double printableWidth, double printableHeight) const;
   PrintPagination Paginate(const PrintPageGeometry& geometry) const;
+  // How a header cell's heading is set in a cell of the given width.
+  GridHeadingLayout HeadingLayout(int row, int column, double width, double scale) const;
+  // Whether a cell's text (its merge's first cell's) is set whole on such
+  // pages, neither cut with an ellipsis nor at the cell's edge.
+  bool TextIsWhole(const PrintPageGeometry& geometry, int row, int column) const;
 
   void SetFigure(PrintFigure figure) { figure_ = std::move(figure); }
   // Where the figure goes for these pages: its rectangle, and whether it
@@ -70,6 +81,9 @@ class ReportPrintout {
 
  private:
   class Painter;
+  QFont CellFont(int row, int column, double scale) const;
+  std::vector<double> ColumnWidths(double pageWidth, double scale) const;
+  double RowHeight(const PrintPageGeometry& geometry, int row) const;
   const ReportGrid& grid_;
   PrintHeading heading_;
   QFont baseFont_;

@@ -22,6 +22,7 @@
 #include "app/config/ini_file.h"
 #include "app/halvern_app.h"
 #include "app/halvern_dlg.h"
+#include "app/print/report_printout.h"
 #include "app/setting_dlg.h"
 #include "base/local_time.h"
 
@@ -506,6 +507,7 @@ class MainWindowTest : public QObject {
   // After a run, at the window's size, in both languages: every heading
   // shows whole in its cell (on two lines at most), every value in its
   // column, every table in its control's width, every caption on its line.
+  // On paper, whichever way up the page is, no heading or value is cut.
   void EveryHeadingAndValueShowsWhole_data() { AddBothSkins(); }
   void EveryHeadingAndValueShowsWhole() {
     QFETCH(QString, skin);
@@ -553,6 +555,22 @@ class MainWindowTest : public QObject {
           QVERIFY2(!ReportCellDelegate::TextIsCut(option, text),
                    qPrintable(where + QStringLiteral("\"%1\" in %2 px").arg(text).arg(option.rect.width())));
         }
+
+      const ReportPrintout printout(table, PrintHeading{}, window->FontA());
+      // A4 inside margins of 12 mm, upright and across, in 96 dpi pixels.
+      for (const QSizeF page : {QSizeF(703, 1032), QSizeF(1032, 703)}) {
+        const PrintPageGeometry paper = printout.Geometry(page.width(), page.height());
+        for (int r = 0; r < table.GetRowCount(); ++r)
+          for (int c = 0; c < table.GetColumnCount(); ++c) {
+            int originRow = r, originColumn = c;
+            table.GetMergeOrigin(r, c, originRow, originColumn);
+            if (originRow != r || originColumn != c || table.GetColumnWidth(c) <= 0) continue;
+            QVERIFY2(printout.TextIsWhole(paper, r, c),
+                     qPrintable(where + QStringLiteral("on paper %1 px wide, \"%2\" in column %3")
+                                            .arg(page.width()).arg(QString::fromStdString(table.ItemTextRef(r, c)))
+                                            .arg(c)));
+          }
+      }
     }
     const QFontMetrics captions(window->FontA());
     const int captionWidth = window->Session().skin.GetWidth(SKIN_TEXT, TXT_RuleDrive1);

@@ -160,6 +160,32 @@ class PrintoutTest : public QObject {
     QVERIFY2(text.contains("Distance (Km)"), qPrintable(text));
   }
 
+  // With no column to spare room, long headings wrap between words onto
+  // more lines, as in the window, and the header row grows for them: every
+  // word is printed, none cut, and the values stay whole on one line.
+  void headingsWithoutRoomWrapAndNothingIsCut() {
+    ReportGrid grid = DriveLikeTable(3, 6, 80);
+    for (int c = 0; c < 6; ++c) grid.SetItemText(1, c, "Sudden acceleration count (Km/h)");
+    for (int r = 2; r < 5; ++r) grid.SetItemText(r, 1, "12:20:00 PM");
+    const QString pdf = Out("wrapped.pdf");
+    QVERIFY(PrintToPdf(grid, kHeading, pdf));
+    const QString text = PageTexts(pdf).join(QString());
+    QVERIFY2(!text.contains(QChar(0x2026)), qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("12:20:00 PM")), 3);
+    const QString boxes = RunTool("pdftotext", {"-bbox", pdf, "-"});
+    auto tops = [&](const QString& word) {
+      QList<double> found;
+      QRegularExpression box(QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\"[^>]*>%1<")
+                                 .arg(QRegularExpression::escape(word)));
+      for (auto it = box.globalMatch(boxes); it.hasNext();) found << it.next().captured(1).toDouble();
+      return found;
+    };
+    for (const char* word : {"Sudden", "acceleration", "count"}) QVERIFY2(tops(QLatin1String(word)).size() == 6, word);
+    QVERIFY(tops("Sudden").value(0) < tops("count").value(0));  // on more than one line
+    // The first row lies below the grown header.
+    QVERIFY(tops("count").value(0) < tops("Row001").value(0));
+  }
+
   void aTableWithoutBodyRowsPrintsOnePage() {
     const ReportGrid grid = DriveLikeTable(0, 4, 100);
     const QString pdf = Out("empty.pdf");
