@@ -10,6 +10,10 @@
 #include <memory>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "acquisition/log_buffer.h"
 #include "acquisition/rmc_reader.h"
 #include "base/file_read.h"
@@ -53,8 +57,11 @@ int64_t ClockLineTime(std::string_view line, LocalTimeCache& times) {
 
 // The pulse speed is the integer after the first "U", in hundredths of km/h.
 double PulseSpeed(std::string_view line) {
-  const size_t u = line.find('U');
-  if (u == std::string_view::npos) return 0.0;
+  // The "U" is nearly always the third character: a call to find would cost
+  // more than the look.
+  size_t u = 0;
+  while (u < line.size() && line[u] != 'U') ++u;
+  if (u == line.size()) return 0.0;
   std::string_view digits = line.substr(u + 1);
   digits = digits.substr(0, digits.find('U'));
   return LenientInt(digits) / 100.0;
@@ -127,12 +134,11 @@ std::optional<uint8_t> LogMaskFromEnvironment(std::string* error) {
 }
 
 namespace {
-// Every byte of a log passes through the two loops below, so they work on
-// sixteen bytes at a time (the compiler's vector types: SSE2 on x86-64, NEON
-// on ARM, plain words elsewhere).
+// Every byte of a log passes through the loop below, so it works on sixteen
+// bytes at a time (the compiler's vector types: SSE2 on x86-64, NEON on ARM,
+// plain words elsewhere).
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
 using SignedBytes16 = int8_t __attribute__((vector_size(16)));
-using Words2 = uint64_t __attribute__((vector_size(16)));
 
 Bytes16 Load16(const uint8_t* p) {
   Bytes16 v;
@@ -142,55 +148,22 @@ Bytes16 Load16(const uint8_t* p) {
 
 Bytes16 Splat(uint8_t c) { return Bytes16{} + c; }
 
-// Where the first set byte lane is (0-15), or 16 when none is.
-unsigned FirstSetLane(Bytes16 lanes) {
-  Words2 words;
-  std::memcpy(&words, &lanes, sizeof words);
-  if (words[0]) return static_cast<unsigned>(__builtin_ctzll(words[0])) / 8;
-  if (words[1]) return 8 + static_cast<unsigned>(__builtin_ctzll(words[1])) / 8;
-  return 16;
+// A bit for each set byte lane (all ones or all zeros), lane 0 the lowest.
+uint64_t LaneBits(Bytes16 lanes) {
+#if defined(__SSE2__)
+  return static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(lanes)));
+#else
+  uint64_t words[2];
+  std::memcpy(words, &lanes, sizeof words);
+  // The top bit of each byte gathered into the top byte of the product.
+  constexpr uint64_t kTopBits = 0x8080808080808080ull, kGather = 0x0002040810204081ull;
+  return (((words[0] & kTopBits) * kGather) >> 56) | ((((words[1] & kTopBits) * kGather) >> 56) << 8);
+#endif
 }
 
-bool AnySet(Bytes16 lanes) {
-  Words2 words;
-  std::memcpy(&words, &lanes, sizeof words);
-  return (words[0] | words[1]) != 0;
-}
-
-// The bytes are unmasked in blocks a little ahead of the lines being read,
-// so that each block is unmasked and then read while it is in the cache.
-class UnmaskedLog {
- public:
-  UnmaskedLog(uint8_t* data, size_t size, uint8_t mask) : data_(data), size_(size), mask_(mask) {}
-
-  // Makes sure the bytes before `end` (or the end of the log) are unmasked.
-  void UnmaskUpTo(size_t end) {
-    if (end <= unmasked_) return;
-    constexpr size_t kBlock = 16 * 1024;
-    end = std::min(size_, std::max(end, unmasked_ + kBlock));
-    const Bytes16 wide = Splat(mask_);
-    size_t i = unmasked_;
-    for (; i + 16 <= end; i += 16) {
-      const Bytes16 v = Load16(data_ + i) ^ wide;
-      std::memcpy(data_ + i, &v, sizeof v);
-    }
-    for (; i < end; ++i) data_[i] ^= mask_;
-    unmasked_ = end;
-  }
-
-  const uint8_t* data() const { return data_; }
-  size_t size() const { return size_; }
-
- private:
-  uint8_t* data_;
-  size_t size_;
-  uint8_t mask_;
-  size_t unmasked_ = 0;
-};
-
-// One line of the unmasked data: where it ends, whether it is followed by a
-// line feed, and which letters it may hold ("Power On" needs a "w", which
-// the receiver's upper-case sentences never have; an RMC sentence an "R").
+// Where a line of the unmasked data ends, whether a line feed ends it, and
+// which letters it may hold ("Power On" needs a "w", which the receiver's
+// upper-case sentences never have; an RMC sentence an "R").
 struct LineScan {
   size_t end = 0;
   bool lineFeed = false;
@@ -198,43 +171,93 @@ struct LineScan {
   bool mayHaveR = false;
 };
 
-LineScan ScanLine(UnmaskedLog& log, size_t pos) {
-  const uint8_t* data = log.data();
-  const size_t size = log.size();
-  LineScan scan;
-  Bytes16 w{}, r{};
-  size_t i = pos;
-  for (;; i += 16) {
-    log.UnmaskUpTo(i + 16);
-    if (i + 16 > size) break;
-    const Bytes16 v = Load16(data + i);
-    w |= v == Splat('w');
-    r |= v == Splat('R');
-    // Not log text: below 0x20 but for the carriage return, or above 0x7E.
-    // As signed bytes 0x80 and above are negative, so one comparison finds
-    // them with the control characters.
-    const SignedBytes16 signedBytes = reinterpret_cast<SignedBytes16>(v);
-    const Bytes16 stop = reinterpret_cast<Bytes16>((signedBytes < 0x20) & (signedBytes != '\r')) | (v == Splat(0x7F));
-    if (AnySet(stop)) {
-      i += FirstSetLane(stop);
-      scan.end = i;
-      scan.lineFeed = data[i] == '\n';
-      scan.mayHaveLowerW = AnySet(w);
-      scan.mayHaveR = AnySet(r);
-      return scan;
+// The log is unmasked in place a block at a time, and while each block is
+// unmasked a bit is set for each of its bytes that ends a line (a line feed
+// or any other byte that is not log text), that is a "w" or that is an "R":
+// every byte is loaded once, and a line is then found from the bits alone.
+class ClassifiedLog {
+ public:
+  ClassifiedLog(uint8_t* data, size_t size, uint8_t mask) : data_(data), size_(size), mask_(mask) {}
+
+  // The line that starts at pos (lines are asked for in order).
+  LineScan ScanLine(size_t pos) {
+    uint64_t w = 0, r = 0;
+    for (;;) {
+      if (pos >= end_) {
+        if (end_ >= size_) return Scan(size_, w, r);  // the last line has no line feed
+        Classify(end_);
+      }
+      const size_t offset = pos - begin_;
+      const size_t words = (end_ - begin_ + 63) / 64;
+      uint64_t from = ~uint64_t{0} << (offset % 64);
+      for (size_t k = offset / 64; k < words; ++k, from = ~uint64_t{0}) {
+        const uint64_t stops = stops_[k] & from;
+        if (stops) {
+          const uint64_t before = from & ((stops & (0 - stops)) - 1);
+          return Scan(begin_ + k * 64 + static_cast<size_t>(__builtin_ctzll(stops)), w | (w_[k] & before),
+                      r | (r_[k] & before));
+        }
+        w |= w_[k] & from;
+        r |= r_[k] & from;
+      }
+      pos = end_;
     }
   }
-  bool lowerW = AnySet(w), upperR = AnySet(r);
-  for (; i < size && IsLogText(data[i]); ++i) {
-    lowerW = lowerW || data[i] == 'w';
-    upperR = upperR || data[i] == 'R';
+
+ private:
+  static constexpr size_t kBlock = 16 * 1024;
+  static constexpr size_t kWords = kBlock / 64;
+
+  LineScan Scan(size_t end, uint64_t w, uint64_t r) const {
+    return {end, end < size_ && data_[end] == '\n', w != 0, r != 0};
   }
-  scan.end = i;
-  scan.lineFeed = i < size && data[i] == '\n';
-  scan.mayHaveLowerW = lowerW;
-  scan.mayHaveR = upperR;
-  return scan;
-}
+
+  void Classify(size_t begin) {
+    begin_ = begin;
+    end_ = std::min(size_, begin + kBlock);
+    const Bytes16 wide = Splat(mask_);
+    size_t i = begin;
+    size_t k = 0;
+    for (; i + 64 <= end_; i += 64, ++k) {
+      uint64_t stops = 0, w = 0, r = 0;
+      for (int lane = 0; lane < 4; ++lane) {
+        uint8_t* p = data_ + i + 16 * lane;
+        const Bytes16 v = Load16(p) ^ wide;
+        std::memcpy(p, &v, sizeof v);
+        // Not log text: below 0x20 but for the carriage return, or above
+        // 0x7E. As signed bytes 0x80 and above are negative, so one
+        // comparison finds them with the control characters.
+        const SignedBytes16 signedBytes = reinterpret_cast<SignedBytes16>(v);
+        const Bytes16 stop =
+            reinterpret_cast<Bytes16>((signedBytes < 0x20) & (signedBytes != '\r')) | (v == Splat(0x7F));
+        stops |= LaneBits(stop) << (16 * lane);
+        w |= LaneBits(v == Splat('w')) << (16 * lane);
+        r |= LaneBits(v == Splat('R')) << (16 * lane);
+      }
+      stops_[k] = stops;
+      w_[k] = w;
+      r_[k] = r;
+    }
+    if (i < end_) {
+      uint64_t stops = 0, w = 0, r = 0;
+      for (unsigned bit = 0; i < end_; ++i, ++bit) {
+        const uint8_t c = data_[i] ^= mask_;
+        stops |= uint64_t{!IsLogText(c)} << bit;
+        w |= uint64_t{c == 'w'} << bit;
+        r |= uint64_t{c == 'R'} << bit;
+      }
+      stops_[k] = stops;
+      w_[k] = w;
+      r_[k] = r;
+    }
+  }
+
+  uint8_t* data_;
+  size_t size_;
+  uint8_t mask_;
+  size_t begin_ = 0, end_ = 0;  // the block classified last
+  uint64_t stops_[kWords] = {}, w_[kWords] = {}, r_[kWords] = {};
+};
 
 // The number of RMC sentences (and so of pulses) to expect, extrapolated
 // from the first 256 KiB with a tenth to spare; counted on the masked bytes.
@@ -263,13 +286,13 @@ size_t CMP4TextParser::ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& sa
   pulses.pulses.reserve(pulses.pulses.size() + expected);
   quorvan::AdviseHugePages(samples.Samples().data(), samples.Samples().capacity() * sizeof(CGps));
   quorvan::AdviseHugePages(pulses.pulses.data(), pulses.pulses.capacity() * sizeof(CPulse));
-  UnmaskedLog log(data, size, mask_);
+  ClassifiedLog log(data, size, mask_);
   int lastPercent = -1;
   unsigned lines = 0;
   size_t pos = 0;
   while (pos < size) {
     if (++lines % kLinesBetweenCancelTests == 0 && CancelRequested()) return pos;
-    const LineScan line = ScanLine(log, pos);
+    const LineScan line = log.ScanLine(pos);
     // The first byte that is not text ends the useful data; a last line
     // without a line feed still counts as a line.
     if (!line.lineFeed && line.end < size) return line.end;

@@ -103,8 +103,9 @@ void ReadRmcSentence(std::string_view line, int powerOnFlag, LocalTimeCache& tim
   }
   sample.hour = static_cast<int8_t>(hms[0] + kUtcToJapanHours);
   sample.minute = static_cast<int8_t>(hms[1]);
-  // The seconds are the five characters "ss.hh".
-  sample.second = static_cast<int8_t>(TruncateToInt(PlainDecimal(static_cast<uint64_t>(hms[2] * 100 + hundredths), 2) + 0.5));
+  // The seconds are the five characters "ss.hh", rounded half up: ss.hh /
+  // 100 + 0.5 truncated, which in whole hundredths is (sshh + 50) / 100.
+  sample.second = static_cast<int8_t>((hms[2] * 100 + hundredths + 50) / 100);
   sample.valid = status == 'A' ? 1 : 0;
   sample.latitude = static_cast<float>(latitude);
   if (north != 'N') sample.latitude = -sample.latitude;

@@ -241,6 +241,39 @@ TEST(LogParserReference, ALongLogReadsAsTheStraightforwardReadingDoes) {
   ExpectSame(ParserParse(text, 0x5A), ReferenceParse(text), "long log");
 }
 
+// The parser works through the log in blocks of 16 KiB: lines and stray
+// bytes that fall on a block's edges, a line longer than a block, and logs
+// that end on an edge read as the straightforward reading does.
+TEST(LogParserReference, LinesAcrossTheParsersBlocksReadAsTheStraightforwardReadingDoes) {
+  ScopedTimeZone tz("Asia/Tokyo");
+  constexpr size_t kBlock = 16 * 1024;
+  const std::string fix = "$GPRMC,210006.00,A,3539.5711,N,13942.1798,E,12.50,98.0,030127,,,A*59";
+  std::string filler;  // up to the first edge, less a few bytes
+  while (filler.size() + fix.size() + 1 < kBlock - 40) filler += fix + "\n";
+  filler += "Power On\nT270104 060000\nP U1250\n";
+  for (size_t near : {size_t{0}, size_t{1}, size_t{2}, size_t{15}, size_t{16}, size_t{63}, size_t{64}}) {
+    const size_t toEdge = kBlock - filler.size();
+    const std::string pad(toEdge > near ? toEdge - near : 0, 'x');
+    struct Case {
+      const char* what;
+      std::string text;
+    };
+    const Case cases[] = {
+        {"a fix across the edge", filler + pad + "\n" + fix + "\n" + fix + "\n"},
+        {"an event and a fix in one line across the edge", filler + pad + "\nxxPower On " + fix + "\nP U5\n"},
+        {"a line feed on the edge", filler + pad + std::string(near, 'y') + "\n" + fix + "\nP U300\n"},
+        {"a stray byte on the edge", filler + pad + std::string(near, 'y') + "\x01" + fix + "\n"},
+        {"the log ending on the edge without a line feed", filler + pad + std::string(near, 'y')},
+        {"a line longer than a block", filler + std::string(kBlock + near, 'w') + "R\n" + fix + "\nP U7\n"},
+        {"a fix longer than a block", filler + fix + std::string(2 * kBlock + near, '0') + "\nxxPower On\n" + fix + "\n"},
+    };
+    for (const Case& c : cases) {
+      ExpectSame(ParserParse(c.text, 0x5A), ReferenceParse(c.text), std::string(c.what) + ", " + std::to_string(near));
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // A cancel during a parse stops it within a bounded number of lines: the
 // parse of a long log sees it long before its end.
 TEST(LogParserReference, ACancelStopsTheParseWithinAFewThousandLines) {
