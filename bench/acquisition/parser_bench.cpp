@@ -24,9 +24,10 @@ constexpr double kTarget = 0.5;  // ParseFile at least half as fast as the bare 
 bool TimedParse(const CMP4TextParser& parser, const std::string& path, bench::ChildFigures& figures) {
   CSortGpsArray samples;
   CPulseArray pulses;
-  const double start = bench::Now();
+  const double start = bench::Now(), cpuStart = bench::CpuNow();
   if (!parser.ParseFile(path, samples, pulses)) return false;
   figures.seconds = bench::Now() - start;
+  figures.cpuSeconds = bench::CpuNow() - cpuStart;
   figures.count = samples.GetSize();
   figures.parts[0] = pulses.GetSize();
   return true;
@@ -35,6 +36,13 @@ bool TimedParse(const CMP4TextParser& parser, const std::string& path, bench::Ch
 void Line(const char* what, double megabytes, double parseSeconds, double bareSeconds, const char* target) {
   std::printf("  %-26s ParseFile %7.1f MB/s   bare pass %7.1f MB/s   ratio %.3f%s\n", what, megabytes / parseSeconds,
               megabytes / bareSeconds, bareSeconds / parseSeconds, target);
+}
+
+// The same by processor time, which leaves out the waits for a core on a
+// busy machine (where the longer piece of work waits more often).
+void CpuLine(double megabytes, double parseSeconds, double bareSeconds) {
+  std::printf("  %-26s ParseFile %7.1f MB/s   bare pass %7.1f MB/s   ratio %.3f\n", "by processor time:",
+              megabytes / parseSeconds, megabytes / bareSeconds, bareSeconds / parseSeconds);
 }
 
 }  // namespace
@@ -77,6 +85,7 @@ int main(int argc, char** argv) {
     char target[64];
     std::snprintf(target, sizeof target, "  (target >= %.1f)", kTarget);
     Line("whole process:", megabytes, parse.seconds, bare.seconds, target);
+    CpuLine(megabytes, parse.cpuSeconds, bare.cpuSeconds);
     Line("in process, warmed up:", megabytes, warmParse.seconds, warmBare.seconds, "");
   }
   const int pulses = static_cast<int>(parsed.parts[0]);

@@ -5,7 +5,8 @@
 // kind of block, every byte unmasked, the line feeds counted). Each is
 // measured in a fresh child process, best of several rounds, with TZ unset
 // and set. Prints each stage's time, the ratio of the whole run to the bare
-// pass, and the time and peak memory per sample.
+// pass (also by processor time, all threads together), and the time and
+// peak memory of the run per sample.
 //
 //   pipeline_bench [SAMPLES] [DIR]
 #include <cstdio>
@@ -34,6 +35,7 @@ const char* const kStages[] = {"Loading GPS Log(gog)...", "Calculating Distance.
                                "Checking GPS Data...", "Get Address + all eight tables"};
 constexpr int kStageCount = 5;
 constexpr int kTablesAgain = kStageCount;  // parts[] slot of the tables rebuilt on their own
+constexpr int kRunPeak = kStageCount + 1;  // parts[] slot of the run's peak memory growth, MB
 
 // Times every stage from its step line to the next one, into parts[].
 class StageClock : public RunObserver {
@@ -72,10 +74,12 @@ bool WholeRun(const fs::path& dir, const std::vector<std::string>& logs, bench::
   session.rangeEnd = int64_t{1} << 40;
   const CMP4TextParser parser(logsim::kDefaultMask);
   StageClock clock(figures);
-  const double start = bench::Now();
+  const double start = bench::Now(), cpuStart = bench::CpuNow();
   const RunOutcome outcome = RunAnalysis(session, RunArguments{}, parser, clock);
   figures.seconds = bench::Now() - start;
+  figures.cpuSeconds = bench::CpuNow() - cpuStart;
   figures.count = session.track.GetSize();
+  figures.parts[kRunPeak] = bench::PeakMemoryMb() - figures.startPeakMb;
 
   const double tablesStart = bench::Now();
   session.reports.ClearReports();
@@ -121,9 +125,18 @@ int main(int argc, char** argv) {
     std::printf("  ratio whole run / bare pass      %8.2f  (target <= %.0f)\n", run.seconds / bare.seconds,
                 kTargetRatio);
     std::printf("  ratio loading stage / bare pass  %8.2f\n", run.parts[0] / bare.seconds);
+    // All the run's threads together against the bare pass's one: what the
+    // run costs a machine whose cores are all busy.
+    std::printf("  processor time, all threads      %8.3f s against %.3f s: ratio %.2f\n", run.cpuSeconds,
+                bare.cpuSeconds, run.cpuSeconds / bare.cpuSeconds);
     std::printf("  per sample: %.3f us, %.0f bytes of peak memory (%.1f MB; sizeof(CGps) = %zu)\n",
-                n > 0 ? run.seconds * 1e6 / n : 0.0, n > 0 ? run.peakGrowthMb * 1e6 / n : 0.0, run.peakGrowthMb,
+                n > 0 ? run.seconds * 1e6 / n : 0.0, n > 0 ? run.parts[kRunPeak] * 1e6 / n : 0.0, run.parts[kRunPeak],
                 sizeof(CGps));
+    // The allocator keeps what the first tables freed for later use, and the
+    // new ones, built on new threads, do not all fit in it: building them
+    // again holds a few MB more for a while.
+    std::printf("  peak memory with the tables rebuilt after the run: %.0f bytes per sample (%.1f MB)\n",
+                n > 0 ? run.peakGrowthMb * 1e6 / n : 0.0, run.peakGrowthMb);
   }
   std::printf("%s\n", bench::LoadLine().c_str());
   fs::remove_all(dir);

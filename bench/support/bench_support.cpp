@@ -48,12 +48,6 @@ uint64_t UnmaskAndCountLineFeeds(uint8_t* data, size_t size, uint8_t mask) {
   return count;
 }
 
-long PeakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 }  // namespace
 
 uint64_t BarePass(const std::vector<std::string>& paths, uint8_t mask) {
@@ -83,10 +77,10 @@ ChildFigures InChild(const ChildWork& work) {
   }
   if (child == 0) {
     close(fds[0]);
-    const long before = PeakRssKb();
     ChildFigures measured;
+    measured.startPeakMb = PeakMemoryMb();
     measured.ok = work(measured);
-    measured.peakGrowthMb = static_cast<double>(PeakRssKb() - before) * 1024.0 / 1e6;
+    measured.peakGrowthMb = PeakMemoryMb() - measured.startPeakMb;
     const bool written = write(fds[1], &measured, sizeof measured) == static_cast<ssize_t>(sizeof measured);
     _exit(written ? 0 : 1);
   }
@@ -100,16 +94,19 @@ ChildFigures InChild(const ChildWork& work) {
 }
 
 bool TimedBarePass(const std::vector<std::string>& paths, uint8_t mask, ChildFigures& figures) {
-  const double start = Now();
+  const double start = Now(), cpuStart = CpuNow();
   const uint64_t lines = BarePass(paths, mask);
   figures.seconds = Now() - start;
+  figures.cpuSeconds = CpuNow() - cpuStart;
   figures.count = static_cast<int>(lines);
   return lines > 0;
 }
 
 void KeepFaster(ChildFigures& best, const ChildFigures& next) {
   if (!next.ok) return;
+  const double leastCpu = best.ok ? std::min(best.cpuSeconds, next.cpuSeconds) : next.cpuSeconds;
   if (!best.ok || next.seconds < best.seconds) best = next;
+  best.cpuSeconds = leastCpu;
 }
 
 bool AlternateRounds(int rounds, const ChildWork& bareWork, const ChildWork& work, ChildFigures& bare,
@@ -168,6 +165,18 @@ std::string LoadLine() {
   std::string one, five, fifteen;
   in >> one >> five >> fifteen;
   return "load " + one + " " + five + " " + fifteen;
+}
+
+double PeakMemoryMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6;
+}
+
+double CpuNow() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }

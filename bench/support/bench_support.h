@@ -18,7 +18,12 @@ uint64_t BarePass(const std::vector<std::string>& paths, uint8_t mask);
 struct ChildFigures {
   bool ok = false;
   double seconds = 0;       // as the work timed itself
+  // The processor time the work took (all threads), as it timed itself: on
+  // a machine whose cores are all busy, the waits for a core that stretch
+  // seconds are left out, so it shows the work itself.
+  double cpuSeconds = 0;
   double peakGrowthMb = 0;  // peak memory of the child above what it started with, MB
+  double startPeakMb = 0;   // the child's peak memory when the work started, MB
   double parts[8] = {};     // further figures the work gives, in its own order
   int count = 0;            // a count the work gives (lines, samples)
 };
@@ -34,7 +39,8 @@ ChildFigures InChild(const ChildWork& work);
 // The bare pass as child work: its seconds, and its line feeds in count.
 bool TimedBarePass(const std::vector<std::string>& paths, uint8_t mask, ChildFigures& figures);
 
-// Keeps the faster of two measurements in best.
+// Keeps the faster of two measurements in best, and the least processor
+// time of both.
 void KeepFaster(ChildFigures& best, const ChildFigures& next);
 
 // rounds of the bare pass's work and the measured work, each in a child,
@@ -61,5 +67,11 @@ std::string LoadLine();
 
 // Seconds on a steady clock since some fixed moment.
 double Now();
+
+// Seconds of processor time this process has used, all its threads.
+double CpuNow();
+
+// The most memory this process has held so far, MB.
+double PeakMemoryMb();
 
 }  // namespace bench
