@@ -57,12 +57,26 @@ int64_t ClockLineTime(std::string_view line, LocalTimeCache& times) {
 
 // The pulse speed is the integer after the first "U", in hundredths of km/h.
 double PulseSpeed(std::string_view line) {
-  // The "U" is nearly always the third character: a call to find would cost
-  // more than the look.
+  // The "U" is nearly always the third character, and plain digits follow
+  // it: calls to find and LenientInt would cost more than the look. A number
+  // is its leading digits, so whatever follows them ends it; a field that
+  // starts with anything else (a sign, a blank) or holds more digits than an
+  // int takes goes to LenientInt.
   size_t u = 0;
   while (u < line.size() && line[u] != 'U') ++u;
   if (u == line.size()) return 0.0;
-  std::string_view digits = line.substr(u + 1);
+  const size_t first = u + 1;
+  constexpr size_t kDigitsThatFit = 9;
+  size_t i = first;
+  int value = 0;
+  for (; i < line.size() && i - first < kDigitsThatFit; ++i) {
+    const unsigned digit = static_cast<unsigned char>(line[i]) - '0';
+    if (digit > 9) break;
+    value = value * 10 + static_cast<int>(digit);
+  }
+  const bool ended = i == line.size() || (i > first ? static_cast<unsigned char>(line[i]) - '0' > 9u : line[i] == 'U');
+  if (ended) return value / 100.0;
+  std::string_view digits = line.substr(first);
   digits = digits.substr(0, digits.find('U'));
   return LenientInt(digits) / 100.0;
 }

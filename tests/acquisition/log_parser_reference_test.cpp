@@ -241,6 +241,17 @@ TEST(LogParserReference, ALongLogReadsAsTheStraightforwardReadingDoes) {
   ExpectSame(ParserParse(text, 0x5A), ReferenceParse(text), "long log");
 }
 
+// Pulse speeds of every shape: the plain digits the parser reads itself,
+// and the rest it leaves to the lenient reading.
+TEST(LogParserReference, PulseSpeedsOfEveryShapeReadAsTheStraightforwardReadingDoes) {
+  std::string text = "T270104 060000\n";
+  for (const char* pulse : {"P U0", "P U", "P UU", "P U12U3", "P U999999999", "P U999999999U1", "P U1234567890",
+                            "P U2147483647", "P U99999999999999", "P U-5", "P U+5", "P U 7", "P U12x", "P U1 ", "PU5",
+                            "P x U5", "P U007", "P U\r", "P U12\r", "P U1234567890\r", "P U3 4", "P Ux"})
+    text += std::string(pulse) + "\n";
+  ExpectSame(ParserParse(text, 0x5A), ReferenceParse(text), "pulses");
+}
+
 // The parser works through the log in blocks of 16 KiB: lines and stray
 // bytes that fall on a block's edges, a line longer than a block, and logs
 // that end on an edge read as the straightforward reading does.
