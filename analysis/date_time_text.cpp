@@ -2,6 +2,7 @@
 
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
+#include <unicode/fpositer.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -29,10 +30,17 @@ namespace {
 // the seconds put in, when the locale's time form allows that: the seconds
 // are one field whose text depends on the seconds alone, and nothing else in
 // the text depends on them (checked when the formatters are made). Then each
-// minute's text is made once, and each second's once.
+// minute's text is made once, and each second's once. When the minutes are
+// such a field too, and come before the seconds, a minute's text is made
+// from its hour's text and the minute's own.
 struct MinuteText {
   bool made = false;          // false: the seconds could not be found in it
   std::string before, after;  // the text around the seconds field
+};
+
+struct HourText {
+  bool made = false;  // false: the two fields could not be found in it, in that order
+  std::string beforeMinute, betweenFields, afterSecond;
 };
 
 struct LocaleFormatters {
@@ -45,18 +53,27 @@ struct LocaleFormatters {
   bool secondsPutIn = false;                       // times are made from minutes and seconds
   std::string seconds[60];                         // the seconds field's text of each second
   std::unordered_map<int, MinuteText> minutes;     // by hour * 60 + minute
+  bool minutesPutIn = false;                       // minutes are made from hours and minutes
+  std::string minuteFields[60];                    // the minutes field's text of each minute
+  std::unordered_map<int, HourText> hours;         // by hour
 };
+
+// The moment of the fields, read as a time in GMT; false when ICU cannot make it.
+bool MomentOf(icu::Calendar* fields, const GridDateTime& value, UDate& moment) {
+  if (!fields) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  fields->clear();
+  fields->set(value.year, value.month - 1, value.day, value.hour, value.minute, value.second);
+  moment = fields->getTime(status);
+  return U_SUCCESS(status);
+}
 
 // The text of the fields, and in `seconds` where its seconds field is (an
 // index below 0 when it has none). False when ICU cannot make it.
 bool FormatFields(icu::DateFormat* format, icu::Calendar* fields, const GridDateTime& value, icu::UnicodeString& text,
                   icu::FieldPosition& seconds) {
-  if (!format || !fields) return false;
-  UErrorCode status = U_ZERO_ERROR;
-  fields->clear();
-  fields->set(value.year, value.month - 1, value.day, value.hour, value.minute, value.second);
-  const UDate moment = fields->getTime(status);
-  if (U_FAILURE(status)) return false;
+  UDate moment = 0;
+  if (!format || !MomentOf(fields, value, moment)) return false;
   format->format(moment, text, seconds);
   return true;
 }
@@ -87,6 +104,57 @@ MinuteText MinuteWithSeconds(LocaleFormatters& f, int hour, int minute, int seco
   m.after = Utf8(text.tempSubString(at.getEndIndex()));
   if (secondsText) *secondsText = Utf8(text.tempSubString(at.getBeginIndex(), at.getEndIndex() - at.getBeginIndex()));
   return m;
+}
+
+// The hour's text around its minutes and seconds fields, and the minutes
+// field's own text.
+HourText HourWithFields(LocaleFormatters& f, int hour, int minute, std::string* minuteText) {
+  UDate moment = 0;
+  if (!f.time || !MomentOf(f.fields.get(), TimeOfDay(hour, minute, 0), moment)) return {};
+  icu::UnicodeString text;
+  icu::FieldPositionIterator positions;
+  UErrorCode status = U_ZERO_ERROR;
+  f.time->format(moment, text, &positions, status);
+  if (U_FAILURE(status)) return {};
+  icu::FieldPosition field, minutes(-1), seconds(-1);
+  while (positions.next(field)) {
+    if (field.getField() == UDAT_MINUTE_FIELD && minutes.getField() < 0) minutes = field;
+    if (field.getField() == UDAT_SECOND_FIELD && seconds.getField() < 0) seconds = field;
+  }
+  if (minutes.getField() < 0 || seconds.getField() < 0 || minutes.getEndIndex() > seconds.getBeginIndex()) return {};
+  HourText h;
+  h.made = true;
+  h.beforeMinute = Utf8(text.tempSubString(0, minutes.getBeginIndex()));
+  h.betweenFields = Utf8(text.tempSubString(minutes.getEndIndex(), seconds.getBeginIndex() - minutes.getEndIndex()));
+  h.afterSecond = Utf8(text.tempSubString(seconds.getEndIndex()));
+  if (minuteText)
+    *minuteText = Utf8(text.tempSubString(minutes.getBeginIndex(), minutes.getEndIndex() - minutes.getBeginIndex()));
+  return h;
+}
+
+bool SameText(const HourText& a, const HourText& b) {
+  return a.made && b.made && a.beforeMinute == b.beforeMinute && a.betweenFields == b.betweenFields &&
+         a.afterSecond == b.afterSecond;
+}
+
+MinuteText MinuteFromHour(const LocaleFormatters& f, const HourText& h, int minute) {
+  return {true, h.beforeMinute + f.minuteFields[minute] + h.betweenFields, h.afterSecond};
+}
+
+// Whether, with the seconds put in, every time's text is its hour's text
+// with the minute's text put in: checked as the seconds are.
+bool CanPutMinutesIn(LocaleFormatters& f) {
+  const HourText probe = HourWithFields(f, 13, 0, &f.minuteFields[0]);
+  for (int m = 1; m < 60; ++m)
+    if (!SameText(HourWithFields(f, 13, m, &f.minuteFields[m]), probe)) return false;
+  const int kTimes[][3] = {{0, 0, 0}, {0, 59, 59}, {9, 5, 7}, {11, 59, 30}, {12, 0, 1}, {23, 59, 58}};
+  for (const auto& t : kTimes) {
+    const HourText h = HourWithFields(f, t[0], 0, nullptr);
+    const MinuteText m = MinuteFromHour(f, h, t[1]);
+    if (!h.made || m.before + f.seconds[t[2]] + m.after != Format(f.time.get(), f.fields.get(), TimeOfDay(t[0], t[1], t[2])))
+      return false;
+  }
+  return true;
 }
 
 // Whether every time's text is its minute's text with the second's text put
@@ -127,6 +195,7 @@ LocaleFormatters& Formatters() {
     if (f) f->setTimeZone(*icu::TimeZone::getGMT());
   }
   cache.secondsPutIn = CanPutSecondsIn(cache);
+  cache.minutesPutIn = cache.secondsPutIn && CanPutMinutesIn(cache);
   return cache;
 }
 
@@ -208,7 +277,12 @@ std::string LocaleTimeText(int hour, int minute, int second) {
   LocaleFormatters& f = Formatters();
   if (f.secondsPutIn && hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60) {
     const auto [entry, fresh] = f.minutes.try_emplace(hour * 60 + minute);
-    if (fresh) entry->second = MinuteWithSeconds(f, hour, minute, 0, nullptr);
+    if (fresh && f.minutesPutIn) {
+      const auto [kept, hourFresh] = f.hours.try_emplace(hour);
+      if (hourFresh) kept->second = HourWithFields(f, hour, 0, nullptr);
+      if (kept->second.made) entry->second = MinuteFromHour(f, kept->second, minute);
+    }
+    if (fresh && !entry->second.made) entry->second = MinuteWithSeconds(f, hour, minute, 0, nullptr);
     const MinuteText& m = entry->second;
     if (m.made) return m.before + f.seconds[second] + m.after;
   }

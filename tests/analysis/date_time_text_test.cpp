@@ -201,9 +201,9 @@ class IcuTexts {
   icu::GregorianCalendar calendar_;
 };
 
-// The texts are kept by day and made from a minute's text and a second's:
-// in every locale ICU knows (other digits, hours before or after the
-// minutes, day periods, both cycles of hours) they are what ICU writes.
+// The texts are kept by day and made from an hour's text, a minute's and a
+// second's: in every locale ICU knows (other digits, hours before or after
+// the minutes, day periods, both cycles of hours) they are what ICU writes.
 TEST(DateTimeText, KeptTextsAreWhatIcuWritesInEveryLocale) {
   int32_t count = 0;
   const icu::Locale* locales = icu::Locale::getAvailableLocales(count);
@@ -221,6 +221,13 @@ TEST(DateTimeText, KeptTextsAreWhatIcuWritesInEveryLocale) {
       for (int twice = 0; twice < 2; ++twice)
         ASSERT_EQ(LocaleTimeText(hour, minute, second), icu.Time(hour, minute, second))
             << locale.getName() << " " << hour << ":" << minute << ":" << second;
+    }
+    // Every minute of one hour, each made from that hour's text.
+    const int hour = static_cast<int>(random() % 24);
+    for (int minute = 0; minute < 60; ++minute) {
+      const int second = static_cast<int>(random() % 60);
+      ASSERT_EQ(LocaleTimeText(hour, minute, second), icu.Time(hour, minute, second))
+          << locale.getName() << " " << hour << ":" << minute << ":" << second;
     }
     for (const GridDateTime& day : {GridDateTime{2026, 12, 14}, GridDateTime{2000, 2, 29}, GridDateTime{1970, 1, 1}})
       for (int twice = 0; twice < 2; ++twice)
