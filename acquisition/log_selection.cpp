@@ -144,29 +144,51 @@ LogArguments ExpandLogArguments(const std::vector<std::string>& arguments, const
   return result;
 }
 
-std::optional<LogSpan> ReadLogEnds(const std::string& path, const CMP4TextParser& parser) {
-  const LogFile in(path);
-  if (!in.IsOpen() || in.Size() == 0) return std::nullopt;
+namespace {
+
+// The earliest time of the log's head, or the latest of its tail: a block at
+// that end, larger ones while a block holds no record, the whole file last.
+std::optional<int64_t> EndTime(const LogFile& in, const CMP4TextParser& parser, bool head) {
   const uint64_t size = in.Size();
-  std::optional<int64_t> first, last;
-  for (uint64_t block = kEndBlock; !first || !last; block *= 8) {
+  for (uint64_t block = kEndBlock;; block *= 8) {
     const bool whole = block >= size;
     const uint64_t length = whole ? size : block;
     std::string bytes;
-    if (!first) {
-      if (!in.ReadBlock(0, static_cast<size_t>(length), bytes)) return std::nullopt;
-      std::string lines = WholeLines(std::move(bytes), true, true, whole, parser.Mask());
-      first = BlockTime(parser, lines, true);
-    }
-    if (!last) {
-      if (!in.ReadBlock(size - length, static_cast<size_t>(length), bytes)) return std::nullopt;
-      std::string lines = WholeLines(std::move(bytes), false, whole, true, parser.Mask());
-      last = BlockTime(parser, lines, false);
-    }
-    if (whole) break;
+    if (!in.ReadBlock(head ? 0 : size - length, static_cast<size_t>(length), bytes)) return std::nullopt;
+    std::string lines = WholeLines(std::move(bytes), head, head || whole, !head || whole, parser.Mask());
+    if (const std::optional<int64_t> found = BlockTime(parser, lines, head); found || whole) return found;
   }
+}
+
+std::optional<int64_t> HeadTime(const LogFile& in, const CMP4TextParser& parser) {
+  return in.IsOpen() && in.Size() > 0 ? EndTime(in, parser, true) : std::nullopt;
+}
+
+// The span from the head's time and the tail's, read here.
+std::optional<LogSpan> SpanFrom(const LogFile& in, const CMP4TextParser& parser, std::optional<int64_t> first) {
+  const std::optional<int64_t> last = first ? EndTime(in, parser, false) : std::nullopt;
   if (!first || !last) return std::nullopt;
   return LogSpan{std::min(*first, *last), std::max(*first, *last)};
+}
+
+}  // namespace
+
+std::optional<LogSpan> ReadLogEnds(const std::string& path, const CMP4TextParser& parser) {
+  const LogFile in(path);
+  return SpanFrom(in, parser, HeadTime(in, parser));
+}
+
+std::vector<std::optional<LogSpan>> ReadSpansForRange(const std::vector<std::string>& paths,
+                                                      const CMP4TextParser& parser, int64_t rangeStart,
+                                                      int64_t rangeEnd) {
+  std::vector<std::optional<LogSpan>> spans;
+  for (const std::string& path : paths) {
+    const LogFile in(path);
+    const std::optional<int64_t> first = HeadTime(in, parser);
+    const bool startsInRange = first && *first >= rangeStart && *first <= rangeEnd;
+    spans.push_back(startsInRange ? LogSpan{*first, *first} : SpanFrom(in, parser, first));
+  }
+  return spans;
 }
 
 std::vector<size_t> SelectLogsForRange(const std::vector<std::optional<LogSpan>>& spans, int64_t rangeStart,

@@ -38,6 +38,13 @@ struct LogSpan {
 // be read or holds no record at all.
 std::optional<LogSpan> ReadLogEnds(const std::string& path, const CMP4TextParser& parser);
 
+// The spans SelectLogsForRange needs for [rangeStart, rangeEnd], in the
+// order of paths. A log whose first record lies in the range overlaps it
+// whatever its end: only its head is read, and its span is that one time.
+std::vector<std::optional<LogSpan>> ReadSpansForRange(const std::vector<std::string>& paths,
+                                                      const CMP4TextParser& parser, int64_t rangeStart,
+                                                      int64_t rangeEnd);
+
 // The logs a run over [rangeStart, rangeEnd] must read: every log whose span
 // is unknown or overlaps the range, and the nearest log on either side of it,
 // whose samples next to the range decide marks at its edges (a sudden change

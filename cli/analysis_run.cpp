@@ -88,11 +88,11 @@ constexpr int64_t kAllTimeEnd = 4102444799;  // 2099-12-31
 std::vector<std::string> LogsForRange(const Invocation& invocation, const AnalysisOptions& o,
                                       const std::vector<std::string>& logs, const CMP4TextParser& parser,
                                       int64_t& from, int64_t& to) {
-  std::vector<std::optional<quorvan::LogSpan>> spans;
-  for (const std::string& path : logs) spans.push_back(quorvan::ReadLogEnds(path, parser));
   if (!o.from) {
     from = kAllTimeStart;
     to = kAllTimeEnd;
+    std::vector<std::optional<quorvan::LogSpan>> spans;
+    for (const std::string& path : logs) spans.push_back(quorvan::ReadLogEnds(path, parser));
     std::optional<quorvan::LogSpan> all;
     for (const auto& span : spans) {
       if (!span) return logs;
@@ -107,7 +107,8 @@ std::vector<std::string> LogsForRange(const Invocation& invocation, const Analys
   from = *o.from;
   to = *o.to;
   std::vector<std::string> selected;
-  for (size_t i : quorvan::SelectLogsForRange(spans, from, to)) selected.push_back(logs[i]);
+  for (size_t i : quorvan::SelectLogsForRange(quorvan::ReadSpansForRange(logs, parser, from, to), from, to))
+    selected.push_back(logs[i]);
   if (selected.size() != logs.size())
     invocation.Say(std::to_string(selected.size()) + " of " + std::to_string(logs.size()) +
                    " logs read for the range");
