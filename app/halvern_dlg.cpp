@@ -1,5 +1,6 @@
 #include "app/halvern_dlg.h"
 
+#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFileInfo>
@@ -13,6 +14,9 @@
 #include <QToolTip>
 #include <QWebEngineProfile>
 #include <QWindow>
+
+#include <climits>
+#include <tuple>
 
 #include "acquisition/log_parser.h"
 #include "analysis/report_frame.h"
@@ -238,11 +242,13 @@ void CHalvernDlg::PlaceControls() {
   const int limit = LeadingInteger(session_.skin.GetText(TXT_CarInfoEditMaxLength));
   if (limit > 0) carEdit_->setMaxLength(limit);
   for (QDateEdit* picker : {startPicker_, endPicker_}) {
-    // Their calendars name the months and weekdays in the skin's language;
-    // the dates themselves show in a fixed form.
+    // Their calendars name the months and weekdays in the skin's language
+    // and start the week as it does (the calendar would take the day from
+    // the program's default locale); the dates themselves show in a fixed form.
     picker->setLocale(qtLanguage_.Locale());
     picker->setFont(fontA_);
     picker->setCalendarPopup(true);
+    picker->calendarWidget()->setFirstDayOfWeek(qtLanguage_.Locale().firstDayOfWeek());
     picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
   }
   startPicker_->setGeometry(TextRect(TXT_SelDrvTimeStart));
@@ -294,7 +300,7 @@ void CHalvernDlg::SetTabOrder() {
     setTabOrder(last, grid);
     last = grid;
   }
-  for (QLineEdit* edit : formEdits_) {
+  for (QLineEdit* edit : FormReadingOrder()) {
     setTabOrder(last, edit);
     last = edit;
   }
@@ -303,6 +309,24 @@ void CHalvernDlg::SetTabOrder() {
     setTabOrder(last, buttons_[b]);
     last = buttons_[b];
   }
+}
+
+// The form is read column by column, each from the top, a row from the left:
+// Tab goes through its fields the way the eye does, wherever the skin puts them.
+std::vector<QLineEdit*> CHalvernDlg::FormReadingOrder() const {
+  std::vector<QLineEdit*> order(formEdits_.begin(), formEdits_.end());
+  int left = INT_MAX, right = INT_MIN;
+  for (const QLineEdit* edit : order) {
+    left = std::min(left, edit->geometry().left());
+    right = std::max(right, edit->geometry().right());
+  }
+  const int middle = left + (right - left) / 2;
+  auto place = [middle](const QLineEdit* edit) {
+    const QRect r = edit->geometry();
+    return std::tuple(r.left() > middle, r.top(), r.left());
+  };
+  std::stable_sort(order.begin(), order.end(), [&](const QLineEdit* a, const QLineEdit* b) { return place(a) < place(b); });
+  return order;
 }
 
 void CHalvernDlg::TellMissingPictures() {

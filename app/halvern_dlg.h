@@ -168,6 +168,7 @@ class CHalvernDlg : public QDialog {
   void SetUpButtons();
   void ConnectCommands();
   void SetTabOrder();
+  std::vector<QLineEdit*> FormReadingOrder() const;
   void TellMissingPictures();
   void OnMapTimer();
   void PlaceChart();

@@ -301,6 +301,23 @@ class MainWindowTest : public QObject {
              fileText("UI_TIP", "SelDrvFileEdit") + "\n" + services_.files.first());
   }
 
+  // Tab goes through the report form as it is read: down the left column,
+  // then down the right, a row's fields from the left.
+  void TabGoesThroughTheFormAsItIsRead() {
+    auto window = Open();
+    using namespace report_form;
+    const int expected[kFieldCount] = {Company,    Branch,     ReportNumber, StartHour,  StartMinute, EndHour,
+                                       EndMinute,  CarModel,   CarNumber1,   CarNumber2, CarNumber3,  StartMeter,
+                                       DriverLast, DriverFirst, PassengerLast, PassengerFirst};
+    QList<QWidget*> formFields;
+    for (int f = 0; f < kFieldCount; ++f) formFields << &window->FormEdit(f);
+    QList<int> order;
+    QWidget* at = &window->FormEdit(Company);
+    for (int steps = 0; steps < 200 && order.size() < kFieldCount; ++steps, at = at->nextInFocusChain())
+      if (const qsizetype f = formFields.indexOf(at); f >= 0 && !order.contains(int(f))) order << int(f);
+    QCOMPARE(order, QList<int>(std::begin(expected), std::end(expected)));
+  }
+
   // Qt's own buttons and dialogs, and the pickers' calendars, speak the
   // language the skin names while the window is open; Qt's words are English
   // again once it has gone.
@@ -325,10 +342,14 @@ class MainWindowTest : public QObject {
     {
       auto window = OpenInSkin(skin);
       QCOMPARE(buttonText(window.get()), cancel);
-      // The pickers' calendars name months and weekdays in it.
-      window->StartPicker().calendarWidget()->show();
-      QCOMPARE(window->StartPicker().calendarWidget()->locale().language(), language);
+      // The pickers' calendars name months and weekdays in it, and start
+      // the week on its day.
+      QCalendarWidget& calendar = *window->StartPicker().calendarWidget();
+      calendar.show();
+      QCOMPARE(calendar.locale().language(), language);
+      QCOMPARE(calendar.firstDayOfWeek(), window->StartPicker().locale().firstDayOfWeek());
       QCOMPARE(window->EndPicker().locale().language(), language);
+      if (language == QLocale::Japanese) QCOMPARE(calendar.firstDayOfWeek(), Qt::Sunday);
     }
     QCOMPARE(buttonText(nullptr), QStringLiteral("Cancel"));
   }
