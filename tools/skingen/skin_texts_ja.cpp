@@ -214,7 +214,7 @@ LanguageTexts MakeJapanese() {
       {MSG_RouteStopped, "停車 (%1 以下)"},
       {MSG_RouteOverSpeed, "速度超過 (%1 超)"},
       {MSG_RouteNoAddress, "住所は検索されていません"},
-      {MSG_MapTilesNeedConnection, "地図の表示にはインターネット接続が必要です。経路、マーカー、ズームはそのまま使えます。"},
+      {MSG_MapTilesNeedConnection, "地図の表示にはインターネット接続が必要です。経路・マーカー・ズームは使えます。"},
       {MSG_EventDriveStart, "運行開始"},
       {MSG_EventDriveEnd, "運行終了"},
       {MSG_EventStop, "駐停車"},
