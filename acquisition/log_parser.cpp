@@ -74,7 +74,7 @@ double PulseSpeed(std::string_view line) {
     if (digit > 9) break;
     value = value * 10 + static_cast<int>(digit);
   }
-  const bool ended = i == line.size() || (i > first ? static_cast<unsigned char>(line[i]) - '0' > 9u : line[i] == 'U');
+  const bool ended = i == line.size() || (i > first ? static_cast<unsigned>(static_cast<unsigned char>(line[i]) - '0') > 9u : line[i] == 'U');
   if (ended) return value / 100.0;
   std::string_view digits = line.substr(first);
   digits = digits.substr(0, digits.find('U'));

@@ -49,8 +49,7 @@ void CpuLine(double megabytes, double parseSeconds, double bareSeconds) {
 
 int main(int argc, char** argv) {
   const double wantMb = argc > 1 ? std::atof(argv[1]) : 100.0;
-  const std::filesystem::path dir = argc > 2 ? argv[2] : std::filesystem::temp_directory_path();
-  const std::string path = (dir / "quorvan-parser-bench.gog").string();
+  const std::string path = bench::ScratchPath(argc > 2 ? argv[2] : "", "quorvan-parser-bench.gog");
   const logsim::LogResult written = logsim::WriteBigLog(path, static_cast<int64_t>(wantMb * 1e6));
   if (!written.ok) {
     std::fprintf(stderr, "parser_bench: %s\n", written.error.c_str());

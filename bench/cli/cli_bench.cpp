@@ -45,7 +45,7 @@ std::vector<std::string> Command(std::vector<std::string> head, const std::vecto
 
 int main(int argc, char** argv) {
   const int64_t samples = argc > 1 ? std::atoll(argv[1]) : 1000000;
-  const fs::path dir = fs::path(argc > 2 ? argv[2] : fs::temp_directory_path().string()) / "quorvan-cli-bench";
+  const fs::path dir = bench::ScratchPath(argc > 2 ? argv[2] : "", "quorvan-cli-bench");
   bench::MakeRunDirectory(dir.string(), QUORVAN_SOURCE_DIR "/data");
   const logsim::LogResult month = logsim::WriteBenchLogs(dir / "month", 20, samples);
   const logsim::LogResult day = logsim::WriteBenchLogs(dir / "day", 10, 24000);

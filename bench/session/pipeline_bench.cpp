@@ -92,7 +92,7 @@ bool WholeRun(const fs::path& dir, const std::vector<std::string>& logs, bench::
 
 int main(int argc, char** argv) {
   const int64_t samples = argc > 1 ? std::atoll(argv[1]) : 1000000;
-  const fs::path dir = fs::path(argc > 2 ? argv[2] : fs::temp_directory_path().string()) / "quorvan-pipeline-bench";
+  const fs::path dir = bench::ScratchPath(argc > 2 ? argv[2] : "", "quorvan-pipeline-bench");
   bench::MakeRunDirectory(dir.string(), QUORVAN_SOURCE_DIR "/data");
   const logsim::LogResult written = logsim::WriteBenchLogs(dir / "logs", 20, samples);
   if (!written.ok) {

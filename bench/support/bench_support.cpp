@@ -131,6 +131,12 @@ void MakeRunDirectory(const std::string& dir, const std::string& sourceData) {
     fs::copy(fs::path(sourceData) / item, fs::path(dir) / item, fs::copy_options::recursive);
 }
 
+std::string ScratchPath(const std::string& dir, const std::string& name) {
+  namespace fs = std::filesystem;
+  const fs::path base = dir.empty() ? fs::temp_directory_path() : fs::path(dir);
+  return (base / (name + "-" + std::to_string(getpid()))).string();
+}
+
 double RunProgram(const std::string& dir, const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -53,6 +53,11 @@ bool AlternateRounds(int rounds, const ChildWork& bareWork, const ChildWork& wor
 // Config.ini, skin, device configuration and databases, from sourceData.
 void MakeRunDirectory(const std::string& dir, const std::string& sourceData);
 
+// A path of this process's own under DIR (or the system's temporary
+// directory when DIR is empty): NAME with the process id, so that two
+// benchmarks run at once never share their files.
+std::string ScratchPath(const std::string& dir, const std::string& name);
+
 // Seconds of a whole program run: argv[0] started in dir with standard
 // output and error going to /dev/null, from the start to its exit; negative
 // when it could not start or did not exit with 0.
