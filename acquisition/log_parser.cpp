@@ -67,14 +67,12 @@ double PulseSpeed(std::string_view line) {
   if (u == line.size()) return 0.0;
   const size_t first = u + 1;
   constexpr size_t kDigitsThatFit = 9;
+  const auto digitAt = [&line](size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(line[at]) - '0'); };
   size_t i = first;
   int value = 0;
-  for (; i < line.size() && i - first < kDigitsThatFit; ++i) {
-    const unsigned digit = static_cast<unsigned char>(line[i]) - '0';
-    if (digit > 9) break;
-    value = value * 10 + static_cast<int>(digit);
-  }
-  const bool ended = i == line.size() || (i > first ? static_cast<unsigned>(static_cast<unsigned char>(line[i]) - '0') > 9u : line[i] == 'U');
+  for (; i < line.size() && i - first < kDigitsThatFit && digitAt(i) <= 9; ++i)
+    value = value * 10 + static_cast<int>(digitAt(i));
+  const bool ended = i == line.size() || (i > first ? digitAt(i) > 9 : line[i] == 'U');
   if (ended) return value / 100.0;
   std::string_view digits = line.substr(first);
   digits = digits.substr(0, digits.find('U'));

@@ -20,7 +20,7 @@ void CliRunObserver::SetPosition(int64_t position) {
   if (!terminal_) return;
   std::lock_guard lock(mutex_);
   position_ = position;
-  if (!terminal_ || upper_ <= 0) return;
+  if (upper_ <= 0) return;
   const int permille = static_cast<int>(position_ * 1000 / upper_);
   if (permille != lastPermille_) DrawSometimes();
 }
