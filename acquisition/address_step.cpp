@@ -1,9 +1,9 @@
 #include "acquisition/address_step.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "acquisition/tessaly_library.h"
+#include "base/number_text.h"
 
 namespace {
 
@@ -12,10 +12,7 @@ namespace {
 // the float's rounding.
 std::string DegreesText(float stored) {
   float scaled = float(stored * 0.01);
-  // "%f", which to_chars with a precision of 6 writes byte for byte, faster.
-  char text[64];
-  char* end = std::to_chars(text, text + sizeof text, double(NmeaToDegrees(scaled)), std::chars_format::fixed, 6).ptr;
-  return std::string(text, static_cast<size_t>(end - text));
+  return quorvan::FixedText(double(NmeaToDegrees(scaled)), 6);  // "%f"
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "analysis/report_frame.h"
-#include "analysis/safe_format.h"
+#include "base/number_text.h"
 #include "app/config/skin_manager.h"
 
 namespace {
@@ -28,7 +28,7 @@ void BuildChangeTable(ReportGrid& grid, const ReportInputs& in, uint32_t mark, i
     grid.SetItemText(r, 0, SampleDateText(sample, in.style));
     grid.SetItemText(r, 1, SampleTimeText(sample, in.style));
     SetAddressCell(grid, r, 2, in, i);
-    grid.SetItemText(r, 3, SafeFormat("%.2f", {gain ? v - vp : vp - v}));
+    grid.SetItemText(r, 3, quorvan::FixedText(gain ? v - vp : vp - v, 2));
     CentreRow(grid, r, 2);
   }
 }

@@ -7,8 +7,8 @@
 #include "acquisition/device_config.h"
 #include "base/lenient_numbers.h"
 #include "base/notifier.h"
+#include "base/number_text.h"
 #include "app/config/config_setup.h"
-#include "analysis/safe_format.h"
 
 namespace {
 float ReadFloat(const CIniConfigSetup& config, int key) {
@@ -48,8 +48,8 @@ void LoadAnalysisSettings(AnalysisSettings& settings, CIniConfigSetup& config, C
   // (in memory; the next write-all stores it).
   config.SetValue(CFG_ParkingMinTime, std::to_string(settings.parkingTime / 60));
   config.SetValue(CFG_ParkingSecTime, std::to_string(settings.parkingTime % 60));
-  config.SetValue(CFG_ParkingSpeed, SafeFormat("%.2f", {settings.parkingSpeed}));
-  config.SetValue(CFG_EcoSpeed, SafeFormat("%.2f", {settings.ecoSpeed}));
+  config.SetValue(CFG_ParkingSpeed, quorvan::FixedText(settings.parkingSpeed, 2));
+  config.SetValue(CFG_EcoSpeed, quorvan::FixedText(settings.ecoSpeed, 2));
   config.SetValue(CFG_EcoTime, std::to_string(settings.ecoTime));
 }
 

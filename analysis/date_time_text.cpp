@@ -247,9 +247,8 @@ DateTimeStyle DateTimeStyleFromSkin(const CSkinManager& skin) {
 }
 
 bool LocalFields(int64_t time, GridDateTime& fields, int* weekday) {
-  const std::time_t t = static_cast<std::time_t>(time);
   std::tm tm{};
-  if (!localtime_r(&t, &tm)) return false;
+  if (!LocalCalendarOf(time, tm)) return false;
   fields = GridDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
   if (weekday) *weekday = tm.tm_wday;
   return true;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "analysis/safe_format.h"
 #include "base/local_time.h"
+#include "base/number_text.h"
 #include "app/config/skin_manager.h"
 
 namespace {
@@ -37,7 +37,7 @@ std::string StyledText(const std::string& stored, bool isTime, const DateTimeSty
   return isTime ? Replace(stored, ':', style.timeSeparator) : Replace(stored, '-', style.dateSeparator);
 }
 
-std::string NumberText(float value) { return std::isfinite(value) ? SafeFormat("%.2f", {value}) : kNoEconomyText; }
+std::string NumberText(float value) { return std::isfinite(value) ? quorvan::FixedText(value, 2) : kNoEconomyText; }
 
 void MakeNoEconomyCell(ReportGrid& grid, int row) {
   grid.SetCellKind(row, FUEL_COL_RATE, GridCellKind::Text);

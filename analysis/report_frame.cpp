@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "analysis/safe_format.h"
+#include "base/local_time.h"
+#include "base/number_text.h"
 #include "base/run_control.h"
 #include "app/config/config_setup.h"
 #include "app/config/skin_manager.h"
@@ -43,6 +45,7 @@ void ReportRegistry::BuildReport(int tab, const ReportInputs& inputs) {
   reportBuilt[tab] = true;
   ReportGrid& grid = grids[tab];
   grid.SetVisible(false);
+  const CachedLocalCalendar calendar;  // a table's rows ask for the dates of many times in a row
   kBuilders[tab](grid, inputs);
   grid.ExpandColumnsToFit(inputs.gridWidths[tab], true);
   grid.Invalidate();
@@ -139,7 +142,7 @@ SampleWalk WalkRange(const ReportInputs& in, int firstDefault) {
   return WalkRange(in.range, in.track ? in.track->GetSize() : 0, firstDefault);
 }
 
-std::string DistanceText(float thousandths) { return SafeFormat("%.2f", {thousandths / 1000.0f}); }
+std::string DistanceText(float thousandths) { return quorvan::FixedText(thousandths / 1000.0f, 2); }
 
 double AverageSpeed(float distanceThousandths, double seconds) {
   if (seconds == 0) return 0;

@@ -4,6 +4,7 @@
 
 #include "analysis/report_frame.h"
 #include "analysis/safe_format.h"
+#include "base/number_text.h"
 #include "app/config/skin_manager.h"
 
 namespace {
@@ -73,7 +74,7 @@ void BuildOverSpeedTable(ReportGrid& grid, const ReportInputs& in) {
     grid.MergeCells(r - 1, 4, r, 4);
     grid.SetItemText(r - 1, 4, SpanText(sample.time - startTime));
     grid.MergeCells(r - 1, 5, r, 5);
-    grid.SetItemText(r - 1, 5, SafeFormat("%.2f", {highest}));
+    grid.SetItemText(r - 1, 5, quorvan::FixedText(highest, 2));
     highest = 0;
   }
 }
@@ -94,7 +95,7 @@ void BuildSpeedTable(ReportGrid& grid, const ReportInputs& in) {
     SetCentredText(grid, r, 0, SampleDateText(track[a], in.style));
     SetCentredText(grid, r, 1, SampleTimeText(track[a], in.style));
     SetCentredText(grid, r, 2, SampleTimeText(track[b], in.style));
-    SetCentredText(grid, r, 3, SafeFormat("%.2f", {sum / static_cast<float>(b - a + 1)}));
+    SetCentredText(grid, r, 3, quorvan::FixedText(sum / static_cast<float>(b - a + 1), 2));
   };
   const SampleWalk walk = WalkRange(in);
   int previous = -1;

@@ -5,7 +5,7 @@
 
 #include "analysis/report_frame.h"
 #include "analysis/time_difference.h"
-#include "analysis/safe_format.h"
+#include "base/number_text.h"
 #include "app/config/skin_manager.h"
 
 void BuildSummaryTable(ReportGrid& grid, const ReportInputs& in) {
@@ -62,11 +62,11 @@ void BuildSummaryTable(ReportGrid& grid, const ReportInputs& in) {
     grid.SetItemText(r, 1, DistanceText(distance));
     grid.SetItemText(r, 2, SampleTimeText(track[s], in.style));
     grid.SetItemText(r, 3, SampleTimeText(track[e], in.style));
-    grid.SetItemText(r, 4, SafeFormat("%.2f", {AverageSpeed(distance, duration)}));
-    grid.SetItemText(r, 5, SafeFormat("%d", {accel}));
-    grid.SetItemText(r, 6, SafeFormat("%d", {brake}));
+    grid.SetItemText(r, 4, quorvan::FixedText(AverageSpeed(distance, duration), 2));
+    grid.SetItemText(r, 5, quorvan::IntegerText(accel));
+    grid.SetItemText(r, 6, quorvan::IntegerText(brake));
     grid.SetItemText(r, 7, DistanceText(overSpeed));
-    grid.SetItemText(r, 8, SafeFormat("%.2f", {economy / static_cast<float>(e - s)}));
+    grid.SetItemText(r, 8, quorvan::FixedText(economy / static_cast<float>(e - s), 2));
     totalDuration += duration;
     totalAccel += accel;
     totalBrake += brake;
@@ -78,8 +78,8 @@ void BuildSummaryTable(ReportGrid& grid, const ReportInputs& in) {
   const int r = grid.InsertRow("", -1);
   SetCentredText(grid, r, 0, skin.GetText(TXT_SummaryRow1));
   SetCentredText(grid, r, 1, DistanceText(totalDistance));
-  SetCentredText(grid, r, 4, SafeFormat("%.2f", {AverageSpeed(totalDistance, static_cast<double>(totalDuration))}));
-  SetCentredText(grid, r, 5, SafeFormat("%d", {totalAccel}));
-  SetCentredText(grid, r, 6, SafeFormat("%d", {totalBrake}));
+  SetCentredText(grid, r, 4, quorvan::FixedText(AverageSpeed(totalDistance, static_cast<double>(totalDuration)), 2));
+  SetCentredText(grid, r, 5, quorvan::IntegerText(totalAccel));
+  SetCentredText(grid, r, 6, quorvan::IntegerText(totalBrake));
   SetCentredText(grid, r, 7, DistanceText(totalOverSpeed));
 }

@@ -5,6 +5,7 @@
 
 #include "analysis/report_frame.h"
 #include "analysis/safe_format.h"
+#include "base/number_text.h"
 
 namespace quorvan {
 namespace {
@@ -170,7 +171,7 @@ std::string DurationText(int64_t seconds) {
 
 std::string EventDescription(const TrackEvent& e, const AnalysisSettings& settings, const CSkinManager& skin) {
   const std::string title = EventTitle(e.kind, skin);
-  auto number = [](float value) { return SafeFormat("%.2f", {value}); };
+  auto number = [](float value) { return quorvan::FixedText(value, 2); };
   switch (e.kind) {
     case EventKind::Stop:
       return skin.Message(MSG_EventStopText, {title, DurationText(e.durationSeconds)});

@@ -5,7 +5,7 @@
 
 #include "analysis/date_time_text.h"
 #include "analysis/report_frame.h"
-#include "analysis/safe_format.h"
+#include "base/number_text.h"
 
 namespace quorvan {
 namespace {
@@ -75,8 +75,8 @@ void MeasureDrive(const EventInputs& in, const std::vector<float>& economies, Tr
   if (fuelKnown) trip.fuelUsed = fuel;
 }
 
-std::string Number(double v) { return SafeFormat("%.2f", {v}); }
-std::string Count(long long v) { return SafeFormat("%lld", {v}); }
+std::string Number(double v) { return quorvan::FixedText(v, 2); }
+std::string Count(long long v) { return quorvan::IntegerText(v); }
 std::string Place(const CGps& sample) { return sample.addressSet ? sample.address : std::string(); }
 
 }  // namespace

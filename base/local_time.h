@@ -15,8 +15,40 @@ int64_t LocalTimeFromFields(int year, int month, int day, int hour, int minute, 
 // Whether year-month-day names a day of the Gregorian calendar.
 bool IsCalendarDate(int year, int month, int day);
 
-// The local calendar fields of a time (localtime_r).
+// The local calendar fields of a time (localtime_r); false when the time has
+// none (a year past what the fields hold). While a CachedLocalCalendar lives
+// on the calling thread the answer comes from its cache.
+bool LocalCalendarOf(int64_t time, std::tm& fields);
+// The same, all fields zero for a time without any.
 std::tm LocalCalendar(int64_t time);
+
+// For work that asks for the fields of many times in a row (the rows of a
+// table of a month of samples), during which the time zone stays as it is:
+// while it lives, LocalCalendarOf on its thread calls localtime_r about once
+// per hour of times asked for, and works the rest out from that hour's UTC
+// offset. localtime_r takes a lock that every thread shares, so that tables
+// built side by side would otherwise wait for one another. Scopes may nest.
+class CachedLocalCalendar {
+ public:
+  CachedLocalCalendar();
+  ~CachedLocalCalendar();
+  CachedLocalCalendar(const CachedLocalCalendar&) = delete;
+  CachedLocalCalendar& operator=(const CachedLocalCalendar&) = delete;
+
+  bool Fields(int64_t time, std::tm& fields);
+  // How often it asked localtime_r so far.
+  int LocaltimeCalls() const { return localtimeCalls_; }
+
+ private:
+  bool Plain(int64_t time, std::tm& fields);
+
+  CachedLocalCalendar* outer_;
+  int localtimeCalls_ = 0;
+  bool valid_ = false;
+  bool exact_ = false;  // every time of the cached hour has the offset below
+  int64_t start_ = 0;   // the cached hour: [start_, start_ + 3600) in UTC seconds
+  std::tm hour_{};      // localtime_r of start_
+};
 
 // The same result through a small cache of whole hours; give each thread its
 // own instance.
