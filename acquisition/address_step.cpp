@@ -1,11 +1,20 @@
 #include "acquisition/address_step.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 #include "acquisition/tessaly_library.h"
 #include "base/number_text.h"
 
 namespace {
+
+constexpr int kSamplesBetweenCancelTests = 65536;
+// Below this many marked samples the lookups take less time than starting
+// threads for them.
+constexpr int kLookupsWorthHelpers = 2048;
 
 // The coordinate texts the library parses: decimal degrees made in single
 // precision, as the track stores its positions, so the sixth decimal carries
@@ -45,27 +54,50 @@ bool ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, 
     return false;
   }
 
-  int marked = 0;
+  std::vector<int> marked;
   for (int i = 0; i < track.GetSize(); ++i) {
-    if (CancelRequested()) return false;
-    if (track[i].flags != 0) ++marked;
+    if (i % kSamplesBetweenCancelTests == 0 && CancelRequested()) return false;
+    if (track[i].flags != 0) marked.push_back(i);
   }
-  progress.SetRange(marked);
+  const int count = static_cast<int>(marked.size());
+  progress.SetRange(count);
 
-  int done = 0;
-  for (int i = 0; i < track.GetSize(); ++i) {
+  // The lookups of a long track share out the marked samples among threads;
+  // each sample is written by the one thread that looked it up, and the
+  // progress is told from this thread only, one sample after the other.
+  std::atomic<int> next{0}, done{0};
+  auto lookUpNext = [&] {
     if (CancelRequested()) return false;
-    CGps& sample = track[i];
-    if (sample.flags == 0) continue;
-    std::string latitude = DegreesText(sample.latitude), longitude = DegreesText(sample.longitude);
+    const int k = next++;
+    if (k >= count) return false;
+    CGps& sample = track[marked[static_cast<size_t>(k)]];
+    const std::string latitude = DegreesText(sample.latitude), longitude = DegreesText(sample.longitude);
     std::string address;
     TessalyLibrary::LookUp(getAddress, latitude.c_str(), longitude.c_str(), address);
     sample.SetAddress(address.empty() ? "NO DATA" : std::move(address));
     ++done;
-    progress.SetPosition(done);
-    char status[64];
-    std::snprintf(status, sizeof status, "Get Address...(%d/%d)", done, marked);
-    progress.SetStatusLine(status);
+    return true;
+  };
+  std::vector<std::thread> helpers;
+  if (count >= kLookupsWorthHelpers) {
+    const unsigned n = std::min(4u, std::max(1u, std::thread::hardware_concurrency())) - 1;
+    for (unsigned h = 0; h < n; ++h)
+      helpers.emplace_back([&] {
+        while (lookUpNext()) {
+        }
+      });
   }
-  return true;
+  int told = 0;
+  auto tell = [&] {
+    for (const int now = done; told < now;) {
+      progress.SetPosition(++told);
+      char status[64];
+      std::snprintf(status, sizeof status, "Get Address...(%d/%d)", told, count);
+      progress.SetStatusLine(status);
+    }
+  };
+  while (lookUpNext()) tell();
+  for (std::thread& t : helpers) t.join();
+  tell();
+  return done == count;
 }

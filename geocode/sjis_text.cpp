@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
@@ -54,9 +55,21 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
 }
 
 // Lookups decode a few names each; opening a converter costs more than the
-// conversion, so the library keeps one open while it is loaded.
-std::mutex decoderLock;
-iconv_t decoder = iconv_t(-1);
+// conversion, so the library keeps converters open while it is loaded. A
+// converter serves one thread at a time, and lookups on several threads each
+// take the converter of their own slot, so that they seldom wait for one.
+struct Decoder {
+  std::mutex lock;
+  iconv_t cd = iconv_t(-1);
+};
+constexpr unsigned kDecoders = 8;
+Decoder decoders[kDecoders];
+std::atomic<unsigned> nextDecoder{0};
+
+Decoder& ThreadDecoder() {
+  thread_local const unsigned slot = nextDecoder++ % kDecoders;
+  return decoders[slot];
+}
 
 bool IsShiftJisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
@@ -66,10 +79,11 @@ std::u16string ShiftJisToUtf16(std::string_view sjis) {
   static const char kReplacement[] = "\xFD\xFF";  // U+FFFD, little-endian
   std::string bytes;
   {
-    std::lock_guard<std::mutex> hold(decoderLock);
-    if (decoder == iconv_t(-1)) decoder = iconv_open("UTF-16LE", "CP932");
-    if (decoder == iconv_t(-1)) return u"\uFFFD";
-    Run(decoder, sjis, bytes, std::string_view(kReplacement, 2), 1);
+    Decoder& decoder = ThreadDecoder();
+    std::lock_guard<std::mutex> hold(decoder.lock);
+    if (decoder.cd == iconv_t(-1)) decoder.cd = iconv_open("UTF-16LE", "CP932");
+    if (decoder.cd == iconv_t(-1)) return u"\uFFFD";
+    Run(decoder.cd, sjis, bytes, std::string_view(kReplacement, 2), 1);
   }
   std::u16string text(bytes.size() / 2, u'\0');
   for (size_t i = 0; i < text.size(); ++i)
@@ -78,9 +92,11 @@ std::u16string ShiftJisToUtf16(std::string_view sjis) {
 }
 
 void ReleaseShiftJisDecoder() {
-  std::lock_guard<std::mutex> hold(decoderLock);
-  if (decoder != iconv_t(-1)) iconv_close(decoder);
-  decoder = iconv_t(-1);
+  for (Decoder& decoder : decoders) {
+    std::lock_guard<std::mutex> hold(decoder.lock);
+    if (decoder.cd != iconv_t(-1)) iconv_close(decoder.cd);
+    decoder.cd = iconv_t(-1);
+  }
 }
 
 bool Utf8ToShiftJis(std::string_view utf8, std::string& sjis) { return Convert("CP932", "UTF-8", utf8, sjis); }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,51 @@ TEST_F(AddressStepTest, CancelDuringTheLookupsKeepsWhatIsDone) {
   EXPECT_EQ(track[3].address, "");
   EXPECT_EQ(observer.calls.back(), "status Get Address...(2/3)");
   EXPECT_FALSE(IsLoaded(kTessaly));
+}
+
+// A long track's lookups run side by side: every sample gets the address a
+// lookup of its own gives, the progress still counts one sample after the
+// other, and a cancel keeps whole addresses only.
+TEST_F(AddressStepTest, ManyMarkedSamplesAreLookedUpSideBySide) {
+  CSortGpsArray many;
+  for (int i = 0; i < 3000; ++i) many.Add(Sample(3530.0f + (i % 60) * 0.25f, 13940.0f + (i / 60) * 0.2f, GPS_FLAG_KEY));
+  // The answers one by one: tracks short enough to be looked up on one thread.
+  std::vector<std::string> expected;
+  for (int from = 0; from < many.GetSize(); from += 1000) {
+    CSortGpsArray part;
+    for (int i = from; i < from + 1000; ++i) part.Add(many[i]);
+    RecordingObserver quiet;
+    ASSERT_EQ(ResolveAddresses(part, "/Jp_addr_2011.gis", quiet, notifier), 1);
+    for (int i = 0; i < part.GetSize(); ++i) expected.push_back(part[i].address);
+  }
+
+  EXPECT_GT(std::set<std::string>(expected.begin(), expected.end()).size(), 100u);
+  CSortGpsArray all = many;
+  ASSERT_EQ(ResolveAddresses(all, "/Jp_addr_2011.gis", observer, notifier), 1);
+  std::vector<std::string> calls{"range 3000"};
+  for (int k = 1; k <= 3000; ++k) {
+    calls.push_back("position " + std::to_string(k));
+    calls.push_back("status Get Address...(" + std::to_string(k) + "/3000)");
+  }
+  EXPECT_EQ(observer.calls, calls);
+  for (int i = 0; i < all.GetSize(); ++i) ASSERT_EQ(all[i].address, expected[static_cast<size_t>(i)]) << i;
+
+  CSortGpsArray cut = many;
+  RecordingObserver cancelling;
+  cancelling.cancelAt = "Get Address...(1000/3000)";
+  EXPECT_EQ(ResolveAddresses(cut, "/Jp_addr_2011.gis", cancelling, notifier), 0);
+  int set = 0;
+  for (int i = 0; i < cut.GetSize(); ++i) {
+    if (cut[i].addressSet == 0) {
+      ASSERT_EQ(cut[i].address, "") << i;
+      continue;
+    }
+    ++set;
+    ASSERT_EQ(cut[i].address, expected[static_cast<size_t>(i)]) << i;
+  }
+  EXPECT_GE(set, 1000);
+  EXPECT_LT(set, 3000);
+  EXPECT_TRUE(notifier.messages.empty());
 }
 
 }  // namespace
