@@ -187,7 +187,8 @@ int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o,
   CancelRunOnInterrupt();
   RunArguments args;
   args.lookupAddresses = o.addresses;
-  if (RunAnalysis(session, args, parser, run.observer) == RunOutcome::Cancelled)
+  // The command only waits for the run, so the run takes its own thread.
+  if (RunAnalysis(session, args, parser, run.observer, quorvan::JobThread::Caller) == RunOutcome::Cancelled)
     return invocation.Failure("cancelled");
   if (session.logsRead == 0) return invocation.Failure("no log could be read");
   if (session.logsWithSamples == 0) return invocation.Failure("no log gave a GPS sample");

@@ -65,3 +65,15 @@ function(quorvan_qt_test target)
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "TZ=Asia/Tokyo;QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# The C++ runtime (libstdc++ and libgcc) linked into target, for what starts
+# anew for every command: the loader then binds none of the runtime's
+# thousands of symbols at each start, and a library opened at run time brings
+# no runtime of its own to bind. A shared library's version script keeps the
+# copy hidden. Sanitizer builds keep the shared runtime their interceptors
+# are made for.
+function(quorvan_own_runtime target)
+  if(NOT (QUORVAN_SANITIZE OR QUORVAN_SANITIZE_THREAD OR QUORVAN_BUILD_FUZZ))
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()

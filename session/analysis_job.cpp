@@ -53,13 +53,15 @@ RunSelection SelectionOf(const AnalysisSession& session) {
 }
 
 std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const RunArguments& args,
-                                                const CMP4TextParser& parser, RunObserver& observer) {
-  return Start(session, args, SelectionOf(session), parser, observer);
+                                                const CMP4TextParser& parser, RunObserver& observer,
+                                                JobThread thread) {
+  return Start(session, args, SelectionOf(session), parser, observer, {}, {}, thread);
 }
 
 std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const RunArguments& args,
                                                 RunSelection selection, const CMP4TextParser& parser,
-                                                RunObserver& observer, AfterRun afterRun, BeforeRun beforeRun) {
+                                                RunObserver& observer, AfterRun afterRun, BeforeRun beforeRun,
+                                                JobThread thread) {
   if (session.runInProgress) return nullptr;
   const bool emptyRange = selection.rangeEnd < selection.rangeStart;
   if (emptyRange && !beforeRun) {
@@ -100,7 +102,10 @@ std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const 
 
   session.runInProgress = true;
   Work* running = work.get();
-  running->worker = std::thread([running] { running->Run(); });
+  if (thread == JobThread::Caller)
+    running->Run();
+  else
+    running->worker = std::thread([running] { running->Run(); });
   return std::unique_ptr<AnalysisJob>(new AnalysisJob(session, std::move(work)));
 }
 
@@ -110,7 +115,7 @@ AnalysisJob::AnalysisJob(AnalysisSession& session, std::unique_ptr<Work> work)
 AnalysisJob::~AnalysisJob() {
   if (finished_) return;
   Cancel();
-  work_->worker.join();
+  if (work_->worker.joinable()) work_->worker.join();
   cancelRequested.store(0);
   session_.runInProgress = false;
 }
@@ -122,7 +127,7 @@ bool AnalysisJob::HasEnded() const { return work_->ended.load(); }
 RunOutcome AnalysisJob::Finish() {
   RunResult& result = work_->result;
   if (finished_) return result.outcome;
-  work_->worker.join();
+  if (work_->worker.joinable()) work_->worker.join();
   finished_ = true;
 
   AnalysisSession& session = session_;

@@ -107,7 +107,8 @@ class AnalysisJob {
   // message), or when another job of this session has not finished (then
   // nothing happens).
   static std::unique_ptr<AnalysisJob> Start(AnalysisSession& session, const RunArguments& args,
-                                            const CMP4TextParser& parser, RunObserver& observer);
+                                            const CMP4TextParser& parser, RunObserver& observer,
+                                            JobThread thread = JobThread::Worker);
   // The same for a selection of the caller's own (the session's selection
   // stays as it is), with work added at the end of the run, or before it.
   // Work before a run always starts, even for a range that ends before it
@@ -116,7 +117,7 @@ class AnalysisJob {
   static std::unique_ptr<AnalysisJob> Start(AnalysisSession& session, const RunArguments& args,
                                             RunSelection selection, const CMP4TextParser& parser,
                                             RunObserver& observer, AfterRun afterRun = {},
-                                            BeforeRun beforeRun = {});
+                                            BeforeRun beforeRun = {}, JobThread thread = JobThread::Worker);
 
   // A job dropped before Finish cancels its run, waits for the worker and
   // commits nothing.

@@ -3,8 +3,8 @@
 #include "session/analysis_job.h"
 
 RunOutcome RunAnalysis(AnalysisSession& session, const RunArguments& args, const CMP4TextParser& parser,
-                       RunObserver& observer) {
-  const auto job = quorvan::AnalysisJob::Start(session, args, parser, observer);
+                       RunObserver& observer, quorvan::JobThread thread) {
+  const auto job = quorvan::AnalysisJob::Start(session, args, parser, observer, thread);
   return job ? job->Finish() : RunOutcome::NotStarted;
 }
 

@@ -15,6 +15,14 @@ struct RunArguments {
   bool lookupAddresses = true;  // run the address step at the end
 };
 
+namespace quorvan {
+// Where a job's stages run. A window needs its own thread free, so the run
+// goes to a worker; a caller that would only wait (the command line) runs the
+// stages itself, and Start returns when they have ended: for a run of a few
+// milliseconds, starting and joining a thread costs a good part of the run.
+enum class JobThread { Worker, Caller };
+}  // namespace quorvan
+
 enum class RunOutcome {
   NotStarted,  // the range ends before it starts, or another run of the session is going: nothing ran
   Cancelled,   // the user cancelled; what a cancel keeps is in the session
@@ -23,9 +31,10 @@ enum class RunOutcome {
 
 // The whole run of the session's selection: starts the job and finishes it
 // at once, so the calling thread waits. The observer is called from the
-// worker thread; the messages come on the calling thread.
+// thread the stages run on (a worker, or with JobThread::Caller the calling
+// thread itself); the messages come on the calling thread.
 RunOutcome RunAnalysis(AnalysisSession& session, const RunArguments& args, const CMP4TextParser& parser,
-                       RunObserver& observer);
+                       RunObserver& observer, quorvan::JobThread thread = quorvan::JobThread::Worker);
 
 // The tab switch's model part: builds the tab's table when it is not built.
 void ShowReportTab(AnalysisSession& session, int tab);

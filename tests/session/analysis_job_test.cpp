@@ -46,6 +46,13 @@ void ExpectSameTrack(const TrackPicture& now, const TrackPicture& before) {
   EXPECT_EQ(now.addresses, before.addresses);
 }
 
+std::string GridText(const ReportGrid& grid) {
+  std::string text;
+  for (int r = 0; r < grid.GetRowCount(); ++r)
+    for (int c = 0; c < grid.GetColumnCount(); ++c) text += grid.GetItemText(r, c) + (c + 1 < grid.GetColumnCount() ? "\t" : "\n");
+  return text;
+}
+
 int Count(const std::vector<float>& values) {
   return static_cast<int>(std::count_if(values.begin(), values.end(), [](float v) { return v != 0; }));
 }
@@ -239,6 +246,41 @@ TEST_F(JobTest, AJobDroppedBeforeFinishCancelsAndCommitsNothing) {
   EXPECT_FALSE(session.runInProgress);
   EXPECT_EQ(Run(RunArguments{}), RunOutcome::Done);
   EXPECT_EQ(session.track.GetSize(), 60);
+}
+
+// A run on the caller's own thread has ended when Start returns, with every
+// observer call made on that thread, and commits what a worker's run commits.
+TEST_F(JobTest, ARunOnTheCallersThreadEndsInStartAndCommitsTheSame) {
+  FirstRun();
+  const TrackPicture byWorker(session.track);
+  std::vector<std::string> workerTables;
+  for (const ReportGrid& grid : session.reports.grids) workerTables.push_back(GridText(grid));
+
+  class ThreadObserver : public RunObserver {
+   public:
+    void SetRange(int64_t) override { Note(); }
+    void SetPosition(int64_t) override { Note(); }
+    void SetStepLine(const std::string&) override { Note(); }
+    void SetStatusLine(const std::string&) override { Note(); }
+    void End() override {
+      Note();
+      ended = true;
+    }
+    void Note() { elsewhere = elsewhere || std::this_thread::get_id() != caller; }
+    const std::thread::id caller = std::this_thread::get_id();
+    bool elsewhere = false, ended = false;
+  } here;
+  auto job = AnalysisJob::Start(session, RunArguments{}, parser, here, quorvan::JobThread::Caller);
+  ASSERT_TRUE(job);
+  EXPECT_TRUE(here.ended && job->HasEnded()) << "Start returned before the run ended";
+  EXPECT_FALSE(here.elsewhere) << "an observer call came from another thread";
+  EXPECT_TRUE(session.runInProgress) << "the result went in before Finish";
+  EXPECT_EQ(job->Finish(), RunOutcome::Done);
+  ExpectSameTrack(TrackPicture(session.track), byWorker);
+  for (int tab = 0; tab < kReportTabCount; ++tab) {
+    ShowReportTab(session, tab);
+    EXPECT_EQ(GridText(session.reports.grids[tab]), workerTables[static_cast<size_t>(tab)]) << tab;
+  }
 }
 
 // Every command that runs the analysis returns while its worker is held;
