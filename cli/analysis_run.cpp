@@ -168,6 +168,13 @@ int ReadTableFormat(const Invocation& invocation, std::optional<quorvan::TableFo
   return kExitDone;
 }
 
+CommandRun& NewCommandRun() {
+  static CommandRun* run = nullptr;
+  delete run;
+  run = new CommandRun;
+  return *run;
+}
+
 int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o,
                        const std::vector<std::string>& outputs, CommandRun& run) {
   const auto mask = ResolveLogMask(invocation);

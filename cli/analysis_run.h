@@ -53,6 +53,12 @@ struct CommandRun {
   std::optional<CMP4TextParser> parser;  // made with the command's mask, for the runs that follow
 };
 
+// A fresh run for the command. It is never taken apart: it lives until the
+// process exits, which hands its memory back at once, where freeing the
+// track and the tables piece by piece would take a part of a short command's
+// time. A later call replaces the earlier run.
+CommandRun& NewCommandRun();
+
 // One whole analysis run as the Play command makes it (over all the logs'
 // time when no range was given), over the logs the range needs: directories
 // expanded, logs outside the range left after reading their two ends (a line

@@ -47,7 +47,7 @@ int RunExport(const Invocation& invocation) {
   std::vector<std::string> paths;
   for (const auto& output : outputs) paths.push_back(output.second);
 
-  CommandRun run;
+  CommandRun& run = NewCommandRun();
   if (const int failed = RunCommandAnalysis(invocation, options, paths, run)) return failed;
   const quorvan::EventInputs in = SessionEventInputs(run.session);
   const std::vector<quorvan::TrackEvent> events = quorvan::BuildTrackEvents(in);

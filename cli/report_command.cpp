@@ -188,7 +188,7 @@ std::vector<std::string> ReportOutputs(const ReportOptions& o) {
 int RunReport(const Invocation& invocation) {
   ReportOptions options;
   if (const int stop = ReadOptions(invocation, options)) return stop;
-  CommandRun run;
+  CommandRun& run = NewCommandRun();
   if (const int failed = RunCommandAnalysis(invocation, options.analysis, ReportOutputs(options), run)) return failed;
   AnalysisSession& session = run.session;
   if (options.csvDir) {

@@ -38,7 +38,7 @@ int RunTrips(const Invocation& invocation) {
   const std::optional<std::string> out = invocation.Options().Value("out");
   if (out && !format) return invocation.UsageError("--out goes with --format");
 
-  CommandRun run;
+  CommandRun& run = NewCommandRun();
   if (const int failed = RunCommandAnalysis(invocation, options, out ? std::vector{*out} : std::vector<std::string>{},
                                             run))
     return failed;
