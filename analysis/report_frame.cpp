@@ -51,25 +51,38 @@ void ReportRegistry::BuildReport(int tab, const ReportInputs& inputs) {
   grid.Invalidate();
 }
 
-bool ReportRegistry::BuildAllReports(const ReportInputs& inputs, int samplesWorthHelpers) {
-  // The longest tables first, so that the helpers end at about one time.
-  static constexpr int kLongestFirst[kReportTabCount] = {TAB_SPEED, TAB_DRIVE, TAB_SUMMARY, TAB_PARK,
-                                                          TAB_OVERSPEED, TAB_ACCEL, TAB_BRAKE, TAB_FUEL};
-  std::atomic<int> next{0};
+namespace {
+// The longest tables first, so that the helpers end at about one time.
+constexpr int kLongestFirst[kReportTabCount] = {TAB_SPEED, TAB_DRIVE, TAB_SUMMARY, TAB_PARK,
+                                                TAB_OVERSPEED, TAB_ACCEL, TAB_BRAKE, TAB_FUEL};
+constexpr int kWithoutPlacesLongestFirst[] = {TAB_SPEED, TAB_SUMMARY, TAB_FUEL};
+}  // namespace
+
+bool ReportRegistry::BuildReports(const ReportInputs& inputs, std::span<const int> tabs, int samplesWorthHelpers) {
+  std::atomic<size_t> next{0};
   auto work = [&] {
-    for (int k = next++; k < kReportTabCount && !CancelRequested(); k = next++) BuildReport(kLongestFirst[k], inputs);
+    for (size_t k = next++; k < tabs.size() && !CancelRequested(); k = next++) BuildReport(tabs[k], inputs);
   };
   // At most four, as the loading takes, to leave the machine's other cores
   // to the rest; none for a short track, where starting them costs more
   // than they save.
   const unsigned helpers = !inputs.track || inputs.track->GetSize() < samplesWorthHelpers
                                ? 0
-                               : std::min(4u, std::max(1u, std::thread::hardware_concurrency())) - 1;
+                               : std::min<unsigned>({4u, std::max(1u, std::thread::hardware_concurrency()),
+                                                     static_cast<unsigned>(tabs.size())}) - 1;
   std::vector<std::thread> threads;
   for (unsigned h = 0; h < helpers; ++h) threads.emplace_back(work);
   work();
   for (std::thread& t : threads) t.join();
   return !CancelRequested();
+}
+
+bool ReportRegistry::BuildAllReports(const ReportInputs& inputs, int samplesWorthHelpers) {
+  return BuildReports(inputs, kLongestFirst, samplesWorthHelpers);
+}
+
+bool ReportRegistry::BuildReportsWithoutPlaces(const ReportInputs& inputs, int samplesWorthHelpers) {
+  return BuildReports(inputs, kWithoutPlacesLongestFirst, samplesWorthHelpers);
 }
 
 void ReportRegistry::ReplaceWith(ReportRegistry&& built) {

@@ -2,6 +2,7 @@
 // What every report table shares: its inputs, the registry of the eight tabs
 // with their built marks, the grid set-up, header cells, shading, address
 // cells and the range of samples a table walks.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,11 +65,18 @@ class ReportRegistry {
   // with some tables unbuilt.
   static constexpr int kSamplesWorthHelpers = 200000;
   bool BuildAllReports(const ReportInputs& inputs, int samplesWorthHelpers = kSamplesWorthHelpers);
+  // The same for the tables that show no place (fuel, speed, summary), which
+  // can be built while the addresses are still being looked up: they read no
+  // sample's address.
+  bool BuildReportsWithoutPlaces(const ReportInputs& inputs, int samplesWorthHelpers = kSamplesWorthHelpers);
   // Empties all eight tables and marks them unbuilt.
   void ClearReports();
   // Takes over the tables and built marks of a registry filled elsewhere
   // (each grid as ReportGrid::ReplaceWith does).
   void ReplaceWith(ReportRegistry&& built);
+
+ private:
+  bool BuildReports(const ReportInputs& inputs, std::span<const int> tabs, int samplesWorthHelpers);
 };
 
 // The builders: each empties its grid and fills it from the marks of the

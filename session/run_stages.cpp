@@ -1,6 +1,7 @@
 #include "session/run_stages.h"
 
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "acquisition/address_step.h"
@@ -101,15 +102,24 @@ void MarkingStage(const RunInputs& in, TimeRange range, RunResult& result, Stage
 }
 
 // Addresses looked up before a cancel stay: each is whole for its sample.
-// The tables are rebuilt only after a lookup that got through, so that they
-// show the addresses.
+// The tables are built only after a lookup that got through, so that they
+// show the addresses; on a long track those that show no place are built
+// beside the lookups, and kept only when the others follow.
 void AddressStage(const RunInputs& in, RunResult& result, StageLines& lines, RunObserver& observer) {
   lines.Begin(nullptr);
-  if (!ResolveAddresses(result.track, in.gisName, observer, result.messages)) return;
+  const ReportInputs inputs = ResultReportInputs(in, result);
+  std::thread beside;
+  if (result.track.GetSize() >= ReportRegistry::kSamplesWorthHelpers)
+    beside = std::thread([&] { result.reports.BuildReportsWithoutPlaces(inputs); });
+  const bool lookedUp = ResolveAddresses(result.track, in.gisName, observer, result.messages);
+  if (beside.joinable()) beside.join();
   // A lookup with nothing to look up gets through at once, cancel or not.
-  if (CutShort()) return;
+  if (!lookedUp || CutShort()) {
+    result.reports = ReportRegistry{};
+    return;
+  }
   // Tables a cancel cut short are not committed, half a set as little as one.
-  if (!result.reports.BuildAllReports(ResultReportInputs(in, result))) result.reports.ClearReports();
+  if (!result.reports.BuildAllReports(inputs)) result.reports.ClearReports();
 }
 
 }  // namespace

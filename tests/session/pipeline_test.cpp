@@ -2,12 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <thread>
+
+#include "acquisition/address_step.h"
 #include "acquisition/track_join.h"
 #include "analysis/distance_pass.h"
 #include "analysis/fuel_table.h"
 #include "session/fuel_commands.h"
 #include "session/fuel_stage.h"
 #include "tests/session/run_fixture.h"
+#include "tests/support/recording_notifier.h"
 
 namespace {
 
@@ -60,6 +64,31 @@ TEST_F(RunFixture, TablesBuiltSideBySideAreTheTablesBuiltOneAfterTheOther) {
     EXPECT_GT(oneByOne.grids[tab].GetRowCount(), 0) << tab;
     EXPECT_EQ(GridPicture(sideBySide.grids[tab]), GridPicture(oneByOne.grids[tab])) << tab;
   }
+}
+
+// The tables that show no place, built while the addresses are looked up,
+// and the others after them are the tables built one after the other.
+TEST_F(RunFixture, TablesWithoutPlacesBuiltBesideTheLookupsAreTheTablesBuiltOneAfterTheOther) {
+  RunArguments args;
+  args.lookupAddresses = 0;
+  ASSERT_EQ(Run(args), RunOutcome::Done);
+  CSortGpsArray looked = session.track;
+  ReportInputs inputs = session.Inputs();
+  inputs.track = &looked;
+  ReportRegistry oneByOne, split;
+  std::thread beside([&] { EXPECT_TRUE(split.BuildReportsWithoutPlaces(inputs, 0)); });
+  RecordingObserver progress;
+  RecordingNotifier silent;
+  EXPECT_TRUE(ResolveAddressesFrom(QUORVAN_LIB_DIR "/libTessaly.so", looked, "/Jp_addr_2011.gis", progress, silent));
+  beside.join();
+  for (const int tab : {TAB_FUEL, TAB_SPEED, TAB_SUMMARY}) EXPECT_TRUE(split.reportBuilt[tab]) << tab;
+  EXPECT_FALSE(split.reportBuilt[TAB_DRIVE]);
+  ASSERT_TRUE(split.BuildAllReports(inputs, 0));
+  for (int tab = 0; tab < kReportTabCount; ++tab) oneByOne.BuildReport(tab, inputs);
+  EXPECT_EQ(oneByOne.grids[TAB_DRIVE].GetItemText(2, 2), looked[0].address);  // the places are in
+  EXPECT_NE(looked[0].address.find("付近"), std::string::npos);
+  for (int tab = 0; tab < kReportTabCount; ++tab)
+    EXPECT_EQ(GridPicture(split.grids[tab]), GridPicture(oneByOne.grids[tab])) << tab;
 }
 
 TEST_F(RunFixture, ARunWithoutReloadKeepsTheTrackAndItsDistances) {
