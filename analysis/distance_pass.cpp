@@ -10,13 +10,15 @@ constexpr double kKmhToMetresPerSecond = 0.27777;
 
 void ComputeDistances(CSortGpsArray& track, float unitFactor, RunObserver* progress) {
   const int count = track.GetSize();
+  PositionTeller teller(progress, count);
   for (int i = 1; i < count; ++i) {
     if (CancelRequested()) break;
-    if (progress) progress->SetPosition(i);
+    teller.Tell(i);
     CGps& previous = track[i - 1];
     const CGps& sample = track[i];
     if (sample.powerOn == 1) continue;
     const int32_t dt = LowTimeDifference(sample.time, previous.time);
     previous.distance = static_cast<float>(static_cast<double>(unitFactor) * previous.speed * kKmhToMetresPerSecond * dt);
   }
+  teller.Flush();
 }

@@ -63,9 +63,10 @@ void MarkEvents(CSortGpsArray& track, const AnalysisSettings& settings, int64_t 
   auto exactSpeed = [&](const CGps& g) { return static_cast<double>(g.speed) * factor; };
   auto roundedSpeed = [&](const CGps& g) { return g.speed * settings.unitFactor; };
 
+  PositionTeller teller(progress, last);
   for (int i = 0; i <= last; ++i) {
     if (CancelRequested()) break;
-    if (progress) progress->SetPosition(static_cast<int64_t>(i) + 1);
+    teller.Tell(static_cast<int64_t>(i) + 1);
     CGps& sample = track[i];
     const int64_t t = sample.time;
     if (t < rangeStart || t > rangeEnd) continue;
@@ -153,6 +154,7 @@ void MarkEvents(CSortGpsArray& track, const AnalysisSettings& settings, int64_t 
       overSpeed.Reset();
     }
   }
+  teller.Flush();
 }
 
 SampleWalk WalkRange(const RangeIndices& range, int sampleCount, int firstDefault) {

@@ -27,6 +27,33 @@ class RunObserver {
   virtual void End() = 0;                         // the worker's last call: the run may now be finished
 };
 
+// Tells the positions of a pass over a range of `upper` to an observer:
+// every position of a short pass, and about a thousand evenly spread ones
+// of a long pass over millions of samples (no bar shows more, and a call
+// for each sample would cost the pass more than its own work). Flush tells
+// the last position given if it was not told. A null observer hears nothing.
+class PositionTeller {
+ public:
+  PositionTeller(RunObserver* observer, int64_t upper)
+      : observer_(observer), stride_(upper / kSteps > 1 ? upper / kSteps : 1) {}
+  void Tell(int64_t position) {
+    last_ = position;
+    if (!observer_ || position < next_) return;
+    observer_->SetPosition(position);
+    told_ = position;
+    next_ = position + stride_;
+  }
+  void Flush() {
+    if (observer_ && last_ != told_) observer_->SetPosition(told_ = last_);
+  }
+
+ private:
+  static constexpr int64_t kSteps = 1000;
+  RunObserver* observer_;
+  int64_t stride_;
+  int64_t next_ = INT64_MIN, last_ = INT64_MIN, told_ = INT64_MIN;
+};
+
 // Ignores everything; for passes run without anyone watching.
 class NullRunObserver : public RunObserver {
  public:
