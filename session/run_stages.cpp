@@ -39,21 +39,30 @@ class StageLines {
 bool CutShort() { return CancelRequested(); }
 
 // What a pass writes into every sample, kept so that a pass the cancel cut
-// short can be taken back.
+// short can be taken back. In a track just loaded every field a stage
+// writes is still zero, as the logs' records are made: taking back is
+// clearing then, and nothing is copied for it.
 template <typename Field>
 class SampleFieldBackup {
  public:
-  SampleFieldBackup(const CSortGpsArray& track, Field CGps::*field) : field_(field) {
+  SampleFieldBackup(const CSortGpsArray& track, Field CGps::*field, bool justLoaded)
+      : field_(field), justLoaded_(justLoaded) {
+    if (justLoaded_) return;
     values_.reserve(track.Samples().size());
     for (const CGps& sample : track.Samples()) values_.push_back(sample.*field_);
   }
   void Restore(CSortGpsArray& track) const {
     std::vector<CGps>& samples = track.Samples();
+    if (justLoaded_) {
+      for (CGps& sample : samples) sample.*field_ = Field{};
+      return;
+    }
     for (size_t i = 0; i < values_.size() && i < samples.size(); ++i) samples[i].*field_ = values_[i];
   }
 
  private:
   Field CGps::*field_;
+  bool justLoaded_;
   std::vector<Field> values_;
 };
 
@@ -71,14 +80,14 @@ void LoadStage(const RunInputs& in, RunResult& result, StageLines& lines, RunObs
 void DistanceStage(const RunInputs& in, RunResult& result, StageLines& lines, RunObserver& observer) {
   lines.Begin("Calculating Distance...");
   observer.SetRange(result.track.GetSize());
-  const SampleFieldBackup<float> before(result.track, &CGps::distance);
+  const SampleFieldBackup<float> before(result.track, &CGps::distance, in.args.reload);
   ComputeDistances(result.track, in.settings.unitFactor, &observer);
   if (CutShort()) before.Restore(result.track);
 }
 
 void FuelStage(const RunInputs& in, TimeRange range, RunResult& result, StageLines& lines, RunObserver& observer) {
   lines.Begin("Loading database...");
-  const SampleFieldBackup<float> before(result.track, &CGps::fuelEconomy);
+  const SampleFieldBackup<float> before(result.track, &CGps::fuelEconomy, in.args.reload);
   RunFuelStage(in.fuel, range, result.track, result.oilInfos, result.oilGps, result.messages, in.skin, observer);
   if (CutShort()) {
     before.Restore(result.track);
@@ -92,7 +101,7 @@ void MarkingStage(const RunInputs& in, TimeRange range, RunResult& result, Stage
   lines.Begin("Checking GPS Data...");
   CSortGpsArray& track = result.track;
   observer.SetRange(track.GetSize() > 0 ? track.GetSize() - 1 : 0);
-  const SampleFieldBackup<uint32_t> before(track, &CGps::flags);
+  const SampleFieldBackup<uint32_t> before(track, &CGps::flags, in.args.reload);
   const RangeIndices rangeBefore = result.range;
   MarkEvents(track, in.settings, range.start, range.end, in.args.clearMarks, result.range, &observer);
   if (CutShort()) {
