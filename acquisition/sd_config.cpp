@@ -1,12 +1,15 @@
 #include "acquisition/sd_config.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <set>
-#include <sstream>
+#include <string_view>
+#include <vector>
 
 namespace card {
 namespace {
@@ -38,47 +41,62 @@ std::string UnescapeMountField(const std::string& field) {
   return out;
 }
 
+// A small file of the kernel's trees, read whole; empty when it cannot be
+// read. These files claim a size of 0 or 4096 whatever they hold, so the
+// read goes on to the end.
+std::string ReadSmallFile(const std::string& path) {
+  constexpr size_t kLimit = 1 << 20;
+  std::string bytes;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char block[4096];
+  for (;;) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || bytes.size() + static_cast<size_t>(n) > kLimit) break;
+    bytes.append(block, static_cast<size_t>(n));
+  }
+  close(fd);
+  return bytes;
+}
+
 // One line of mountinfo: ID, parent ID, major:minor, root, mount point,
 // options, optional fields up to a lone "-", then type, source, options.
-bool ParseMountLine(const std::string& line, MountEntry& entry) {
-  std::istringstream in(line);
-  std::vector<std::string> fields;
-  for (std::string field; in >> field;) fields.push_back(field);
+bool ParseMountLine(std::string_view line, MountEntry& entry) {
+  std::vector<std::string_view> fields;
+  for (size_t at = line.find_first_not_of(" \t"); at != std::string_view::npos;) {
+    const size_t end = std::min(line.find_first_of(" \t", at), line.size());
+    fields.push_back(line.substr(at, end - at));
+    at = line.find_first_not_of(" \t", end);
+  }
   if (fields.size() < 6) return false;
   size_t separator = 6;
   while (separator < fields.size() && fields[separator] != "-") ++separator;
   entry.device = fields[2];
-  entry.root = UnescapeMountField(fields[3]);
-  entry.mountPoint = UnescapeMountField(fields[4]);
-  entry.source = separator + 2 < fields.size() ? UnescapeMountField(fields[separator + 2]) : std::string();
+  entry.root = UnescapeMountField(std::string(fields[3]));
+  entry.mountPoint = UnescapeMountField(std::string(fields[4]));
+  entry.source = separator + 2 < fields.size() ? UnescapeMountField(std::string(fields[separator + 2])) : std::string();
   return true;
 }
 
 std::vector<MountEntry> ReadMounts(const std::string& procRoot) {
   std::vector<MountEntry> mounts;
-  std::ifstream in(procRoot + "/self/mountinfo");
-  for (std::string line; std::getline(in, line);) {
+  const std::string table = ReadSmallFile(procRoot + "/self/mountinfo");
+  const std::string_view rest(table);
+  for (size_t at = 0; at < rest.size();) {
+    const size_t end = std::min(rest.find('\n', at), rest.size());
     MountEntry entry;
-    if (ParseMountLine(line, entry)) mounts.push_back(std::move(entry));
+    if (ParseMountLine(rest.substr(at, end - at), entry)) mounts.push_back(std::move(entry));
+    at = end + 1;
   }
   return mounts;
 }
 
 std::string FirstLine(const fs::path& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
+  std::string line = ReadSmallFile(path.string());
+  line.resize(std::min(line.find('\n'), line.size()));
   while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
   return line;
-}
-
-// "major:minor" -> the block device's directory under class/block.
-std::map<std::string, fs::path> BlockDevicesByNumber(const fs::path& classBlock) {
-  std::map<std::string, fs::path> devices;
-  std::error_code error;
-  for (fs::directory_iterator it(classBlock, error), end; !error && it != end; it.increment(error))
-    devices.emplace(FirstLine(it->path() / "dev"), it->path());
-  return devices;
 }
 
 enum class Bus { Usb, Unknown, Other };
@@ -104,10 +122,20 @@ Bus BusOf(const fs::path& devicePath) {
   return Bus::Unknown;
 }
 
-bool IsCandidateDevice(const fs::path& classEntry) {
+// The directory below devices/ that a link of class/block or dev/block leads
+// to, or empty when there is none. Most mounts are of no block device at
+// all; one look tells, where resolving the path would read every link on it.
+fs::path DeviceDirectory(const fs::path& link) {
+  struct stat info {};
+  if (stat(link.c_str(), &info) != 0) return {};
   std::error_code error;
-  const fs::path device = fs::canonical(classEntry, error);
-  if (error) return false;
+  fs::path device = fs::canonical(link, error);
+  return error ? fs::path() : device;
+}
+
+// device: the block device's own directory below devices/.
+bool IsCandidateDevice(const fs::path& device) {
+  std::error_code error;
   // A partition's attributes of the medium are those of its disk.
   const fs::path disk = fs::exists(device / "partition", error) ? device.parent_path() : device;
   if (FirstLine(disk / "removable") != "1") return false;
@@ -119,23 +147,21 @@ bool IsCandidateDevice(const fs::path& classEntry) {
 }  // namespace
 
 std::vector<std::string> ListCandidateDrives(const DiscoveryRoots& roots) {
+  // The kernel links each block device's number to the device's directory,
+  // so a mount's device is found without reading every device's number.
+  const fs::path byNumber = fs::path(roots.sys) / "dev" / "block";
   const fs::path classBlock = fs::path(roots.sys) / "class" / "block";
-  const std::map<std::string, fs::path> devices = BlockDevicesByNumber(classBlock);
   std::vector<std::string> drives;
-  std::set<std::string> seen;
+  std::set<fs::path> seen;
   for (const MountEntry& mount : ReadMounts(roots.proc)) {
     // A bind mount of a folder is not the drive itself.
     if (mount.root != "/") continue;
-    fs::path entry;
-    if (const auto found = devices.find(mount.device); found != devices.end())
-      entry = found->second;
-    else if (mount.source.rfind("/dev/", 0) == 0)
-      entry = classBlock / fs::path(mount.source).filename();  // filesystems with their own device numbers
-    else
-      continue;
-    const std::string key = entry.filename().string();
-    if (seen.count(key) || !IsCandidateDevice(entry)) continue;
-    seen.insert(key);
+    fs::path device = DeviceDirectory(byNumber / mount.device);
+    // Filesystems with device numbers of their own name the device they are on.
+    if (device.empty() && mount.source.rfind("/dev/", 0) == 0)
+      device = DeviceDirectory(classBlock / fs::path(mount.source).filename());
+    if (device.empty() || seen.count(device) || !IsCandidateDevice(device)) continue;
+    seen.insert(device);
     drives.push_back(mount.mountPoint);
   }
   return drives;

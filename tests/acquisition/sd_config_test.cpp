@@ -111,6 +111,20 @@ TEST_F(SdConfigTest, ADeviceMountedTwiceCountsOnceAndABoundFolderIsNoDrive) {
   EXPECT_EQ(sd.GetDrive(0), point);
 }
 
+// A filesystem with a device number of its own (as btrfs gives its mounts)
+// is found through the device it names; the same device mounted again by its
+// own number still counts once.
+TEST_F(SdConfigTest, AMountWithANumberOfItsOwnIsFoundThroughItsSource) {
+  tree_.AddDisk("sdb", kUsbReader, "8:16", true);
+  tree_.AddPartition("sdb", kUsbReader, "sdb1", "8:17");
+  const std::string point = tree_.Mount("0:45", "CARD", "/dev/sdb1");
+  tree_.Mount("8:17", "AGAIN", "/dev/sdb1");
+  tree_.Mount("0:46", "ELSEWHERE", "/dev/sdz9");  // names no device the kernel has
+  CSDConfig sd(kRelative, tree_.Roots());
+  EXPECT_EQ(sd.Find(0), 1);
+  EXPECT_EQ(sd.GetDrive(0), point);
+}
+
 TEST_F(SdConfigTest, MissingTreesGiveNoCandidate) {
   CSDConfig sd(kRelative, {scratch_.File("no-proc"), scratch_.File("no-sys")});
   sd.SetFoundPath("kept");

@@ -19,6 +19,7 @@ class FakeCardTree {
   explicit FakeCardTree(std::string root) : root_(std::move(root)) {
     std::filesystem::create_directories(root_ + "/proc/self");
     std::filesystem::create_directories(root_ + "/sys/class/block");
+    std::filesystem::create_directories(root_ + "/sys/dev/block");
     std::ofstream(root_ + "/proc/self/mountinfo") << "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n";
   }
 
@@ -34,7 +35,7 @@ class FakeCardTree {
     std::filesystem::create_directories(root_ + "/sys/devices/" + devicePath);
     std::ofstream(root_ + "/sys/devices/" + devicePath + "/type") << scsiType << "\n";
     std::filesystem::create_directory_symlink("../..", dir + "/device");  // the disk's SCSI device
-    Link(name, "devices/" + devicePath + "/block/" + name);
+    Link(name, number, "devices/" + devicePath + "/block/" + name);
   }
 
   void AddPartition(const std::string& disk, const std::string& devicePath, const std::string& name,
@@ -43,7 +44,7 @@ class FakeCardTree {
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/dev") << number << "\n";
     std::ofstream(dir + "/partition") << "1\n";
-    Link(name, "devices/" + devicePath + "/block/" + disk + "/" + name);
+    Link(name, number, "devices/" + devicePath + "/block/" + disk + "/" + name);
   }
 
   // Mounts device `number` on a folder of the tree and returns that folder.
@@ -71,9 +72,11 @@ class FakeCardTree {
   std::string DiskDir(const std::string& name, const std::string& devicePath) const {
     return root_ + "/sys/devices/" + devicePath + "/block/" + name;
   }
-  // class/block entries are symbolic links into devices/, as in the real tree.
-  void Link(const std::string& name, const std::string& target) const {
+  // class/block entries (by name) and dev/block entries (by number) are
+  // symbolic links into devices/, as in the real tree.
+  void Link(const std::string& name, const std::string& number, const std::string& target) const {
     std::filesystem::create_directory_symlink("../../" + target, root_ + "/sys/class/block/" + name);
+    std::filesystem::create_directory_symlink("../../" + target, root_ + "/sys/dev/block/" + number);
   }
 
   std::string root_;
