@@ -4,10 +4,14 @@
 //   open and read into the same kind of block, every byte unmasked, the line
 //   feeds counted), the fastest of several rounds in one run;
 // - quorvan report of a car-day (10 logs, 24,000 fixes) with addresses, the
-//   median of many runs.
+//   median of many runs, with the median of the processor time each run took
+//   (user and system): on a busy machine the wall time also holds the waits
+//   for a free core, the processor time only the program's own work.
 // TZ unset and set.
 //
 //   cli_bench [SAMPLES] [DIR]
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +37,19 @@ std::vector<std::string> Paths(const logsim::LogResult& written) {
   std::vector<std::string> paths;
   for (const logsim::WrittenLog& log : written.logs) paths.push_back(log.path.string());
   return paths;
+}
+
+// Processor seconds of the children waited for so far.
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 std::vector<std::string> Command(std::vector<std::string> head, const std::vector<std::string>& logs) {
@@ -69,13 +86,15 @@ int main(int argc, char** argv) {
       ok = ok && seconds >= 0;
       track = std::min(track, seconds < 0 ? 1e9 : seconds);
     }
-    std::vector<double> days;
+    std::vector<double> days, dayCpu;
     // The first run reads the program and its libraries into the page cache.
     for (int r = 0; r <= kDayRuns; ++r) {
+      const double cpuBefore = ChildrenCpuSeconds();
       const double seconds =
           bench::RunProgram(dir.string(), Command({"report", "--from", "2027-01-04", "--to", "2027-01-04"}, dayLogs));
       ok = ok && seconds >= 0;
       if (r > 0) days.push_back(seconds);
+      if (r > 0) dayCpu.push_back(ChildrenCpuSeconds() - cpuBefore);
     }
     std::sort(days.begin(), days.end());
     if (!ok || !bare.ok) break;
@@ -83,8 +102,9 @@ int main(int argc, char** argv) {
     std::printf("  quorvan track, %lld fixes in 20 logs: %.3f s; bare pass %.3f s; ratio %.3f  (target >= %.1f)\n",
                 static_cast<long long>(samples), track, bare.seconds, bare.seconds / track, kTrackTarget);
     std::printf("  quorvan report, a car-day of 10 logs: median %.1f ms (fastest %.1f, slowest %.1f) of %d runs  "
-                "(target < %.0f ms)\n",
-                days[days.size() / 2] * 1e3, days.front() * 1e3, days.back() * 1e3, kDayRuns, kDayTargetMs);
+                "(target < %.0f ms); processor time median %.1f ms\n",
+                days[days.size() / 2] * 1e3, days.front() * 1e3, days.back() * 1e3, kDayRuns, kDayTargetMs,
+                Median(dayCpu) * 1e3);
   }
   std::printf("%s\n", bench::LoadLine().c_str());
   fs::remove_all(dir);
