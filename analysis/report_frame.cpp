@@ -38,7 +38,9 @@ ReportInputs MakeReportInputs(const CSortGpsArray& track, const AnalysisSettings
   return inputs;
 }
 
-void ReportRegistry::BuildReport(int tab, const ReportInputs& inputs) {
+void ReportRegistry::BuildReport(int tab, const ReportInputs& inputs) { Build(tab, inputs, false); }
+
+void ReportRegistry::Build(int tab, const ReportInputs& inputs, bool placesLater) {
   if (tab < 0 || tab >= kReportTabCount) return;
   if (reportBuilt[tab]) return;
   if (!inputs.track || !inputs.settings || !inputs.skin) return;
@@ -46,30 +48,28 @@ void ReportRegistry::BuildReport(int tab, const ReportInputs& inputs) {
   ReportGrid& grid = grids[tab];
   grid.SetVisible(false);
   const CachedLocalCalendar calendar;  // a table's rows ask for the dates of many times in a row
-  kBuilders[tab](grid, inputs);
+  ReportInputs own = inputs;
+  own.placesToFill = placesLater ? &placesToFill_[tab] : nullptr;
+  kBuilders[tab](grid, own);
   grid.ExpandColumnsToFit(inputs.gridWidths[tab], true);
   grid.Invalidate();
 }
 
-namespace {
-// The longest tables first, so that the helpers end at about one time.
-constexpr int kLongestFirst[kReportTabCount] = {TAB_SPEED, TAB_DRIVE, TAB_SUMMARY, TAB_PARK,
-                                                TAB_OVERSPEED, TAB_ACCEL, TAB_BRAKE, TAB_FUEL};
-constexpr int kWithoutPlacesLongestFirst[] = {TAB_SPEED, TAB_SUMMARY, TAB_FUEL};
-}  // namespace
-
-bool ReportRegistry::BuildReports(const ReportInputs& inputs, std::span<const int> tabs, int samplesWorthHelpers) {
-  std::atomic<size_t> next{0};
+bool ReportRegistry::BuildReports(const ReportInputs& inputs, int samplesWorthHelpers, bool placesLater) {
+  // The longest tables first, so that the helpers end at about one time.
+  static constexpr int kLongestFirst[kReportTabCount] = {TAB_SPEED, TAB_DRIVE, TAB_SUMMARY, TAB_PARK,
+                                                          TAB_OVERSPEED, TAB_ACCEL, TAB_BRAKE, TAB_FUEL};
+  std::atomic<int> next{0};
   auto work = [&] {
-    for (size_t k = next++; k < tabs.size() && !CancelRequested(); k = next++) BuildReport(tabs[k], inputs);
+    for (int k = next++; k < kReportTabCount && !CancelRequested(); k = next++)
+      Build(kLongestFirst[k], inputs, placesLater);
   };
   // At most four, as the loading takes, to leave the machine's other cores
   // to the rest; none for a short track, where starting them costs more
   // than they save.
   const unsigned helpers = !inputs.track || inputs.track->GetSize() < samplesWorthHelpers
                                ? 0
-                               : std::min<unsigned>({4u, std::max(1u, std::thread::hardware_concurrency()),
-                                                     static_cast<unsigned>(tabs.size())}) - 1;
+                               : std::min(4u, std::max(1u, std::thread::hardware_concurrency())) - 1;
   std::vector<std::thread> threads;
   for (unsigned h = 0; h < helpers; ++h) threads.emplace_back(work);
   work();
@@ -78,11 +78,20 @@ bool ReportRegistry::BuildReports(const ReportInputs& inputs, std::span<const in
 }
 
 bool ReportRegistry::BuildAllReports(const ReportInputs& inputs, int samplesWorthHelpers) {
-  return BuildReports(inputs, kLongestFirst, samplesWorthHelpers);
+  return BuildReports(inputs, samplesWorthHelpers, false);
 }
 
-bool ReportRegistry::BuildReportsWithoutPlaces(const ReportInputs& inputs, int samplesWorthHelpers) {
-  return BuildReports(inputs, kWithoutPlacesLongestFirst, samplesWorthHelpers);
+bool ReportRegistry::BuildAllReportsBeforePlaces(const ReportInputs& inputs, int samplesWorthHelpers) {
+  return BuildReports(inputs, samplesWorthHelpers, true);
+}
+
+void ReportRegistry::FillPlaces(const ReportInputs& inputs) {
+  ReportInputs filling = inputs;
+  filling.placesToFill = nullptr;
+  for (int tab = 0; tab < kReportTabCount; ++tab) {
+    for (const PlaceCell& cell : placesToFill_[tab]) SetAddressCell(grids[tab], cell.row, cell.column, filling, cell.sample);
+    placesToFill_[tab].clear();
+  }
 }
 
 void ReportRegistry::ReplaceWith(ReportRegistry&& built) {
@@ -143,6 +152,10 @@ void SetCentredText(ReportGrid& grid, int row, int column, const std::string& te
 }
 
 void SetAddressCell(ReportGrid& grid, int row, int column, const ReportInputs& in, int index) {
+  if (in.placesToFill) {
+    in.placesToFill->push_back({row, column, index});
+    return;
+  }
   const CGps& sample = (*in.track)[index];
   grid.SetItemText(row, column,
                    sample.addressSet == 1    ? sample.address

@@ -2,7 +2,6 @@
 // What every report table shares: its inputs, the registry of the eight tabs
 // with their built marks, the grid set-up, header cells, shading, address
 // cells and the range of samples a table walks.
-#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +29,11 @@ enum ReportTab : int {
   TAB_SUMMARY = 7
 };
 
+// A cell that shows the place of a sample: its row, column and sample.
+struct PlaceCell {
+  int row = 0, column = 0, sample = 0;
+};
+
 struct ReportInputs {
   const CSortGpsArray* track = nullptr;
   const AnalysisSettings* settings = nullptr;
@@ -40,6 +44,9 @@ struct ReportInputs {
   bool* ecoStart = nullptr;                         // set when a fuel row is filled; may be null
   int gridWidths[kReportTabCount] = {};  // client width of each tab's grid for ExpandColumnsToFit; 0 = leave widths
   bool addressesToCome = true;  // false: places without an address stay empty instead of waiting for one
+  // Set by the registry while the addresses are still being looked up: place
+  // cells are noted here, and no sample's address is read, until FillPlaces.
+  std::vector<PlaceCell>* placesToFill = nullptr;
 };
 
 // The inputs of the tables of one track; every pointer refers to the
@@ -65,10 +72,11 @@ class ReportRegistry {
   // with some tables unbuilt.
   static constexpr int kSamplesWorthHelpers = 200000;
   bool BuildAllReports(const ReportInputs& inputs, int samplesWorthHelpers = kSamplesWorthHelpers);
-  // The same for the tables that show no place (fuel, speed, summary), which
-  // can be built while the addresses are still being looked up: they read no
-  // sample's address.
-  bool BuildReportsWithoutPlaces(const ReportInputs& inputs, int samplesWorthHelpers = kSamplesWorthHelpers);
+  // The same while the addresses of the track are still being looked up on
+  // other threads: the tables read no address, and FillPlaces, once every
+  // address is in, writes the place cells as BuildAllReports would have.
+  bool BuildAllReportsBeforePlaces(const ReportInputs& inputs, int samplesWorthHelpers = kSamplesWorthHelpers);
+  void FillPlaces(const ReportInputs& inputs);
   // Empties all eight tables and marks them unbuilt.
   void ClearReports();
   // Takes over the tables and built marks of a registry filled elsewhere
@@ -76,7 +84,10 @@ class ReportRegistry {
   void ReplaceWith(ReportRegistry&& built);
 
  private:
-  bool BuildReports(const ReportInputs& inputs, std::span<const int> tabs, int samplesWorthHelpers);
+  void Build(int tab, const ReportInputs& inputs, bool placesLater);
+  bool BuildReports(const ReportInputs& inputs, int samplesWorthHelpers, bool placesLater);
+
+  std::vector<PlaceCell> placesToFill_[kReportTabCount];
 };
 
 // The builders: each empties its grid and fills it from the marks of the

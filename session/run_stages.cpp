@@ -111,20 +111,25 @@ void MarkingStage(const RunInputs& in, TimeRange range, RunResult& result, Stage
 }
 
 // Addresses looked up before a cancel stay: each is whole for its sample.
-// The tables are built only after a lookup that got through, so that they
-// show the addresses; on a long track those that show no place are built
-// beside the lookups, and kept only when the others follow.
+// The tables are kept only after a lookup that got through, and show the
+// addresses; on a long track they are built beside the lookups and their
+// places written when the lookups are done.
 void AddressStage(const RunInputs& in, RunResult& result, StageLines& lines, RunObserver& observer) {
   lines.Begin(nullptr);
   const ReportInputs inputs = ResultReportInputs(in, result);
   std::thread beside;
+  bool builtBeside = false;
   if (result.track.GetSize() >= ReportRegistry::kSamplesWorthHelpers)
-    beside = std::thread([&] { result.reports.BuildReportsWithoutPlaces(inputs); });
+    beside = std::thread([&] { builtBeside = result.reports.BuildAllReportsBeforePlaces(inputs); });
   const bool lookedUp = ResolveAddresses(result.track, in.gisName, observer, result.messages);
   if (beside.joinable()) beside.join();
   // A lookup with nothing to look up gets through at once, cancel or not.
   if (!lookedUp || CutShort()) {
     result.reports = ReportRegistry{};
+    return;
+  }
+  if (builtBeside) {
+    result.reports.FillPlaces(inputs);
     return;
   }
   // Tables a cancel cut short are not committed, half a set as little as one.

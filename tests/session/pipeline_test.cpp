@@ -66,29 +66,30 @@ TEST_F(RunFixture, TablesBuiltSideBySideAreTheTablesBuiltOneAfterTheOther) {
   }
 }
 
-// The tables that show no place, built while the addresses are looked up,
-// and the others after them are the tables built one after the other.
-TEST_F(RunFixture, TablesWithoutPlacesBuiltBesideTheLookupsAreTheTablesBuiltOneAfterTheOther) {
+// The tables built while the addresses are looked up, their places written
+// afterwards, are the tables built one after the other once the addresses
+// are in.
+TEST_F(RunFixture, TablesBuiltBesideTheLookupsAreTheTablesBuiltAfterThem) {
   RunArguments args;
   args.lookupAddresses = 0;
   ASSERT_EQ(Run(args), RunOutcome::Done);
   CSortGpsArray looked = session.track;
   ReportInputs inputs = session.Inputs();
   inputs.track = &looked;
-  ReportRegistry oneByOne, split;
-  std::thread beside([&] { EXPECT_TRUE(split.BuildReportsWithoutPlaces(inputs, 0)); });
+  ReportRegistry oneByOne, beside;
+  std::thread building([&] { EXPECT_TRUE(beside.BuildAllReportsBeforePlaces(inputs, 0)); });
   RecordingObserver progress;
   RecordingNotifier silent;
   EXPECT_TRUE(ResolveAddressesFrom(QUORVAN_LIB_DIR "/libTessaly.so", looked, "/Jp_addr_2011.gis", progress, silent));
-  beside.join();
-  for (const int tab : {TAB_FUEL, TAB_SPEED, TAB_SUMMARY}) EXPECT_TRUE(split.reportBuilt[tab]) << tab;
-  EXPECT_FALSE(split.reportBuilt[TAB_DRIVE]);
-  ASSERT_TRUE(split.BuildAllReports(inputs, 0));
+  building.join();
+  beside.FillPlaces(inputs);
   for (int tab = 0; tab < kReportTabCount; ++tab) oneByOne.BuildReport(tab, inputs);
   EXPECT_EQ(oneByOne.grids[TAB_DRIVE].GetItemText(2, 2), looked[0].address);  // the places are in
   EXPECT_NE(looked[0].address.find("付近"), std::string::npos);
-  for (int tab = 0; tab < kReportTabCount; ++tab)
-    EXPECT_EQ(GridPicture(split.grids[tab]), GridPicture(oneByOne.grids[tab])) << tab;
+  for (int tab = 0; tab < kReportTabCount; ++tab) {
+    EXPECT_TRUE(beside.reportBuilt[tab]) << tab;
+    EXPECT_EQ(GridPicture(beside.grids[tab]), GridPicture(oneByOne.grids[tab])) << tab;
+  }
 }
 
 TEST_F(RunFixture, ARunWithoutReloadKeepsTheTrackAndItsDistances) {
