@@ -3,14 +3,40 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <system_error>
 
 namespace quorvan {
 
 namespace {
 constexpr size_t kHugePage = 2u << 20;
+
+// Reads the bytes of fd from done up to end into data at the same offsets,
+// moving done on; false when they cannot all be read: errno tells why, and
+// is 0 when the file ended early.
+bool ReadBytes(int fd, uint8_t* data, size_t& done, size_t end) {
+  while (done < end) {
+    const ssize_t n = pread(fd, data + done, end - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = 0;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+uintptr_t PageSize() {
+  static const uintptr_t size = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it with EINVAL
+#endif
 }  // namespace
 
 void AdviseHugePages(void* data, size_t size) {
@@ -34,14 +60,103 @@ LogBuffer::~LogBuffer() { std::free(data_); }
 
 bool LogBuffer::ReadFrom(int fd) {
   size_t done = 0;
-  while (done < size_) {
-    const ssize_t n = pread(fd, data_ + done, size_ - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = 0;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
+  return ReadBytes(fd, data_, done, size_);
+}
+
+void Unmask(uint8_t* data, size_t size, uint8_t mask) {
+  const uint64_t wide = 0x0101010101010101ull * mask;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, sizeof word);
+    word ^= wide;
+    std::memcpy(data + i, &word, sizeof word);
   }
-  return true;
+  for (; i < size; ++i) data[i] ^= mask;
+}
+
+ReadAhead::ReadAhead(LogBuffer& buffer, int fd, uint8_t mask) : buffer_(buffer), fd_(fd), mask_(mask) {
+  try {
+    thread_ = std::thread([this] { Read(); });
+  } catch (const std::system_error&) {
+    Read();  // no thread to be had: the read is done here, before the work on it
+  }
+}
+
+ReadAhead::~ReadAhead() { Stop(); }
+
+void ReadAhead::Read() {
+  const size_t size = buffer_.size();
+  size_t done = 0;
+  bool whole = true;
+  while (done < size && whole) {
+    if (stop_.load(std::memory_order_relaxed)) {
+      whole = false;
+      break;
+    }
+    const size_t end = std::min(size, done < kFirstPiece ? kFirstPiece : (done / kPiece + 1) * kPiece);
+    const size_t from = done;
+    if (!ReadBytes(fd_, buffer_.data(), done, end)) {
+      error_ = errno;
+      whole = false;
+    }
+    Unmask(buffer_.data() + from, done - from, mask_);
+    arrived_.store(done, std::memory_order_release);
+    arrived_.notify_all();
+    if (whole) FaultInShare(done);
+  }
+  whole_ = whole;
+  arrived_.store(done | kEnded, std::memory_order_release);
+  arrived_.notify_all();
+}
+
+bool ReadAhead::WaitFor(size_t end) {
+  for (;;) {
+    const uint64_t now = arrived_.load(std::memory_order_acquire);
+    if ((now & ~kEnded) >= end) return true;
+    if (now & kEnded) return false;
+    arrived_.wait(now, std::memory_order_acquire);
+  }
+}
+
+void ReadAhead::FaultInBeside(void* first, size_t firstSize, void* second, size_t secondSize) {
+  if (blocksGiven_.load(std::memory_order_relaxed)) return;
+  blocks_[0] = {reinterpret_cast<uintptr_t>(first), first ? firstSize : 0, 0};
+  blocks_[1] = {reinterpret_cast<uintptr_t>(second), second ? secondSize : 0, 0};
+  blocksGiven_.store(true, std::memory_order_release);
+}
+
+void ReadAhead::FaultInShare(size_t read) {
+  if (!faultIn_ || !blocksGiven_.load(std::memory_order_acquire)) return;
+  const double share = static_cast<double>(read) / static_cast<double>(buffer_.size());
+  for (Block& block : blocks_) {
+    // A piece's worth ahead of the share, to whole huge pages, so that the
+    // caller, which follows the read, finds its pages there.
+    const uintptr_t end = block.begin + block.size;
+    const uintptr_t ahead = block.begin + static_cast<size_t>(share * static_cast<double>(block.size)) + kPiece;
+    const uintptr_t page = PageSize();
+    const uintptr_t want = std::min(end, (ahead + kPiece - 1) / kPiece * kPiece) / page * page;
+    const uintptr_t from = (block.begin + block.faulted) / page * page;
+    if (want <= from) continue;
+    // Faulting in maps pages and never changes what the memory holds, so a
+    // block freed meanwhile (an array that outgrew its room) comes to no harm.
+    if (madvise(reinterpret_cast<void*>(from), want - from, MADV_POPULATE_WRITE) != 0 && errno != EINTR) {
+      faultIn_ = false;  // a kernel without it, or memory no longer mapped
+      return;
+    }
+    block.faulted = want - block.begin;
+  }
+}
+
+bool ReadAhead::Finish() {
+  if (thread_.joinable()) thread_.join();
+  errno = error_;
+  return whole_;
+}
+
+void ReadAhead::Stop() {
+  stop_.store(true, std::memory_order_relaxed);
+  if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace quorvan

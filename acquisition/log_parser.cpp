@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -181,15 +183,19 @@ struct LineScan {
   bool lineFeed = false;
   bool mayHaveLowerW = false;
   bool mayHaveR = false;
+  bool cut = false;  // the read of the log ended before the line's bytes came
 };
 
 // The log is unmasked in place a block at a time, and while each block is
 // unmasked a bit is set for each of its bytes that ends a line (a line feed
 // or any other byte that is not log text), that is a "w" or that is an "R":
 // every byte is loaded once, and a line is then found from the bits alone.
+// A log still being read is classified a block at a time as its bytes come,
+// and they come unmasked.
 class ClassifiedLog {
  public:
-  ClassifiedLog(uint8_t* data, size_t size, uint8_t mask) : data_(data), size_(size), mask_(mask) {}
+  ClassifiedLog(uint8_t* data, size_t size, uint8_t mask, quorvan::ReadAhead* arriving)
+      : data_(data), size_(size), mask_(mask), arriving_(arriving) {}
 
   // The line that starts at pos (lines are asked for in order).
   LineScan ScanLine(size_t pos) {
@@ -197,7 +203,11 @@ class ClassifiedLog {
     for (;;) {
       if (pos >= end_) {
         if (end_ >= size_) return Scan(size_, w, r);  // the last line has no line feed
-        Classify(end_);
+        if (arriving_ && !arriving_->WaitFor(std::min(size_, end_ + kBlock))) return {pos, false, false, false, true};
+        if (arriving_)
+          Classify<false>(end_);
+        else
+          Classify<true>(end_);
       }
       const size_t offset = pos - begin_;
       const size_t words = (end_ - begin_ + 63) / 64;
@@ -224,6 +234,7 @@ class ClassifiedLog {
     return {end, end < size_ && data_[end] == '\n', w != 0, r != 0};
   }
 
+  template <bool kUnmask>
   void Classify(size_t begin) {
     begin_ = begin;
     end_ = std::min(size_, begin + kBlock);
@@ -234,8 +245,11 @@ class ClassifiedLog {
       uint64_t stops = 0, w = 0, r = 0;
       for (int lane = 0; lane < 4; ++lane) {
         uint8_t* p = data_ + i + 16 * lane;
-        const Bytes16 v = Load16(p) ^ wide;
-        std::memcpy(p, &v, sizeof v);
+        Bytes16 v = Load16(p);
+        if constexpr (kUnmask) {
+          v ^= wide;
+          std::memcpy(p, &v, sizeof v);
+        }
         // Not log text: below 0x20 but for the carriage return, or above
         // 0x7E. As signed bytes 0x80 and above are negative, so one
         // comparison finds them with the control characters.
@@ -253,7 +267,7 @@ class ClassifiedLog {
     if (i < end_) {
       uint64_t stops = 0, w = 0, r = 0;
       for (unsigned bit = 0; i < end_; ++i, ++bit) {
-        const uint8_t c = data_[i] ^= mask_;
+        const uint8_t c = kUnmask ? data_[i] ^= mask_ : data_[i];
         stops |= uint64_t{!IsLogText(c)} << bit;
         w |= uint64_t{c == 'w'} << bit;
         r |= uint64_t{c == 'R'} << bit;
@@ -267,15 +281,17 @@ class ClassifiedLog {
   uint8_t* data_;
   size_t size_;
   uint8_t mask_;
+  quorvan::ReadAhead* arriving_;
   size_t begin_ = 0, end_ = 0;  // the block classified last
   uint64_t stops_[kWords] = {}, w_[kWords] = {}, r_[kWords] = {};
 };
 
 // The number of RMC sentences (and so of pulses) to expect, extrapolated
-// from the first 256 KiB with a tenth to spare; counted on the masked bytes.
+// from the head of the log with a tenth to spare; counted on the masked bytes.
+constexpr size_t kCountedHead = 256 * 1024;
 size_t ExpectedSentences(const uint8_t* data, size_t size, uint8_t mask) {
   if (size == 0) return 0;
-  const std::string_view head(reinterpret_cast<const char*>(data), std::min<size_t>(size, 256 * 1024));
+  const std::string_view head(reinterpret_cast<const char*>(data), std::min(size, kCountedHead));
   const char masked[] = {static_cast<char>('R' ^ mask), static_cast<char>('M' ^ mask), static_cast<char>('C' ^ mask),
                          static_cast<char>(',' ^ mask)};
   const std::string_view rmc(masked, sizeof masked);
@@ -286,25 +302,41 @@ size_t ExpectedSentences(const uint8_t* data, size_t size, uint8_t mask) {
 
 // A cancel is seen within this many lines: well under a millisecond of work.
 constexpr unsigned kLinesBetweenCancelTests = 16384;
-}  // namespace
 
-size_t CMP4TextParser::ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& samples, CPulseArray& pulses,
-                                   const ParseProgress& progress) const {
+// The free room of an array, as a block of memory.
+template <typename T>
+std::pair<void*, size_t> FreeRoom(std::vector<T>& array) {
+  return {array.data() + array.size(), (array.capacity() - array.size()) * sizeof(T)};
+}
+
+// Parses the log in data (unmasking it in place), taking its bytes as they
+// come when arriving reads them in; returns the offset of the byte that
+// ended the log, or size (or where a cancel or a read that ended early
+// stopped it).
+size_t ParseLog(uint8_t* data, size_t size, uint8_t mask, quorvan::ReadAhead* arriving, CSortGpsArray& samples,
+                CPulseArray& pulses, const ParseProgress& progress) {
   ParseState state{samples, pulses, {}, {}};
+  if (arriving && !arriving->WaitFor(std::min(size, kCountedHead))) return 0;
   // Room for the records from a count in the first part of the file, so that
   // the arrays of a long log are not copied while they grow.
-  const size_t expected = ExpectedSentences(data, size, mask_);
+  const size_t expected = ExpectedSentences(data, size, arriving ? 0 : mask);  // what arrives is unmasked
   samples.Samples().reserve(samples.Samples().size() + expected);
   pulses.pulses.reserve(pulses.pulses.size() + expected);
   quorvan::AdviseHugePages(samples.Samples().data(), samples.Samples().capacity() * sizeof(CGps));
   quorvan::AdviseHugePages(pulses.pulses.data(), pulses.pulses.capacity() * sizeof(CPulse));
-  ClassifiedLog log(data, size, mask_);
+  if (arriving) {
+    const auto [sampleRoom, sampleBytes] = FreeRoom(samples.Samples());
+    const auto [pulseRoom, pulseBytes] = FreeRoom(pulses.pulses);
+    arriving->FaultInBeside(sampleRoom, sampleBytes, pulseRoom, pulseBytes);
+  }
+  ClassifiedLog log(data, size, mask, arriving);
   int lastPercent = -1;
   unsigned lines = 0;
   size_t pos = 0;
   while (pos < size) {
     if (++lines % kLinesBetweenCancelTests == 0 && CancelRequested()) return pos;
     const LineScan line = log.ScanLine(pos);
+    if (line.cut) return pos;
     // The first byte that is not text ends the useful data; a last line
     // without a line feed still counts as a line.
     if (!line.lineFeed && line.end < size) return line.end;
@@ -319,6 +351,12 @@ size_t CMP4TextParser::ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& sa
     }
   }
   return size;
+}
+}  // namespace
+
+size_t CMP4TextParser::ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& samples, CPulseArray& pulses,
+                                   const ParseProgress& progress) const {
+  return ParseLog(data, size, mask_, nullptr, samples, pulses, progress);
 }
 
 bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, CPulseArray& pulses,
@@ -348,7 +386,25 @@ bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, 
   if (!IsLogText(first ^ mask_) && (first ^ mask_) != '\n') return true;
   quorvan::LogBuffer data(size);
   if (!data) return fail("cannot read '" + path + "': not enough memory for " + std::to_string(size) + " bytes");
-  if (!data.ReadFrom(fd)) return fail(ShortReadText(path));
-  told.textEnd = ParseBuffer(data.data(), size, samples, pulses, progress);
+  if (size < kBytesWorthReadAhead) {
+    if (!data.ReadFrom(fd)) return fail(ShortReadText(path));
+    told.textEnd = ParseBuffer(data.data(), size, samples, pulses, progress);
+    return true;
+  }
+  // The parse follows the read; a read that fails takes back what the parse
+  // added, so that such a file still contributes nothing.
+  const size_t samplesBefore = samples.Samples().size(), pulsesBefore = pulses.pulses.size();
+  const int64_t clockBefore = pulses.clock;
+  quorvan::ReadAhead read(data, fd, mask_);
+  const size_t end = ParseLog(data.data(), size, mask_, &read, samples, pulses, progress);
+  if (CancelRequested()) {
+    read.Stop();
+  } else if (!read.Finish()) {
+    samples.Samples().resize(samplesBefore);
+    pulses.pulses.resize(pulsesBefore);
+    pulses.clock = clockBefore;
+    return fail(ShortReadText(path));
+  }
+  told.textEnd = end;
   return true;
 }
