@@ -75,73 +75,94 @@ void Unmask(uint8_t* data, size_t size, uint8_t mask) {
   for (; i < size; ++i) data[i] ^= mask;
 }
 
-ReadAhead::ReadAhead(LogBuffer& buffer, int fd, uint8_t mask) : buffer_(buffer), fd_(fd), mask_(mask) {
-  try {
-    thread_ = std::thread([this] { Read(); });
-  } catch (const std::system_error&) {
-    Read();  // no thread to be had: the read is done here, before the work on it
+ReadAhead::ReadAhead(LogBuffer& buffer, int fd, uint8_t mask, int parts) : buffer_(buffer), fd_(fd), mask_(mask) {
+  const size_t size = buffer.size();
+  const size_t middle = SecondPartStart(size);
+  partCount_ = parts > 1 && middle > 0 ? 2 : 1;
+  parts_[0].end = partCount_ == 2 ? middle : size;
+  if (partCount_ == 2) {
+    parts_[1].begin = middle;
+    parts_[1].end = size;
+  }
+  for (int k = 0; k < partCount_; ++k) {
+    Part& part = parts_[k];
+    part.arrived.store(part.begin, std::memory_order_relaxed);
+    try {
+      part.thread = std::thread([this, &part] { Read(part); });
+    } catch (const std::system_error&) {
+      Read(part);  // no thread to be had: the part is read here, before the work on it
+    }
   }
 }
 
 ReadAhead::~ReadAhead() { Stop(); }
 
-void ReadAhead::Read() {
-  const size_t size = buffer_.size();
-  size_t done = 0;
+void ReadAhead::Read(Part& part) {
+  size_t done = part.begin;
   bool whole = true;
-  while (done < size && whole) {
+  while (done < part.end && whole) {
     if (stop_.load(std::memory_order_relaxed)) {
       whole = false;
       break;
     }
-    const size_t end = std::min(size, done < kFirstPiece ? kFirstPiece : (done / kPiece + 1) * kPiece);
+    const size_t end =
+        std::min(part.end, done < part.begin + kFirstPiece ? part.begin + kFirstPiece : (done / kPiece + 1) * kPiece);
     const size_t from = done;
     if (!ReadBytes(fd_, buffer_.data(), done, end)) {
-      error_ = errno;
+      part.error = errno;
       whole = false;
     }
     Unmask(buffer_.data() + from, done - from, mask_);
-    arrived_.store(done, std::memory_order_release);
-    arrived_.notify_all();
-    if (whole) FaultInShare(done);
+    part.arrived.store(done, std::memory_order_release);
+    part.arrived.notify_all();
+    if (whole) FaultInShare(part, done);
   }
-  whole_ = whole;
-  arrived_.store(done | kEnded, std::memory_order_release);
-  arrived_.notify_all();
+  part.whole = whole;
+  part.arrived.store(done | kEnded, std::memory_order_release);
+  part.arrived.notify_all();
 }
 
-bool ReadAhead::WaitFor(size_t end) {
-  for (;;) {
-    const uint64_t now = arrived_.load(std::memory_order_acquire);
-    if ((now & ~kEnded) >= end) return true;
-    if (now & kEnded) return false;
-    arrived_.wait(now, std::memory_order_acquire);
+bool ReadAhead::WaitFor(size_t begin, size_t end) {
+  for (int k = 0; k < partCount_; ++k) {
+    Part& part = parts_[k];
+    if (std::max(begin, part.begin) >= std::min(end, part.end)) continue;
+    const size_t want = std::min(end, part.end);
+    for (;;) {
+      const uint64_t now = part.arrived.load(std::memory_order_acquire);
+      if ((now & ~kEnded) >= want) break;
+      if (now & kEnded) return false;
+      part.arrived.wait(now, std::memory_order_acquire);
+    }
   }
+  return true;
 }
 
-void ReadAhead::FaultInBeside(void* first, size_t firstSize, void* second, size_t secondSize) {
-  if (blocksGiven_.load(std::memory_order_relaxed)) return;
-  blocks_[0] = {reinterpret_cast<uintptr_t>(first), first ? firstSize : 0, 0};
-  blocks_[1] = {reinterpret_cast<uintptr_t>(second), second ? secondSize : 0, 0};
-  blocksGiven_.store(true, std::memory_order_release);
+void ReadAhead::FaultInBeside(size_t at, void* data, size_t size, When when) {
+  Part& part = parts_[partCount_ == 2 && at >= parts_[1].begin ? 1 : 0];
+  if (!data || size == 0) return;
+  std::lock_guard lock(part.blocksMutex);
+  if (part.blockCount < kMostBlocks) part.blocks[part.blockCount++] = {reinterpret_cast<uintptr_t>(data), size, when, 0};
 }
 
-void ReadAhead::FaultInShare(size_t read) {
-  if (!faultIn_ || !blocksGiven_.load(std::memory_order_acquire)) return;
-  const double share = static_cast<double>(read) / static_cast<double>(buffer_.size());
-  for (Block& block : blocks_) {
+void ReadAhead::FaultInShare(Part& part, size_t read) {
+  std::lock_guard lock(part.blocksMutex);
+  if (!part.faultIn) return;
+  const double share = read >= part.end ? 1.0 : static_cast<double>(read - part.begin) / static_cast<double>(part.end - part.begin);
+  const uintptr_t page = PageSize();
+  for (int k = 0; k < part.blockCount; ++k) {
+    Block& block = part.blocks[k];
+    if (block.when == When::kOnceRead && share < 1.0) continue;
     // A piece's worth ahead of the share, to whole huge pages, so that the
     // caller, which follows the read, finds its pages there.
     const uintptr_t end = block.begin + block.size;
     const uintptr_t ahead = block.begin + static_cast<size_t>(share * static_cast<double>(block.size)) + kPiece;
-    const uintptr_t page = PageSize();
     const uintptr_t want = std::min(end, (ahead + kPiece - 1) / kPiece * kPiece) / page * page;
     const uintptr_t from = (block.begin + block.faulted) / page * page;
     if (want <= from) continue;
     // Faulting in maps pages and never changes what the memory holds, so a
     // block freed meanwhile (an array that outgrew its room) comes to no harm.
     if (madvise(reinterpret_cast<void*>(from), want - from, MADV_POPULATE_WRITE) != 0 && errno != EINTR) {
-      faultIn_ = false;  // a kernel without it, or memory no longer mapped
+      part.faultIn = false;  // a kernel without it, or memory no longer mapped
       return;
     }
     block.faulted = want - block.begin;
@@ -149,14 +170,22 @@ void ReadAhead::FaultInShare(size_t read) {
 }
 
 bool ReadAhead::Finish() {
-  if (thread_.joinable()) thread_.join();
-  errno = error_;
-  return whole_;
+  for (int k = 0; k < partCount_; ++k)
+    if (parts_[k].thread.joinable()) parts_[k].thread.join();
+  // As a read from the start would have met it: the first part that failed.
+  for (int k = 0; k < partCount_; ++k) {
+    if (!parts_[k].whole) {
+      errno = parts_[k].error;
+      return false;
+    }
+  }
+  return true;
 }
 
 void ReadAhead::Stop() {
   stop_.store(true, std::memory_order_relaxed);
-  if (thread_.joinable()) thread_.join();
+  for (int k = 0; k < partCount_; ++k)
+    if (parts_[k].thread.joinable()) parts_[k].thread.join();
 }
 
 }  // namespace quorvan

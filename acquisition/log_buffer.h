@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 namespace quorvan {
@@ -29,71 +30,94 @@ class LogBuffer {
   size_t size_ = 0;
 };
 
-// Reads a file into a LogBuffer on a thread of its own, piece after piece,
+// Reads a file into a LogBuffer on threads of its own, piece after piece,
 // so that the caller works on the bytes already there while the kernel
-// copies the rest in (and zeroes the fresh pages it copies them into).
-// Beside the read it can also fault in memory the caller is about to fill
-// (the records parsed from the log), a share of it with each piece. Each
-// piece is unmasked as soon as it is read, while it is still in the cache.
+// copies the rest in (and zeroes the fresh pages it copies them into). The
+// file may be read in two parts at once, each on its own thread, for two
+// callers that each work on one part. Each piece is unmasked as soon as it
+// is read, while it is still in the cache. Beside the read it can also fault
+// in memory a caller is about to fill (the records parsed from the log), a
+// share of it with each piece of that caller's part.
 class ReadAhead {
  public:
-  // The first piece is short so that the caller starts soon; the rest are
-  // whole huge pages of the block.
+  // The first piece of a part is short so that its caller starts soon; the
+  // rest are whole huge pages of the block.
   static constexpr size_t kFirstPiece = 256 * 1024;
   static constexpr size_t kPiece = 2u << 20;
+  static constexpr int kMostParts = 2;
 
-  // Starts reading the buffer's size() bytes from the start of fd, each
-  // byte unmasked with mask; the buffer and fd must outlive this object.
-  ReadAhead(LogBuffer& buffer, int fd, uint8_t mask);
-  // Stops the read and waits for its thread.
+  // Starts reading the buffer's size() bytes from the start of fd, each byte
+  // unmasked with mask, in `parts` parts (at most kMostParts; one for a block
+  // too short to share) of about equal length that start at whole pieces.
+  // The buffer and fd must outlive this object.
+  ReadAhead(LogBuffer& buffer, int fd, uint8_t mask, int parts = 1);
+  // Stops the read and waits for its threads.
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // Waits until the first `end` bytes are in the buffer; false when the
-  // read ended before them (it failed, or was stopped).
-  bool WaitFor(size_t end);
+  // Where the second part of a block of this size starts: at the whole
+  // piece nearest below its middle (0 when the block is too short to share).
+  static size_t SecondPartStart(size_t size) { return size / 2 / kPiece * kPiece; }
 
-  // Memory to fault in beside the read, for writing: a share of each block
-  // in step with the share of the file read (and the whole once the file
-  // is). Called at most once, with blocks that stay allocated until the
-  // read is finished or stopped.
-  void FaultInBeside(void* first, size_t firstSize, void* second, size_t secondSize);
+  int Parts() const { return partCount_; }
+  size_t PartStart(int part) const { return parts_[part].begin; }
+
+  // Waits until the bytes from begin to end are in the buffer; false when
+  // the read ended before them (it failed, or was stopped).
+  bool WaitFor(size_t begin, size_t end);
+
+  // Memory to fault in, for writing, beside the read of the part that holds
+  // the offset `at`: a share of the block in step with the share of the part
+  // read (so all of it once the part is), or all of it at once when the part
+  // is read. Any thread may give a part blocks, up to kMostBlocks of them;
+  // more, and those given once the part is read, are left to be faulted in
+  // as they are written.
+  enum class When { kInStep, kOnceRead };
+  static constexpr int kMostBlocks = 4;
+  void FaultInBeside(size_t at, void* data, size_t size, When when = When::kInStep);
 
   // Waits for the whole read: true when every byte was read; false as
   // LogBuffer::ReadFrom says it, errno telling why (0: the file got shorter).
   bool Finish();
 
-  // Ends the read at its next piece and waits for its thread.
+  // Ends the read at its next piece and waits for its threads.
   void Stop();
 
  private:
   struct Block {
     uintptr_t begin = 0;
     size_t size = 0;
+    When when = When::kInStep;
     size_t faulted = 0;  // bytes from begin already asked for
   };
+  struct Part {
+    size_t begin = 0, end = 0;
+    // The offset read up to, with kEnded set once the part's read is over
+    // (done, failed or stopped): one word, so that a waiter sees both at once.
+    std::atomic<uint64_t> arrived{0};
+    std::mutex blocksMutex;  // over the blocks and faultIn
+    Block blocks[kMostBlocks];
+    int blockCount = 0;
+    bool faultIn = true;   // false once the kernel refused
+    int error = 0;         // the reader's errno when it failed, read after kEnded
+    bool whole = false;    // every byte read, read after kEnded
+    std::thread thread;
+  };
 
-  // The reader thread's work.
-  void Read();
-  // Faults in the share of the blocks that goes with `read` bytes of the file.
-  void FaultInShare(size_t read);
+  // A reader thread's work.
+  void Read(Part& part);
+  // Faults in the share of the part's blocks that goes with reading up to `read`.
+  void FaultInShare(Part& part, size_t read);
 
-  // Bytes read so far, with kEnded set once the read is over (done,
-  // failed or stopped): one word, so that a waiter sees both at once.
   static constexpr uint64_t kEnded = uint64_t{1} << 63;
 
   LogBuffer& buffer_;
   const int fd_;
   const uint8_t mask_;
-  std::atomic<uint64_t> arrived_{0};
   std::atomic<bool> stop_{false};
-  std::atomic<bool> blocksGiven_{false};
-  Block blocks_[2];      // written before blocksGiven_ is set, then the reader's
-  bool faultIn_ = true;  // the reader's: false once the kernel refused
-  int error_ = 0;        // the reader's errno when it failed, read after kEnded
-  bool whole_ = false;   // every byte read, read after kEnded
-  std::thread thread_;
+  int partCount_ = 1;
+  Part parts_[kMostParts];
 };
 
 // Unmasks size bytes in place.

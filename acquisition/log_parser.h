@@ -40,9 +40,10 @@ class CMP4TextParser {
   // The longest line kept, line feed and terminating zero included; longer
   // lines are skipped whole.
   static constexpr size_t kLineBuffer = 1024;
-  // From this length on a log is read on a thread of its own while it is
-  // parsed; a shorter one is read whole first, as the thread would cost
-  // more than the overlap gains.
+  // From this length on a log is read on threads of its own while it is
+  // parsed, in two parts at once unless ParseFile is to tell its progress;
+  // a shorter one is read whole first, as the threads would cost more than
+  // the overlap gains.
   static constexpr size_t kBytesWorthReadAhead = 16u << 20;
 
   // A parser of logs masked with this byte. A parser holds nothing else, so

@@ -3,7 +3,14 @@
 // block, every byte unmasked and the line feeds counted. Both are measured in
 // one run, best of several rounds, with TZ unset (as most desktops run) and
 // set: each round in a fresh child process, as a program run pays for its
-// memory, and once more inside this process after a warm-up.
+// memory, and once more in one process after a warm-up.
+//
+// ParseFile reads a log this long on threads of its own into the same kind
+// of block as the bare pass (the whole file, one block, huge pages), in two
+// parts that are parsed at once while they are read in, and faults in the
+// records' memory beside the read. The bare pass does its work on one
+// thread; the whole-process ratio is that of the times a user waits, and
+// the ratio by processor time (all threads) shows what the overlap costs.
 //
 //   parser_bench [MEGABYTES] [DIR]
 #include <algorithm>
@@ -69,23 +76,31 @@ int main(int argc, char** argv) {
              [&](bench::ChildFigures& f) { return TimedParse(parser, path, f); }, bare, parse) &&
          ok;
     parsed = parse;
-    // The same in this process, after a first round that warms it up.
-    bench::ChildFigures warmBare, warmParse;
-    for (int r = 0; r <= kRounds; ++r) {
-      bench::ChildFigures b, p;
-      b.ok = bench::TimedBarePass({path}, logsim::kDefaultMask, b);
-      p.ok = TimedParse(parser, path, p);
-      ok = ok && b.ok && p.ok;
-      if (r == 0) continue;
-      bench::KeepFaster(warmBare, b);
-      bench::KeepFaster(warmParse, p);
-    }
+    // The same in one process, after a first round that warms it up; a
+    // child of its own, so that what its rounds leave in the memory
+    // allocator never shapes the rounds in fresh processes.
+    const bench::ChildFigures warm = bench::InChild([&](bench::ChildFigures& f) {
+      bench::ChildFigures warmBare, warmParse;
+      for (int r = 0; r <= kRounds; ++r) {
+        bench::ChildFigures b, p;
+        b.ok = bench::TimedBarePass({path}, logsim::kDefaultMask, b);
+        p.ok = TimedParse(parser, path, p);
+        if (!b.ok || !p.ok) return false;
+        if (r == 0) continue;
+        bench::KeepFaster(warmBare, b);
+        bench::KeepFaster(warmParse, p);
+      }
+      f.parts[0] = warmParse.seconds;
+      f.parts[1] = warmBare.seconds;
+      return true;
+    });
+    ok = ok && warm.ok;
     std::printf("%s\n", bench::ZoneName(zone).c_str());
     char target[64];
     std::snprintf(target, sizeof target, "  (target >= %.1f)", kTarget);
     Line("whole process:", megabytes, parse.seconds, bare.seconds, target);
     CpuLine(megabytes, parse.cpuSeconds, bare.cpuSeconds);
-    Line("in process, warmed up:", megabytes, warmParse.seconds, warmBare.seconds, "");
+    Line("in process, warmed up:", megabytes, warm.parts[0], warm.parts[1], "");
   }
   const int pulses = static_cast<int>(parsed.parts[0]);
   std::printf("records: %d samples, %d pulses; sizeof(CGps) = %zu, sizeof(CPulse) = %zu\n", parsed.count, pulses,

@@ -1,6 +1,7 @@
-// Logs long enough to be read on a thread of their own while they are
-// parsed: they must read exactly as the same bytes do in memory, a read that
-// fails must take back everything, and a cancel must stop the reader too.
+// Logs long enough to be read on threads of their own while they are parsed
+// (in two parts at once): they must read exactly as the same bytes do in
+// memory, a read that fails must take back everything, and a cancel must
+// stop the readers too.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -135,6 +136,68 @@ TEST(LongLog, ReadsAsTheSameBytesInMemory) {
   }
 }
 
+// Lines that carry nothing, quick to read: n bytes of them.
+std::string Padding(size_t n) {
+  std::string text;
+  while (n > 0) {
+    const size_t line = std::min<size_t>(n, 2000);
+    text += line == 1 ? "\n" : std::string(line - 2, 'x') + "\r\n";
+    n -= line;
+  }
+  return text;
+}
+
+// A long log is parsed in two parts at once, the second from the line after
+// the first line end at or past its middle piece: whatever lines meet there
+// (a power-on still pending, pulses before the second part's first clock
+// line, with or without a clock line in the first part, a stray byte, a
+// line too long to keep) read as one pass over the whole reads them.
+TEST(LongLog, TheSecondPartJoinsTheFirstAsOnePassReadsThem) {
+  TempDir dir;
+  const std::string path = dir.File("parts.gog");
+  const size_t middle = ReadAhead::SecondPartStart(kLongLog);
+  ASSERT_GT(middle, 0u);
+  const std::string kRmc = "$GPRMC,231000.00,A,3541.1234,N,13945.6789,E,10.0,45.0,131226,,,A*00\r\n";
+  const std::string kGga = "$GPGGA,231000.00,3541.1234,N,13945.6789,E,1,07,0.8,20.0,M,39.4,M,,*5E\r\n";
+  const std::string events = "Power On\r\n" + kRmc + kGga + "P U200\r\nP U300\r\n";
+  struct Case {
+    const char* what;
+    std::string before, at, after;
+  };
+  const Case cases[] = {
+      {"a clock in the first part only", "T261214 081000\r\nP U1\r\n", events, "P U400\r\n"},
+      {"a clock in both parts", "T261214 081000\r\nP U1\r\n", events, "P U400\r\nT261214 090000\r\nP U5\r\n"},
+      {"a clock in the second part only", "Power On\r\nP U1\r\n", events, "P U400\r\nT261214 090000\r\nP U5\r\n"},
+      {"no clock at all", "P U1\r\n", events, "Power On\r\nP U400\r\n"},
+      {"a power-on in the second part before its first clock", "P U1\r\n", kRmc + "P U200\r\n",
+       "Power On\r\nP U400\r\nT261214 090000\r\nP U5\r\n"},
+      {"a stray byte", "T261214 081000\r\n", "P U1\r\nxx\x01" + kRmc + "P U2\r\n", "P U400\r\n"},
+      {"a line too long to keep", "T261214 081000\r\n", std::string(3000, 'w') + "\r\n" + events, "P U400\r\n"},
+  };
+  const CMP4TextParser parser;
+  for (const Case& c : cases) {
+    for (size_t near : {size_t{1}, size_t{5}, size_t{9}, size_t{10}, size_t{11}, size_t{40}, size_t{80},
+                        size_t{120}, size_t{158}}) {
+      const std::string what = std::string(c.what) + ", " + std::to_string(near) + " bytes before the middle";
+      std::string text = c.before + Padding(middle - near - c.before.size()) + c.at + c.after;
+      text += Padding(kLongLog - text.size());
+      std::string masked = MaskBytes(text, kDefaultLogMask);
+      WriteBytes(path, masked);
+      CSortGpsArray samples, wantSamples;
+      CPulseArray pulses, wantPulses;
+      HoldEarlierRecords(samples, pulses);
+      HoldEarlierRecords(wantSamples, wantPulses);
+      const size_t wantEnd =
+          parser.ParseBuffer(reinterpret_cast<uint8_t*>(masked.data()), masked.size(), wantSamples, wantPulses);
+      LogTextExtent extent;
+      ASSERT_TRUE(parser.ParseFile(path, samples, pulses, {}, nullptr, &extent)) << what;
+      EXPECT_EQ(extent.textEnd, wantEnd) << what;
+      ExpectSameRecords(samples, pulses, wantSamples, wantPulses, what);
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // A log cut while its reader runs (rewritten, copied over) fails as a log
 // cut before the read does, and takes back every record it had added.
 TEST(LongLog, ALogCutWhileItIsReadContributesNothing) {
@@ -195,14 +258,21 @@ TEST(ReadAhead, ReadsAndUnmasksEveryPiece) {
     const char* what;
     size_t fileSize;
     size_t bufferSize;
+    int parts;
+    int partsRead;  // one for a block too short to share
     bool whole;
   };
+  constexpr size_t kPiece = ReadAhead::kPiece;
   const Case cases[] = {
-      {"one short piece", 1000, 1000, true},
-      {"exactly the first piece", ReadAhead::kFirstPiece, ReadAhead::kFirstPiece, true},
-      {"a byte into the second piece", ReadAhead::kFirstPiece + 1, ReadAhead::kFirstPiece + 1, true},
-      {"pieces and a bit", 3 * ReadAhead::kPiece + 5, 3 * ReadAhead::kPiece + 5, true},
-      {"a file shorter than its block", ReadAhead::kPiece + 7, 2 * ReadAhead::kPiece, false},
+      {"one short piece", 1000, 1000, 1, 1, true},
+      {"exactly the first piece", ReadAhead::kFirstPiece, ReadAhead::kFirstPiece, 1, 1, true},
+      {"a byte into the second piece", ReadAhead::kFirstPiece + 1, ReadAhead::kFirstPiece + 1, 1, 1, true},
+      {"pieces and a bit", 3 * kPiece + 5, 3 * kPiece + 5, 1, 1, true},
+      {"a file shorter than its block", kPiece + 7, 2 * kPiece, 1, 1, false},
+      {"two parts", 5 * kPiece + 3, 5 * kPiece + 3, 2, 2, true},
+      {"two parts, a short first piece in the second", 2 * kPiece + 3, 2 * kPiece + 3, 2, 2, true},
+      {"two parts asked of a block too short", kPiece + 3, kPiece + 3, 2, 1, true},
+      {"two parts, the second cut short", 3 * kPiece + 7, 4 * kPiece, 2, 2, false},
   };
   for (const Case& c : cases) {
     std::string bytes(c.fileSize, '\0');
@@ -213,10 +283,17 @@ TEST(ReadAhead, ReadsAndUnmasksEveryPiece) {
     LogBuffer buffer(c.bufferSize);
     std::vector<uint32_t> records(300000, 0xA5A5A5A5u);  // memory to fault in holds what it held
     {
-      ReadAhead read(buffer, fd, 0x5A);
-      read.FaultInBeside(records.data(), records.size() * sizeof records[0], nullptr, 0);
-      EXPECT_TRUE(read.WaitFor(c.fileSize)) << c.what;
-      EXPECT_EQ(read.WaitFor(c.bufferSize), c.whole) << c.what;
+      ReadAhead read(buffer, fd, 0x5A, c.parts);
+      ASSERT_EQ(read.Parts(), c.partsRead) << c.what;
+      const size_t half = records.size() / 2 * sizeof records[0];
+      read.FaultInBeside(0, records.data(), half);
+      read.FaultInBeside(c.fileSize - 1, records.data() + records.size() / 2, half, ReadAhead::When::kOnceRead);
+      if (c.partsRead == 2) {
+        EXPECT_EQ(read.PartStart(1), ReadAhead::SecondPartStart(c.bufferSize)) << c.what;
+        EXPECT_TRUE(read.WaitFor(read.PartStart(1), read.PartStart(1) + 1)) << c.what;
+      }
+      EXPECT_TRUE(read.WaitFor(0, c.fileSize)) << c.what;
+      EXPECT_EQ(read.WaitFor(0, c.bufferSize), c.whole) << c.what;
       errno = ENOENT;
       EXPECT_EQ(read.Finish(), c.whole) << c.what;
       if (!c.whole) {
@@ -237,7 +314,7 @@ TEST(ReadAhead, AFailingReadSaysWhyAndAStopEndsTheThread) {
     ASSERT_GE(fd, 0);
     LogBuffer buffer(100);
     ReadAhead read(buffer, fd, 0);
-    EXPECT_FALSE(read.WaitFor(1));
+    EXPECT_FALSE(read.WaitFor(0, 1));
     EXPECT_FALSE(read.Finish());
     EXPECT_EQ(errno, EISDIR);
     close(fd);
@@ -248,12 +325,12 @@ TEST(ReadAhead, AFailingReadSaysWhyAndAStopEndsTheThread) {
   ASSERT_GE(fd, 0);
   LogBuffer buffer(8 * ReadAhead::kPiece);
   {
-    ReadAhead read(buffer, fd, 0);
-    ASSERT_TRUE(read.WaitFor(1));
+    ReadAhead read(buffer, fd, 0, 2);
+    ASSERT_TRUE(read.WaitFor(0, 1));
     read.Stop();  // whatever was still to read is left
   }
   {
-    ReadAhead read(buffer, fd, 0);  // left running: its end joins the thread
+    ReadAhead read(buffer, fd, 0, 2);  // left running: its end joins the threads
   }
   close(fd);
 }
