@@ -87,6 +87,28 @@ void HoldEarlierRecords(CSortGpsArray& samples, CPulseArray& pulses) {
   pulses.clock = 778;
 }
 
+// Writes the log's text masked to path and expects ParseFile to read it as
+// ParseBuffer reads the same bytes, both appending to earlier records;
+// returns the samples read.
+int ExpectTheFileReadsAsItsBytes(const std::string& path, const std::string& text, const std::string& what) {
+  const CMP4TextParser parser;
+  std::string masked = MaskBytes(text, kDefaultLogMask);
+  WriteBytes(path, masked);
+  CSortGpsArray samples, wantSamples;
+  CPulseArray pulses, wantPulses;
+  HoldEarlierRecords(samples, pulses);
+  HoldEarlierRecords(wantSamples, wantPulses);
+  const size_t wantEnd =
+      parser.ParseBuffer(reinterpret_cast<uint8_t*>(masked.data()), masked.size(), wantSamples, wantPulses);
+  LogTextExtent extent;
+  std::string error;
+  EXPECT_TRUE(parser.ParseFile(path, samples, pulses, {}, &error, &extent)) << what << ": " << error;
+  EXPECT_EQ(extent.fileSize, text.size()) << what;
+  EXPECT_EQ(extent.textEnd, wantEnd) << what;
+  ExpectSameRecords(samples, pulses, wantSamples, wantPulses, what);
+  return wantSamples.GetSize();
+}
+
 TEST(LongLog, ReadsAsTheSameBytesInMemory) {
   TempDir dir;
   const std::string path = dir.File("long.gog");
@@ -116,23 +138,9 @@ TEST(LongLog, ReadsAsTheSameBytesInMemory) {
   }
   cases.push_back({"exactly the length a reader starts at",
                    LongLogText(CMP4TextParser::kBytesWorthReadAhead, 2000, 500)});
-  const CMP4TextParser parser;
-  for (Case& c : cases) {
-    std::string masked = MaskBytes(c.text, kDefaultLogMask);
-    WriteBytes(path, masked);
-    CSortGpsArray samples, wantSamples;
-    CPulseArray pulses, wantPulses;
-    HoldEarlierRecords(samples, pulses);
-    HoldEarlierRecords(wantSamples, wantPulses);
-    const size_t wantEnd =
-        parser.ParseBuffer(reinterpret_cast<uint8_t*>(masked.data()), masked.size(), wantSamples, wantPulses);
-    LogTextExtent extent;
-    std::string error;
-    ASSERT_TRUE(parser.ParseFile(path, samples, pulses, {}, &error, &extent)) << c.what << ": " << error;
-    EXPECT_EQ(extent.fileSize, c.text.size()) << c.what;
-    EXPECT_EQ(extent.textEnd, wantEnd) << c.what;
-    ExpectSameRecords(samples, pulses, wantSamples, wantPulses, c.what);
-    EXPECT_GT(wantSamples.GetSize(), 10000) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_GT(ExpectTheFileReadsAsItsBytes(path, c.text, c.what), 10000) << c.what;
+    if (HasFailure()) return;
   }
 }
 
@@ -174,25 +182,13 @@ TEST(LongLog, TheSecondPartJoinsTheFirstAsOnePassReadsThem) {
       {"a stray byte", "T261214 081000\r\n", "P U1\r\nxx\x01" + kRmc + "P U2\r\n", "P U400\r\n"},
       {"a line too long to keep", "T261214 081000\r\n", std::string(3000, 'w') + "\r\n" + events, "P U400\r\n"},
   };
-  const CMP4TextParser parser;
   for (const Case& c : cases) {
     for (size_t near : {size_t{1}, size_t{5}, size_t{9}, size_t{10}, size_t{11}, size_t{40}, size_t{80},
                         size_t{120}, size_t{158}}) {
       const std::string what = std::string(c.what) + ", " + std::to_string(near) + " bytes before the middle";
       std::string text = c.before + Padding(middle - near - c.before.size()) + c.at + c.after;
       text += Padding(kLongLog - text.size());
-      std::string masked = MaskBytes(text, kDefaultLogMask);
-      WriteBytes(path, masked);
-      CSortGpsArray samples, wantSamples;
-      CPulseArray pulses, wantPulses;
-      HoldEarlierRecords(samples, pulses);
-      HoldEarlierRecords(wantSamples, wantPulses);
-      const size_t wantEnd =
-          parser.ParseBuffer(reinterpret_cast<uint8_t*>(masked.data()), masked.size(), wantSamples, wantPulses);
-      LogTextExtent extent;
-      ASSERT_TRUE(parser.ParseFile(path, samples, pulses, {}, nullptr, &extent)) << what;
-      EXPECT_EQ(extent.textEnd, wantEnd) << what;
-      ExpectSameRecords(samples, pulses, wantSamples, wantPulses, what);
+      ExpectTheFileReadsAsItsBytes(path, text, what);
       if (HasFailure()) return;
     }
   }
