@@ -41,6 +41,8 @@ class CDBManager {
   void OpenStore(const std::string& path, Access access = Access::ReadWrite);
   bool IsOpen() const { return open_ != 0; }
   bool IsReadOnly() const { return readOnly_; }
+  // How the open store was asked to be opened; ReadWrite while none is open.
+  Access OpenedAccess() const { return readOnlyAsked_ ? Access::ReadOnly : Access::ReadWrite; }
   // The file of the open store; empty while none is open.
   const std::string& Path() const { return path_; }
   void Close();

@@ -82,7 +82,7 @@ std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const 
   in.addressesToCome = session.addressesToCome;
   in.gisName = session.gisName;
   in.fuel = {session.store.IsOpen() ? session.store.Path() : std::string(), session.store.BusyTimeout(),
-             in.selection.carInfo};
+             in.selection.carInfo, session.store.OpenedAccess()};
   in.stepTitle = session.skin.GetText(TXT_WaitForLoading);
 
   // A reloading run starts from an empty track with no range found yet; the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "acquisition/gps_records.h"
+#include "fuel/db_manager.h"
 #include "fuel/oil_info.h"
 
 class CSkinManager;
@@ -32,6 +33,9 @@ struct FuelSource {
   std::string storePath;  // empty: the session has no store open, nothing is loaded
   int busyTimeoutMs = 0;
   std::string carInfo;
+  // The session's own access: a session that only reads (the command line)
+  // has its run open the store for reading only too.
+  CDBManager::Access access = CDBManager::Access::ReadWrite;
 };
 
 // Loads the car's fill-ups of the range (whose dates, as "%Y-%m-%d", bound

@@ -283,6 +283,20 @@ TEST_F(JobTest, ARunOnTheCallersThreadEndsInStartAndCommitsTheSame) {
   }
 }
 
+// A session that opened its store for reading only (as the command line
+// does) has its run read the store the same way: a store that went away
+// meanwhile is reported, not made anew.
+TEST_F(JobTest, ARunOfASessionThatOnlyReadsMakesNoStore) {
+  const std::string path = session.store.Path();
+  session.store.OpenStore(path, CDBManager::Access::ReadOnly);
+  ASSERT_TRUE(session.store.IsOpen()) << session.store.LastError();
+  std::filesystem::remove(path);
+  notifier.ExpectContaining("it does not exist");
+  EXPECT_EQ(Run(RunArguments{}), RunOutcome::Done);
+  EXPECT_FALSE(std::filesystem::exists(path)) << "a run of a session that only reads made a fuel database";
+  EXPECT_FALSE(session.track.IsEmpty());
+}
+
 // Every command that runs the analysis returns while its worker is held;
 // the caller finishes it after End, as a window does.
 TEST_F(JobTest, NoCommandWaitsForItsRun) {
