@@ -75,7 +75,9 @@ TEST(LocalTime, CachedCalendarMatchesLocaltime) {
       ASSERT_STREQ(cached.tm_zone, plain.tm_zone) << "at " << t;
     }
     // Only the zone with leap seconds asks localtime_r for every time.
-    if (std::string(span.tz).rfind("right/", 0) != 0) EXPECT_LT(calendar.LocaltimeCalls(), times / 4);
+    if (std::string(span.tz).rfind("right/", 0) != 0) {
+      EXPECT_LT(calendar.LocaltimeCalls(), times / 4);
+    }
   }
 }
 
