@@ -251,7 +251,9 @@ TEST_F(AddressStepTest, ManyMarkedSamplesAreLookedUpSideBySide) {
   CSortGpsArray cut = many;
   RecordingObserver cancelling;
   cancelling.cancelAt = "Get Address...(1000/3000)";
-  EXPECT_EQ(ResolveAddresses(cut, "/Jp_addr_2011.gis", cancelling, notifier), 0);
+  // The helpers may have looked up every sample before the cancel is seen;
+  // the step gets through then, and only then.
+  const bool through = ResolveAddresses(cut, "/Jp_addr_2011.gis", cancelling, notifier);
   int set = 0;
   for (int i = 0; i < cut.GetSize(); ++i) {
     if (cut[i].addressSet == 0) {
@@ -262,7 +264,7 @@ TEST_F(AddressStepTest, ManyMarkedSamplesAreLookedUpSideBySide) {
     ASSERT_EQ(cut[i].address, expected[static_cast<size_t>(i)]) << i;
   }
   EXPECT_GE(set, 1000);
-  EXPECT_LT(set, 3000);
+  EXPECT_EQ(through, set == 3000);
   EXPECT_TRUE(notifier.messages.empty());
 }
 
