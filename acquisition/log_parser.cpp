@@ -542,7 +542,7 @@ bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, 
   if (!IsLogText(first ^ mask_) && (first ^ mask_) != '\n') return true;
   quorvan::LogBuffer data(size);
   if (!data) return fail("cannot read '" + path + "': not enough memory for " + std::to_string(size) + " bytes");
-  if (size < kBytesWorthReadAhead) {
+  if (size < bytesWorthReadAhead_) {
     if (!data.ReadFrom(fd)) return fail(ShortReadText(path));
     told.textEnd = ParseBuffer(data.data(), size, samples, pulses, progress);
     return true;

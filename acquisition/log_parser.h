@@ -46,9 +46,11 @@ class CMP4TextParser {
   // the overlap gains.
   static constexpr size_t kBytesWorthReadAhead = 16u << 20;
 
-  // A parser of logs masked with this byte. A parser holds nothing else, so
-  // a run takes its own copy.
-  explicit CMP4TextParser(uint8_t mask = kDefaultLogMask) : mask_(mask) {}
+  // A parser of logs masked with this byte that reads logs from the given
+  // length on beside their parse. A parser holds nothing else, so a run
+  // takes its own copy.
+  explicit CMP4TextParser(uint8_t mask = kDefaultLogMask, size_t bytesWorthReadAhead = kBytesWorthReadAhead)
+      : mask_(mask), bytesWorthReadAhead_(bytesWorthReadAhead) {}
 
   uint8_t Mask() const { return mask_; }
 
@@ -66,4 +68,5 @@ class CMP4TextParser {
 
  private:
   uint8_t mask_;
+  size_t bytesWorthReadAhead_;
 };

@@ -25,7 +25,11 @@ namespace {
 using quorvan::LogBuffer;
 using quorvan::ReadAhead;
 
-constexpr size_t kLongLog = CMP4TextParser::kBytesWorthReadAhead + 12345;  // not a whole number of pieces
+// The parsers here read logs beside their parse from a shorter length than
+// the usual one, so that the logs stay small.
+constexpr size_t kReadAheadFrom = 2 * ReadAhead::kPiece;
+constexpr size_t kLongLog = kReadAheadFrom + 12345;  // not a whole number of pieces
+const CMP4TextParser kParser(kDefaultLogMask, kReadAheadFrom);
 
 // One second of a drive: a fix, the receiver's other sentence and a pulse,
 // the second counted on from `second`.
@@ -90,8 +94,8 @@ void HoldEarlierRecords(CSortGpsArray& samples, CPulseArray& pulses) {
 // Writes the log's text masked to path and expects ParseFile to read it as
 // ParseBuffer reads the same bytes, both appending to earlier records;
 // returns the samples read.
-int ExpectTheFileReadsAsItsBytes(const std::string& path, const std::string& text, const std::string& what) {
-  const CMP4TextParser parser;
+int ExpectTheFileReadsAsItsBytes(const CMP4TextParser& parser, const std::string& path, const std::string& text,
+                                 const std::string& what) {
   std::string masked = MaskBytes(text, kDefaultLogMask);
   WriteBytes(path, masked);
   CSortGpsArray samples, wantSamples;
@@ -136,12 +140,13 @@ TEST(LongLog, ReadsAsTheSameBytesInMemory) {
     text.back() = 'x';  // the last line has no line feed
     cases.push_back({"a last line without a line feed", std::move(text)});
   }
-  cases.push_back({"exactly the length a reader starts at",
-                   LongLogText(CMP4TextParser::kBytesWorthReadAhead, 2000, 500)});
+  cases.push_back({"exactly the length a reader starts at", LongLogText(kReadAheadFrom, 2000, 500)});
   for (const Case& c : cases) {
-    EXPECT_GT(ExpectTheFileReadsAsItsBytes(path, c.text, c.what), 10000) << c.what;
+    EXPECT_GT(ExpectTheFileReadsAsItsBytes(kParser, path, c.text, c.what), 1000) << c.what;
     if (HasFailure()) return;
   }
+  const std::string usual = LongLogText(CMP4TextParser::kBytesWorthReadAhead, 4000, 700);
+  ExpectTheFileReadsAsItsBytes(CMP4TextParser(), path, usual, "the usual length a reader starts at");
 }
 
 // Lines that carry nothing, quick to read: n bytes of them.
@@ -183,12 +188,13 @@ TEST(LongLog, TheSecondPartJoinsTheFirstAsOnePassReadsThem) {
       {"a line too long to keep", "T261214 081000\r\n", std::string(3000, 'w') + "\r\n" + events, "P U400\r\n"},
   };
   for (const Case& c : cases) {
-    for (size_t near : {size_t{1}, size_t{5}, size_t{9}, size_t{10}, size_t{11}, size_t{40}, size_t{80},
-                        size_t{120}, size_t{158}}) {
+    // The middle in the power-on, in the fix, in the other sentence, in the
+    // first pulse, and on the line feeds between them.
+    for (size_t near : {size_t{1}, size_t{9}, size_t{10}, size_t{40}, size_t{120}, size_t{158}}) {
       const std::string what = std::string(c.what) + ", " + std::to_string(near) + " bytes before the middle";
       std::string text = c.before + Padding(middle - near - c.before.size()) + c.at + c.after;
       text += Padding(kLongLog - text.size());
-      ExpectTheFileReadsAsItsBytes(path, text, what);
+      ExpectTheFileReadsAsItsBytes(kParser, path, text, what);
       if (HasFailure()) return;
     }
   }
@@ -200,7 +206,7 @@ TEST(LongLog, ALogCutWhileItIsReadContributesNothing) {
   TempDir dir;
   const std::string path = dir.File("cut.gog");
   const std::string masked = MaskBytes(LongLogText(2 * kLongLog, 0, 700), kDefaultLogMask);
-  const CMP4TextParser parser;
+  const CMP4TextParser& parser = kParser;
   CSortGpsArray whole;
   CPulseArray wholePulses;
   WriteBytes(path, masked);
@@ -236,7 +242,7 @@ TEST(LongLog, ACancelStopsTheParseAndItsReader) {
   TempDir dir;
   const std::string path = dir.File("cancel.gog");
   WriteBytes(path, MaskBytes(LongLogText(kLongLog, 4000, 700), kDefaultLogMask));
-  const CMP4TextParser parser;
+  const CMP4TextParser& parser = kParser;
   CSortGpsArray samples;
   CPulseArray pulses;
   cancelRequested = 1;
