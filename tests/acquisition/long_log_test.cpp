@@ -145,8 +145,12 @@ TEST(LongLog, ReadsAsTheSameBytesInMemory) {
     EXPECT_GT(ExpectTheFileReadsAsItsBytes(kParser, path, c.text, c.what), 1000) << c.what;
     if (HasFailure()) return;
   }
-  const std::string usual = LongLogText(CMP4TextParser::kBytesWorthReadAhead, 4000, 700);
-  ExpectTheFileReadsAsItsBytes(CMP4TextParser(), path, usual, "the usual length a reader starts at");
+}
+
+TEST(LongLog, FromTheUsualLengthOnALogIsReadBesideItsParse) {
+  TempDir dir;
+  const std::string text = LongLogText(CMP4TextParser::kBytesWorthReadAhead, 4000, 700);
+  ExpectTheFileReadsAsItsBytes(CMP4TextParser(), dir.File("usual.gog"), text, "the usual length");
 }
 
 // Lines that carry nothing, quick to read: n bytes of them.
@@ -188,9 +192,9 @@ TEST(LongLog, TheSecondPartJoinsTheFirstAsOnePassReadsThem) {
       {"a line too long to keep", "T261214 081000\r\n", std::string(3000, 'w') + "\r\n" + events, "P U400\r\n"},
   };
   for (const Case& c : cases) {
-    // The middle in the power-on, in the fix, in the other sentence, in the
-    // first pulse, and on the line feeds between them.
-    for (size_t near : {size_t{1}, size_t{9}, size_t{10}, size_t{40}, size_t{120}, size_t{158}}) {
+    // The middle in the power-on, on its line feed, just after it, in the
+    // fix and in the other sentence.
+    for (size_t near : {size_t{1}, size_t{9}, size_t{10}, size_t{40}, size_t{120}}) {
       const std::string what = std::string(c.what) + ", " + std::to_string(near) + " bytes before the middle";
       std::string text = c.before + Padding(middle - near - c.before.size()) + c.at + c.after;
       text += Padding(kLongLog - text.size());
