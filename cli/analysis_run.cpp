@@ -194,12 +194,14 @@ int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o,
   CancelRunOnInterrupt();
   RunArguments args;
   args.lookupAddresses = o.addresses;
+  if (o.onlyTab >= 0) args.tab = args.onlyTab = o.onlyTab;
   // The command only waits for the run, so the run takes its own thread.
   if (RunAnalysis(session, args, parser, run.observer, quorvan::JobThread::Caller) == RunOutcome::Cancelled)
     return invocation.Failure("cancelled");
   if (session.logsRead == 0) return invocation.Failure("no log could be read");
   if (session.logsWithSamples == 0) return invocation.Failure("no log gave a GPS sample");
-  for (int tab = 0; tab < kReportTabCount; ++tab) ShowReportTab(session, tab);
+  for (int tab = 0; tab < kReportTabCount; ++tab)
+    if (o.onlyTab < 0 || tab == o.onlyTab) ShowReportTab(session, tab);
   return kExitDone;
 }
 

@@ -85,6 +85,8 @@ int ReadOptions(const Invocation& invocation, ReportOptions& o) {
   }
   if (!o.form.empty() && !o.xlsm) return invocation.UsageError("--form goes with --xlsm");
   if (o.format.has_value() != o.outDir.has_value()) return invocation.UsageError("--format and --out go together");
+  // Without files to write, the summary is all the command shows.
+  if (!o.csvDir && !o.format && !o.xlsm) o.analysis.onlyTab = TAB_SUMMARY;
   return 0;
 }
 

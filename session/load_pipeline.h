@@ -13,6 +13,9 @@ struct RunArguments {
   bool reload = true;           // empty the track and read the logs again
   bool clearMarks = false;      // clear every sample's marks before marking
   bool lookupAddresses = true;  // run the address step at the end
+  // The one report tab whose table the run builds, for a caller that shows
+  // no other (-1: every table). The others are built when shown.
+  int onlyTab = -1;
 };
 
 namespace quorvan {

@@ -119,7 +119,8 @@ void AddressStage(const RunInputs& in, RunResult& result, StageLines& lines, Run
   const ReportInputs inputs = ResultReportInputs(in, result);
   std::thread beside;
   bool builtBeside = false;
-  if (result.track.GetSize() >= ReportRegistry::kSamplesWorthHelpers)
+  const int onlyTab = in.args.onlyTab;
+  if (onlyTab < 0 && result.track.GetSize() >= ReportRegistry::kSamplesWorthHelpers)
     beside = std::thread([&] { builtBeside = result.reports.BuildAllReportsBeforePlaces(inputs); });
   const bool lookedUp = ResolveAddresses(result.track, in.gisName, observer, result.messages);
   if (beside.joinable()) beside.join();
@@ -130,6 +131,10 @@ void AddressStage(const RunInputs& in, RunResult& result, StageLines& lines, Run
   }
   if (builtBeside) {
     result.reports.FillPlaces(inputs);
+    return;
+  }
+  if (onlyTab >= 0) {
+    result.reports.BuildReport(onlyTab, inputs);
     return;
   }
   // Tables a cancel cut short are not committed, half a set as little as one.

@@ -283,6 +283,19 @@ TEST_F(JobTest, ARunOnTheCallersThreadEndsInStartAndCommitsTheSame) {
   }
 }
 
+// A run asked for one table builds that table alone, the same as a run that
+// builds them all; the others are built when shown.
+TEST_F(JobTest, ARunForOneTableBuildsItAloneAndTheSame) {
+  FirstRun();
+  const std::string allBuilt = GridText(session.reports.grids[TAB_SUMMARY]);
+  RunArguments args;
+  args.tab = args.onlyTab = TAB_SUMMARY;
+  ASSERT_EQ(Run(args), RunOutcome::Done);
+  for (int tab = 0; tab < kReportTabCount; ++tab)
+    EXPECT_EQ(session.reports.reportBuilt[tab], tab == TAB_SUMMARY) << tab;
+  EXPECT_EQ(GridText(session.reports.grids[TAB_SUMMARY]), allBuilt);
+}
+
 // A session that opened its store for reading only (as the command line
 // does) has its run read the store the same way: a store that went away
 // meanwhile is reported, not made anew.
