@@ -487,11 +487,13 @@ size_t ParseInTwoParts(uint8_t* data, size_t size, uint8_t mask, quorvan::ReadAh
   LaterPart later(data, size, middle, mask, arriving, state.pulses.step);
   // The arrays are given room for the whole log: the share the first part
   // fills is faulted in beside its read, the rest (the later part's records,
-  // joined at the end) once the later part is read.
+  // joined at the end) half by each reader once its part is read.
   if (!MakeRoom(data, size, 0, mask, &arriving, state)) return 0;
   const double share = static_cast<double>(middle) / static_cast<double>(size);
+  const double restSplit = (1 + share) / 2;
   FaultInRooms(arriving, 0, state, 0, share, quorvan::ReadAhead::When::kInStep);
-  FaultInRooms(arriving, middle, state, share, 1, quorvan::ReadAhead::When::kOnceRead);
+  FaultInRooms(arriving, 0, state, share, restSplit, quorvan::ReadAhead::When::kOnceRead);
+  FaultInRooms(arriving, middle, state, restSplit, 1, quorvan::ReadAhead::When::kOnceRead);
   const size_t end = ParseLines(data, size, 0, middle, mask, &arriving, state, {});
   const LaterPart::Result part = later.Wait();
   if (CancelRequested()) return end;
