@@ -551,11 +551,11 @@ bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, 
   }
   // The parse follows the read; a read that fails takes back what the parse
   // added, so that such a file still contributes nothing. Unless it is to
-  // tell its progress, percent by percent, the log is read and parsed in two
-  // parts at once.
+  // tell its progress, percent by percent, or was asked to read in one part,
+  // the log is read and parsed in two parts at once.
   const size_t samplesBefore = samples.Samples().size(), pulsesBefore = pulses.pulses.size();
   const int64_t clockBefore = pulses.clock;
-  quorvan::ReadAhead read(data, fd, mask_, progress ? 1 : 2);
+  quorvan::ReadAhead read(data, fd, mask_, progress ? 1 : partsAtOnce_);
   ParseState state{samples, pulses, {}, {}};
   const size_t end = read.Parts() == 2 ? ParseInTwoParts(data.data(), size, mask_, read, state)
                                        : ParseLog(data.data(), size, 0, size, mask_, &read, state, progress);

@@ -52,6 +52,15 @@ class CMP4TextParser {
   explicit CMP4TextParser(uint8_t mask = kDefaultLogMask, size_t bytesWorthReadAhead = kBytesWorthReadAhead)
       : mask_(mask), bytesWorthReadAhead_(bytesWorthReadAhead) {}
 
+  // The same parser reading a long log in one part, beside its parse: for
+  // logs read side by side, which keep the cores busy already, and where the
+  // records a second part holds until the join would add up.
+  CMP4TextParser InOnePart() const {
+    CMP4TextParser parser = *this;
+    parser.partsAtOnce_ = 1;
+    return parser;
+  }
+
   uint8_t Mask() const { return mask_; }
 
   // Appends the samples and pulse records of the file to the arrays, samples
@@ -69,4 +78,5 @@ class CMP4TextParser {
  private:
   uint8_t mask_;
   size_t bytesWorthReadAhead_;
+  int partsAtOnce_ = 2;
 };

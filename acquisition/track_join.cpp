@@ -143,6 +143,10 @@ class LogReaders {
     // At most four, so that a run leaves the machine's other cores to the rest.
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t helpers = helped ? std::min<size_t>({paths.size(), cores, 4}) : 0;
+    // Logs read side by side keep those cores busy already: each is read in
+    // one part, so that no log holds records twice while its halves are
+    // joined, beside the others in hand.
+    if (helpers > 1) parser_ = parser.InOnePart();
     ahead_ = helpers + 1;
     for (size_t h = 0; h < helpers; ++h) helpers_.emplace_back([this] { Work(); });
   }
@@ -208,7 +212,7 @@ class LogReaders {
     if (log.read && !samples.IsEmpty()) log.laidOut = log.merge.LayOut(std::move(samples.Samples()), pulses);
   }
 
-  const CMP4TextParser& parser_;
+  CMP4TextParser parser_;
   const std::vector<std::string>& paths_;
   std::vector<LogOnItsWay> logs_;
   std::vector<std::thread> helpers_;

@@ -143,6 +143,7 @@ TEST(LongLog, ReadsAsTheSameBytesInMemory) {
   cases.push_back({"exactly the length a reader starts at", LongLogText(kReadAheadFrom, 2000, 500)});
   for (const Case& c : cases) {
     EXPECT_GT(ExpectTheFileReadsAsItsBytes(kParser, path, c.text, c.what), 1000) << c.what;
+    ExpectTheFileReadsAsItsBytes(kParser.InOnePart(), path, c.text, std::string(c.what) + ", in one part");
     if (HasFailure()) return;
   }
 }
