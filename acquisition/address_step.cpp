@@ -80,7 +80,7 @@ bool ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, 
   };
   std::vector<std::thread> helpers;
   if (count >= kLookupsWorthHelpers) {
-    const unsigned n = std::min(4u, std::max(1u, std::thread::hardware_concurrency())) - 1;
+    const unsigned n = RunPassThreads() - 1;
     for (unsigned h = 0; h < n; ++h)
       helpers.emplace_back([&] {
         while (lookUpNext()) {

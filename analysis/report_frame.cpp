@@ -64,12 +64,10 @@ bool ReportRegistry::BuildReports(const ReportInputs& inputs, int samplesWorthHe
     for (int k = next++; k < kReportTabCount && !CancelRequested(); k = next++)
       Build(kLongestFirst[k], inputs, placesLater);
   };
-  // At most four, as the loading takes, to leave the machine's other cores
-  // to the rest; none for a short track, where starting them costs more
-  // than they save.
+  // None for a short track, where starting them costs more than they save.
   const unsigned helpers = !inputs.track || inputs.track->GetSize() < samplesWorthHelpers
                                ? 0
-                               : std::min(4u, std::max(1u, std::thread::hardware_concurrency())) - 1;
+                               : RunPassThreads() - 1;
   std::vector<std::thread> threads;
   for (unsigned h = 0; h < helpers; ++h) threads.emplace_back(work);
   work();

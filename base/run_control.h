@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 // The run's cancel flag: set by the user interface (Cancel button, Ctrl-C)
 // from any thread, polled by every loop of a run, reset when the run is
@@ -26,6 +27,14 @@ class RunObserver {
   virtual void SetStatusLine(const std::string& text) = 0;
   virtual void End() = 0;                         // the worker's last call: the run may now be finished
 };
+
+// How many threads a run's pass may work on side by side, its own among
+// them: at most four, so that a run leaves the machine's other cores to the
+// rest.
+inline unsigned RunPassThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores < 4 ? cores : 4;
+}
 
 // Tells the positions of a pass over a range of `upper` to an observer:
 // every position of a short pass, and about a thousand evenly spread ones

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/run_control.h"
+
 namespace cli {
 
 const char kTrackHeader[] =
@@ -180,7 +182,7 @@ bool WriteTrackText(const CSortGpsArray& track, int fd, int samplesWorthHelpers)
   // long track, and written in order.
   constexpr int kBlockLines = 16384;
   const int size = track.GetSize();
-  const int threads = size < samplesWorthHelpers ? 1 : static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+  const int threads = size < samplesWorthHelpers ? 1 : static_cast<int>(RunPassThreads());
   std::vector<std::vector<char>> blocks(static_cast<size_t>(threads));
   for (int first = 0; first < size; first += threads * kBlockLines) {
     std::vector<std::thread> helpers;
