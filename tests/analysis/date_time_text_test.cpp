@@ -6,6 +6,7 @@
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 
+#include <ctime>
 #include <memory>
 #include <random>
 
@@ -242,11 +243,16 @@ TEST(DateTimeText, KeptTextsAreWhatIcuWritesInEveryLocale) {
 }
 
 TEST(DateTimeText, LocaleTextsReadBack) {
+  // A two-digit year is read in the century around today, so the day read back is one of this year.
+  const time_t now = time(nullptr);
+  std::tm local{};
+  ASSERT_TRUE(localtime_r(&now, &local));
+  const int year = local.tm_year + 1900;
   for (const char* name : {"en_US", "ja_JP", "de_DE"}) {
     ScopedLocale locale(name);
     GridDateTime value;
-    ASSERT_TRUE(ReadLocaleDateTimeText(LocaleDateText(2026, 12, 14), false, value)) << name;
-    EXPECT_EQ(value.year, 2026);
+    ASSERT_TRUE(ReadLocaleDateTimeText(LocaleDateText(year, 12, 14), false, value)) << name;
+    EXPECT_EQ(value.year, year);
     EXPECT_EQ(value.month, 12);
     EXPECT_EQ(value.day, 14);
     ASSERT_TRUE(ReadLocaleDateTimeText(LocaleTimeText(18, 5, 9), true, value)) << name;

@@ -166,7 +166,8 @@ TEST_F(FuelTable, EditsInTheSystemStyle) {
   style = DateTimeStyle{};
   Build();
   EXPECT_EQ(grid.GetItemText(2, 0), "12/15/26");
-  ASSERT_TRUE(SetFuelCellText(grid, 2, 0, "12/19/26", style));
+  // A two-digit year is read in the century around today: the whole year reads the same on any day.
+  ASSERT_TRUE(SetFuelCellText(grid, 2, 0, "12/19/2026", style));
   ASSERT_TRUE(SetFuelCellText(grid, 2, 1, LocaleTimeText(7, 5, 0), style));
   EXPECT_EQ(ApplyFuelTableEdits(grid, records), 1);
   EXPECT_EQ(records[1].fillDate, "2026-12-19");
@@ -179,9 +180,12 @@ TEST_F(FuelTable, PickedValuesShowInTheTableStyleAndChangeOnlyTheirHalf) {
   Build();
   ASSERT_TRUE(SetFuelCellValue(grid, 2, 0, GridDateTime{2026, 12, 19, 23, 59, 59}, style));
   EXPECT_EQ(grid.GetItemText(2, 0), "2026.12.19");
+  const GridDateTime before = grid.GetItemDateTime(2, 1);
   ASSERT_TRUE(SetFuelCellValue(grid, 2, 1, GridDateTime{1999, 1, 1, 7, 5, 0}, style));
   EXPECT_EQ(grid.GetItemText(2, 1), "07h05h00");
-  EXPECT_EQ(grid.GetItemDateTime(2, 1).year, 2026) << "a time cell keeps its date";
+  const GridDateTime after = grid.GetItemDateTime(2, 1);
+  EXPECT_EQ(std::tuple(after.year, after.month, after.day), std::tuple(before.year, before.month, before.day))
+      << "a time cell keeps its date";
   for (const auto& [row, column] : {std::pair{2, 2}, {2, 3}, {4, 0}, {0, 0}})
     EXPECT_FALSE(SetFuelCellValue(grid, row, column, GridDateTime{2026, 1, 1, 0, 0, 0}, style)) << row << column;
   EXPECT_FALSE(SetFuelCellValue(grid, 2, 0, GridDateTime{2026, 2, 30, 0, 0, 0}, style));

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <optional>
 
 #include "app/config/config_setup.h"
@@ -394,7 +396,15 @@ TEST(TodayTextTest, IsTheLocalDateInEightDigits) {
   std::string today = TodayText();
   ASSERT_EQ(today.size(), 8u);
   EXPECT_TRUE(std::all_of(today.begin(), today.end(), [](char c) { return c >= '0' && c <= '9'; }));
-  EXPECT_GE(today, "20240101");
+  std::tm local{};
+  const time_t now = time(nullptr);
+  ASSERT_TRUE(localtime_r(&now, &local));
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  // Midnight may pass between the two readings.
+  if (today != expected) {
+    EXPECT_EQ(TodayText(), expected);
+  }
 }
 
 // ---------------------------------------------------------- number reading

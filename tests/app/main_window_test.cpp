@@ -652,6 +652,7 @@ class MainWindowTest : public QObject {
   }
 
   void CloseKeepsTheLastRunKeys() {
+    SetConfig("LastRunDay", "19700101");  // a day before any clock this runs under
     {
       auto window = Open();
       window->FormEdit(report_form::Company).setText(QStringLiteral("ACME 運送"));
