@@ -67,7 +67,10 @@ void CSortGpsArray::Sort() {
 }
 
 int CSortGpsArray::FindByTime(int64_t time, int& index) const {
-  return FindTimeIndex(GetSize(), time, [this](int i) { return samples_[static_cast<size_t>(i)].time; }, index) ? 1 : 0;
+  return FindTimeIndex(
+             GetSize(), time, [this](int i) { return samples_[static_cast<size_t>(i)].time; }, index)
+             ? 1
+             : 0;
 }
 
 float NmeaToDegrees(float v) {

@@ -21,13 +21,13 @@ constexpr uint32_t GPS_FLAG_SPEED_MARK = 0x10000000;  // first sample of a speed
 class CGps {
  public:
   uint32_t flags = 0;
-  int8_t year = 0;    // two digits, 00-99
+  int8_t year = 0;  // two digits, 00-99
   int8_t month = 0;
   int8_t day = 0;
-  int8_t hour = 0;    // UTC hour + 9, not normalised (9-32)
+  int8_t hour = 0;  // UTC hour + 9, not normalised (9-32)
   int8_t minute = 0;
-  int8_t second = 0;  // rounded to the nearest whole second (0-60)
-  int32_t valid = 1;  // 1 when the fix status is "A"
+  int8_t second = 0;    // rounded to the nearest whole second (0-60)
+  int32_t valid = 1;    // 1 when the fix status is "A"
   float latitude = 0;   // ddmm.mmmm as written, negative in the south
   float longitude = 0;  // dddmm.mmmm as written, negative in the west
   float speed = 0;      // km/h
@@ -84,7 +84,9 @@ class CSortGpsArray {
   int FindByTime(int64_t time, int& index) const;
   void Add(const CGps& sample) { samples_.push_back(sample); }
   void InsertAt(int index, const CGps& sample) { samples_.insert(samples_.begin() + index, sample); }
-  void Append(const CSortGpsArray& other) { samples_.insert(samples_.end(), other.samples_.begin(), other.samples_.end()); }
+  void Append(const CSortGpsArray& other) {
+    samples_.insert(samples_.end(), other.samples_.begin(), other.samples_.end());
+  }
   void RemoveAll() {
     samples_.clear();
     samples_.shrink_to_fit();

@@ -141,13 +141,15 @@ void ReadAhead::FaultInBeside(size_t at, void* data, size_t size, When when) {
   Part& part = parts_[partCount_ == 2 && at >= parts_[1].begin ? 1 : 0];
   if (!data || size == 0) return;
   std::lock_guard lock(part.blocksMutex);
-  if (part.blockCount < kMostBlocks) part.blocks[part.blockCount++] = {reinterpret_cast<uintptr_t>(data), size, when, 0};
+  if (part.blockCount < kMostBlocks)
+    part.blocks[part.blockCount++] = {reinterpret_cast<uintptr_t>(data), size, when, 0};
 }
 
 void ReadAhead::FaultInShare(Part& part, size_t read) {
   std::lock_guard lock(part.blocksMutex);
   if (!part.faultIn) return;
-  const double share = read >= part.end ? 1.0 : static_cast<double>(read - part.begin) / static_cast<double>(part.end - part.begin);
+  const double share =
+      read >= part.end ? 1.0 : static_cast<double>(read - part.begin) / static_cast<double>(part.end - part.begin);
   const uintptr_t page = PageSize();
   for (int k = 0; k < part.blockCount; ++k) {
     Block& block = part.blocks[k];

@@ -99,9 +99,9 @@ class ReadAhead {
     std::mutex blocksMutex;  // over the blocks and faultIn
     Block blocks[kMostBlocks];
     int blockCount = 0;
-    bool faultIn = true;   // false once the kernel refused
-    int error = 0;         // the reader's errno when it failed, read after kEnded
-    bool whole = false;    // every byte read, read after kEnded
+    bool faultIn = true;  // false once the kernel refused
+    int error = 0;        // the reader's errno when it failed, read after kEnded
+    bool whole = false;   // every byte read, read after kEnded
     std::thread thread;
   };
 

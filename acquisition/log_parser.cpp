@@ -154,8 +154,7 @@ std::optional<uint8_t> LogMaskFromEnvironment(std::string* error) {
   const char* value = std::getenv(kLogMaskVariable);
   if (!value) return kDefaultLogMask;
   const auto mask = ParseMaskText(value);
-  if (!mask && error)
-    *error = std::string(kLogMaskVariable) + "='" + value + "' " + kNotAMask;
+  if (!mask && error) *error = std::string(kLogMaskVariable) + "='" + value + "' " + kNotAMask;
   return mask;
 }
 
@@ -216,7 +215,8 @@ class ClassifiedLog {
     for (;;) {
       if (pos >= end_) {
         if (end_ >= size_) return Scan(size_, w, r);  // the last line has no line feed
-        if (arriving_ && !arriving_->WaitFor(end_, std::min(size_, end_ + kBlock))) return {pos, false, false, false, true};
+        if (arriving_ && !arriving_->WaitFor(end_, std::min(size_, end_ + kBlock)))
+          return {pos, false, false, false, true};
         if (arriving_)
           Classify<false>(end_);
         else
@@ -311,7 +311,9 @@ size_t ExpectedSentences(const uint8_t* data, size_t size, uint8_t mask) {
   const std::string_view rmc(masked, sizeof masked);
   size_t count = 0;
   for (size_t at = head.find(rmc); at != std::string_view::npos; at = head.find(rmc, at + 4)) ++count;
-  return static_cast<size_t>(static_cast<double>(count) * static_cast<double>(size) / static_cast<double>(head.size()) * kWithSpare) + 16;
+  return static_cast<size_t>(static_cast<double>(count) * static_cast<double>(size) / static_cast<double>(head.size()) *
+                             kWithSpare) +
+         16;
 }
 
 // A cancel is seen within this many lines: well under a millisecond of work.
@@ -357,8 +359,8 @@ void FaultInRooms(quorvan::ReadAhead& arriving, size_t at, ParseState& state, do
 // come unmasked from `arriving`, which reads them in; returns the offset of
 // the byte that ended the log, where the line after lastStart starts, or
 // where a cancel or a read that ended early stopped the parse.
-size_t ParseLines(uint8_t* data, size_t size, size_t from, size_t lastStart, uint8_t mask,
-                  quorvan::ReadAhead* arriving, ParseState& state, const ParseProgress& progress) {
+size_t ParseLines(uint8_t* data, size_t size, size_t from, size_t lastStart, uint8_t mask, quorvan::ReadAhead* arriving,
+                  ParseState& state, const ParseProgress& progress) {
   ClassifiedLog log(data, from, size, mask, arriving);
   int lastPercent = -1;
   unsigned lines = 0;

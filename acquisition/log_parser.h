@@ -68,7 +68,8 @@ class CMP4TextParser {
   // says why in error) when the file cannot be opened or read; such a file
   // contributes nothing.
   bool ParseFile(const std::string& path, CSortGpsArray& samples, CPulseArray& pulses,
-                 const ParseProgress& progress = {}, std::string* error = nullptr, LogTextExtent* extent = nullptr) const;
+                 const ParseProgress& progress = {}, std::string* error = nullptr,
+                 LogTextExtent* extent = nullptr) const;
 
   // The same over bytes already in memory; they are unmasked in place.
   // Returns the offset of the byte that ended the log, or size.

@@ -217,7 +217,7 @@ bool LogMerge::LayOut(std::vector<CGps> samples, const CPulseArray& pulses, Merg
   }
   std::vector<int64_t>& added = added_;  // the seconds the pulses add, ascending, each once
   added.clear();
-  std::vector<size_t> addedLower;        // where each lies among the fixes
+  std::vector<size_t> addedLower;                      // where each lies among the fixes
   std::vector<uint32_t> rankOf(ps.size(), kNoOrigin);  // a pulse's added second
   for (const Fresh& f : fresh) {
     if (added.empty() || added.back() != f.first) {
@@ -277,12 +277,15 @@ bool LogMerge::LayOut(std::vector<CGps> samples, const CPulseArray& pulses, Merg
           for (size_t r = 0; r < m; ++r)
             if (filled.Filled(addedPlace(r))) addedCount->Add(r);
         }
-        const size_t addedBelow = addedCount->Below(static_cast<size_t>(
-            std::lower_bound(added.begin(), added.end(), p.time) - added.begin()));
+        const size_t addedBelow = addedCount->Below(
+            static_cast<size_t>(std::lower_bound(added.begin(), added.end(), p.time) - added.begin()));
         const int a = static_cast<int>(first + addedBelow), b = a + static_cast<int>(end - first) - 1;
         int found = 0;
         // The search sees only whether a record is before, in or after the run.
-        FindTimeIndex(static_cast<int>(size), 1, [&](int x) { return x < a ? 0 : x <= b ? 1 : 2; }, found);
+        FindTimeIndex(
+            static_cast<int>(size), 1, [&](int x) { return x < a    ? 0
+                                                           : x <= b ? 1
+                                                                    : 2; }, found);
         place += static_cast<size_t>(found - a);
       }
       speed[place] = pulseSpeed;

@@ -39,9 +39,9 @@ class LogMerge {
   void WriteInto(std::vector<CGps>& out, MergeWork* work = nullptr) const;
 
  private:
-  std::vector<CGps> samples_;     // the log's, in file order
+  std::vector<CGps> samples_;       // the log's, in file order
   std::vector<uint32_t> fixPlace_;  // the place of each fix, in time order
-  std::vector<int64_t> added_;    // the seconds the pulses add, ascending
+  std::vector<int64_t> added_;      // the seconds the pulses add, ascending
   // Each place's fix it takes its position from, speed and power-on mark.
   std::vector<uint32_t> origin_;
   std::vector<float> speed_;

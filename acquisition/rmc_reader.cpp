@@ -52,7 +52,8 @@ class UsualFields {
   bool Digits(int* pairs, int n) {
     if (end_ - p_ < 2 * n) return false;
     for (int k = 0; k < n; ++k) {
-      const unsigned a = static_cast<unsigned char>(p_[2 * k]) - '0', b = static_cast<unsigned char>(p_[2 * k + 1]) - '0';
+      const unsigned a = static_cast<unsigned char>(p_[2 * k]) - '0',
+                     b = static_cast<unsigned char>(p_[2 * k + 1]) - '0';
       if (a > 9 || b > 9) return false;
       pairs[k] = static_cast<int>(a * 10 + b);
     }

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -37,8 +37,8 @@ std::vector<int> OrderFilesByStart(const std::vector<int64_t>& startTimes) {
 
 std::string LogReadWarning(const std::string& path, const LogTextExtent& extent, int samples, uint8_t mask) {
   if (extent.fileSize == 0) return path + ": the file is empty";
-  const std::string end = "text ends at byte " + std::to_string(extent.textEnd) + " of " +
-                          std::to_string(extent.fileSize);
+  const std::string end =
+      "text ends at byte " + std::to_string(extent.textEnd) + " of " + std::to_string(extent.fileSize);
   if (samples == 0) {
     char maskText[8];
     std::snprintf(maskText, sizeof maskText, "0x%02X", mask);
@@ -93,7 +93,8 @@ void JoinInStartOrder(std::vector<CGps>& track, size_t kept, const std::vector<L
   size_t previousEnd = kept;
   for (size_t k : joined) {
     const LogBlock& log = logs[k];
-    inOrder = inOrder && log.begin == previousEnd && (previousEnd == 0 || track[previousEnd - 1].time <= track[log.begin].time);
+    inOrder = inOrder && log.begin == previousEnd &&
+              (previousEnd == 0 || track[previousEnd - 1].time <= track[log.begin].time);
     previousEnd = log.end;
   }
   if (inOrder) return;
@@ -226,8 +227,8 @@ class LogReaders {
 
 }  // namespace
 
-LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<std::string>& paths, CSortGpsArray& track,
-                                RunObserver* progress, uint64_t bytesWorthHelpers) {
+LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<std::string>& paths,
+                                CSortGpsArray& track, RunObserver* progress, uint64_t bytesWorthHelpers) {
   LogLoadReport report;
   std::vector<CGps>& records = track.Samples();
   const size_t kept = records.size();

@@ -47,5 +47,6 @@ inline constexpr uint64_t kLogBytesWorthHelpers = 16u << 20;
 // the files by their first sample and appends them to the track, then sorts
 // the track. Logs of at least bytesWorthHelpers bytes together are read and
 // laid out by helper threads, a few at a time, with the same result.
-LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<std::string>& paths, CSortGpsArray& track,
-                                RunObserver* progress = nullptr, uint64_t bytesWorthHelpers = kLogBytesWorthHelpers);
+LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<std::string>& paths,
+                                CSortGpsArray& track, RunObserver* progress = nullptr,
+                                uint64_t bytesWorthHelpers = kLogBytesWorthHelpers);

@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "analysis/report_frame.h"
-#include "base/number_text.h"
 #include "app/config/skin_manager.h"
+#include "base/number_text.h"
 
 namespace {
-void BuildChangeTable(ReportGrid& grid, const ReportInputs& in, uint32_t mark, int countKey, int firstKey,
-                      bool gain) {
+void BuildChangeTable(ReportGrid& grid, const ReportInputs& in, uint32_t mark, int countKey, int firstKey, bool gain) {
   const CSkinManager& skin = *in.skin;
   const CSortGpsArray& track = *in.track;
   SetupReportGrid(grid, skin, 1, countKey, firstKey);

@@ -15,10 +15,10 @@
 #include <unordered_map>
 
 #include "acquisition/gps_records.h"
-#include "base/calendar_text.h"
-#include "base/local_time.h"
 #include "app/config/config_setup.h"
 #include "app/config/skin_manager.h"
+#include "base/calendar_text.h"
+#include "base/local_time.h"
 
 namespace {
 
@@ -47,8 +47,8 @@ struct LocaleFormatters {
   std::string localeName;
   std::unique_ptr<icu::DateFormat> date;
   std::unique_ptr<icu::DateFormat> time;
-  std::unique_ptr<icu::DateFormat> minuteTime;  // the locale's time without seconds
-  std::unique_ptr<icu::Calendar> fields;  // Gregorian, in GMT, to turn fields into a moment
+  std::unique_ptr<icu::DateFormat> minuteTime;     // the locale's time without seconds
+  std::unique_ptr<icu::Calendar> fields;           // Gregorian, in GMT, to turn fields into a moment
   std::unordered_map<int64_t, std::string> dates;  // by DayKey
   bool secondsPutIn = false;                       // times are made from minutes and seconds
   std::string seconds[60];                         // the seconds field's text of each second
@@ -151,7 +151,8 @@ bool CanPutMinutesIn(LocaleFormatters& f) {
   for (const auto& t : kTimes) {
     const HourText h = HourWithFields(f, t[0], 0, nullptr);
     const MinuteText m = MinuteFromHour(f, h, t[1]);
-    if (!h.made || m.before + f.seconds[t[2]] + m.after != Format(f.time.get(), f.fields.get(), TimeOfDay(t[0], t[1], t[2])))
+    if (!h.made ||
+        m.before + f.seconds[t[2]] + m.after != Format(f.time.get(), f.fields.get(), TimeOfDay(t[0], t[1], t[2])))
       return false;
   }
   return true;
@@ -170,7 +171,8 @@ bool CanPutSecondsIn(LocaleFormatters& f) {
   const int kTimes[][3] = {{0, 0, 0}, {0, 59, 59}, {11, 59, 30}, {12, 0, 1}, {23, 59, 58}};
   for (const auto& t : kTimes) {
     const MinuteText m = MinuteWithSeconds(f, t[0], t[1], 0, nullptr);
-    if (!m.made || m.before + f.seconds[t[2]] + m.after != Format(f.time.get(), f.fields.get(), TimeOfDay(t[0], t[1], t[2])))
+    if (!m.made ||
+        m.before + f.seconds[t[2]] + m.after != Format(f.time.get(), f.fields.get(), TimeOfDay(t[0], t[1], t[2])))
       return false;
   }
   return true;
@@ -224,15 +226,17 @@ std::string IsoDateText(const GridDateTime& f) {
 std::string SeparatorFrom(const std::string& text, const char* fallback) {
   if (text.empty()) return fallback;
   const unsigned char lead = static_cast<unsigned char>(text[0]);
-  const size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                                                    : (lead & 0xF8) == 0xF0 ? 4 : 0;
+  const size_t length = lead < 0x80             ? 1
+                        : (lead & 0xE0) == 0xC0 ? 2
+                        : (lead & 0xF0) == 0xE0 ? 3
+                        : (lead & 0xF8) == 0xF0 ? 4
+                                                : 0;
   if (length == 0 || text.size() < length) return fallback;
   for (size_t i = 1; i < length; ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return fallback;
   }
   return text.substr(0, length);
 }
-
 
 }  // namespace
 
@@ -313,8 +317,7 @@ std::string MinuteTimeText(int hour, int minute, const DateTimeStyle& style) {
 // The tables' own texts: a year of two or four digits, other fields of one
 // or two, the seconds optional.
 bool ReadDateFields(const std::string& text, std::string_view separator, GridDateTime& value) {
-  const auto date =
-      quorvan::ReadDateText(text, {separator, quorvan::YearDigits::FourOrTwo, quorvan::Digits::OneOrTwo});
+  const auto date = quorvan::ReadDateText(text, {separator, quorvan::YearDigits::FourOrTwo, quorvan::Digits::OneOrTwo});
   if (!date) return false;
   value.year = date->year;
   value.month = date->month;

@@ -1,7 +1,7 @@
 #include "analysis/distance_pass.h"
 
-#include "base/run_control.h"
 #include "analysis/time_difference.h"
+#include "base/run_control.h"
 
 namespace {
 // km/h to metres per second, as the camera's software has always rounded it.
@@ -18,7 +18,8 @@ void ComputeDistances(CSortGpsArray& track, float unitFactor, RunObserver* progr
     const CGps& sample = track[i];
     if (sample.powerOn == 1) continue;
     const int32_t dt = LowTimeDifference(sample.time, previous.time);
-    previous.distance = static_cast<float>(static_cast<double>(unitFactor) * previous.speed * kKmhToMetresPerSecond * dt);
+    previous.distance =
+        static_cast<float>(static_cast<double>(unitFactor) * previous.speed * kKmhToMetresPerSecond * dt);
   }
   teller.Flush();
 }

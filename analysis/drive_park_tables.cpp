@@ -81,10 +81,10 @@ void BuildParkTable(ReportGrid& grid, const ReportInputs& in) {
     // Hours are not cut at a day: a stop of 26 hours shows 26.
     const int32_t d = LowTimeDifference(end.time, first.time);
     const int hours = d / 3600, minutes = (d % 3600) / 60, seconds = (d % 3600) % 60;
-    SetCentredText(grid, r, 4,
-                   SafeFormat("%02d%s%02d%s%02d%s", {hours, skin.GetText(TXT_TimeHour), minutes,
-                                                     skin.GetText(TXT_TimeMinute), seconds,
-                                                     skin.GetText(TXT_TimeSecond)}));
+    SetCentredText(
+        grid, r, 4,
+        SafeFormat("%02d%s%02d%s%02d%s", {hours, skin.GetText(TXT_TimeHour), minutes, skin.GetText(TXT_TimeMinute),
+                                          seconds, skin.GetText(TXT_TimeSecond)}));
     start = -1;
   }
 }

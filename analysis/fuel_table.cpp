@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/config/skin_manager.h"
 #include "base/local_time.h"
 #include "base/number_text.h"
-#include "app/config/skin_manager.h"
 
 namespace {
 constexpr int kFuelRowHeight = 20;
@@ -25,8 +25,10 @@ std::string TimeValueText(const GridDateTime& v) {
 std::string Replace(const std::string& text, char from, const std::string& to) {
   std::string out;
   for (char c : text) {
-    if (c == from) out += to;
-    else out += c;
+    if (c == from)
+      out += to;
+    else
+      out += c;
   }
   return out;
 }
@@ -67,8 +69,8 @@ int InsertFuelRow(ReportGrid& grid, int position, const GridDateTime& created) {
   return r;
 }
 
-void FillFuelRow(ReportGrid& grid, int row, int index, const std::vector<COilInfo>& records,
-                 const DateTimeStyle& style, bool* ecoStart) {
+void FillFuelRow(ReportGrid& grid, int row, int index, const std::vector<COilInfo>& records, const DateTimeStyle& style,
+                 bool* ecoStart) {
   if (index < 0 || static_cast<size_t>(index) >= records.size()) return;
   const COilInfo& record = records[static_cast<size_t>(index)];
 
@@ -182,7 +184,8 @@ bool SetFuelCellValue(ReportGrid& grid, int row, int column, const GridDateTime&
     kept.month = value.month;
     kept.day = value.day;
   }
-  grid.SetItemDateTime(row, column, kept, StyledText(isTime ? TimeValueText(kept) : DateValueText(kept), isTime, style));
+  grid.SetItemDateTime(row, column, kept,
+                       StyledText(isTime ? TimeValueText(kept) : DateValueText(kept), isTime, style));
   return true;
 }
 

@@ -25,8 +25,8 @@ int InsertFuelRow(ReportGrid& grid, int position, const GridDateTime& created = 
 
 // Writes record `index` into grid row `row` and sets *ecoStart (when
 // given). Does nothing for an index outside the records.
-void FillFuelRow(ReportGrid& grid, int row, int index, const std::vector<COilInfo>& records,
-                 const DateTimeStyle& style, bool* ecoStart = nullptr);
+void FillFuelRow(ReportGrid& grid, int row, int index, const std::vector<COilInfo>& records, const DateTimeStyle& style,
+                 bool* ecoStart = nullptr);
 
 // The click on grid row `clickedRow`: on the total row (the last row below the
 // header) it inserts an empty row in its place, appends a new record for

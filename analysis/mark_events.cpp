@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/run_control.h"
 #include "analysis/time_difference.h"
+#include "base/run_control.h"
 
 namespace {
 

@@ -6,19 +6,20 @@
 #include <vector>
 
 #include "analysis/safe_format.h"
+#include "app/config/config_setup.h"
+#include "app/config/skin_manager.h"
 #include "base/local_time.h"
 #include "base/number_text.h"
 #include "base/run_control.h"
-#include "app/config/config_setup.h"
-#include "app/config/skin_manager.h"
 
 namespace {
 constexpr int kHeaderRowHeight = 25;
 constexpr int kBoldWeight = 700;
 
 using Builder = void (*)(ReportGrid&, const ReportInputs&);
-constexpr Builder kBuilders[kReportTabCount] = {BuildDriveTable, BuildParkTable,  BuildAccelTable, BuildBrakeTable,
-                                          BuildOverSpeedTable, BuildFuelTable, BuildSpeedTable, BuildSummaryTable};
+constexpr Builder kBuilders[kReportTabCount] = {BuildDriveTable, BuildParkTable,      BuildAccelTable,
+                                                BuildBrakeTable, BuildOverSpeedTable, BuildFuelTable,
+                                                BuildSpeedTable, BuildSummaryTable};
 }  // namespace
 
 ReportInputs MakeReportInputs(const CSortGpsArray& track, const AnalysisSettings& settings, const CSkinManager& skin,
@@ -57,17 +58,15 @@ void ReportRegistry::Build(int tab, const ReportInputs& inputs, bool placesLater
 
 bool ReportRegistry::BuildReports(const ReportInputs& inputs, int samplesWorthHelpers, bool placesLater) {
   // The longest tables first, so that the helpers end at about one time.
-  static constexpr int kLongestFirst[kReportTabCount] = {TAB_SPEED, TAB_DRIVE, TAB_SUMMARY, TAB_PARK,
-                                                          TAB_OVERSPEED, TAB_ACCEL, TAB_BRAKE, TAB_FUEL};
+  static constexpr int kLongestFirst[kReportTabCount] = {TAB_SPEED,     TAB_DRIVE, TAB_SUMMARY, TAB_PARK,
+                                                         TAB_OVERSPEED, TAB_ACCEL, TAB_BRAKE,   TAB_FUEL};
   std::atomic<int> next{0};
   auto work = [&] {
     for (int k = next++; k < kReportTabCount && !CancelRequested(); k = next++)
       Build(kLongestFirst[k], inputs, placesLater);
   };
   // None for a short track, where starting them costs more than they save.
-  const unsigned helpers = !inputs.track || inputs.track->GetSize() < samplesWorthHelpers
-                               ? 0
-                               : RunPassThreads() - 1;
+  const unsigned helpers = !inputs.track || inputs.track->GetSize() < samplesWorthHelpers ? 0 : RunPassThreads() - 1;
   std::vector<std::thread> threads;
   for (unsigned h = 0; h < helpers; ++h) threads.emplace_back(work);
   work();
@@ -87,7 +86,8 @@ void ReportRegistry::FillPlaces(const ReportInputs& inputs) {
   ReportInputs filling = inputs;
   filling.placesToFill = nullptr;
   for (int tab = 0; tab < kReportTabCount; ++tab) {
-    for (const PlaceCell& cell : placesToFill_[tab]) SetAddressCell(grids[tab], cell.row, cell.column, filling, cell.sample);
+    for (const PlaceCell& cell : placesToFill_[tab])
+      SetAddressCell(grids[tab], cell.row, cell.column, filling, cell.sample);
     placesToFill_[tab].clear();
   }
 }
@@ -156,9 +156,9 @@ void SetAddressCell(ReportGrid& grid, int row, int column, const ReportInputs& i
   }
   const CGps& sample = (*in.track)[index];
   grid.SetItemText(row, column,
-                   sample.addressSet == 1    ? sample.address
-                   : in.addressesToCome ? in.skin->GetText(TXT_WaitForAddress)
-                                        : std::string());
+                   sample.addressSet == 1 ? sample.address
+                   : in.addressesToCome   ? in.skin->GetText(TXT_WaitForAddress)
+                                          : std::string());
   grid.SetItemData(row, column, index);
 }
 

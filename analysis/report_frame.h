@@ -43,7 +43,7 @@ struct ReportInputs {
   const std::vector<COilInfo>* oilInfos = nullptr;  // the fuel table's records; none when null
   bool* ecoStart = nullptr;                         // set when a fuel row is filled; may be null
   int gridWidths[kReportTabCount] = {};  // client width of each tab's grid for ExpandColumnsToFit; 0 = leave widths
-  bool addressesToCome = true;  // false: places without an address stay empty instead of waiting for one
+  bool addressesToCome = true;           // false: places without an address stay empty instead of waiting for one
   // Set by the registry while the addresses are still being looked up: place
   // cells are noted here, and no sample's address is read, until FillPlaces.
   std::vector<PlaceCell>* placesToFill = nullptr;

@@ -323,7 +323,8 @@ int ReportGrid::InsertRow(const std::string& heading, int position) {
   if (position < 0 || position > rows) return -1;
   const size_t at = static_cast<size_t>(position) * static_cast<size_t>(columns_);
   cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(at), static_cast<size_t>(columns_), Cell{});
-  if (values_) values_->insert(values_->begin() + static_cast<std::ptrdiff_t>(at), static_cast<size_t>(columns_), CellValue{});
+  if (values_)
+    values_->insert(values_->begin() + static_cast<std::ptrdiff_t>(at), static_cast<size_t>(columns_), CellValue{});
   rowHeights_.insert(rowHeights_.begin() + position, kDefaultRowHeight);
   if (position < rows) {
     for (GridMerge& m : merges_) {
@@ -376,8 +377,8 @@ bool ReportGrid::GetMergedRange(int row, int column, GridMerge& merge) const {
   if (!At(row, column) || merges_.empty()) return false;
   // Only merges starting at most longestMerge_ rows above can hold the cell.
   const int from = row - longestMerge_ + 1;
-  auto it = std::lower_bound(merges_.begin(), merges_.end(), from,
-                             [](const GridMerge& m, int r) { return m.firstRow < r; });
+  auto it =
+      std::lower_bound(merges_.begin(), merges_.end(), from, [](const GridMerge& m, int r) { return m.firstRow < r; });
   for (; it != merges_.end() && it->firstRow <= row; ++it) {
     if (it->Contains(row, column)) {
       merge = *it;

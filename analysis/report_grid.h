@@ -26,7 +26,9 @@ constexpr uint32_t kCentredFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 constexpr uint32_t kDefaultCellFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 
 // Colours as 0x00BBGGRR; kDefaultColour means "the grid's own colour".
-constexpr uint32_t GridRgb(unsigned r, unsigned g, unsigned b) { return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16); }
+constexpr uint32_t GridRgb(unsigned r, unsigned g, unsigned b) {
+  return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16);
+}
 constexpr uint32_t kDefaultColour = 0xFF000000u;
 
 struct GridFont {
@@ -182,13 +184,13 @@ class ReportGrid {
   int fixedColumns_ = 0;
   std::vector<int> rowHeights_;
   std::vector<int> columnWidths_;
-  std::vector<Cell> cells_;                     // row by row
+  std::vector<Cell> cells_;                         // row by row
   std::unique_ptr<std::vector<CellValue>> values_;  // kinds and values, made when first needed
   std::vector<uint32_t> formats_;
   std::vector<GridFont> fonts_;
   std::vector<uint32_t> colours_;
-  std::vector<GridMerge> merges_;               // ordered by first row
-  int longestMerge_ = 0;                        // rows of the tallest merge
+  std::vector<GridMerge> merges_;  // ordered by first row
+  int longestMerge_ = 0;           // rows of the tallest merge
   bool editable_ = false;
   bool singleRowSelection_ = false;
   bool singleColSelection_ = false;

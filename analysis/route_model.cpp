@@ -13,7 +13,9 @@ bool HasMarker(EventKind kind) { return kind != EventKind::OverSpeedEnd; }
 
 // The parking table names a stop by its last marked sample (where the vehicle
 // drove off): the marker stands there too, so that the two point at one row.
-int MarkerSample(const TrackEvent& e) { return e.kind == EventKind::Stop && e.lastSample >= 0 ? e.lastSample : e.sample; }
+int MarkerSample(const TrackEvent& e) {
+  return e.kind == EventKind::Stop && e.lastSample >= 0 ? e.lastSample : e.sample;
+}
 
 RoutePoint PointOf(const CSortGpsArray& track, int i) {
   const CGps& s = track[i];
@@ -86,9 +88,12 @@ SpeedClass ClassOfSpeed(float v, const AnalysisSettings& settings) {
 
 const char* SpeedClassName(SpeedClass speedClass) {
   switch (speedClass) {
-    case SpeedClass::Stopped: return "stopped";
-    case SpeedClass::Normal: return "normal";
-    case SpeedClass::OverSpeed: return "over-speed";
+    case SpeedClass::Stopped:
+      return "stopped";
+    case SpeedClass::Normal:
+      return "normal";
+    case SpeedClass::OverSpeed:
+      return "over-speed";
   }
   return "";
 }

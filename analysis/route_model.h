@@ -19,7 +19,7 @@ SpeedClass ClassOfSpeed(float convertedSpeed, const AnalysisSettings& settings);
 const char* SpeedClassName(SpeedClass speedClass);  // "stopped", "normal", "over-speed"
 
 struct RoutePoint {
-  double latitude = 0;   // decimal degrees
+  double latitude = 0;  // decimal degrees
   double longitude = 0;
   int sample = 0;  // index into the track
 };
@@ -42,8 +42,8 @@ struct RouteMarker {
 };
 
 struct RouteOptions {
-  double toleranceMetres = 5;  // the line stays this close to the track
-  int maxPointsPerRecording = 3000;  // above it the tolerance is doubled until it fits
+  double toleranceMetres = 5;          // the line stays this close to the track
+  int maxPointsPerRecording = 3000;    // above it the tolerance is doubled until it fits
   const CSkinManager* skin = nullptr;  // the words of the markers; English when null
 };
 

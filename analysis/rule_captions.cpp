@@ -1,8 +1,8 @@
 #include "analysis/rule_captions.h"
 
 #include "analysis/safe_format.h"
-#include "base/local_time.h"
 #include "app/config/skin_manager.h"
+#include "base/local_time.h"
 
 int WeekdayOf(int year, int month, int day) {
   // Days from 1970-01-01 (a Thursday) by the civil-calendar rule.
@@ -33,8 +33,8 @@ RuleCaptions BuildRuleCaptions(const AnalysisSettings& s, const CSkinManager& sk
   RuleCaptions captions;
   auto tab = [&captions](int t) -> RuleCaption& { return captions[static_cast<size_t>(t)]; };
   tab(TAB_DRIVE).rule = SafeFormat(skin.GetText(TXT_RuleDrive1), {s.driveSecTime / 60, s.driveSecTime % 60});
-  tab(TAB_PARK).rule = SafeFormat(skin.GetText(TXT_RulePark1), {static_cast<double>(s.parkingSpeed), unit,
-                                                                 s.parkingTime / 60, s.parkingTime % 60});
+  tab(TAB_PARK).rule = SafeFormat(skin.GetText(TXT_RulePark1),
+                                  {static_cast<double>(s.parkingSpeed), unit, s.parkingTime / 60, s.parkingTime % 60});
   tab(TAB_ACCEL).rule = SafeFormat(skin.GetText(TXT_RuleAcc1), {static_cast<double>(s.accelSpeed), unit});
   tab(TAB_BRAKE).rule = SafeFormat(skin.GetText(TXT_RuleBrake1), {static_cast<double>(s.brakeSpeed), unit});
   tab(TAB_OVERSPEED).rule =
@@ -42,8 +42,8 @@ RuleCaptions BuildRuleCaptions(const AnalysisSettings& s, const CSkinManager& sk
   tab(TAB_FUEL).rule = SafeFormat(skin.GetText(TXT_RuleOil1), {});
   tab(TAB_SUMMARY).rule = SafeFormat(skin.GetText(TXT_RuleSummary1), {});
   // The speed tab is the spreadsheet form: it has no captions.
-  const std::pair<int, int> dateLines[] = {{TAB_DRIVE, TXT_RuleDrive2}, {TAB_PARK, TXT_RulePark2},
-                                           {TAB_ACCEL, TXT_RuleAcc2},   {TAB_BRAKE, TXT_RuleBrake2},
+  const std::pair<int, int> dateLines[] = {{TAB_DRIVE, TXT_RuleDrive2},         {TAB_PARK, TXT_RulePark2},
+                                           {TAB_ACCEL, TXT_RuleAcc2},           {TAB_BRAKE, TXT_RuleBrake2},
                                            {TAB_OVERSPEED, TXT_RuleOverSpeed2}, {TAB_FUEL, TXT_RuleOil2},
                                            {TAB_SUMMARY, TXT_RuleSummary2}};
   for (const auto& [t, key] : dateLines) tab(t).dates = DateLine(skin, key, startDate, endDate);

@@ -73,13 +73,24 @@ bool Parse(std::string_view format, std::vector<Piece>& pieces) {
     if (pos >= format.size()) return false;
     conv.type = format[pos++];
     switch (conv.type) {
-      case 'd': case 'i': case 'u': case 'x': case 'X': case 'o':
+      case 'd':
+      case 'i':
+      case 'u':
+      case 'x':
+      case 'X':
+      case 'o':
         if (conv.length == "L") return false;
         break;
-      case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
+      case 'f':
+      case 'F':
+      case 'e':
+      case 'E':
+      case 'g':
+      case 'G':
         if (conv.length == "h" || conv.length == "hh" || conv.length == "ll") return false;
         break;
-      case 'c': case 's':
+      case 'c':
+      case 's':
         if (!conv.length.empty() && conv.length != "l") return false;
         break;
       default:
@@ -99,7 +110,12 @@ bool Parse(std::string_view format, std::vector<Piece>& pieces) {
 bool Fits(const Conversion& conv, const FormatArg& arg) {
   using K = FormatArg::Kind;
   switch (conv.type) {
-    case 'd': case 'i': case 'u': case 'x': case 'X': case 'o':
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o':
       return arg.kind() == K::Integer || arg.kind() == K::Unsigned;
     case 'c':
       return arg.kind() == K::Char || arg.kind() == K::Integer || arg.kind() == K::Unsigned;
@@ -167,8 +183,8 @@ std::string Convert(const Conversion& conv, const FormatArg& arg) {
     return Pad(std::string(text), conv);
   }
   if (conv.type == 'c') {
-    const unsigned long long code = arg.kind() == K::Unsigned ? arg.unsignedValue()
-                                                              : static_cast<unsigned long long>(arg.integer());
+    const unsigned long long code =
+        arg.kind() == K::Unsigned ? arg.unsignedValue() : static_cast<unsigned long long>(arg.integer());
     std::string text;
     if (code < 0x80) {
       text = std::string(1, static_cast<char>(code));
@@ -194,21 +210,29 @@ std::string Convert(const Conversion& conv, const FormatArg& arg) {
     return Printf(conversionText + conv.type, arg.number());
   }
   // Integers are narrowed as printf would read them with the given length.
-  const unsigned long long bits = arg.kind() == K::Unsigned ? arg.unsignedValue()
-                                                            : static_cast<unsigned long long>(arg.integer());
+  const unsigned long long bits =
+      arg.kind() == K::Unsigned ? arg.unsignedValue() : static_cast<unsigned long long>(arg.integer());
   if (isSigned) {
     long long v;
-    if (conv.length == "hh") v = static_cast<signed char>(bits);
-    else if (conv.length == "h") v = static_cast<short>(bits);
-    else if (conv.length == "l" || conv.length == "ll") v = static_cast<long long>(bits);
-    else v = static_cast<int>(bits);
+    if (conv.length == "hh")
+      v = static_cast<signed char>(bits);
+    else if (conv.length == "h")
+      v = static_cast<short>(bits);
+    else if (conv.length == "l" || conv.length == "ll")
+      v = static_cast<long long>(bits);
+    else
+      v = static_cast<int>(bits);
     return Printf(conversionText + "ll" + conv.type, v);
   }
   unsigned long long v;
-  if (conv.length == "hh") v = static_cast<unsigned char>(bits);
-  else if (conv.length == "h") v = static_cast<unsigned short>(bits);
-  else if (conv.length == "l" || conv.length == "ll") v = bits;
-  else v = static_cast<unsigned>(bits);
+  if (conv.length == "hh")
+    v = static_cast<unsigned char>(bits);
+  else if (conv.length == "h")
+    v = static_cast<unsigned short>(bits);
+  else if (conv.length == "l" || conv.length == "ll")
+    v = bits;
+  else
+    v = static_cast<unsigned>(bits);
   return Printf(conversionText + "ll" + conv.type, v);
 }
 

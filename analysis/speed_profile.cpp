@@ -21,8 +21,8 @@ std::vector<DriveSpan> DriveSpans(const std::vector<TrackEvent>& events) {
 }
 
 int DriveOfSample(const std::vector<DriveSpan>& drives, int sample) {
-  auto after = std::upper_bound(drives.begin(), drives.end(), sample,
-                                [](int s, const DriveSpan& d) { return s < d.first; });
+  auto after =
+      std::upper_bound(drives.begin(), drives.end(), sample, [](int s, const DriveSpan& d) { return s < d.first; });
   if (after == drives.begin()) return -1;
   const auto drive = std::prev(after);
   return sample <= drive->last ? static_cast<int>(drive - drives.begin()) : -1;
@@ -68,7 +68,8 @@ SpeedProfile BuildSpeedProfile(const EventInputs& in, const std::vector<TrackEve
     }
     point.axis = axis;
     if (std::isfinite(point.speed)) p.topSpeed = std::max(p.topSpeed, point.speed);
-    if (point.change && std::isfinite(*point.change)) p.largestChange = std::max(p.largestChange, std::fabs(*point.change));
+    if (point.change && std::isfinite(*point.change))
+      p.largestChange = std::max(p.largestChange, std::fabs(*point.change));
     p.points.push_back(point);
   }
   p.axisLength = axis;

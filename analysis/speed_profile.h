@@ -27,9 +27,9 @@ int DriveOfSample(const std::vector<DriveSpan>& drives, int sample);
 struct SpeedProfilePoint {
   int sample = 0;
   int64_t time = 0;
-  double axis = 0;  // seconds along the chart: real time, with each power-on gap cut to gapSeconds
-  float speed = 0;  // in the speed unit
-  std::optional<float> change;  // speed unit per second, from the sample one second before
+  double axis = 0;               // seconds along the chart: real time, with each power-on gap cut to gapSeconds
+  float speed = 0;               // in the speed unit
+  std::optional<float> change;   // speed unit per second, from the sample one second before
   bool startsRecording = false;  // the first point, or the first after the camera was off
 };
 
@@ -41,7 +41,7 @@ struct SpeedProfile {
   double axisLength = 0;
   double gapSeconds = 0;
   std::vector<TrackEvent> events;  // those whose sample lies in the span
-  float overSpeed = 0;   // the thresholds, in the speed unit
+  float overSpeed = 0;             // the thresholds, in the speed unit
   float parkingSpeed = 0;
   float accelSpeed = 0;  // per second
   float brakeSpeed = 0;

@@ -13,8 +13,7 @@ namespace {
 // Calls pair(first, last) for each start/end pair of samples carrying `mark`,
 // in track order; a single mark left at the end is handed to `unpaired`.
 template <typename Pair, typename Unpaired>
-void ForEachMarkPair(const CSortGpsArray& track, const SampleWalk& walk, uint32_t mark, Pair pair,
-                     Unpaired unpaired) {
+void ForEachMarkPair(const CSortGpsArray& track, const SampleWalk& walk, uint32_t mark, Pair pair, Unpaired unpaired) {
   int start = -1;
   for (int i = walk.first; i <= walk.last; ++i) {
     if (!(track[i].flags & mark)) continue;
@@ -128,14 +127,22 @@ void AddFillUps(const EventInputs& in, const SampleWalk& walk, std::vector<Track
 
 const char* EventKindName(EventKind kind) {
   switch (kind) {
-    case EventKind::DriveStart: return "drive-start";
-    case EventKind::DriveEnd: return "drive-end";
-    case EventKind::Stop: return "stop";
-    case EventKind::Acceleration: return "sudden-acceleration";
-    case EventKind::Braking: return "sudden-braking";
-    case EventKind::OverSpeedStart: return "over-speed-start";
-    case EventKind::OverSpeedEnd: return "over-speed-end";
-    case EventKind::FillUp: return "fill-up";
+    case EventKind::DriveStart:
+      return "drive-start";
+    case EventKind::DriveEnd:
+      return "drive-end";
+    case EventKind::Stop:
+      return "stop";
+    case EventKind::Acceleration:
+      return "sudden-acceleration";
+    case EventKind::Braking:
+      return "sudden-braking";
+    case EventKind::OverSpeedStart:
+      return "over-speed-start";
+    case EventKind::OverSpeedEnd:
+      return "over-speed-end";
+    case EventKind::FillUp:
+      return "fill-up";
   }
   return "";
 }
@@ -166,7 +173,8 @@ std::vector<TrackEvent> BuildTrackEvents(const EventInputs& in) {
 
 std::string DurationText(int64_t seconds) {
   const int64_t s = std::max<int64_t>(seconds, 0);
-  return SafeFormat("%d:%02d:%02d", {static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)});
+  return SafeFormat("%d:%02d:%02d",
+                    {static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)});
 }
 
 std::string EventDescription(const TrackEvent& e, const AnalysisSettings& settings, const CSkinManager& skin) {

@@ -21,12 +21,12 @@ namespace quorvan {
 enum class EventKind {
   DriveStart,
   DriveEnd,
-  Stop,            // placed at the stop's first marked sample
+  Stop,  // placed at the stop's first marked sample
   Acceleration,
   Braking,
   OverSpeedStart,
   OverSpeedEnd,
-  FillUp,          // placed at the sample the fill-up is linked to
+  FillUp,  // placed at the sample the fill-up is linked to
 };
 
 struct TrackEvent {

@@ -8,7 +8,7 @@
 namespace quorvan {
 
 struct GeoPoint {
-  double latitude = 0;   // decimal degrees
+  double latitude = 0;  // decimal degrees
   double longitude = 0;
 };
 

@@ -28,14 +28,25 @@ void CountEvents(const std::vector<TrackEvent>& events, TripDetail& trip) {
   for (const TrackEvent& e : events) {
     if (e.sample < trip.firstSample || e.sample > trip.lastSample) continue;
     switch (e.kind) {
-      case EventKind::Stop: ++trip.stops; break;
-      case EventKind::Acceleration: ++trip.accelerations; break;
-      case EventKind::Braking: ++trip.brakings; break;
-      case EventKind::OverSpeedStart: ++trip.overSpeeds; break;
-      case EventKind::FillUp: ++trip.fillUps; break;
+      case EventKind::Stop:
+        ++trip.stops;
+        break;
+      case EventKind::Acceleration:
+        ++trip.accelerations;
+        break;
+      case EventKind::Braking:
+        ++trip.brakings;
+        break;
+      case EventKind::OverSpeedStart:
+        ++trip.overSpeeds;
+        break;
+      case EventKind::FillUp:
+        ++trip.fillUps;
+        break;
       case EventKind::DriveStart:
       case EventKind::DriveEnd:
-      case EventKind::OverSpeedEnd: break;
+      case EventKind::OverSpeedEnd:
+        break;
     }
   }
 }
@@ -107,27 +118,33 @@ DataTable TripTable(const std::vector<TripDetail>& trips, const CSortGpsArray& t
   DataTable table;
   table.name = "trips";
   table.columns = {
-      {"Start date", ColumnKind::Date},          {"Start time", ColumnKind::Time},
-      {"Start place", ColumnKind::Text},         {"End date", ColumnKind::Date},
-      {"End time", ColumnKind::Time},            {"End place", ColumnKind::Text},
-      {"Duration (s)", ColumnKind::Integer},     {"Distance" + distance, ColumnKind::Number},
-      {"Top speed" + speed, ColumnKind::Number}, {"Mean speed" + speed, ColumnKind::Number},
-      {"Idle time (s)", ColumnKind::Integer},    {"Stops (count)", ColumnKind::Integer},
+      {"Start date", ColumnKind::Date},
+      {"Start time", ColumnKind::Time},
+      {"Start place", ColumnKind::Text},
+      {"End date", ColumnKind::Date},
+      {"End time", ColumnKind::Time},
+      {"End place", ColumnKind::Text},
+      {"Duration (s)", ColumnKind::Integer},
+      {"Distance" + distance, ColumnKind::Number},
+      {"Top speed" + speed, ColumnKind::Number},
+      {"Mean speed" + speed, ColumnKind::Number},
+      {"Idle time (s)", ColumnKind::Integer},
+      {"Stops (count)", ColumnKind::Integer},
       {"Sudden accelerations (count)", ColumnKind::Integer},
       {"Sudden brakings (count)", ColumnKind::Integer},
       {"Over-speed stretches (count)", ColumnKind::Integer},
-      {"Fill-ups (count)", ColumnKind::Integer}, {"Fuel used (L)", ColumnKind::Number},
+      {"Fill-ups (count)", ColumnKind::Integer},
+      {"Fuel used (L)", ColumnKind::Number},
   };
   const DateTimeStyle iso = IsoDateTimeStyle();
   for (const TripDetail& t : trips) {
     const CGps& first = track[t.firstSample];
     const CGps& last = track[t.lastSample];
     table.rows.push_back({SampleDateText(first, iso), SampleTimeText(first, iso), Place(first),
-                          SampleDateText(last, iso), SampleTimeText(last, iso), Place(last),
-                          Count(t.durationSeconds), DistanceText(t.distance), Number(t.topSpeed),
-                          Number(t.meanSpeed), Count(t.idleSeconds), Count(t.stops), Count(t.accelerations),
-                          Count(t.brakings), Count(t.overSpeeds), Count(t.fillUps),
-                          t.fuelUsed ? Number(*t.fuelUsed) : std::string()});
+                          SampleDateText(last, iso), SampleTimeText(last, iso), Place(last), Count(t.durationSeconds),
+                          DistanceText(t.distance), Number(t.topSpeed), Number(t.meanSpeed), Count(t.idleSeconds),
+                          Count(t.stops), Count(t.accelerations), Count(t.brakings), Count(t.overSpeeds),
+                          Count(t.fillUps), t.fuelUsed ? Number(*t.fuelUsed) : std::string()});
   }
   return table;
 }

@@ -16,14 +16,14 @@ struct TripDetail {
   int firstSample = 0;
   int lastSample = 0;
   int64_t durationSeconds = 0;
-  float distance = 0;      // thousandths of the distance unit, summed as the drive table sums it
-  float topSpeed = 0;      // in the speed unit, over every sample of the drive
-  double meanSpeed = 0;    // distance over duration, as the summary computes it
+  float distance = 0;       // thousandths of the distance unit, summed as the drive table sums it
+  float topSpeed = 0;       // in the speed unit, over every sample of the drive
+  double meanSpeed = 0;     // distance over duration, as the summary computes it
   int64_t idleSeconds = 0;  // stops shorter than the parking time
-  int stops = 0;           // stops of at least the parking time
+  int stops = 0;            // stops of at least the parking time
   int accelerations = 0;
   int brakings = 0;
-  int overSpeeds = 0;      // over-speed stretches starting in the drive
+  int overSpeeds = 0;  // over-speed stretches starting in the drive
   int fillUps = 0;
   std::optional<double> fuelUsed;  // in the unit of the fill-up quantities
 };
@@ -38,7 +38,6 @@ std::vector<TripDetail> BuildTripDetails(const EventInputs& in, const std::vecto
 
 // The trips as an export table: start and end date, time and place, duration,
 // distance, top and mean speed, idle time, event counts and fuel used.
-DataTable TripTable(const std::vector<TripDetail>& trips, const CSortGpsArray& track,
-                    const AnalysisSettings& settings);
+DataTable TripTable(const std::vector<TripDetail>& trips, const CSortGpsArray& track, const AnalysisSettings& settings);
 
 }  // namespace quorvan

@@ -33,15 +33,39 @@ QString QtFormatOfPattern(const std::string& icuPattern) {
     qsizetype run = 1;
     while (i + run < pattern.size() && pattern[i + run] == c) ++run;
     switch (c.unicode()) {
-      case 'y': format += run == 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"); break;
-      case 'M': case 'L': format += QString(std::min<qsizetype>(run, 4), QLatin1Char('M')); break;
-      case 'd': format += QString(std::min<qsizetype>(run, 2), QLatin1Char('d')); break;
-      case 'E': case 'c': format += run >= 4 ? QStringLiteral("dddd") : QStringLiteral("ddd"); break;
-      case 'H': case 'k': format += QString(std::min<qsizetype>(run, 2), QLatin1Char('H')); break;
-      case 'h': case 'K': format += QString(std::min<qsizetype>(run, 2), QLatin1Char('h')); break;
-      case 'm': format += QString(std::min<qsizetype>(run, 2), QLatin1Char('m')); break;
-      case 's': format += QString(std::min<qsizetype>(run, 2), QLatin1Char('s')); break;
-      case 'a': case 'b': case 'B': format += QStringLiteral("AP"); break;
+      case 'y':
+        format += run == 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+        break;
+      case 'M':
+      case 'L':
+        format += QString(std::min<qsizetype>(run, 4), QLatin1Char('M'));
+        break;
+      case 'd':
+        format += QString(std::min<qsizetype>(run, 2), QLatin1Char('d'));
+        break;
+      case 'E':
+      case 'c':
+        format += run >= 4 ? QStringLiteral("dddd") : QStringLiteral("ddd");
+        break;
+      case 'H':
+      case 'k':
+        format += QString(std::min<qsizetype>(run, 2), QLatin1Char('H'));
+        break;
+      case 'h':
+      case 'K':
+        format += QString(std::min<qsizetype>(run, 2), QLatin1Char('h'));
+        break;
+      case 'm':
+        format += QString(std::min<qsizetype>(run, 2), QLatin1Char('m'));
+        break;
+      case 's':
+        format += QString(std::min<qsizetype>(run, 2), QLatin1Char('s'));
+        break;
+      case 'a':
+      case 'b':
+      case 'B':
+        format += QStringLiteral("AP");
+        break;
       default:
         // Other pattern letters (eras, zones) have no place in a cell's
         // editor; everything else is shown as it is.
@@ -88,29 +112,39 @@ QWidget* FuelCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
       editor->setAlignment(Qt::AlignCenter);
       return editor;
     }
-    default: return ReportCellDelegate::createEditor(parent, option, index);
+    default:
+      return ReportCellDelegate::createEditor(parent, option, index);
   }
 }
 
 void FuelCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
   const QVariant value = index.data(Qt::EditRole);
-  if (auto* date = qobject_cast<QDateEdit*>(editor)) date->setDate(value.toDate());
-  else if (auto* time = qobject_cast<QTimeEdit*>(editor)) time->setTime(value.toTime());
-  else if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(value.toString());
-  else ReportCellDelegate::setEditorData(editor, index);
+  if (auto* date = qobject_cast<QDateEdit*>(editor))
+    date->setDate(value.toDate());
+  else if (auto* time = qobject_cast<QTimeEdit*>(editor))
+    time->setTime(value.toTime());
+  else if (auto* line = qobject_cast<QLineEdit*>(editor))
+    line->setText(value.toString());
+  else
+    ReportCellDelegate::setEditorData(editor, index);
 }
 
 void FuelCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
-  if (auto* date = qobject_cast<QDateEdit*>(editor)) model->setData(index, date->date());
-  else if (auto* time = qobject_cast<QTimeEdit*>(editor)) model->setData(index, time->time());
-  else if (auto* line = qobject_cast<QLineEdit*>(editor)) model->setData(index, line->text());
-  else ReportCellDelegate::setModelData(editor, model, index);
+  if (auto* date = qobject_cast<QDateEdit*>(editor))
+    model->setData(index, date->date());
+  else if (auto* time = qobject_cast<QTimeEdit*>(editor))
+    model->setData(index, time->time());
+  else if (auto* line = qobject_cast<QLineEdit*>(editor))
+    model->setData(index, line->text());
+  else
+    ReportCellDelegate::setModelData(editor, model, index);
 }
 
 bool EditFuelCell(ReportGrid& grid, int row, int column, const QVariant& value, const DateTimeStyle& style) {
   if (value.userType() == QMetaType::QDate) {
     const QDate d = value.toDate();
-    return d.isValid() && SetFuelCellValue(grid, row, column, GridDateTime{d.year(), d.month(), d.day(), 0, 0, 0}, style);
+    return d.isValid() &&
+           SetFuelCellValue(grid, row, column, GridDateTime{d.year(), d.month(), d.day(), 0, 0, 0}, style);
   }
   if (value.userType() == QMetaType::QTime) {
     const QTime t = value.toTime();

@@ -39,7 +39,7 @@ const char* MissingDisplayReason() {
     return Unset("WAYLAND_DISPLAY") ? "no Wayland display (WAYLAND_DISPLAY is not set)" : nullptr;
   if (chosen) return Unset("DISPLAY") ? "no X display (DISPLAY is not set)" : nullptr;
   return Unset("DISPLAY") && Unset("WAYLAND_DISPLAY") ? "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"
-                                                       : nullptr;
+                                                      : nullptr;
 }
 
 int CHalvernApp::Run(int argc, char** argv) {

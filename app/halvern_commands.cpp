@@ -6,11 +6,11 @@
 #include <QPrinter>
 #include <QUrl>
 
+#include "analysis/fuel_table.h"
 #include "app/halvern_dlg.h"
 #include "app/print/report_printout.h"
 #include "app/sel_drive_dlg.h"
 #include "app/setting_dlg.h"
-#include "analysis/fuel_table.h"
 #include "export/text_export.h"
 #include "session/card_step.h"
 #include "session/fuel_commands.h"
@@ -37,8 +37,7 @@ void CHalvernDlg::ConnectTableCommands() {
   fuelDelegate_ = new FuelCellDelegate(session_.style, &fuel);
   fuel.setItemDelegate(fuelDelegate_);
   fuel.SetCellEditor([this](int row, int column, const QVariant& value) {
-    return !runHost_->IsRunning() &&
-           EditFuelCell(session_.reports.grids[TAB_FUEL], row, column, value, session_.style);
+    return !runHost_->IsRunning() && EditFuelCell(session_.reports.grids[TAB_FUEL], row, column, value, session_.style);
   });
   connect(&fuel, &CReportGridView::CellClicked, this, [this](int row, int) { OnFuelGridClick(row); });
 }
@@ -74,8 +73,7 @@ void CHalvernDlg::OnPrint() {
   ReportPrintout printout(grid, heading, fontA_);
   printout.SetFigure(ChartFigure());  // the speed chart of the drive shown, under the table
   QString error;
-  if (!printout.Print(printer, &error, session_.skin))
-    services_->ShowMessage(error, MessageIcon::Error);
+  if (!printout.Print(printer, &error, session_.skin)) services_->ShowMessage(error, MessageIcon::Error);
 }
 
 // ---------------------------------------------------------------- text export
@@ -87,8 +85,7 @@ void CHalvernDlg::OnTextExport() {
   if (path.isEmpty()) return;
   std::string error;
   if (!WriteTextExport(path.toStdString(), session_.reports.grids[tab], ReportTitle(session_, tab),
-                       CaptionLine(tab, 0).toStdString(), CaptionLine(tab, 1).toStdString(), &error,
-                       session_.skin))
+                       CaptionLine(tab, 0).toStdString(), CaptionLine(tab, 1).toStdString(), &error, session_.skin))
     services_->ShowMessage(QString::fromStdString(error), MessageIcon::Error);
 }
 
@@ -136,15 +133,15 @@ void CHalvernDlg::FinishSaveOil() {
 void CHalvernDlg::OnReportExcel() {
   if (session_.currentTab != TAB_SPEED || runHost_->IsRunning()) return;
   if (!UpdateData(true) || quorvan::CheckSpreadsheetReport(session_, form_)) return;  // each told
-  const QString target = services_->SaveFileName(
-      SkinText(TXT_FileOpenXlsm), QString::fromStdString(form_.reportNumber) + QStringLiteral(".xlsm"),
-      QStringLiteral("xlsm"));
+  const QString target = services_->SaveFileName(SkinText(TXT_FileOpenXlsm),
+                                                 QString::fromStdString(form_.reportNumber) + QStringLiteral(".xlsm"),
+                                                 QStringLiteral("xlsm"));
   if (target.isEmpty()) return;
   FitGridWidths();
   HostRun(
       [this, &target] {
-        reportJob_ = quorvan::SpreadsheetReportJob::Start(session_, form_, target.toStdString(), parser_,
-                                                          runHost_->Observer());
+        reportJob_ =
+            quorvan::SpreadsheetReportJob::Start(session_, form_, target.toStdString(), parser_, runHost_->Observer());
         return reportJob_ != nullptr;
       },
       [this] { FinishReport(); });

@@ -30,11 +30,11 @@ struct ButtonSkin {
   int imageKey;
 };
 // In the order the window sets them up.
-constexpr ButtonSkin kButtonSkins[BTN_COUNT] = {
-    {BTN_Minimize, IMG_Minimize_Main}, {BTN_Close, IMG_Close_Main},     {BTN_Print, IMG_Print_Main},
-    {BTN_Excel, IMG_Excel_Main},       {BTN_Setup, IMG_Setting_Main},   {BTN_Player, IMG_Viewer_Main},
-    {BTN_SaveOil, IMG_Save_Oil},       {BTN_ReportExcel, IMG_Report_Main}, {BTN_Browse, IMG_Browse_Main},
-    {BTN_Play, IMG_Play_Main}};
+constexpr ButtonSkin kButtonSkins[BTN_COUNT] = {{BTN_Minimize, IMG_Minimize_Main}, {BTN_Close, IMG_Close_Main},
+                                                {BTN_Print, IMG_Print_Main},       {BTN_Excel, IMG_Excel_Main},
+                                                {BTN_Setup, IMG_Setting_Main},     {BTN_Player, IMG_Viewer_Main},
+                                                {BTN_SaveOil, IMG_Save_Oil},       {BTN_ReportExcel, IMG_Report_Main},
+                                                {BTN_Browse, IMG_Browse_Main},     {BTN_Play, IMG_Play_Main}};
 
 constexpr int kRuleKeys[kReportTabCount][2] = {
     {TXT_RuleDrive1, TXT_RuleDrive2}, {TXT_RulePark1, TXT_RulePark2},           {TXT_RuleAcc1, TXT_RuleAcc2},
@@ -48,8 +48,9 @@ int GridRectKey(int tab) {
 // The column of a grid that holds the place of its rows.
 int PlaceColumn(int tab) { return tab == TAB_PARK ? 3 : 2; }
 
-
-QString DateText(const QDate& date) { return QString::asprintf("%04d/%02d/%02d", date.year(), date.month(), date.day()); }
+QString DateText(const QDate& date) {
+  return QString::asprintf("%04d/%02d/%02d", date.year(), date.month(), date.day());
+}
 
 constexpr int kLineFlags = Qt::AlignVCenter | Qt::TextSingleLine;
 
@@ -172,8 +173,8 @@ void CHalvernDlg::ShapeWindow() {
   if (bitmap.IsNull() || entry.width <= 0 || entry.height <= 0) {
     const QString skinFile = QString::fromStdString(session_.skin.SkinFile());
     shapeProblem_ = !QFileInfo(skinFile).isFile() ? Message(MSG_SkinFileMissing, {skinFile})
-                    : entry.text.empty()              ? Message(MSG_SkinNoBackground, {skinFile})
-                                                      : Message(MSG_SkinBackgroundUnreadable, {path});
+                    : entry.text.empty()          ? Message(MSG_SkinNoBackground, {skinFile})
+                                                  : Message(MSG_SkinBackgroundUnreadable, {path});
     resize(0, 0);
     shape_ = QRegion();
     setMask(QRegion(-1, -1, 1, 1));
@@ -282,9 +283,8 @@ void CHalvernDlg::ConnectCommands() {
   // The tab pictures are not widgets: the keyboard reaches the tabs this way.
   auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this);
   auto* previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this);
-  connect(next, &QShortcut::activated, this, [this] {
-    ShowReportTab((std::max(session_.currentTab, -1) + 1) % kReportTabCount, session_.currentTab);
-  });
+  connect(next, &QShortcut::activated, this,
+          [this] { ShowReportTab((std::max(session_.currentTab, -1) + 1) % kReportTabCount, session_.currentTab); });
   connect(previous, &QShortcut::activated, this, [this] {
     ShowReportTab((session_.currentTab + kReportTabCount - 1) % kReportTabCount, session_.currentTab);
   });
@@ -293,7 +293,7 @@ void CHalvernDlg::ConnectCommands() {
 // Tab follows the work: recordings, vehicle, dates, Play, the table, then the
 // commands and the window's own buttons.
 void CHalvernDlg::SetTabOrder() {
-  QWidget* order[] = {buttons_[BTN_Browse], fileEdit_,  carEdit_,  startPicker_, endPicker_, buttons_[BTN_Play]};
+  QWidget* order[] = {buttons_[BTN_Browse], fileEdit_, carEdit_, startPicker_, endPicker_, buttons_[BTN_Play]};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   QWidget* last = buttons_[BTN_Play];
   for (CReportGridView* grid : grids_) {
@@ -304,8 +304,8 @@ void CHalvernDlg::SetTabOrder() {
     setTabOrder(last, edit);
     last = edit;
   }
-  for (MainButton b : {BTN_ReportExcel, BTN_SaveOil, BTN_Print, BTN_Excel, BTN_Setup, BTN_Player, BTN_Minimize,
-                       BTN_Close}) {
+  for (MainButton b :
+       {BTN_ReportExcel, BTN_SaveOil, BTN_Print, BTN_Excel, BTN_Setup, BTN_Player, BTN_Minimize, BTN_Close}) {
     setTabOrder(last, buttons_[b]);
     last = buttons_[b];
   }
@@ -325,7 +325,8 @@ std::vector<QLineEdit*> CHalvernDlg::FormReadingOrder() const {
     const QRect r = edit->geometry();
     return std::tuple(r.left() > middle, r.top(), r.left());
   };
-  std::stable_sort(order.begin(), order.end(), [&](const QLineEdit* a, const QLineEdit* b) { return place(a) < place(b); });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](const QLineEdit* a, const QLineEdit* b) { return place(a) < place(b); });
   return order;
 }
 
@@ -505,8 +506,7 @@ void CHalvernDlg::OnClose() {
 // ---------------------------------------------------------------- the run
 
 void CHalvernDlg::AttachGrids(bool attach) {
-  for (int tab = 0; tab < kReportTabCount; ++tab)
-    grids_[tab]->SetGrid(attach ? &session_.reports.grids[tab] : nullptr);
+  for (int tab = 0; tab < kReportTabCount; ++tab) grids_[tab]->SetGrid(attach ? &session_.reports.grids[tab] : nullptr);
 }
 
 bool CHalvernDlg::RunAnalysis(const RunArguments& args) {
@@ -638,8 +638,8 @@ void CHalvernDlg::PaintReportForm(QPainter& painter) {
   besideField(report_form::EndMinute, TXT_XlsMinute);
   auto aboveField = [&](int field, int key) {
     const QRect f = TextRect(report_form::SkinKeyOf(field));
-    painter.drawText(QRect(f.left(), f.top() - 10 - f.height(), f.width(), f.height()),
-                     Qt::AlignHCenter | kLineFlags, SkinText(key));
+    painter.drawText(QRect(f.left(), f.top() - 10 - f.height(), f.width(), f.height()), Qt::AlignHCenter | kLineFlags,
+                     SkinText(key));
   };
   aboveField(report_form::DriverLast, TXT_XlsLastName);
   aboveField(report_form::DriverFirst, TXT_XlsFirstName);

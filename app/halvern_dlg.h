@@ -13,22 +13,22 @@
 #include <array>
 #include <memory>
 
+#include "analysis/speed_profile.h"
 #include "app/fuel_editing.h"
 #include "app/img_button.h"
 #include "app/map_component.h"
 #include "app/network_state.h"
-#include "app/report_grid_view.h"
-#include "app/run_host.h"
 #include "app/print/report_printout.h"
 #include "app/qt_language.h"
+#include "app/report_grid_view.h"
+#include "app/run_host.h"
 #include "app/skin_ui.h"
 #include "app/speed_chart.h"
 #include "app/window_services.h"
-#include "analysis/speed_profile.h"
 #include "session/analysis_job.h"
 #include "session/fuel_commands.h"
-#include "session/spreadsheet_command.h"
 #include "session/report_form_fields.h"
+#include "session/spreadsheet_command.h"
 
 class QWebEngineProfile;
 
@@ -36,16 +36,16 @@ Q_DECLARE_METATYPE(RunOutcome)
 
 // The image buttons, with the skin key of each.
 enum MainButton : int {
-  BTN_Close = 0,     // 1002
-  BTN_Minimize,      // 1003
-  BTN_Print,         // 1004
-  BTN_Excel,         // 1005, the text export
-  BTN_Setup,         // 1006
-  BTN_Player,        // 1007
-  BTN_SaveOil,       // 1008, fuel tab only
-  BTN_ReportExcel,   // 1043, form tab only
-  BTN_Browse,        // 1016
-  BTN_Play,          // 1030
+  BTN_Close = 0,    // 1002
+  BTN_Minimize,     // 1003
+  BTN_Print,        // 1004
+  BTN_Excel,        // 1005, the text export
+  BTN_Setup,        // 1006
+  BTN_Player,       // 1007
+  BTN_SaveOil,      // 1008, fuel tab only
+  BTN_ReportExcel,  // 1043, form tab only
+  BTN_Browse,       // 1016
+  BTN_Play,         // 1030
   BTN_COUNT
 };
 
@@ -225,7 +225,7 @@ class CHalvernDlg : public QDialog {
   std::array<CReportGridView*, kReportTabCount> grids_{};
   std::array<QLineEdit*, report_form::kFieldCount> formEdits_{};
   report_form::Texts formTexts_;  // the form's fields as last exchanged
-  ReportForm form_;                // their values, as last read without a refusal
+  ReportForm form_;               // their values, as last read without a refusal
   QLineEdit* fileEdit_ = nullptr;
   QLineEdit* carEdit_ = nullptr;
   QDateEdit* startPicker_ = nullptr;
@@ -240,7 +240,7 @@ class CHalvernDlg : public QDialog {
   int chartDrive_ = -1;
   QTimer mapTimer_;
   CRunHost* runHost_ = nullptr;
-  std::unique_ptr<quorvan::AnalysisJob> job_;  // the run going on, if any
+  std::unique_ptr<quorvan::AnalysisJob> job_;                 // the run going on, if any
   std::unique_ptr<quorvan::SpreadsheetReportJob> reportJob_;  // or the report going on
   std::unique_ptr<quorvan::SaveOilJob> saveJob_;              // or the fuel save going on
   FuelCellDelegate* fuelDelegate_ = nullptr;

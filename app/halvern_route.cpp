@@ -26,8 +26,8 @@ void CHalvernDlg::PlaceChart() {
   const int tableHeight = std::max(0, area.height() - kChartHeight - kChartGap);
   for (int tab = TAB_DRIVE; tab <= TAB_OVERSPEED; ++tab)
     grids_[tab]->setGeometry(QRect(area.x(), area.y(), area.width(), tableHeight));
-  chart_->setGeometry(QRect(area.x(), area.y() + tableHeight + kChartGap, area.width(),
-                            area.height() - tableHeight - kChartGap));
+  chart_->setGeometry(
+      QRect(area.x(), area.y() + tableHeight + kChartGap, area.width(), area.height() - tableHeight - kChartGap));
   chart_->setFont(fontA_);
 }
 
@@ -53,10 +53,10 @@ void CHalvernDlg::ChartDrive(int drive) {
   if (drive >= 0) {
     const CGps& start = session_.track[first];
     const CGps& end = session_.track[last];
-    caption = session_.skin.Message(MSG_ChartDrive, {std::to_string(drive + 1), std::to_string(drives_.size()),
-                                                     SampleDateText(start, session_.style),
-                                                     SampleTimeText(start, session_.style),
-                                                     SampleTimeText(end, session_.style)});
+    caption = session_.skin.Message(
+        MSG_ChartDrive,
+        {std::to_string(drive + 1), std::to_string(drives_.size()), SampleDateText(start, session_.style),
+         SampleTimeText(start, session_.style), SampleTimeText(end, session_.style)});
   } else if (!drives_.empty()) {
     caption = session_.skin.Message(MSG_ChartAllDrives, {std::to_string(drives_.size())});
   }

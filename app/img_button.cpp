@@ -37,7 +37,7 @@ void CImgButton::SetCommandText(const QString& text) {
 
 void CImgButton::SetCommandText(const CSkinManager& skin, int imageIndex, const QString& fallback) {
   const std::string tip = skin.GetTip(imageIndex);
-  SetCommandText(!tip.empty()         ? QString::fromStdString(tip)
+  SetCommandText(!tip.empty()          ? QString::fromStdString(tip)
                  : !fallback.isEmpty() ? fallback
                                        : QString::fromUtf8(SkinImageKeyName(imageIndex)));
 }

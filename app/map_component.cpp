@@ -103,9 +103,12 @@ QString CMapComponent::PageCallScript(const QString& name, const QStringList& va
   for (qsizetype i = values.size() - 1; i >= 0; --i) {
     const int type = i < types.size() ? types[i] : PageString;
     const std::string text = values[i].toStdString();
-    if (type == PageDouble) arguments << NumberLiteral(LeadingNumber(text));
-    else if (type == PageInt32) arguments << QString::number(LeadingInteger(text));
-    else arguments << StringLiteral(values[i]);
+    if (type == PageDouble)
+      arguments << NumberLiteral(LeadingNumber(text));
+    else if (type == PageInt32)
+      arguments << QString::number(LeadingInteger(text));
+    else
+      arguments << StringLiteral(values[i]);
   }
   return QStringLiteral("if (typeof %1 === 'function') %1(%2);").arg(name, arguments.join(QStringLiteral(", ")));
 }

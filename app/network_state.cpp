@@ -11,7 +11,9 @@ bool SystemNetworkState::IsOnline() {
   if (!info) return true;
   switch (info->reachability()) {
     case QNetworkInformation::Reachability::Disconnected:
-    case QNetworkInformation::Reachability::Local: return false;
-    default: return true;  // online, behind a portal (its own page says so), or not known
+    case QNetworkInformation::Reachability::Local:
+      return false;
+    default:
+      return true;  // online, behind a portal (its own page says so), or not known
   }
 }

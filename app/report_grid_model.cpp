@@ -50,7 +50,8 @@ QVariant ReportGridModel::data(const QModelIndex& index, int role) const {
       grid_->GetMergeOrigin(row, column, originRow, originColumn);
       return QString::fromStdString(grid_->ItemTextRef(originRow, originColumn));
     }
-    case Qt::TextAlignmentRole: return QVariant::fromValue(CellAlignment(grid_->GetItemFormat(row, column)));
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(CellAlignment(grid_->GetItemFormat(row, column)));
     case Qt::FontRole: {
       const GridFont font = grid_->GetItemFont(row, column);
       if (font == GridFont{}) return {};
@@ -61,17 +62,23 @@ QVariant ReportGridModel::data(const QModelIndex& index, int role) const {
       if (colour == kDefaultColour) return {};
       return GridCellColour(colour);
     }
-    case ItemDataRole: return grid_->GetItemData(row, column);
-    case CellKindRole: return static_cast<int>(grid_->GetCellKind(row, column));
+    case ItemDataRole:
+      return grid_->GetItemData(row, column);
+    case CellKindRole:
+      return static_cast<int>(grid_->GetCellKind(row, column));
     case Qt::EditRole: {
       const GridDateTime v = grid_->GetItemDateTime(row, column);
       switch (grid_->GetCellKind(row, column)) {
-        case GridCellKind::Date: return QDate(v.year, v.month, v.day);
-        case GridCellKind::Time: return QTime(v.hour, v.minute, v.second);
-        default: return QString::fromStdString(grid_->ItemTextRef(row, column));
+        case GridCellKind::Date:
+          return QDate(v.year, v.month, v.day);
+        case GridCellKind::Time:
+          return QTime(v.hour, v.minute, v.second);
+        default:
+          return QString::fromStdString(grid_->ItemTextRef(row, column));
       }
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 

@@ -187,8 +187,9 @@ CReportGridView::CReportGridView(QWidget* parent) : QTableView(parent), header_(
   setTextElideMode(Qt::ElideRight);
   setCornerButtonEnabled(false);
   // The chosen cell in the window's one accent, focused or not.
-  setStyleSheet(QStringLiteral("QTableView { gridline-color: #C8CED6; selection-background-color: #1D5FD1; "
-                               "selection-color: #FFFFFF; }"));
+  setStyleSheet(
+      QStringLiteral("QTableView { gridline-color: #C8CED6; selection-background-color: #1D5FD1; "
+                     "selection-color: #FFFFFF; }"));
   connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
     if (index.isValid()) emit CellClicked(index.row() + model_.HeaderRows(), index.column());
   });

@@ -28,9 +28,8 @@ QString RouteJson(const quorvan::RouteModel& model, const AnalysisSettings& sett
   for (const quorvan::RoutePiece& piece : model.pieces) {
     QJsonArray points;
     for (const quorvan::RoutePoint& p : piece.points) points.append(Point(p));
-    pieces.append(QJsonObject{{"class", quorvan::SpeedClassName(piece.speedClass)},
-                              {"recording", piece.recording},
-                              {"points", points}});
+    pieces.append(QJsonObject{
+        {"class", quorvan::SpeedClassName(piece.speedClass)}, {"recording", piece.recording}, {"points", points}});
   }
   QJsonArray markers;
   for (const quorvan::RouteMarker& m : model.markers) {

@@ -7,9 +7,9 @@
 namespace {
 
 // The name of each field (SkinMessageKey), in the fields' order.
-constexpr int kFieldNames[settings::kFieldCount] = {MSG_FieldParkSpeed,  MSG_FieldParkMinutes, MSG_FieldParkSeconds,
-                                                    MSG_FieldAccelSpeed, MSG_FieldBrakeSpeed,  MSG_FieldOverSpeedLimit,
-                                                    MSG_FieldOverSpeedTime};
+constexpr int kFieldNames[settings::kFieldCount] = {
+    MSG_FieldParkSpeed,  MSG_FieldParkMinutes,    MSG_FieldParkSeconds,  MSG_FieldAccelSpeed,
+    MSG_FieldBrakeSpeed, MSG_FieldOverSpeedLimit, MSG_FieldOverSpeedTime};
 
 int NonDigits(const QString& text) {
   int count = 0;
@@ -118,8 +118,10 @@ void CSettingDlg::OnTextChanged(int field) {
   for (int f = 0; f < settings::kFieldCount; ++f)
     form_.fields[static_cast<size_t>(f)] = fields_[static_cast<size_t>(f)]->text().toStdString();
   const bool emptied = edit->text().isEmpty();
-  if (settings::ApplyEditingRules(form_, field)) ShowForm();
-  else accepted_[static_cast<size_t>(field)] = edit->text();
+  if (settings::ApplyEditingRules(form_, field))
+    ShowForm();
+  else
+    accepted_[static_cast<size_t>(field)] = edit->text();
   // An emptied field shows "0" with the caret after it.
   if (emptied) edit->setCursorPosition(1);
 }

@@ -119,17 +119,19 @@ class OpaqueTest {
         const int index = row[x];
         return index >= rows_.colours.size() || (rows_.colours[index] & 0xFFFFFF) != (keyColour_ & 0xFFFFFF);
       }
-      case 16: return uint16_t(row[2 * x] | (row[2 * x + 1] << 8)) != key16_;
+      case 16:
+        return uint16_t(row[2 * x] | (row[2 * x + 1] << 8)) != key16_;
       case 24: {
         const uint32_t v = row[3 * x] | (row[3 * x + 1] << 8) | (uint32_t(row[3 * x + 2]) << 16);
         return v != key32_;
       }
       case 32: {
-        const uint32_t v = row[4 * x] | (row[4 * x + 1] << 8) | (uint32_t(row[4 * x + 2]) << 16) |
-                           (uint32_t(row[4 * x + 3]) << 24);
+        const uint32_t v =
+            row[4 * x] | (row[4 * x + 1] << 8) | (uint32_t(row[4 * x + 2]) << 16) | (uint32_t(row[4 * x + 3]) << 24);
         return v != key32_;
       }
-      default: return true;
+      default:
+        return true;
     }
   }
 
@@ -162,11 +164,10 @@ QRegion RegionFromBitmap(const PixelRows& rows, QRgb transparent, int firstColum
       while (x < end && opaque(pixels, x)) ++x;
       if (x > start) row.emplace_back(start - firstColumn, y, x - start, 1);
     }
-    const bool sameAsAbove = !previousEmpty && row.size() == bands.size() - previousBand &&
-                             std::equal(row.begin(), row.end(), bands.begin() + previousBand,
-                                        [](const QRect& a, const QRect& b) {
-                                          return a.left() == b.left() && a.right() == b.right();
-                                        });
+    const bool sameAsAbove =
+        !previousEmpty && row.size() == bands.size() - previousBand &&
+        std::equal(row.begin(), row.end(), bands.begin() + previousBand,
+                   [](const QRect& a, const QRect& b) { return a.left() == b.left() && a.right() == b.right(); });
     if (sameAsAbove) {
       for (size_t i = previousBand; i < bands.size(); ++i) bands[i].setBottom(y);
     } else if (!row.empty()) {

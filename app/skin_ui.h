@@ -3,8 +3,8 @@
 // same way: texts, rectangles, and the configured font face.
 #include <QFont>
 #include <QPixmap>
-#include <QRegion>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 

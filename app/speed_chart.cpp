@@ -62,7 +62,8 @@ QString CSpeedChart::HoverText(double x) const {
   const CGps& g = (*track_)[p.sample];
   QString text = QString::fromStdString(SampleDateText(g, style_) + " " + SampleTimeText(g, style_));
   text += QStringLiteral("\n%1 %2").arg(QString::number(p.speed, 'f', 1), unit_);
-  if (p.change) text += QStringLiteral(" (%1%2 %3/s)").arg(*p.change >= 0 ? "+" : "").arg(*p.change, 0, 'f', 1).arg(unit_);
+  if (p.change)
+    text += QStringLiteral(" (%1%2 %3/s)").arg(*p.change >= 0 ? "+" : "").arg(*p.change, 0, 'f', 1).arg(unit_);
   const QString place = PlaceNear(p.sample);
   if (!place.isEmpty()) text += QStringLiteral("\n") + place;
   return text;

@@ -22,9 +22,7 @@ void QueuedRunObserver::SetPosition(int64_t position) {
 }
 
 void QueuedRunObserver::SetStepLine(const std::string& text) { emit StepLineChanged(QString::fromStdString(text)); }
-void QueuedRunObserver::SetStatusLine(const std::string& text) {
-  emit StatusLineChanged(QString::fromStdString(text));
-}
+void QueuedRunObserver::SetStatusLine(const std::string& text) { emit StatusLineChanged(QString::fromStdString(text)); }
 void QueuedRunObserver::End() { emit Ended(); }
 
 int QueuedRunObserver::BarMaximum(int64_t upper) {
@@ -54,8 +52,9 @@ CWaitDlg::CWaitDlg(QWidget* owner, const CSkinManager* skin) : QDialog(owner, Qt
   bar_.setTextVisible(false);
   bar_.setRange(0, 0);
   bar_.setFixedHeight(8);
-  bar_.setStyleSheet(QStringLiteral("QProgressBar { border: none; border-radius: 4px; background: #E4E8ED; }"
-                                    "QProgressBar::chunk { border-radius: 4px; background: #1D5FD1; }"));
+  bar_.setStyleSheet(
+      QStringLiteral("QProgressBar { border: none; border-radius: 4px; background: #E4E8ED; }"
+                     "QProgressBar::chunk { border-radius: 4px; background: #1D5FD1; }"));
   ShowStepInBold();
   const QString cancel = SkinMessage(skin ? *skin : NoSkin(), MSG_DialogCancel);
   auto* skinned = new CImgButton(this);
@@ -81,8 +80,9 @@ CWaitDlg::CWaitDlg(QWidget* owner, const CSkinManager* skin) : QDialog(owner, Qt
 }
 
 void CWaitDlg::Follow(QueuedRunObserver& observer) {
-  connect(&observer, &QueuedRunObserver::BarRangeChanged, this, [this](int maximum) { bar_.setRange(0, maximum); },
-          Qt::QueuedConnection);
+  connect(
+      &observer, &QueuedRunObserver::BarRangeChanged, this, [this](int maximum) { bar_.setRange(0, maximum); },
+      Qt::QueuedConnection);
   connect(&observer, &QueuedRunObserver::BarPositionChanged, &bar_, &QProgressBar::setValue, Qt::QueuedConnection);
   connect(&observer, &QueuedRunObserver::StepLineChanged, &step_, &QLabel::setText, Qt::QueuedConnection);
   connect(&observer, &QueuedRunObserver::StatusLineChanged, &status_, &QLabel::setText, Qt::QueuedConnection);

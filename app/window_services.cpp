@@ -34,7 +34,9 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text
   return box;
 }
 
-void QtWindowServices::ShowMessage(const QString& text, MessageIcon icon) { MakeMessageBox(parent_, text, icon)->exec(); }
+void QtWindowServices::ShowMessage(const QString& text, MessageIcon icon) {
+  MakeMessageBox(parent_, text, icon)->exec();
+}
 
 QStringList QtWindowServices::OpenFileNames(const QString& filter) {
   return QFileDialog::getOpenFileNames(parent_, QString(), QString(), DialogFilter(filter));

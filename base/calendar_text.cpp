@@ -38,8 +38,7 @@ std::optional<DateFields> ReadDateText(std::string_view text, const DateForm& fo
   if (!ReadField(text, pos, 4, d.year, yearDigits)) return std::nullopt;
   if (yearDigits != 4 && !(form.year == YearDigits::FourOrTwo && yearDigits == 2)) return std::nullopt;
   if (!SkipSeparator(text, pos, form.separator) || !ReadSmallField(text, pos, form.fields, d.month) ||
-      !SkipSeparator(text, pos, form.separator) || !ReadSmallField(text, pos, form.fields, d.day) ||
-      pos != text.size())
+      !SkipSeparator(text, pos, form.separator) || !ReadSmallField(text, pos, form.fields, d.day) || pos != text.size())
     return std::nullopt;
   if (yearDigits == 2) d.year = FullYearFromTwoDigits(d.year);
   if (!IsCalendarDate(d.year, d.month, d.day)) return std::nullopt;

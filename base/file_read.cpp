@@ -88,7 +88,8 @@ bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& byte
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
+  struct stat first {
+  }, second{};
   return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
          first.st_ino == second.st_ino;
 }

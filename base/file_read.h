@@ -13,8 +13,8 @@ namespace quorvan {
 
 // Why a file could not be opened or read.
 struct FileReadProblem {
-  int error = 0;    // errno of the failing call; 0 for the refusals below
-  std::string why;  // "No such file or directory", "it is a directory", "it is not a regular file", ...
+  int error = 0;         // errno of the failing call; 0 for the refusals below
+  std::string why;       // "No such file or directory", "it is a directory", "it is not a regular file", ...
   bool Missing() const;  // the file is not there at all
 };
 

@@ -44,7 +44,9 @@ std::string ResolvedTarget(const std::string& path) {
 constexpr std::string_view kTemporaryMark = ".tmp-";
 constexpr size_t kTagDigits = 8;
 
-std::string TemporaryPrefix(const std::string& target) { return "." + BaseNameOf(target) + std::string(kTemporaryMark); }
+std::string TemporaryPrefix(const std::string& target) {
+  return "." + BaseNameOf(target) + std::string(kTemporaryMark);
+}
 
 // Opens a new, not yet existing file beside target. O_EXCL refuses any name
 // that exists, a planted link included; the umask applies as to any new file.

@@ -1,12 +1,12 @@
 #include "base/lenient_numbers.h"
 
+#include <locale.h>
 #include <charconv>
-#include <cstdint>
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 
 namespace {

@@ -21,11 +21,11 @@ inline bool CancelRequested() { return cancelRequested.load(std::memory_order_re
 class RunObserver {
  public:
   virtual ~RunObserver() = default;
-  virtual void SetRange(int64_t upper) = 0;      // new range 0..upper for the current stage
+  virtual void SetRange(int64_t upper) = 0;  // new range 0..upper for the current stage
   virtual void SetPosition(int64_t position) = 0;
   virtual void SetStepLine(const std::string& text) = 0;
   virtual void SetStatusLine(const std::string& text) = 0;
-  virtual void End() = 0;                         // the worker's last call: the run may now be finished
+  virtual void End() = 0;  // the worker's last call: the run may now be finished
 };
 
 // How many threads a run's pass may work on side by side, its own among

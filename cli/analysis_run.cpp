@@ -86,8 +86,8 @@ constexpr int64_t kAllTimeEnd = 4102444799;  // 2099-12-31
 // The logs the range needs, of the logs the arguments name; fills in a
 // range that was not given.
 std::vector<std::string> LogsForRange(const Invocation& invocation, const AnalysisOptions& o,
-                                      const std::vector<std::string>& logs, const CMP4TextParser& parser,
-                                      int64_t& from, int64_t& to) {
+                                      const std::vector<std::string>& logs, const CMP4TextParser& parser, int64_t& from,
+                                      int64_t& to) {
   if (!o.from) {
     from = kAllTimeStart;
     to = kAllTimeEnd;
@@ -110,8 +110,7 @@ std::vector<std::string> LogsForRange(const Invocation& invocation, const Analys
   for (size_t i : quorvan::SelectLogsForRange(quorvan::ReadSpansForRange(logs, parser, from, to), from, to))
     selected.push_back(logs[i]);
   if (selected.size() != logs.size())
-    invocation.Say(std::to_string(selected.size()) + " of " + std::to_string(logs.size()) +
-                   " logs read for the range");
+    invocation.Say(std::to_string(selected.size()) + " of " + std::to_string(logs.size()) + " logs read for the range");
   return selected;
 }
 
@@ -175,8 +174,8 @@ CommandRun& NewCommandRun() {
   return *run;
 }
 
-int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o,
-                       const std::vector<std::string>& outputs, CommandRun& run) {
+int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o, const std::vector<std::string>& outputs,
+                       CommandRun& run) {
   const auto mask = ResolveLogMask(invocation);
   if (!mask) return kExitBadArguments;
   if (o.from && o.to && *o.to < *o.from) return invocation.Failure("the range ends before it starts");

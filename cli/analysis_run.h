@@ -23,7 +23,7 @@ struct AnalysisOptions {
   std::string car;
   bool addresses = true;
   std::vector<std::string> logs;  // files and directories as given
-  int onlyTab = -1;                // the one report table the command uses (-1: it may use every one)
+  int onlyTab = -1;               // the one report table the command uses (-1: it may use every one)
 };
 
 // The option specs every analysing command takes (--from, --to, --car,

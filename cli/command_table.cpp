@@ -28,7 +28,7 @@ const OptionSpec kConfigOption{"config", OptionKind::Value, "a directory", 'C'};
 // The table of subcommands, in the order the help lists them.
 const std::vector<const Subcommand*>& Table() {
   static const std::vector<const Subcommand*> table = {
-      &TrackSubcommand(), &ReportSubcommand(), &TripsSubcommand(), &ExportSubcommand(),
+      &TrackSubcommand(), &ReportSubcommand(),   &TripsSubcommand(),   &ExportSubcommand(),
       &FuelSubcommand(),  &GisBuildSubcommand(), &GeocodeSubcommand(),
   };
   return table;
@@ -71,8 +71,9 @@ void PrintHelp(FILE* to, const Subcommand& command, const std::string& name, con
 }
 
 void PrintCommandList(FILE* to) {
-  std::fprintf(to, "usage: quorvan COMMAND [OPTIONS]\n       quorvan -C DIR COMMAND [OPTIONS]\n"
-                   "       quorvan --version\n\ncommands:\n");
+  std::fprintf(to,
+               "usage: quorvan COMMAND [OPTIONS]\n       quorvan -C DIR COMMAND [OPTIONS]\n"
+               "       quorvan --version\n\ncommands:\n");
   for (const Subcommand* c : Table())
     std::fprintf(to, "  %-10.*s %.*s\n", static_cast<int>(c->name.size()), c->name.data(),
                  static_cast<int>(c->summary.size()), c->summary.data());
@@ -208,7 +209,8 @@ void Invocation::Say(const std::string& message) const {
 }
 
 void SayOutputNotWritten(int error) {
-  std::fprintf(stderr, "quorvan: the output could not be written: %s\n", error ? std::strerror(error) : "a write failed");
+  std::fprintf(stderr, "quorvan: the output could not be written: %s\n",
+               error ? std::strerror(error) : "a write failed");
 }
 
 const std::vector<const Subcommand*>& Subcommands() { return Table(); }

@@ -37,7 +37,9 @@ struct Subcommand {
 class Invocation {
  public:
   Invocation(const Subcommand& command, std::string name, ParsedOptions options, std::string configDirectory)
-      : command_(command), name_(std::move(name)), options_(std::move(options)),
+      : command_(command),
+        name_(std::move(name)),
+        options_(std::move(options)),
         configDirectory_(std::move(configDirectory)) {}
 
   const std::string& Name() const { return name_; }  // "track", "fuel add"

@@ -67,8 +67,9 @@ const Subcommand& ExportSubcommand() {
   static const Subcommand command{
       .name = "export",
       .summary = "run an analysis and write the track and its events for map tools",
-      .usage = "export (--gpx FILE | --kml FILE | --geojson FILE)... [--from YYYY-MM-DD[THH:MM[:SS]]\n"
-               "                      --to YYYY-MM-DD[THH:MM[:SS]]] [--car TEXT] [--mask 0xNN] [--no-addresses] LOG...",
+      .usage =
+          "export (--gpx FILE | --kml FILE | --geojson FILE)... [--from YYYY-MM-DD[THH:MM[:SS]]\n"
+          "                      --to YYYY-MM-DD[THH:MM[:SS]]] [--car TEXT] [--mask 0xNN] [--no-addresses] LOG...",
       .help = kHelp,
       .options = AnalysisOptionSpecs({{"gpx", OptionKind::Value, "a file"},
                                       {"kml", OptionKind::Value, "a file"},

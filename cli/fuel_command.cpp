@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "app/config/config_setup.h"
-#include "cli/cli_support.h"
 #include "base/calendar_text.h"
+#include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "fuel/db_manager.h"
 
@@ -141,7 +141,8 @@ Outcome ReadQuantityOption(const Invocation& invocation, float& quantity) {
   int64_t cents = 0;
   if (!ReadQuantityCents(text, cents))
     return BadArguments("--qty '" + text + "' is not a quantity (a decimal number such as 40 or 35.25)");
-  if (cents > kMaxQuantityCents) return BadArguments("--qty '" + text + "' is more than a fill-up can be (" + range + ")");
+  if (cents > kMaxQuantityCents)
+    return BadArguments("--qty '" + text + "' is more than a fill-up can be (" + range + ")");
   const bool zero = text.find_first_not_of("0.") == std::string::npos;
   if (cents < kMinQuantityCents && !zero)
     return BadArguments("--qty '" + text + "' is 0.00 to the cent; a fill-up takes " + range);

@@ -35,7 +35,8 @@ const char kGeocodeHelp[] =
 
 int RunGisBuild(const Invocation& invocation) {
   const ParsedOptions& options = invocation.Options();
-  if (!invocation.Operands().empty()) return invocation.UsageError("unexpected argument '" + invocation.Operands()[0] + "'");
+  if (!invocation.Operands().empty())
+    return invocation.UsageError("unexpected argument '" + invocation.Operands()[0] + "'");
   if (!options.Has("csv") || !options.Has("out")) return invocation.UsageError("--csv and --out are required");
   const std::string csv = *options.Value("csv"), out = *options.Value("out");
   uint32_t blockSize = gis::kDefaultBlockSize;
@@ -60,17 +61,28 @@ int RunGisBuild(const Invocation& invocation) {
 // What a result code of the library means, for a person.
 const char* ResultInWords(int32_t result) {
   switch (result) {
-    case GIS_NO_MATCH: return "blocks lie near the point, but none of their places is close enough";
-    case GIS_ERR_NO_BLOCK: return "no block of the database lies near the point";
-    case GIS_ERR_PARAMETER: return "the library was called wrongly";
-    case GIS_ERR_OPEN: return "the database cannot be opened";
-    case GIS_ERR_READ: return "reading the database failed";
-    case GIS_ERR_MALFORMED: return "the database is cut short";
-    case GIS_ERR_START_CODE: return "the file is not an address database (bad start code)";
-    case GIS_ERR_SIZE: return "the database's header does not match its length";
-    case GIS_ERR_OUT_OF_RANGE: return "the point lies outside the area the database covers";
-    case GIS_ERR_NO_MEMORY: return "a block of the database does not fit in memory";
-    default: return "an unknown result";
+    case GIS_NO_MATCH:
+      return "blocks lie near the point, but none of their places is close enough";
+    case GIS_ERR_NO_BLOCK:
+      return "no block of the database lies near the point";
+    case GIS_ERR_PARAMETER:
+      return "the library was called wrongly";
+    case GIS_ERR_OPEN:
+      return "the database cannot be opened";
+    case GIS_ERR_READ:
+      return "reading the database failed";
+    case GIS_ERR_MALFORMED:
+      return "the database is cut short";
+    case GIS_ERR_START_CODE:
+      return "the file is not an address database (bad start code)";
+    case GIS_ERR_SIZE:
+      return "the database's header does not match its length";
+    case GIS_ERR_OUT_OF_RANGE:
+      return "the point lies outside the area the database covers";
+    case GIS_ERR_NO_MEMORY:
+      return "a block of the database does not fit in memory";
+    default:
+      return "an unknown result";
   }
 }
 
@@ -92,7 +104,8 @@ int RunGeocode(const Invocation& invocation) {
   if (!library.Load()) return invocation.Failure(std::string("cannot find ") + TessalyLibrary::kFileName);
   SetGisDbFileNameProc setDatabase = library.FindSetDatabase();
   GetAddrFromFileProc getAddress = library.FindGetAddress();
-  if (!setDatabase || !getAddress) return invocation.Failure(std::string(TessalyLibrary::kFileName) + " lacks its functions");
+  if (!setDatabase || !getAddress)
+    return invocation.Failure(std::string(TessalyLibrary::kFileName) + " lacks its functions");
 
   const std::optional<std::string> given = invocation.Options().Value("db");
   const std::string database = given ? *given : library.Directory() + "/" + gis::kDefaultDatabaseName;
@@ -107,8 +120,8 @@ int RunGeocode(const Invocation& invocation) {
   std::printf("%s\nresult %d\n", address.c_str(), result);
   if (result >= 0 && result < GIS_NO_MATCH) return kExitDone;
   std::fflush(stdout);  // the explanation follows the result it explains
-  return invocation.Failure("no address: " + std::string(ResultInWords(result)) + " (result " +
-                            std::to_string(result) + ")");
+  return invocation.Failure("no address: " + std::string(ResultInWords(result)) + " (result " + std::to_string(result) +
+                            ")");
 }
 
 }  // namespace

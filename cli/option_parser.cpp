@@ -24,13 +24,15 @@ const OptionSpec* FindShort(std::span<const OptionSpec> specs, char name) {
 }
 
 std::string Needs(const OptionSpec& option) {
-  return "--" + std::string(option.name) + " needs " + std::string(option.valueHint.empty() ? "a value" : option.valueHint);
+  return "--" + std::string(option.name) + " needs " +
+         std::string(option.valueHint.empty() ? "a value" : option.valueHint);
 }
 
 // A following argument that is itself one of the command's options is not
 // taken as a value: "--csv --no-addresses" lacks its directory.
 bool IsKnownOption(std::span<const OptionSpec> specs, const std::string& arg) {
-  if (arg.rfind("--", 0) == 0 && arg.size() > 2) return FindLong(specs, std::string_view(arg).substr(2, arg.find('=') - 2));
+  if (arg.rfind("--", 0) == 0 && arg.size() > 2)
+    return FindLong(specs, std::string_view(arg).substr(2, arg.find('=') - 2));
   if (arg.size() >= 2 && arg[0] == '-' && !LooksLikeNegativeNumber(arg)) return FindShort(specs, arg[1]);
   return false;
 }
@@ -75,7 +77,8 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
     std::optional<std::string> inlineValue;
     if (isLong) {
       const size_t equals = arg.find('=');
-      const std::string_view name = std::string_view(arg).substr(2, equals == std::string::npos ? arg.npos : equals - 2);
+      const std::string_view name =
+          std::string_view(arg).substr(2, equals == std::string::npos ? arg.npos : equals - 2);
       option = FindLong(specs, name);
       if (!option) return "unknown option --" + std::string(name);
       if (equals != std::string::npos) inlineValue = arg.substr(equals + 1);

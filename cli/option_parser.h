@@ -21,7 +21,7 @@ struct OptionSpec {
   constexpr OptionSpec(std::string_view name, OptionKind kind = OptionKind::Value, std::string_view valueHint = {},
                        char shortName = 0)
       : name(name), kind(kind), valueHint(valueHint), shortName(shortName) {}
-  std::string_view name;       // without the dashes: "from"
+  std::string_view name;  // without the dashes: "from"
   OptionKind kind;
   std::string_view valueHint;  // what the value is, for "--from needs a date": "a date"
   char shortName;              // 'C' for "-C", or 0

@@ -6,20 +6,20 @@
 #include <filesystem>
 #include <optional>
 
-#include "session/load_pipeline.h"
-#include "session/spreadsheet_command.h"
+#include "acquisition/log_parser.h"
+#include "analysis/report_grid.h"
 #include "base/calendar_text.h"
 #include "base/local_time.h"
-#include "acquisition/log_parser.h"
 #include "base/notifier.h"
-#include "analysis/report_grid.h"
 #include "cli/analysis_run.h"
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "cli/run_progress.h"
 #include "export/report_data_tables.h"
 #include "export/text_export.h"
+#include "session/load_pipeline.h"
 #include "session/report_exports.h"
+#include "session/spreadsheet_command.h"
 
 namespace cli {
 
@@ -118,10 +118,14 @@ bool ParseClock(const std::string& text, int& hour, int& minute) {
 // Returns an error text, or empty when every --form value was taken.
 std::string ApplyFormValues(const std::vector<std::pair<std::string, std::string>>& values, ReportForm& form) {
   const std::pair<const char*, std::string ReportForm::*> texts[] = {
-      {"company", &ReportForm::companyName},         {"branch", &ReportForm::branchName},
-      {"model", &ReportForm::carModel},              {"report", &ReportForm::reportNumber},
-      {"driver-last", &ReportForm::driverLastName},  {"driver-first", &ReportForm::driverFirstName},
-      {"passenger-last", &ReportForm::passengerLastName}, {"passenger-first", &ReportForm::passengerFirstName}};
+      {"company", &ReportForm::companyName},
+      {"branch", &ReportForm::branchName},
+      {"model", &ReportForm::carModel},
+      {"report", &ReportForm::reportNumber},
+      {"driver-last", &ReportForm::driverLastName},
+      {"driver-first", &ReportForm::driverFirstName},
+      {"passenger-last", &ReportForm::passengerLastName},
+      {"passenger-first", &ReportForm::passengerFirstName}};
   for (const auto& [key, value] : values) {
     bool taken = false;
     for (const auto& [name, member] : texts)
@@ -211,9 +215,10 @@ const Subcommand& ReportSubcommand() {
   static const Subcommand command{
       .name = "report",
       .summary = "run an analysis and write its report tables",
-      .usage = "report --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]] [--car TEXT] [--mask 0xNN]\n"
-               "                      [--no-addresses] [--csv DIR] [--format csv|json --out DIR]\n"
-               "                      [--xlsm FILE [--form KEY=VALUE]...] LOG...",
+      .usage =
+          "report --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]] [--car TEXT] [--mask 0xNN]\n"
+          "                      [--no-addresses] [--csv DIR] [--format csv|json --out DIR]\n"
+          "                      [--xlsm FILE [--form KEY=VALUE]...] LOG...",
       .help = kHelp,
       .options = AnalysisOptionSpecs({{"csv", OptionKind::Value, "a directory"},
                                       {"format", OptionKind::Value, "csv or json"},

@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -26,11 +26,26 @@ char* IntegerField(char* at, long long value, char after) {
   return at + 1;
 }
 
-constexpr uint64_t kPowersOfTen[] = {1ull,          10ull,          100ull,          1000ull,          10000ull,
-                                     100000ull,     1000000ull,     10000000ull,     100000000ull,     1000000000ull,
-                                     10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull,
-                                     100000000000000ull, 1000000000000000ull, 10000000000000000ull,
-                                     100000000000000000ull, 1000000000000000000ull, 10000000000000000000ull};
+constexpr uint64_t kPowersOfTen[] = {1ull,
+                                     10ull,
+                                     100ull,
+                                     1000ull,
+                                     10000ull,
+                                     100000ull,
+                                     1000000ull,
+                                     10000000ull,
+                                     100000000ull,
+                                     1000000000ull,
+                                     10000000000ull,
+                                     100000000000ull,
+                                     1000000000000ull,
+                                     10000000000000ull,
+                                     100000000000000ull,
+                                     1000000000000000ull,
+                                     10000000000000000ull,
+                                     100000000000000000ull,
+                                     1000000000000000000ull,
+                                     10000000000000000000ull};
 
 // Nine digits of a positive float v = m * 2^e rounded as printf rounds (to
 // nearest, ties to even, on the exact value), with their decimal exponent:
@@ -189,7 +204,9 @@ bool WriteTrackText(const CSortGpsArray& track, int fd, int samplesWorthHelpers)
     for (int t = 1; t < threads; ++t) {
       const int from = first + t * kBlockLines;
       if (from >= size) break;
-      helpers.emplace_back([&, t, from] { FormatLines(track, from, std::min(size, from + kBlockLines), blocks[static_cast<size_t>(t)]); });
+      helpers.emplace_back([&, t, from] {
+        FormatLines(track, from, std::min(size, from + kBlockLines), blocks[static_cast<size_t>(t)]);
+      });
     }
     FormatLines(track, first, std::min(size, first + kBlockLines), blocks[0]);
     for (std::thread& helper : helpers) helper.join();

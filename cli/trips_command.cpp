@@ -39,8 +39,8 @@ int RunTrips(const Invocation& invocation) {
   if (out && !format) return invocation.UsageError("--out goes with --format");
 
   CommandRun& run = NewCommandRun();
-  if (const int failed = RunCommandAnalysis(invocation, options, out ? std::vector{*out} : std::vector<std::string>{},
-                                            run))
+  if (const int failed =
+          RunCommandAnalysis(invocation, options, out ? std::vector{*out} : std::vector<std::string>{}, run))
     return failed;
   const quorvan::DataTable table = SessionTripTable(run.session);
   if (!format) {
@@ -65,8 +65,9 @@ const Subcommand& TripsSubcommand() {
   static const Subcommand command{
       .name = "trips",
       .summary = "run an analysis and show the details of every drive",
-      .usage = "trips --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]] [--car TEXT] [--mask 0xNN]\n"
-               "                     [--no-addresses] [--format csv|json [--out FILE]] LOG...",
+      .usage =
+          "trips --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]] [--car TEXT] [--mask 0xNN]\n"
+          "                     [--no-addresses] [--format csv|json [--out FILE]] LOG...",
       .help = kHelp,
       .options =
           AnalysisOptionSpecs({{"format", OptionKind::Value, "csv or json"}, {"out", OptionKind::Value, "a file"}}),

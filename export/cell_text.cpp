@@ -59,8 +59,7 @@ size_t Utf8SequenceLength(std::string_view text, size_t i, uint32_t& codePoint) 
     if ((d & 0xC0) != 0x80) return 0;
     cp = (cp << 6) | (d & 0x3F);
   }
-  if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF))
+  if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
     return 0;
   codePoint = cp;
   return length;
@@ -85,8 +84,8 @@ std::string CellTextForXml(std::string_view text) {
       ++i;
       continue;
     }
-    if (cp == '_' && i + 7 <= text.size() && text[i + 1] == 'x' && IsHexDigit(text[i + 2]) &&
-        IsHexDigit(text[i + 3]) && IsHexDigit(text[i + 4]) && IsHexDigit(text[i + 5]) && text[i + 6] == '_') {
+    if (cp == '_' && i + 7 <= text.size() && text[i + 1] == 'x' && IsHexDigit(text[i + 2]) && IsHexDigit(text[i + 3]) &&
+        IsHexDigit(text[i + 4]) && IsHexDigit(text[i + 5]) && text[i + 6] == '_') {
       // The underscore itself is written escaped, so the reader does not
       // take the text after it for an escape.
       AppendFormatEscape(out, '_');
@@ -106,11 +105,20 @@ std::string CellTextForXml(std::string_view text) {
 void AppendXmlEscaped(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\r': out += "&#13;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -119,6 +127,5 @@ bool NeedsSpacePreserve(std::string_view text) {
   if (text.empty()) return false;
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   if (blank(text.front()) || blank(text.back())) return true;
-  return text.find_first_of("\n\r\t") != std::string_view::npos ||
-         text.find("  ") != std::string_view::npos;
+  return text.find_first_of("\n\r\t") != std::string_view::npos || text.find("  ") != std::string_view::npos;
 }

@@ -25,10 +25,22 @@ class JsonWriter {
   void Null();
 
   // Shorthands for one member of an object.
-  void Member(std::string_view name, std::string_view text) { Key(name); String(text); }
-  void Member(std::string_view name, const char* text) { Key(name); String(text); }
-  void Member(std::string_view name, int64_t value) { Key(name); Integer(value); }
-  void Member(std::string_view name, double value, int decimals) { Key(name); Number(value, decimals); }
+  void Member(std::string_view name, std::string_view text) {
+    Key(name);
+    String(text);
+  }
+  void Member(std::string_view name, const char* text) {
+    Key(name);
+    String(text);
+  }
+  void Member(std::string_view name, int64_t value) {
+    Key(name);
+    Integer(value);
+  }
+  void Member(std::string_view name, double value, int decimals) {
+    Key(name);
+    Number(value, decimals);
+  }
 
   const std::string& Text() const { return out_; }
   std::string& Text() { return out_; }

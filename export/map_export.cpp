@@ -91,8 +91,7 @@ void WriteJsonPoint(JsonWriter& json, const MapPoint& p) {
 
 // A member holding one value per position of the segment, in their order.
 template <typename WriteValue>
-void WritePerPosition(JsonWriter& json, std::string_view name, const std::vector<MapPoint>& segment,
-                      WriteValue write) {
+void WritePerPosition(JsonWriter& json, std::string_view name, const std::vector<MapPoint>& segment, WriteValue write) {
   json.Key(name);
   json.BeginArray();
   for (const MapPoint& p : segment) write(p);
@@ -329,8 +328,9 @@ std::string MapGeoJson(const MapData& data) {
 }
 
 bool WriteMapFile(const std::string& path, const MapData& data, MapFormat format, std::string* error) {
-  const std::string text = format == MapFormat::Gpx ? MapGpx(data) : format == MapFormat::Kml ? MapKml(data)
-                                                                                            : MapGeoJson(data);
+  const std::string text = format == MapFormat::Gpx   ? MapGpx(data)
+                           : format == MapFormat::Kml ? MapKml(data)
+                                                      : MapGeoJson(data);
   return SaveExportFile(path, text, error);
 }
 

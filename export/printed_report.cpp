@@ -207,8 +207,8 @@ std::optional<std::string> WithLastRow(const std::string& area, int lastRow) {
 
 }  // namespace
 
-bool WritePrintedReport(ExcelAutomation& excel, const ReportContent& content, const Layout& layout,
-                        std::string& error, std::string& warning) {
+bool WritePrintedReport(ExcelAutomation& excel, const ReportContent& content, const Layout& layout, std::string& error,
+                        std::string& warning) {
   std::optional<std::string> area = excel.DefinedName("_xlnm.Print_Area", layout.sheet);
   if (!area) {
     error = "there is no print area on the sheet " + layout.sheet;
@@ -237,7 +237,8 @@ bool WritePrintedReport(ExcelAutomation& excel, const ReportContent& content, co
     for (int column = 0; column < table->ColumnCount(); ++column) write(tab, 2 + column, HeaderText(*table, column));
     int last = table->RowCount() - 1;
     if (leavesLastOut && last >= table->HeaderRowCount())
-      for (int column = 0; column < table->ColumnCount(); ++column) write(leftOutRow, 2 + column, table->Text(last, column));
+      for (int column = 0; column < table->ColumnCount(); ++column)
+        write(leftOutRow, 2 + column, table->Text(last, column));
   }
   if (!ok) {
     error = "its helper cells do not fit the sheet " + std::string(kReportDataSheetName);

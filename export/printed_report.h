@@ -79,7 +79,7 @@ Placement PlaceSections(const Layout& layout, const std::array<int64_t, kReportT
 // with error set, when the template's sheet or print area does not fit the
 // description; a report longer than the sheet holds is printed up to the
 // capacity and told as a warning.
-bool WritePrintedReport(ExcelAutomation& excel, const ReportContent& content, const Layout& layout,
-                        std::string& error, std::string& warning);
+bool WritePrintedReport(ExcelAutomation& excel, const ReportContent& content, const Layout& layout, std::string& error,
+                        std::string& warning);
 
 }  // namespace printed_report

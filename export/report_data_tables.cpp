@@ -15,28 +15,40 @@ enum class CellForm { Text, Date, Time, Number, Count, Duration, Speed };
 std::vector<CellForm> FormsOf(int tab) {
   using F = CellForm;
   switch (tab) {
-    case TAB_DRIVE: return {F::Date, F::Time, F::Text, F::Number};
-    case TAB_PARK: return {F::Date, F::Time, F::Time, F::Text, F::Duration};
+    case TAB_DRIVE:
+      return {F::Date, F::Time, F::Text, F::Number};
+    case TAB_PARK:
+      return {F::Date, F::Time, F::Time, F::Text, F::Duration};
     case TAB_ACCEL:
-    case TAB_BRAKE: return {F::Date, F::Time, F::Text, F::Number};
-    case TAB_OVERSPEED: return {F::Date, F::Time, F::Text, F::Number, F::Duration, F::Speed};
-    case TAB_FUEL: return {F::Date, F::Time, F::Number, F::Number};
-    case TAB_SPEED: return {F::Date, F::Time, F::Time, F::Number};
+    case TAB_BRAKE:
+      return {F::Date, F::Time, F::Text, F::Number};
+    case TAB_OVERSPEED:
+      return {F::Date, F::Time, F::Text, F::Number, F::Duration, F::Speed};
+    case TAB_FUEL:
+      return {F::Date, F::Time, F::Number, F::Number};
+    case TAB_SPEED:
+      return {F::Date, F::Time, F::Time, F::Number};
     case TAB_SUMMARY:
       return {F::Date, F::Number, F::Time, F::Time, F::Number, F::Count, F::Count, F::Number, F::Number};
-    default: return {};
+    default:
+      return {};
   }
 }
 
 ColumnKind KindOf(CellForm form) {
   switch (form) {
-    case CellForm::Date: return ColumnKind::Date;
-    case CellForm::Time: return ColumnKind::Time;
+    case CellForm::Date:
+      return ColumnKind::Date;
+    case CellForm::Time:
+      return ColumnKind::Time;
     case CellForm::Number:
-    case CellForm::Speed: return ColumnKind::Number;
+    case CellForm::Speed:
+      return ColumnKind::Number;
     case CellForm::Count:
-    case CellForm::Duration: return ColumnKind::Integer;
-    case CellForm::Text: break;
+    case CellForm::Duration:
+      return ColumnKind::Integer;
+    case CellForm::Text:
+      break;
   }
   return ColumnKind::Text;
 }
@@ -44,10 +56,14 @@ ColumnKind KindOf(CellForm form) {
 // The unit a numeric header gets when its text names none.
 std::string UnitOf(CellForm form, const AnalysisSettings& settings) {
   switch (form) {
-    case CellForm::Count: return "count";
-    case CellForm::Duration: return "s";
-    case CellForm::Speed: return settings.unitText;
-    default: return "";
+    case CellForm::Count:
+      return "count";
+    case CellForm::Duration:
+      return "s";
+    case CellForm::Speed:
+      return settings.unitText;
+    default:
+      return "";
   }
 }
 
@@ -71,9 +87,12 @@ std::string CellText(CellForm form, const std::string& text) {
   switch (form) {
     case CellForm::Number:
     case CellForm::Count:
-    case CellForm::Speed: return IsJsonNumber(text) ? text : "";  // "-" and the like: no value
-    case CellForm::Duration: return DurationSeconds(text);
-    default: return text;
+    case CellForm::Speed:
+      return IsJsonNumber(text) ? text : "";  // "-" and the like: no value
+    case CellForm::Duration:
+      return DurationSeconds(text);
+    default:
+      return text;
   }
 }
 

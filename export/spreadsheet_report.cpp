@@ -66,8 +66,8 @@ std::optional<FormProblem> FindFormProblem(const ReportForm& form) {
     if ((form.*text).find_first_of("\r\n") != std::string::npos)
       return FormProblem{Kind::NotOneLine, label, 0, 0, text, nullptr};
   if (Utf16Length(form.reportNumber) > size_t(kReportNumberMaxLength))
-    return FormProblem{Kind::TooLong, MSG_FormReportNumber, 0, kReportNumberMaxLength, &ReportForm::reportNumber,
-                       nullptr};
+    return FormProblem{Kind::TooLong,          MSG_FormReportNumber,      0,
+                       kReportNumberMaxLength, &ReportForm::reportNumber, nullptr};
   return std::nullopt;
 }
 
@@ -107,7 +107,9 @@ bool IsReportSpanAccepted(int64_t startTime, int64_t endTime) {
   return span >= kReportSpanMinMinutes && span <= kReportSpanMaxMinutes;
 }
 
-int LastReportedGridRow(int tab, int rowCount) { return (tab == TAB_DRIVE || tab == TAB_SUMMARY) ? rowCount - 2 : rowCount - 1; }
+int LastReportedGridRow(int tab, int rowCount) {
+  return (tab == TAB_DRIVE || tab == TAB_SUMMARY) ? rowCount - 2 : rowCount - 1;
+}
 
 int64_t ReportedRowCount(int tab, const ReportTable* table) {
   if (!table) return 0;

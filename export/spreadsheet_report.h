@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "analysis/report_frame.h"
 #include "app/config/skin_manager.h"
 #include "base/notifier.h"
-#include "analysis/report_frame.h"
 #include "export/workbook_package.h"
 
 // The values of the Excel form.
@@ -79,7 +79,7 @@ class ReportTable {
 
 struct ReportContent {
   ReportForm form;
-  std::array<std::string, kReportTabCount> titles;  // the print headers of the tabs
+  std::array<std::string, kReportTabCount> titles;           // the print headers of the tabs
   std::array<const ReportTable*, kReportTabCount> tables{};  // null: a tab without rows
   double ecoSpeed = 0;
   int speedInterval = 0;

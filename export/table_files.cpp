@@ -33,11 +33,16 @@ void AppendCsvRecord(std::string& out, const std::vector<std::string>& fields) {
 
 const char* KindName(ColumnKind kind) {
   switch (kind) {
-    case ColumnKind::Text: return "text";
-    case ColumnKind::Date: return "date";
-    case ColumnKind::Time: return "time";
-    case ColumnKind::Number: return "number";
-    case ColumnKind::Integer: return "integer";
+    case ColumnKind::Text:
+      return "text";
+    case ColumnKind::Date:
+      return "date";
+    case ColumnKind::Time:
+      return "time";
+    case ColumnKind::Number:
+      return "number";
+    case ColumnKind::Integer:
+      return "integer";
   }
   return "text";
 }
@@ -106,8 +111,8 @@ std::string TableText(const DataTable& table, const ExportContext& context, Tabl
   return format == TableFormat::Csv ? TableCsv(table, context) : TableJson(table, context);
 }
 
-bool WriteTableFile(const std::string& path, const DataTable& table, const ExportContext& context,
-                    TableFormat format, std::string* error) {
+bool WriteTableFile(const std::string& path, const DataTable& table, const ExportContext& context, TableFormat format,
+                    std::string* error) {
   return SaveExportFile(path, TableText(table, context, format), error);
 }
 

@@ -26,7 +26,7 @@ std::string TableText(const DataTable& table, const ExportContext& context, Tabl
 
 // Writes the table in the format into path, replacing the file only once the
 // new one is complete. False, with the reason in error, when it cannot.
-bool WriteTableFile(const std::string& path, const DataTable& table, const ExportContext& context,
-                    TableFormat format, std::string* error);
+bool WriteTableFile(const std::string& path, const DataTable& table, const ExportContext& context, TableFormat format,
+                    std::string* error);
 
 }  // namespace quorvan

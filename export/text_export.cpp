@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "export/export_file.h"
 #include "analysis/report_grid.h"
+#include "export/export_file.h"
 
 namespace {
 void AppendUtf8(std::u16string& out, const std::string& text) {

@@ -112,8 +112,8 @@ std::string RelationshipsPartOf(const std::string& part) {
 // A relationship's target as a part name: relative to the source part's
 // folder unless it starts with "/"; "." and ".." resolved.
 std::string ResolveTarget(const std::string& sourceDirectory, std::string_view target) {
-  std::string joined = !target.empty() && target[0] == '/' ? std::string(target.substr(1))
-                                                           : sourceDirectory + std::string(target);
+  std::string joined =
+      !target.empty() && target[0] == '/' ? std::string(target.substr(1)) : sourceDirectory + std::string(target);
   std::vector<std::string> segments;
   size_t start = 0;
   while (start <= joined.size()) {
@@ -172,7 +172,7 @@ struct WorkbookPackage {
   std::string prefix;  // the namespace prefix of the sheet's elements, with its ":"
   std::vector<PendingCell> pending;
   bool formulaReplaced = false;
-  bool workbookEdited = false;  // a defined name was given a new formula
+  bool workbookEdited = false;   // a defined name was given a new formula
   std::string rangeFormulaCell;  // a written cell that holds a formula for others
   // Replacement parts; libzip reads them when the archive is closed.
   std::deque<std::string> newParts;  // deque: elements never move
@@ -271,7 +271,8 @@ void MergeIntoRow(Package& p, pugi::xml_node row, const PendingCell* begin, cons
       continue;
     }
     if (cell->text.empty()) continue;
-    pugi::xml_node added = cursor ? row.insert_child_before(cellName.c_str(), cursor) : row.append_child(cellName.c_str());
+    pugi::xml_node added =
+        cursor ? row.insert_child_before(cellName.c_str(), cursor) : row.append_child(cellName.c_str());
     added.append_attribute("r") = CellReference(cell->row, cell->column).c_str();
     SetCellContent(p, added, cell->text);
   }
@@ -418,9 +419,9 @@ bool RequestFullCalculation(Package& p) {
     calc.attribute("fullCalcOnLoad").set_value("1");
     return true;
   }
-  static const std::string_view kAfterCalc[] = {"oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
-                                                "smartTagTypes", "webPublishing", "fileRecoveryPr",
-                                                "webPublishObjects", "extLst"};
+  static const std::string_view kAfterCalc[] = {"oleSize",        "customWorkbookViews", "pivotCaches",
+                                                "smartTagPr",     "smartTagTypes",       "webPublishing",
+                                                "fileRecoveryPr", "webPublishObjects",   "extLst"};
   pugi::xml_node before;
   for (pugi::xml_node child = root.first_child(); child && !before; child = child.next_sibling())
     for (std::string_view name : kAfterCalc)
@@ -464,7 +465,8 @@ bool DropCalculationChain(Package& p) {
   if (ReadXmlPart(p.archive, "[Content_Types].xml", types, &typesIndex)) {
     std::string partName = "/" + chainPart;
     for (pugi::xml_node node : types.document_element().children())
-      if (LocalName(node.name()) == "Override" && strcasecmp(node.attribute("PartName").value(), partName.c_str()) == 0) {
+      if (LocalName(node.name()) == "Override" &&
+          strcasecmp(node.attribute("PartName").value(), partName.c_str()) == 0) {
         types.document_element().remove_child(node);
         return ReplacePart(p, typesIndex, Serialize(types));
       }
@@ -484,7 +486,8 @@ bool LocateDataSheet(Package& p) {
   if (LocalName(root.name()) != "workbook") return false;
   std::string_view id;
   for (pugi::xml_node sheet : ChildByLocalName(root, "sheets").children())
-    if (LocalName(sheet.name()) == "sheet" && std::string_view(sheet.attribute("name").value()) == kReportDataSheetName) {
+    if (LocalName(sheet.name()) == "sheet" &&
+        std::string_view(sheet.attribute("name").value()) == kReportDataSheetName) {
       id = RelationshipId(sheet);
       break;
     }

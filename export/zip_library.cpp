@@ -17,8 +17,8 @@ bool BindZipFunctions(const char* file, ZipFunctions& functions, std::string& er
   }
   ZipFunctions bound;
   std::string missing;
-#define QUORVAN_ZIP_BIND(name)                                                        \
-  bound.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));              \
+#define QUORVAN_ZIP_BIND(name)                                            \
+  bound.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
   if (!bound.name && missing.empty()) missing = #name;
   QUORVAN_ZIP_FUNCTIONS(QUORVAN_ZIP_BIND)
 #undef QUORVAN_ZIP_BIND

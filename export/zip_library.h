@@ -10,6 +10,7 @@
 
 namespace quorvan {
 
+// clang-format off
 // The functions the workbook package uses, listed once.
 #define QUORVAN_ZIP_FUNCTIONS(X)                                                                          \
   X(zip_close) X(zip_delete) X(zip_discard) X(zip_error_fini) X(zip_error_init) X(zip_fclose)           \
@@ -17,6 +18,7 @@ namespace quorvan {
   X(zip_set_file_compression) X(zip_source_buffer) X(zip_source_buffer_create) X(zip_source_close)       \
   X(zip_source_free) X(zip_source_keep) X(zip_source_open) X(zip_source_read) X(zip_source_seek)         \
   X(zip_source_tell) X(zip_stat_index) X(zip_stat_init) X(zip_strerror)
+// clang-format on
 
 struct ZipFunctions {
 #define QUORVAN_ZIP_MEMBER(name) decltype(&::name) name = nullptr;

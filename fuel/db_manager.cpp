@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -184,7 +184,8 @@ bool CDBManager::FailWithSqlite(const std::string& what) {
 }
 
 bool CDBManager::FailNotOpen() {
-  return Fail(openError_.empty() ? "the fuel database is not open" : "the fuel database is not open (" + openError_ + ")");
+  return Fail(openError_.empty() ? "the fuel database is not open"
+                                 : "the fuel database is not open (" + openError_ + ")");
 }
 
 void CDBManager::SetBusyTimeout(int milliseconds) {
@@ -286,7 +287,8 @@ bool CDBManager::EnsureOilTable(const std::string& path) {
   int tables = 0;
   {
     // The first read of the file: a file that is not a database fails here.
-    SqliteStatement probe(db, "select count(*) from sqlite_master where type = 'table' and name = 'oil' collate nocase");
+    SqliteStatement probe(db,
+                          "select count(*) from sqlite_master where type = 'table' and name = 'oil' collate nocase");
     if (!probe.IsPrepared() || probe.Step() != SQLITE_ROW) return FailWithSqlite(path + " is not a fuel database");
     tables = static_cast<int>(probe.Int(0));
   }
@@ -331,11 +333,10 @@ int CDBManager::LoadRecords(const std::string& carInfo, const std::string& fromD
                             std::vector<COilInfo>& records) {
   loadWarning_.clear();
   if (!open_) return FailNotOpen();
-  const std::string sql = std::string(kSelectColumns) +
-                          "where o_carinfo = ?1 and o_date between ?2 and ?3 order by o_date, o_time, o_id";
+  const std::string sql =
+      std::string(kSelectColumns) + "where o_carinfo = ?1 and o_date between ?2 and ?3 order by o_date, o_time, o_id";
   SqliteStatement query(db_.get(), sql.c_str());
-  if (!query.IsPrepared() || !query.BindText(1, carInfo) || !query.BindText(2, fromDate) ||
-      !query.BindText(3, toDate))
+  if (!query.IsPrepared() || !query.BindText(1, carInfo) || !query.BindText(2, fromDate) || !query.BindText(3, toDate))
     return FailWithSqlite("cannot read the fuel records");
   LeftOutRows leftOut;
   const int result = AppendRows(query, records, leftOut);
@@ -363,7 +364,8 @@ int CDBManager::LoadRecordById(int id, std::vector<COilInfo>& records) {
   if (!open_) return FailNotOpen();
   const std::string sql = std::string(kSelectColumns) + "where o_id = ?1";
   SqliteStatement query(db_.get(), sql.c_str());
-  if (!query.IsPrepared() || !query.BindInt(1, id)) return FailWithSqlite("cannot read fuel record " + std::to_string(id));
+  if (!query.IsPrepared() || !query.BindInt(1, id))
+    return FailWithSqlite("cannot read fuel record " + std::to_string(id));
   LeftOutRows leftOut;
   const int result = AppendRows(query, records, leftOut);
   loadWarning_ = leftOut.Warning();
@@ -377,8 +379,8 @@ int CDBManager::InsertRecord(const std::string& carInfo, const std::string& date
   if (!std::isfinite(quantity)) return Fail("the quantity of the fill-up is not a finite number");
   if (!IsStorableQuantity(quantity))
     return Fail("the quantity " + NumberText(quantity) + " of the fill-up is not between " + QuantityRangeText());
-  SqliteStatement insert(db_.get(),
-                         "insert into oil (o_id, o_carinfo, o_date, o_time, o_qty, o_rate) values (null, ?1, ?2, ?3, ?4, ?5)");
+  SqliteStatement insert(
+      db_.get(), "insert into oil (o_id, o_carinfo, o_date, o_time, o_qty, o_rate) values (null, ?1, ?2, ?3, ?4, ?5)");
   if (!insert.IsPrepared() || !insert.BindText(1, carInfo) || !insert.BindText(2, date) || !insert.BindText(3, time) ||
       !insert.BindDouble(4, RoundToCents(quantity)) || !insert.BindDouble(5, StoredRate(rate)) || !insert.Run())
     return FailWithSqlite("cannot add the fill-up");

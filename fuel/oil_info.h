@@ -5,10 +5,10 @@
 #include <string>
 
 // Change states of a fill-up: what saving does with it.
-constexpr int32_t OIL_STATE_LOADED = 0;     // nothing
-constexpr int32_t OIL_STATE_NEW = 1;        // insert a row
-constexpr int32_t OIL_STATE_DELETE = 16;    // delete the row
-constexpr int32_t OIL_STATE_MODIFIED = 256; // update the row
+constexpr int32_t OIL_STATE_LOADED = 0;      // nothing
+constexpr int32_t OIL_STATE_NEW = 1;         // insert a row
+constexpr int32_t OIL_STATE_DELETE = 16;     // delete the row
+constexpr int32_t OIL_STATE_MODIFIED = 256;  // update the row
 
 // Quantities are stored to the cent, from 0.01 up to 99,999.99: each such
 // value comes back from the record's 32-bit float exactly to the cent, and no
@@ -24,7 +24,7 @@ class COilInfo {
   std::string fillDate;   // "%Y-%m-%d"
   std::string fillTime;   // "%H:%M:%S"
   float quantity = 0;
-  float rate = 0;         // fuel economy of the stretch ending at this fill-up
+  float rate = 0;  // fuel economy of the stretch ending at this fill-up
 };
 
 // The join of one fuel record to the track sample at or after its time.

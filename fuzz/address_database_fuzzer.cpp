@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       lat = At(database, gis::kFileHeaderLatMin), lon = At(database, gis::kFileHeaderLonMin);
       break;
     case 1:
-      lat = At(database, firstBlock + gis::kBlockHeaderLatMin), lon = At(database, firstBlock + gis::kBlockHeaderLonMin);
+      lat = At(database, firstBlock + gis::kBlockHeaderLatMin),
+      lon = At(database, firstBlock + gis::kBlockHeaderLonMin);
       break;
     case 2:
       if (firstPoint < database.size()) lat = At(database, firstPoint), lon = At(database, firstPoint + 4);

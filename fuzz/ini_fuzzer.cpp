@@ -23,8 +23,8 @@ std::vector<std::pair<std::string, std::string>> NamesIn(const std::string& text
     const size_t open = line.find('[');
     const size_t equals = line.find('=');
     if (open != std::string::npos && line.find_first_not_of(" \t") == open) {
-      section = line.substr(open + 1, line.find(']', open) == std::string::npos ? std::string::npos
-                                                                                 : line.find(']', open) - open - 1);
+      section = line.substr(
+          open + 1, line.find(']', open) == std::string::npos ? std::string::npos : line.find(']', open) - open - 1);
     } else if (equals != std::string::npos && equals > 0) {
       names.emplace_back(section, line.substr(0, equals));
     }

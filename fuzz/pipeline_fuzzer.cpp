@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(session.logsRead == 2);
 
   const CSortGpsArray& track = session.track;
-  constexpr uint32_t kKnownFlags = GPS_FLAG_KEY | GPS_FLAG_OVERSPEED | GPS_FLAG_ACCEL | GPS_FLAG_BRAKE |
-                                   GPS_FLAG_PARK | GPS_FLAG_SPEED_MARK;
+  constexpr uint32_t kKnownFlags =
+      GPS_FLAG_KEY | GPS_FLAG_OVERSPEED | GPS_FLAG_ACCEL | GPS_FLAG_BRAKE | GPS_FLAG_PARK | GPS_FLAG_SPEED_MARK;
   for (int i = 0; i < track.GetSize(); ++i) {
     if (i > 0) FUZZ_CHECK(track[i - 1].time <= track[i].time);
     FUZZ_CHECK((track[i].flags & ~kKnownFlags) == 0);

@@ -154,8 +154,7 @@ struct AddressLookup::Best {
   }
 };
 
-int32_t AddressLookup::GetAddress(const char* latitude, const char* longitude, char16_t* address,
-                                  int32_t addressSize) {
+int32_t AddressLookup::GetAddress(const char* latitude, const char* longitude, char16_t* address, int32_t addressSize) {
   Best best(logAbsentUntil_);
   if (!latitude || !longitude || !address || addressSize < GIS_MIN_ADDRESS_SIZE) {
     best.log.Line("Error: Three are NULL Parameter\r\n");

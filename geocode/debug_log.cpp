@@ -110,8 +110,6 @@ void DebugLog(const char* format, std::initializer_list<LogArg> args) {
   AppendLine(DebugLogPath().c_str(), 0, format, args);
 }
 
-void AllocLog(uint64_t bytes) {
-  AppendLine("DEBUG.TXT", O_CREAT, "AllocMem(%d) Error\r\n", {int64_t(bytes)});
-}
+void AllocLog(uint64_t bytes) { AppendLine("DEBUG.TXT", O_CREAT, "AllocMem(%d) Error\r\n", {int64_t(bytes)}); }
 
 }  // namespace gis

@@ -17,9 +17,7 @@ void PutText(uint8_t* field, size_t size, const std::string& text) {
   std::memcpy(field, text.data(), std::min(size, text.size()));
 }
 
-std::string LineError(int line, const std::string& message) {
-  return "line " + std::to_string(line) + ": " + message;
-}
+std::string LineError(int line, const std::string& message) { return "line " + std::to_string(line) + ": " + message; }
 
 // A name table that hands out each distinct name once.
 class NameTable {
@@ -133,8 +131,8 @@ bool BuildDatabase(const std::vector<AddressPoint>& points, uint32_t blockSize, 
                                         FormatMillionths(int64_t(col) * blockSize) + "; choose a smaller block size");
       return false;
     }
-    cell.block.points.push_back({uint32_t(point.lat), uint32_t(point.lon), uint16_t(level1 | level2 << 6),
-                                 uint16_t(level3), sjis[3]});
+    cell.block.points.push_back(
+        {uint32_t(point.lat), uint32_t(point.lon), uint16_t(level1 | level2 << 6), uint16_t(level3), sjis[3]});
   }
   uint64_t total = kFileHeaderSize;
   for (const auto& [key, cell] : cells)

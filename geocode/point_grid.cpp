@@ -131,4 +131,3 @@ bool PointGrid::Nearest(uint32_t lat, uint32_t lon, uint32_t& index, uint64_t& d
 }
 
 }  // namespace gis
-

@@ -41,8 +41,8 @@ class PointGrid {
   void Consider(uint32_t lat, uint32_t lon, uint32_t i, uint32_t& bestIndex, uint64_t& best) const;
 
   const uint8_t* points_ = nullptr;
-  std::vector<uint32_t> order_;      // usable points, by cell, ascending inside a cell
-  std::vector<uint32_t> cellStart_;  // rows_ * cols_ + 1 offsets into order_
+  std::vector<uint32_t> order_;                                  // usable points, by cell, ascending inside a cell
+  std::vector<uint32_t> cellStart_;                              // rows_ * cols_ + 1 offsets into order_
   int64_t latMin_ = 0, lonMin_ = 0, latSpan_ = 1, lonSpan_ = 1;  // span: max - min + 1
   int64_t rows_ = 1, cols_ = 1;
   // Coordinates from 2^31 up wrap around in the signed differences, so

@@ -86,8 +86,7 @@ std::u16string ShiftJisToUtf16(std::string_view sjis) {
     Run(decoder.cd, sjis, bytes, std::string_view(kReplacement, 2), 1);
   }
   std::u16string text(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < text.size(); ++i)
-    text[i] = char16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8);
+  for (size_t i = 0; i < text.size(); ++i) text[i] = char16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8);
   return text;
 }
 

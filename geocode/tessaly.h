@@ -26,15 +26,15 @@ extern "C" {
  * GIS_NO_MATCH when blocks lay near the point but none of their points was
  * close enough. */
 #define GIS_NO_MATCH 2147483647
-#define GIS_ERR_NO_BLOCK (-1)       /* no block of the database lies near the point */
-#define GIS_ERR_PARAMETER (-2)      /* a null pointer, or addressSize below 10 */
-#define GIS_ERR_OPEN (-3)           /* the database cannot be opened */
-#define GIS_ERR_READ (-4)           /* a read failed */
-#define GIS_ERR_MALFORMED (-5)      /* a read returned fewer bytes than asked */
-#define GIS_ERR_START_CODE (-6)     /* a start code is not 0xFEEDBABE */
-#define GIS_ERR_SIZE (-7)           /* the header's file size is not the file's length */
-#define GIS_ERR_OUT_OF_RANGE (-8)   /* the point lies outside the database's rectangle */
-#define GIS_ERR_NO_MEMORY (-9)      /* a block could not be held in memory */
+#define GIS_ERR_NO_BLOCK (-1)     /* no block of the database lies near the point */
+#define GIS_ERR_PARAMETER (-2)    /* a null pointer, or addressSize below 10 */
+#define GIS_ERR_OPEN (-3)         /* the database cannot be opened */
+#define GIS_ERR_READ (-4)         /* a read failed */
+#define GIS_ERR_MALFORMED (-5)    /* a read returned fewer bytes than asked */
+#define GIS_ERR_START_CODE (-6)   /* a start code is not 0xFEEDBABE */
+#define GIS_ERR_SIZE (-7)         /* the header's file size is not the file's length */
+#define GIS_ERR_OUT_OF_RANGE (-8) /* the point lies outside the database's rectangle */
+#define GIS_ERR_NO_MEMORY (-9)    /* a block could not be held in memory */
 
 #define GIS_MIN_ADDRESS_SIZE 10
 

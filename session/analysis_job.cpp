@@ -53,8 +53,7 @@ RunSelection SelectionOf(const AnalysisSession& session) {
 }
 
 std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const RunArguments& args,
-                                                const CMP4TextParser& parser, RunObserver& observer,
-                                                JobThread thread) {
+                                                const CMP4TextParser& parser, RunObserver& observer, JobThread thread) {
   return Start(session, args, SelectionOf(session), parser, observer, {}, {}, thread);
 }
 

@@ -83,7 +83,7 @@ struct RunResult {
   RuleCaptions ruleCaptions;
   int logsRead = 0;         // reloading runs only
   int logsWithSamples = 0;  // reloading runs only
-  MessageQueue messages;  // for the user, in the order the run met them
+  MessageQueue messages;    // for the user, in the order the run met them
 };
 
 // Work a caller adds to the end of a run, on the worker thread, after the
@@ -114,9 +114,8 @@ class AnalysisJob {
   // Work before a run always starts, even for a range that ends before it
   // starts: once it has succeeded, Finish does what Start does for such a
   // range and returns RunOutcome::NotStarted.
-  static std::unique_ptr<AnalysisJob> Start(AnalysisSession& session, const RunArguments& args,
-                                            RunSelection selection, const CMP4TextParser& parser,
-                                            RunObserver& observer, AfterRun afterRun = {},
+  static std::unique_ptr<AnalysisJob> Start(AnalysisSession& session, const RunArguments& args, RunSelection selection,
+                                            const CMP4TextParser& parser, RunObserver& observer, AfterRun afterRun = {},
                                             BeforeRun beforeRun = {}, JobThread thread = JobThread::Worker);
 
   // A job dropped before Finish cancels its run, waits for the worker and

@@ -36,8 +36,8 @@ void LoadStartSettings(AnalysisSession& session, Notifier& notifier) {
                        onCard ? sd.GetFoundPath() : session.defaultDeviceConfigPath, onCard, onCard, notifier);
 }
 
-const int kPrintHeaderKeys[kReportTabCount] = {TXT_PrintHeaderReport, TXT_PrintHeaderPark, TXT_PrintHeaderAcc,
-                                               TXT_PrintHeaderBrake,  TXT_PrintHeaderEco,  TXT_PrintHeaderOil,
+const int kPrintHeaderKeys[kReportTabCount] = {TXT_PrintHeaderReport, TXT_PrintHeaderPark,   TXT_PrintHeaderAcc,
+                                               TXT_PrintHeaderBrake,  TXT_PrintHeaderEco,    TXT_PrintHeaderOil,
                                                TXT_PrintHeaderSpeed,  TXT_PrintHeaderSummary};
 }  // namespace
 

@@ -27,7 +27,7 @@ struct AnalysisSession {
   Notifier* notifier = nullptr;  // where messages for the user go; called on the session's own thread only
 
   // Configuration and skin, read once when the session opens.
-  std::string baseDir;  // the current directory at start; Config.ini paths are appended to it
+  std::string baseDir;             // the current directory at start; Config.ini paths are appended to it
   card::DiscoveryRoots cardRoots;  // where the camera's card is looked for
   CIniConfigSetup config;
   CSkinManager skin;

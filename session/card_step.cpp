@@ -24,8 +24,8 @@ bool WriteThresholds(AnalysisSession& session, const std::string& path) {
 }
 
 void LoadSettings(AnalysisSession& session, const std::string& deviceConfigPath, bool cardFile) {
-  LoadAnalysisSettings(session.settings, session.config, session.skin.DeviceConfig(), deviceConfigPath, cardFile,
-                       false, *session.notifier);
+  LoadAnalysisSettings(session.settings, session.config, session.skin.DeviceConfig(), deviceConfigPath, cardFile, false,
+                       *session.notifier);
 }
 
 // Where the file goes on a card that lacks it; empty on Cancel.

@@ -62,10 +62,9 @@ std::unique_ptr<SaveOilJob> SaveOilJob::Start(AnalysisSession& session, const CM
 
   Save* saving = save.get();
   std::unique_ptr<SaveOilJob> job(new SaveOilJob(session, std::move(save)));
-  job->run_ = AnalysisJob::Start(session, SaveOilRunArguments(), SelectionOf(session), parser, observer, {},
-                                 [saving](MessageQueue& messages, RunObserver& progress) {
-                                   return saving->Run(messages, progress);
-                                 });
+  job->run_ = AnalysisJob::Start(
+      session, SaveOilRunArguments(), SelectionOf(session), parser, observer, {},
+      [saving](MessageQueue& messages, RunObserver& progress) { return saving->Run(messages, progress); });
   if (!job->run_) return nullptr;
   return job;
 }

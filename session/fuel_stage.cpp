@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/config/skin_manager.h"
 #include "base/calendar_text.h"
 #include "base/local_time.h"
 #include "base/notifier.h"
 #include "base/run_control.h"
-#include "app/config/skin_manager.h"
 #include "fuel/db_manager.h"
 
 namespace {
@@ -79,8 +79,7 @@ TimeRange NarrowRangeToTrack(const CSortGpsArray& track, TimeRange selected) {
 }
 
 void RunFuelStage(const FuelSource& source, TimeRange range, CSortGpsArray& track, std::vector<COilInfo>& records,
-                  std::vector<COilGps>& links, Notifier& messages, const CSkinManager& words,
-                  RunObserver& observer) {
+                  std::vector<COilGps>& links, Notifier& messages, const CSkinManager& words, RunObserver& observer) {
   if (track.IsEmpty()) return;
   if (!source.storePath.empty()) {
     CDBManager store;

@@ -43,8 +43,7 @@ struct FuelSource {
 // economy. Problems of the store go to messages as warnings, in the words of
 // the skin given. An empty track loads nothing.
 void RunFuelStage(const FuelSource& source, TimeRange range, CSortGpsArray& track, std::vector<COilInfo>& records,
-                  std::vector<COilGps>& links, Notifier& messages, const CSkinManager& words,
-                  RunObserver& observer);
+                  std::vector<COilGps>& links, Notifier& messages, const CSkinManager& words, RunObserver& observer);
 
 // The moment of a fill-up's "%Y-%m-%d" date and "%H:%M:%S" time, or nothing
 // when the two do not read as a real date and time.

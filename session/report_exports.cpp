@@ -13,8 +13,7 @@ std::string IsoLocalText(int64_t time) {
   GridDateTime f;
   if (!LocalFields(time, f)) return {};
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute,
-                f.second);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute, f.second);
   return text;
 }
 }  // namespace

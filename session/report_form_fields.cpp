@@ -70,7 +70,7 @@ Texts TextsOf(const ReportForm& form) {
     const Spec& field = kSpecs[f];
     texts[static_cast<size_t>(f)] = field.text     ? form.*field.text
                                     : field.number ? std::to_string(form.*field.number)
-                                                  : std::to_string(form.startMeter);
+                                                   : std::to_string(form.startMeter);
   }
   return texts;
 }

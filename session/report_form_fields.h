@@ -11,15 +11,29 @@
 namespace report_form {
 
 enum Field : int {
-  Company, Branch, StartHour, StartMinute, EndHour, EndMinute, StartMeter, CarModel,
-  CarNumber1, CarNumber2, CarNumber3, ReportNumber, DriverFirst, DriverLast, PassengerFirst, PassengerLast,
+  Company,
+  Branch,
+  StartHour,
+  StartMinute,
+  EndHour,
+  EndMinute,
+  StartMeter,
+  CarModel,
+  CarNumber1,
+  CarNumber2,
+  CarNumber3,
+  ReportNumber,
+  DriverFirst,
+  DriverLast,
+  PassengerFirst,
+  PassengerLast,
   kFieldCount
 };
 
 enum class Kind { Text, Hour, Minute, Unsigned, ReportNumber };
 
 Kind KindOf(int field);
-int SkinKeyOf(int field);  // the "UI_TEXT" entry whose rectangle places the field
+int SkinKeyOf(int field);   // the "UI_TEXT" entry whose rectangle places the field
 int LabelKeyOf(int field);  // the message (SkinMessageKey) that names the field; -1 out of range
 using Texts = std::array<std::string, kFieldCount>;
 

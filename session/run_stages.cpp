@@ -96,8 +96,7 @@ void FuelStage(const RunInputs& in, TimeRange range, RunResult& result, StageLin
   }
 }
 
-void MarkingStage(const RunInputs& in, TimeRange range, RunResult& result, StageLines& lines,
-                  RunObserver& observer) {
+void MarkingStage(const RunInputs& in, TimeRange range, RunResult& result, StageLines& lines, RunObserver& observer) {
   lines.Begin("Checking GPS Data...");
   CSortGpsArray& track = result.track;
   observer.SetRange(track.GetSize() > 0 ? track.GetSize() - 1 : 0);
@@ -144,8 +143,8 @@ void AddressStage(const RunInputs& in, RunResult& result, StageLines& lines, Run
 }  // namespace
 
 ReportInputs ResultReportInputs(const RunInputs& in, RunResult& result) {
-  return MakeReportInputs(result.track, in.settings, in.skin, in.style, result.range, result.oilInfos,
-                          &result.ecoStart, in.gridWidths, in.addressesToCome);
+  return MakeReportInputs(result.track, in.settings, in.skin, in.style, result.range, result.oilInfos, &result.ecoStart,
+                          in.gridWidths, in.addressesToCome);
 }
 
 void RunStages(const RunInputs& in, RunResult& result, RunObserver& observer) {

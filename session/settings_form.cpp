@@ -12,7 +12,7 @@ namespace {
 
 const int kConfigKeys[kFieldCount] = {CFG_ParkingSpeed, CFG_ParkingMinTime, CFG_ParkingSecTime, CFG_AccelSpeed,
                                       CFG_BrakeSpeed,   CFG_EcoSpeed,       CFG_EcoTime};
-const int kSkinKeys[kFieldCount] = {TXT_SettingParkSpeed, TXT_SettingParkMin,  TXT_SettingParkSec,   TXT_SettingAccSpeed,
+const int kSkinKeys[kFieldCount] = {TXT_SettingParkSpeed,  TXT_SettingParkMin,  TXT_SettingParkSec, TXT_SettingAccSpeed,
                                     TXT_SettingBrakeSpeed, TXT_SettingEcoSpeed, TXT_SettingEcoTime};
 
 // The parking time may not fall below 2 seconds: a stop of 0 or 1 seconds

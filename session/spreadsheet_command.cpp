@@ -32,8 +32,8 @@ namespace quorvan {
 RunSelection ReportSelection(const AnalysisSession& session, const ReportForm& form) {
   RunSelection selection = SelectionOf(session);
   const std::tm startDay = LocalCalendar(session.rangeStart), endDay = LocalCalendar(session.rangeEnd);
-  selection.rangeStart = PickerTime(startDay.tm_year + 1900, startDay.tm_mon + 1, startDay.tm_mday, form.startHour,
-                                    form.startMinute, 0);
+  selection.rangeStart =
+      PickerTime(startDay.tm_year + 1900, startDay.tm_mon + 1, startDay.tm_mday, form.startHour, form.startMinute, 0);
   selection.rangeEnd =
       PickerTime(endDay.tm_year + 1900, endDay.tm_mon + 1, endDay.tm_mday, form.endHour, form.endMinute, 59);
   return selection;
@@ -58,8 +58,8 @@ constexpr int kReportKeys[] = {CFG_LastRunDay, CFG_LastReportNum, CFG_CompanyNam
 // What the worker needs to write the workbook, and what it met doing so.
 struct SpreadsheetReportJob::Workbook {
   std::string templatePath, target, configPath;
-  ReportContent content;  // everything but the tables, which the run builds
-  bool numberProposed = false;  // the form shows the number the session proposed
+  ReportContent content;                         // everything but the tables, which the run builds
+  bool numberProposed = false;                   // the form shows the number the session proposed
   std::string numberNotTaken, counterNotStored;  // the skin's words for what may go wrong
   MessageQueue messages;
   bool written = false, stored = false;
@@ -113,8 +113,7 @@ std::unique_ptr<SpreadsheetReportJob> SpreadsheetReportJob::Start(AnalysisSessio
   if (session.runInProgress) return refuse(SpreadsheetReportResult::NotStarted);
   if (const auto problem = CheckSpreadsheetReport(session, form)) return refuse(*problem);
   if (const auto input = SessionInputAt(session, target)) {
-    session.notifier->ShowMessage(session.skin.Message(MSG_ReportTargetIsInput, {target, *input}),
-                                  MessageIcon::Error);
+    session.notifier->ShowMessage(session.skin.Message(MSG_ReportTargetIsInput, {target, *input}), MessageIcon::Error);
     return refuse(SpreadsheetReportResult::TargetIsAnInput);
   }
 
@@ -135,10 +134,9 @@ std::unique_ptr<SpreadsheetReportJob> SpreadsheetReportJob::Start(AnalysisSessio
 
   Workbook* writer = workbook.get();
   std::unique_ptr<SpreadsheetReportJob> job(new SpreadsheetReportJob(session, std::move(workbook)));
-  job->run_ = AnalysisJob::Start(session, ReportRunArguments(), ReportSelection(session, content.form), parser,
-                                 observer, [writer](RunResult& result, const ReportInputs& inputs) {
-                                   writer->Write(result, inputs);
-                                 });
+  job->run_ =
+      AnalysisJob::Start(session, ReportRunArguments(), ReportSelection(session, content.form), parser, observer,
+                         [writer](RunResult& result, const ReportInputs& inputs) { writer->Write(result, inputs); });
   if (!job->run_) return refuse(SpreadsheetReportResult::NotStarted);
   return job;
 }
@@ -172,8 +170,7 @@ SpreadsheetReportResult MakeSpreadsheetReport(AnalysisSession& session, ReportFo
                                               const CMP4TextParser& parser, RunObserver& observer,
                                               const WorkbookOpener& opener, std::string* reportNumber) {
   SpreadsheetReportResult refusal = SpreadsheetReportResult::NotStarted;
-  const auto job =
-      quorvan::SpreadsheetReportJob::Start(session, std::move(form), target, parser, observer, &refusal);
+  const auto job = quorvan::SpreadsheetReportJob::Start(session, std::move(form), target, parser, observer, &refusal);
   if (!job) return refusal;
   const SpreadsheetReportResult result = job->Finish(opener);
   if (reportNumber) *reportNumber = job->ReportNumber();

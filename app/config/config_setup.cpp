@@ -154,4 +154,3 @@ double LeadingNumber(const std::string& text) {
 }
 
 int LeadingInteger(const std::string& text) { return LenientInt(text); }
-

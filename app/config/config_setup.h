@@ -8,38 +8,38 @@
 // The keys of section "Config", written once: the enumeration and the key
 // names are both made from this list, in index order.
 #define QUORVAN_CONFIG_KEYS(X) \
-  X(DriveSecTime) \
-  X(ParkingSpeed) \
-  X(ParkingMinTime) \
-  X(ParkingSecTime) \
-  X(AccelSpeed) \
-  X(BrakeSpeed) \
-  X(UnitOfSpeed) \
-  X(EcoSpeed) \
-  X(EcoTime) \
-  X(PlayerURL) \
-  X(SDCardPath) \
-  X(ImagePath) \
-  X(DefCfgPath) \
-  X(SkinPath) \
-  X(HtmlPath) \
-  X(Database) \
-  X(FontName) \
-  X(MainFontSize) \
-  X(SettingFontSize) \
-  X(SpeedInterval) \
-  X(ReportSrc) \
-  X(LastRunDay) \
-  X(LastReportNum) \
-  X(CompanyName) \
-  X(BranchName) \
+  X(DriveSecTime)              \
+  X(ParkingSpeed)              \
+  X(ParkingMinTime)            \
+  X(ParkingSecTime)            \
+  X(AccelSpeed)                \
+  X(BrakeSpeed)                \
+  X(UnitOfSpeed)               \
+  X(EcoSpeed)                  \
+  X(EcoTime)                   \
+  X(PlayerURL)                 \
+  X(SDCardPath)                \
+  X(ImagePath)                 \
+  X(DefCfgPath)                \
+  X(SkinPath)                  \
+  X(HtmlPath)                  \
+  X(Database)                  \
+  X(FontName)                  \
+  X(MainFontSize)              \
+  X(SettingFontSize)           \
+  X(SpeedInterval)             \
+  X(ReportSrc)                 \
+  X(LastRunDay)                \
+  X(LastReportNum)             \
+  X(CompanyName)               \
+  X(BranchName)                \
   X(GIS)
 
 enum ConfigKey : int {
 #define QUORVAN_CONFIG_KEY(name) CFG_##name,
   QUORVAN_CONFIG_KEYS(QUORVAN_CONFIG_KEY)
 #undef QUORVAN_CONFIG_KEY
-  CFG_KEY_COUNT
+      CFG_KEY_COUNT
 };
 static_assert(CFG_KEY_COUNT == 26 && CFG_GIS == 25);
 
@@ -53,7 +53,7 @@ class CIniConfigSetup {
   void SetFilePath(std::string path) { path_ = std::move(path); }
   const std::string& FilePath() const { return path_; }
 
-  bool ReadAll();               // every key, "0" when missing; always true
+  bool ReadAll();  // every key, "0" when missing; always true
   // Why the last ReadAll found a file it could not read (a directory, a
   // FIFO or device, a file far too large: every key then reads "0"); empty
   // when the file was read or is not there.
@@ -66,7 +66,7 @@ class CIniConfigSetup {
   // Every key in one replace of the file; stops at the first value that
   // cannot be stored (a line break in it) and writes the keys before it.
   bool WriteAll();
-  bool WriteValue(int index);   // one key
+  bool WriteValue(int index);  // one key
   // The keys given, in one replace; none is written when one cannot be stored.
   bool WriteValues(std::span<const int> indexes);
   // The lock file of the read-modify-writes of Config.ini: "Config.ini.lock"

@@ -67,7 +67,7 @@ class IniDocument {
   // each of them would cost more than the rest of a command's start. The
   // index is made again whenever lines come or go.
   void Reindex();
-  const SectionIndex* FindSection(const std::string& section) const;      // nullptr when missing
+  const SectionIndex* FindSection(const std::string& section) const;       // nullptr when missing
   int FindKey(const SectionIndex& section, const std::string& key) const;  // entry line, or -1
   int SectionEnd(int sectionLine) const;                                   // first line after the section
   const std::string& NewLineEnd() const;

@@ -8,7 +8,7 @@ enum SkinImageKey : int {
 #define QUORVAN_IMAGE_KEY(name) IMG_##name,
   QUORVAN_SKIN_IMAGE_KEYS(QUORVAN_IMAGE_KEY)
 #undef QUORVAN_IMAGE_KEY
-  IMG_KEY_COUNT
+      IMG_KEY_COUNT
 };
 
 // Keys of section "UI_TEXT".
@@ -16,7 +16,7 @@ enum SkinTextKey : int {
 #define QUORVAN_TEXT_KEY(name) TXT_##name,
   QUORVAN_SKIN_TEXT_KEYS(QUORVAN_TEXT_KEY)
 #undef QUORVAN_TEXT_KEY
-  TXT_KEY_COUNT
+      TXT_KEY_COUNT
 };
 
 // The indices the report tables and the files of other installations rely on.

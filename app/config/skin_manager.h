@@ -36,8 +36,8 @@ class CSkinManager {
   const std::string& LoadError() const { return loadError_; }
 
   SkinEntry GetEntry(int section, int index) const;
-  std::string GetText(int index) const;        // text of a "UI_TEXT" entry
-  std::string GetImagePath(int index) const;   // image folder + bitmap name of a "UI_IMAGE" entry
+  std::string GetText(int index) const;       // text of a "UI_TEXT" entry
+  std::string GetImagePath(int index) const;  // image folder + bitmap name of a "UI_IMAGE" entry
   SkinRect GetRect(int section, int index) const;
   int GetWidth(int section, int index) const;
   // What the image button of an image key does, in words, from the section

@@ -13,7 +13,7 @@ enum SkinMessageKey : int {
 #define QUORVAN_MESSAGE_KEY(name, english) MSG_##name,
   QUORVAN_SKIN_MESSAGES(QUORVAN_MESSAGE_KEY)
 #undef QUORVAN_MESSAGE_KEY
-  MSG_KEY_COUNT
+      MSG_KEY_COUNT
 };
 
 // The key's name in the skin file; empty for an index out of range.

@@ -18,8 +18,8 @@ QString UnitsKeptWhole(const QString& text) {
   const QChar joiner(0x2060);
   QString out;
   for (qsizetype i = 0; i < text.size(); ++i) {
-    const bool inWord = text[i] == QLatin1Char('/') && i > 0 && i + 1 < text.size() && !text[i - 1].isSpace() &&
-                        !text[i + 1].isSpace();
+    const bool inWord =
+        text[i] == QLatin1Char('/') && i > 0 && i + 1 < text.size() && !text[i - 1].isSpace() && !text[i + 1].isSpace();
     if (inWord) out += joiner;
     out += text[i];
     if (inWord) out += joiner;

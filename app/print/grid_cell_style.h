@@ -28,11 +28,11 @@ constexpr int kGridHeadingLines = 3;
 // it, otherwise wrapped between words (in Japanese, between characters),
 // with a unit such as "Km/h" kept on one line.
 struct GridHeadingLayout {
-  QString text;          // as drawn
-  int flags = 0;         // for QPainter::drawText
-  int height = 0;        // of the text
+  QString text;    // as drawn
+  int flags = 0;   // for QPainter::drawText
+  int height = 0;  // of the text
   bool wrapped = false;
-  bool fits = false;     // every line fits the width, on at most maxLines lines
+  bool fits = false;  // every line fits the width, on at most maxLines lines
 };
 GridHeadingLayout LayOutGridHeading(const QFontMetrics& metrics, const QString& text, int width,
                                     Qt::Alignment alignment, int maxLines);

@@ -47,8 +47,10 @@ double HeadingWidth(const QFont& font, const QString& text, int lines) {
   int high = metrics.horizontalAdvance(text) + 1, low = 1;
   while (lines > 1 && low < high) {
     const int middle = (low + high) / 2;
-    if (LayOutGridHeading(metrics, text, middle, Qt::AlignCenter, lines).fits) high = middle;
-    else low = middle + 1;
+    if (LayOutGridHeading(metrics, text, middle, Qt::AlignCenter, lines).fits)
+      high = middle;
+    else
+      low = middle + 1;
   }
   return high + 2 * kCellPadding + 1;
 }
@@ -63,12 +65,14 @@ bool WidenToNeeds(std::vector<double>& widths, const std::vector<double>& needed
   for (size_t c = 0; c < widths.size(); ++c) {
     if (!shown[c]) continue;
     const double gap = widths[c] - needed[c];
-    if (gap < 0) lacking -= gap;
-    else spare += gap;
+    if (gap < 0)
+      lacking -= gap;
+    else
+      spare += gap;
   }
   if (lacking <= 0) return true;
   if (spare <= 0) return false;
-  const double share = std::min(1.0, lacking / spare);  // of each column's room, what is given away
+  const double share = std::min(1.0, lacking / spare);   // of each column's room, what is given away
   const double filled = std::min(1.0, spare / lacking);  // of each column's lack, what is made up
   for (size_t c = 0; c < widths.size(); ++c) {
     if (!shown[c]) continue;
@@ -404,12 +408,14 @@ bool ReportPrintout::Print(QPagedPaintDevice& device, QString* error, const CSki
     if (page > 0 && !device.newPage()) break;
     const int first = pages.firstRow.empty() ? grid_.GetFixedRowCount() : pages.firstRow[static_cast<size_t>(page)];
     const int end = page + 1 < static_cast<int>(pages.firstRow.size()) ? pages.firstRow[static_cast<size_t>(page) + 1]
-                                                                        : grid_.GetRowCount();
+                                                                       : grid_.GetRowCount();
     pagePainter.Page(page, count, first, end);
   }
   if (!figure.isEmpty()) {
-    if (!figurePage) pagePainter.Figure(figure);
-    else if (device.newPage()) pagePainter.FigurePage(count - 1, count, figure);
+    if (!figurePage)
+      pagePainter.Figure(figure);
+    else if (device.newPage())
+      pagePainter.FigurePage(count - 1, count, figure);
   }
   if (!painter.end()) {
     if (error) *error = QString::fromStdString(words.GetMessage(MSG_PrintNotFinished));

@@ -36,12 +36,12 @@ struct PrintHeading {
 // values are set whole: the columns are widened for them, and a heading
 // wraps as in the window when its column has no room for it on one line.
 struct PrintPageGeometry {
-  double pageWidth = 0;    // the printable width
-  double pageHeight = 0;   // the printable height
-  double scale = 1;        // table pixels to page pixels (below 1 when the table was wider than the page)
+  double pageWidth = 0;   // the printable width
+  double pageHeight = 0;  // the printable height
+  double scale = 1;       // table pixels to page pixels (below 1 when the table was wider than the page)
   double headingHeight = 0;
   double footerHeight = 0;
-  std::vector<double> columnWidths;  // the table's columns on the page
+  std::vector<double> columnWidths;   // the table's columns on the page
   std::vector<double> headerHeights;  // the header rows, taller where a heading wraps
 };
 

@@ -37,7 +37,9 @@ QString Filled(const std::string& text, const QString& value) {
   return QString::fromStdString(quorvan::FillMessage(text, {value.toStdString()}));
 }
 
-QString Number(double value) { return QString::number(value, 'f', std::fabs(value - std::round(value)) < 0.05 ? 0 : 1); }
+QString Number(double value) {
+  return QString::number(value, 'f', std::fabs(value - std::round(value)) < 0.05 ? 0 : 1);
+}
 
 // A value's label in the room left of a plot, level with its line; the labels
 // at a plot's edges keep within half the gap to the next plot, so that the
@@ -93,14 +95,14 @@ SpeedChartLayout SpeedChartPainter::Layout(const QRectF& area) const {
   layout.speedPlot = QRectF(inside.left(), inside.top(), inside.width(), speedHeight);
   layout.changePlot = QRectF(inside.left(), layout.speedPlot.bottom() + kPlotGap, inside.width(),
                              std::max(0.0, inside.height() - kPlotGap - speedHeight));
-  const double speedRoom = std::max({static_cast<double>(profile_.topSpeed), static_cast<double>(profile_.overSpeed),
-                                     1.0}) * 1.05;
+  const double speedRoom =
+      std::max({static_cast<double>(profile_.topSpeed), static_cast<double>(profile_.overSpeed), 1.0}) * 1.05;
   layout.speedTop = RoundUp(speedRoom, NiceStep(speedRoom / 5));
   // The thresholds stay in the middle of the plot; larger changes run to its edge.
-  const double thresholds = std::max({static_cast<double>(profile_.accelSpeed),
-                                      static_cast<double>(profile_.brakeSpeed), 0.5});
-  const double changeRoom = std::clamp(static_cast<double>(profile_.largestChange) * 1.1, thresholds * 1.5,
-                                       thresholds * 2);
+  const double thresholds =
+      std::max({static_cast<double>(profile_.accelSpeed), static_cast<double>(profile_.brakeSpeed), 0.5});
+  const double changeRoom =
+      std::clamp(static_cast<double>(profile_.largestChange) * 1.1, thresholds * 1.5, thresholds * 2);
   layout.changeLimit = RoundUp(changeRoom, NiceStep(changeRoom / 4));
   layout.axisLength = profile_.axisLength;
   return layout;

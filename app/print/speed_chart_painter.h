@@ -22,8 +22,8 @@ class QPainter;
 // The chart's words: texts with the placeholders named beside them, English
 // unless made from a skin.
 struct SpeedChartTexts {
-  QString caption;                                               // what is charted, at the top left
-  std::string axes = SkinMessageFallback(MSG_ChartAxes);           // %1 speed unit, %2 unit of the change in a second
+  QString caption;                                                  // what is charted, at the top left
+  std::string axes = SkinMessageFallback(MSG_ChartAxes);            // %1 speed unit, %2 unit of the change in a second
   std::string overSpeed = SkinMessageFallback(MSG_ChartOverSpeed);  // %1 the over-speed speed with its unit
   std::string accel = SkinMessageFallback(MSG_ChartAcceleration);   // %1 the threshold
   std::string brake = SkinMessageFallback(MSG_ChartBraking);        // %1 the threshold

@@ -48,8 +48,8 @@ void Line(const char* what, double megabytes, double parseSeconds, double bareSe
 // The same by processor time, which leaves out the waits for a core on a
 // busy machine (where the longer piece of work waits more often).
 void CpuLine(double megabytes, double parseSeconds, double bareSeconds) {
-  std::printf("  %-26s ParseFile %7.1f MB/s   bare pass %7.1f MB/s   ratio %.3f\n", "by processor time:",
-              megabytes / parseSeconds, megabytes / bareSeconds, bareSeconds / parseSeconds);
+  std::printf("  %-26s ParseFile %7.1f MB/s   bare pass %7.1f MB/s   ratio %.3f\n",
+              "by processor time:", megabytes / parseSeconds, megabytes / bareSeconds, bareSeconds / parseSeconds);
 }
 
 }  // namespace

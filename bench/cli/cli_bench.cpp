@@ -28,8 +28,8 @@ namespace {
 
 constexpr int kTrackRounds = 5;
 constexpr int kDayRuns = 21;
-constexpr double kTrackTarget = 0.3;   // track at least 0.3 of the bare pass's speed
-constexpr double kDayTargetMs = 20;    // a car-day's report under 20 ms
+constexpr double kTrackTarget = 0.3;  // track at least 0.3 of the bare pass's speed
+constexpr double kDayTargetMs = 20;   // a car-day's report under 20 ms
 
 const std::string kQuorvan = QUORVAN_BIN_DIR "/quorvan";
 
@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
     double track = 1e9;
     for (int r = 0; r < kTrackRounds; ++r) {
       bench::KeepFaster(bare, bench::InChild([&](bench::ChildFigures& f) {
-        return bench::TimedBarePass(monthLogs, logsim::kDefaultMask, f);
-      }));
+                          return bench::TimedBarePass(monthLogs, logsim::kDefaultMask, f);
+                        }));
       const double seconds = bench::RunProgram(dir.string(), Command({"track"}, monthLogs));
       ok = ok && seconds >= 0;
       track = std::min(track, seconds < 0 ? 1e9 : seconds);
@@ -101,10 +101,11 @@ int main(int argc, char** argv) {
     std::printf("%s\n", bench::ZoneName(zone).c_str());
     std::printf("  quorvan track, %lld fixes in 20 logs: %.3f s; bare pass %.3f s; ratio %.3f  (target >= %.1f)\n",
                 static_cast<long long>(samples), track, bare.seconds, bare.seconds / track, kTrackTarget);
-    std::printf("  quorvan report, a car-day of 10 logs: median %.1f ms (fastest %.1f, slowest %.1f) of %d runs  "
-                "(target < %.0f ms); processor time median %.1f ms\n",
-                days[days.size() / 2] * 1e3, days.front() * 1e3, days.back() * 1e3, kDayRuns, kDayTargetMs,
-                Median(dayCpu) * 1e3);
+    std::printf(
+        "  quorvan report, a car-day of 10 logs: median %.1f ms (fastest %.1f, slowest %.1f) of %d runs  "
+        "(target < %.0f ms); processor time median %.1f ms\n",
+        days[days.size() / 2] * 1e3, days.front() * 1e3, days.back() * 1e3, kDayRuns, kDayTargetMs,
+        Median(dayCpu) * 1e3);
   }
   std::printf("%s\n", bench::LoadLine().c_str());
   fs::remove_all(dir);

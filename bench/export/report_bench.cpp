@@ -36,9 +36,12 @@ class GeneratedTable : public ReportTable {
   int HeaderRowCount() const override { return 1; }
   std::string Text(int row, int column) const override {
     switch (column) {
-      case 0: return "2026/12/14 08:" + std::to_string(row % 60);
-      case 1: return "Tokyo, Shinjuku, Nishi-Shinjuku " + std::to_string(row % 9) + "-chome";
-      default: return std::to_string(row * 7 + column) + "." + std::to_string(row % 100);
+      case 0:
+        return "2026/12/14 08:" + std::to_string(row % 60);
+      case 1:
+        return "Tokyo, Shinjuku, Nishi-Shinjuku " + std::to_string(row % 9) + "-chome";
+      default:
+        return std::to_string(row * 7 + column) + "." + std::to_string(row % 100);
     }
   }
 
@@ -88,7 +91,8 @@ int main(int argc, char** argv) {
   long reportRss = PeakRssKb();
   std::printf("rows %d, sheet XML about %.1f MB\n", rows, xmlBytes / 1e6);
   std::printf("bare write   %.3f s\n", bareSeconds);
-  std::printf("report       %.3f s  (%.2f x bare)%s\n", reportSeconds, reportSeconds / bareSeconds, ok ? "" : "  FAILED");
+  std::printf("report       %.3f s  (%.2f x bare)%s\n", reportSeconds, reportSeconds / bareSeconds,
+              ok ? "" : "  FAILED");
   std::printf("peak memory  %.1f MB after the bare write, %.1f MB after the report (%.2f x the bare sheet XML)\n",
               bareRss / 1024.0, reportRss / 1024.0, reportRss * 1024.0 / double(xmlBytes));
   std::filesystem::remove(target);

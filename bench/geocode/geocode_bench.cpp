@@ -103,7 +103,8 @@ int main() {
   const std::string db = dir + "/bench.gis";
   {
     std::vector<uint8_t> bytes = MillionPointDatabase();
-    std::ofstream(db, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(db, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
   const double fileBytes = double(std::filesystem::file_size(db));
   const std::vector<std::pair<double, double>> route = Route();

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRounds = 5;
-constexpr double kTargetRatio = 3.0;     // the whole run at most 3 x the bare pass
+constexpr double kTargetRatio = 3.0;    // the whole run at most 3 x the bare pass
 constexpr double kTargetSeconds = 0.4;  // for the month, on this kind of machine
 
 // The stages as their status lines name them; the address step writes its

@@ -17,7 +17,7 @@ uint64_t BarePass(const std::vector<std::string>& paths, uint8_t mask);
 // What one measured piece of work did in its own process.
 struct ChildFigures {
   bool ok = false;
-  double seconds = 0;       // as the work timed itself
+  double seconds = 0;  // as the work timed itself
   // The processor time the work took (all threads), as it timed itself: on
   // a machine whose cores are all busy, the waits for a core that stretch
   // seconds are left out, so it shows the work itself.

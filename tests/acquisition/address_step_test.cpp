@@ -97,9 +97,9 @@ TEST_F(AddressStepTest, EveryMarkedSampleGetsItsAddressInOrder) {
   EXPECT_EQ(track[0].address, "");
   EXPECT_EQ(track[0].addressSet, 0);
   EXPECT_EQ(track[4].address, "from before");
-  EXPECT_EQ(observer.calls, (std::vector<std::string>{"range 3", "position 1", "status Get Address...(1/3)",
-                                                      "position 2", "status Get Address...(2/3)", "position 3",
-                                                      "status Get Address...(3/3)"}));
+  EXPECT_EQ(observer.calls,
+            (std::vector<std::string>{"range 3", "position 1", "status Get Address...(1/3)", "position 2",
+                                      "status Get Address...(2/3)", "position 3", "status Get Address...(3/3)"}));
   EXPECT_FALSE(IsLoaded(kTessaly));
 }
 

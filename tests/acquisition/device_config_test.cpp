@@ -7,9 +7,9 @@
 
 #include "base/notifier.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/recording_notifier.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/stuck_reader_guard.h"
-#include "tests/support/recording_notifier.h"
 
 namespace {
 

@@ -139,16 +139,30 @@ class LineMaker {
 
   std::string Line() {
     switch (Pick(14)) {
-      case 0: case 1: case 2: case 3: return UsualRmc();
-      case 4: return OddRmc();
-      case 5: return "$GPGGA," + Time() + ",3539.5711,N,13942.1798,E,1,07,0.8,20.0,M,39.4,M,,*5E";
-      case 6: case 7: return "P U" + std::to_string(Pick(20000)) + (Pick(4) == 0 ? "U12" : "");
-      case 8: return Pick(2) ? "P" : "P x" + std::to_string(Pick(99));
-      case 9: return Pick(3) ? "Power On" : "xxPower Onyy $GPRMC,";
-      case 10: return Clock();
-      case 11: return std::string(Pick(2) ? 1015 + Pick(15) : Pick(40), static_cast<char>('!' + Pick(90)));
-      case 12: return Pick(2) ? "" : "\r";
-      default: return Junk();
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+        return UsualRmc();
+      case 4:
+        return OddRmc();
+      case 5:
+        return "$GPGGA," + Time() + ",3539.5711,N,13942.1798,E,1,07,0.8,20.0,M,39.4,M,,*5E";
+      case 6:
+      case 7:
+        return "P U" + std::to_string(Pick(20000)) + (Pick(4) == 0 ? "U12" : "");
+      case 8:
+        return Pick(2) ? "P" : "P x" + std::to_string(Pick(99));
+      case 9:
+        return Pick(3) ? "Power On" : "xxPower Onyy $GPRMC,";
+      case 10:
+        return Clock();
+      case 11:
+        return std::string(Pick(2) ? 1015 + Pick(15) : Pick(40), static_cast<char>('!' + Pick(90)));
+      case 12:
+        return Pick(2) ? "" : "\r";
+      default:
+        return Junk();
     }
   }
 
@@ -183,12 +197,45 @@ class LineMaker {
   }
   // One field of a usual sentence replaced by a shape of its own.
   std::string OddRmc() {
-    static const char* const kFields[] = {"", " 12.5", "-3.25", "+7", "1e3", "0x1A", "inf", "nan", ".5", "5.", ".",
-                                          "1.2.3", "12a", "1234567890123456.5", "123456789012345", "0.0000000000001",
-                                          "99999999999999999999", "A", "210006", "210006.0", "2100", "2", "035960.60",
-                                          "0301", "03012", "030127x"};
-    std::vector<std::string> f = {Pick(6) ? "$GPRMC" : "T $GLRMC", Time(), "A", Decimal(4, 4), "N", Decimal(5, 4),
-                                  "E", Decimal(1, 2), Decimal(2, 1), Date(), "", "", "A*00"};
+    static const char* const kFields[] = {"",
+                                          " 12.5",
+                                          "-3.25",
+                                          "+7",
+                                          "1e3",
+                                          "0x1A",
+                                          "inf",
+                                          "nan",
+                                          ".5",
+                                          "5.",
+                                          ".",
+                                          "1.2.3",
+                                          "12a",
+                                          "1234567890123456.5",
+                                          "123456789012345",
+                                          "0.0000000000001",
+                                          "99999999999999999999",
+                                          "A",
+                                          "210006",
+                                          "210006.0",
+                                          "2100",
+                                          "2",
+                                          "035960.60",
+                                          "0301",
+                                          "03012",
+                                          "030127x"};
+    std::vector<std::string> f = {Pick(6) ? "$GPRMC" : "T $GLRMC",
+                                  Time(),
+                                  "A",
+                                  Decimal(4, 4),
+                                  "N",
+                                  Decimal(5, 4),
+                                  "E",
+                                  Decimal(1, 2),
+                                  Decimal(2, 1),
+                                  Date(),
+                                  "",
+                                  "",
+                                  "A*00"};
     f[1 + Pick(9)] = kFields[Pick(sizeof kFields / sizeof kFields[0])];
     if (Pick(4) == 0) f[1 + Pick(9)] = kFields[Pick(sizeof kFields / sizeof kFields[0])];
     const size_t kept = Pick(5) == 0 ? 1 + Pick(static_cast<uint32_t>(f.size())) : f.size();
@@ -214,7 +261,8 @@ std::string RandomLog(LineMaker& maker, int lines) {
   }
   // Now and then the log ends early at a stray byte, or its last line has no line feed.
   const uint32_t ending = maker.Pick(6);
-  if (ending == 0) text.insert(maker.Pick(static_cast<uint32_t>(text.size())), 1, static_cast<char>(0x80 + maker.Pick(0x80)));
+  if (ending == 0)
+    text.insert(maker.Pick(static_cast<uint32_t>(text.size())), 1, static_cast<char>(0x80 + maker.Pick(0x80)));
   if (ending == 1) text.insert(maker.Pick(static_cast<uint32_t>(text.size())), 1, static_cast<char>(maker.Pick(0x20)));
   if (ending == 2 && !text.empty()) text.pop_back();
   return text;
@@ -245,9 +293,28 @@ TEST(LogParserReference, ALongLogReadsAsTheStraightforwardReadingDoes) {
 // and the rest it leaves to the lenient reading.
 TEST(LogParserReference, PulseSpeedsOfEveryShapeReadAsTheStraightforwardReadingDoes) {
   std::string text = "T270104 060000\n";
-  for (const char* pulse : {"P U0", "P U", "P UU", "P U12U3", "P U999999999", "P U999999999U1", "P U1234567890",
-                            "P U2147483647", "P U99999999999999", "P U-5", "P U+5", "P U 7", "P U12x", "P U1 ", "PU5",
-                            "P x U5", "P U007", "P U\r", "P U12\r", "P U1234567890\r", "P U3 4", "P Ux"})
+  for (const char* pulse : {"P U0",
+                            "P U",
+                            "P UU",
+                            "P U12U3",
+                            "P U999999999",
+                            "P U999999999U1",
+                            "P U1234567890",
+                            "P U2147483647",
+                            "P U99999999999999",
+                            "P U-5",
+                            "P U+5",
+                            "P U 7",
+                            "P U12x",
+                            "P U1 ",
+                            "PU5",
+                            "P x U5",
+                            "P U007",
+                            "P U\r",
+                            "P U12\r",
+                            "P U1234567890\r",
+                            "P U3 4",
+                            "P Ux"})
     text += std::string(pulse) + "\n";
   ExpectSame(ParserParse(text, 0x5A), ReferenceParse(text), "pulses");
 }
@@ -276,7 +343,8 @@ TEST(LogParserReference, LinesAcrossTheParsersBlocksReadAsTheStraightforwardRead
         {"a stray byte on the edge", filler + pad + std::string(near, 'y') + "\x01" + fix + "\n"},
         {"the log ending on the edge without a line feed", filler + pad + std::string(near, 'y')},
         {"a line longer than a block", filler + std::string(kBlock + near, 'w') + "R\n" + fix + "\nP U7\n"},
-        {"a fix longer than a block", filler + fix + std::string(2 * kBlock + near, '0') + "\nxxPower On\n" + fix + "\n"},
+        {"a fix longer than a block",
+         filler + fix + std::string(2 * kBlock + near, '0') + "\nxxPower On\n" + fix + "\n"},
     };
     for (const Case& c : cases) {
       ExpectSame(ParserParse(c.text, 0x5A), ReferenceParse(c.text), std::string(c.what) + ", " + std::to_string(near));
@@ -296,13 +364,13 @@ TEST(LogParserReference, ACancelStopsTheParseWithinAFewThousandLines) {
   CSortGpsArray samples;
   CPulseArray pulses;
   int pulsesAtCancel = -1;
-  const size_t end = parser.ParseBuffer(reinterpret_cast<uint8_t*>(masked.data()), masked.size(), samples, pulses,
-                                        [&](int percent) {
-                                          if (percent == 10 && pulsesAtCancel < 0) {
-                                            pulsesAtCancel = pulses.GetSize();
-                                            cancelRequested = 1;
-                                          }
-                                        });
+  const size_t end =
+      parser.ParseBuffer(reinterpret_cast<uint8_t*>(masked.data()), masked.size(), samples, pulses, [&](int percent) {
+        if (percent == 10 && pulsesAtCancel < 0) {
+          pulsesAtCancel = pulses.GetSize();
+          cancelRequested = 1;
+        }
+      });
   cancelRequested = 0;
   ASSERT_GE(pulsesAtCancel, 0);
   EXPECT_LT(end, masked.size());

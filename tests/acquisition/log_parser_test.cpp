@@ -8,9 +8,9 @@
 #include <ctime>
 #include <fstream>
 
-#include "base/local_time.h"
 #include "acquisition/log_buffer.h"
 #include "acquisition/log_parser.h"
+#include "base/local_time.h"
 #include "tests/acquisition/log_fixture.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/stuck_reader_guard.h"
@@ -21,12 +21,13 @@ const char kRmc1[] = "$GPRMC,231000.00,A,3541.1234,N,13945.6789,E,10.0,45.0,1312
 const char kRmc2[] = "$GPRMC,231001.00,A,3541.1240,N,13945.6800,E,11.0,45.0,131226,,,A*00";
 const char kClock[] = "T261214 081000";
 
-int64_t CameraClock(int hour, int minute, int second) { return LocalTimeFromFields(2026, 12, 14, hour, minute, second); }
+int64_t CameraClock(int hour, int minute, int second) {
+  return LocalTimeFromFields(2026, 12, 14, hour, minute, second);
+}
 
 TEST(LogParser, PowerOnMarksTheNextSampleAndTheNextPulse) {
   TempDir dir;
-  const ParsedLog log =
-      ParseLogBytes(dir, JoinLines({"Power On", kClock, kRmc1, "P U1000", kRmc2, "P U1100"}));
+  const ParsedLog log = ParseLogBytes(dir, JoinLines({"Power On", kClock, kRmc1, "P U1000", kRmc2, "P U1100"}));
   ASSERT_TRUE(log.ok);
   ASSERT_EQ(log.samples.GetSize(), 2);
   ASSERT_EQ(log.pulses.GetSize(), 2);
@@ -66,25 +67,24 @@ TEST(LogParser, PulsesBeforeTheFirstClockLineHaveNoTimeAndAreDropped) {
 
 TEST(LogParser, PulsesCountSecondsFromTheLatestClockLine) {
   TempDir dir;
-  const ParsedLog log = ParseLogBytes(
-      dir, JoinLines({kClock, "P U4512", "P", "P U7U9", "T261214 090000", "P U1"}));
+  const ParsedLog log = ParseLogBytes(dir, JoinLines({kClock, "P U4512", "P", "P U7U9", "T261214 090000", "P U1"}));
   ASSERT_EQ(log.pulses.GetSize(), 4);
   EXPECT_EQ(log.pulses[0].time, CameraClock(8, 10, 0));
   EXPECT_EQ(log.pulses[1].time, CameraClock(8, 10, 1));
   EXPECT_EQ(log.pulses[2].time, CameraClock(8, 10, 2));
   EXPECT_EQ(log.pulses[3].time, CameraClock(9, 0, 0));
   EXPECT_DOUBLE_EQ(log.pulses[0].speed, 45.12);
-  EXPECT_DOUBLE_EQ(log.pulses[1].speed, 0.0);  // no "U"
+  EXPECT_DOUBLE_EQ(log.pulses[1].speed, 0.0);   // no "U"
   EXPECT_DOUBLE_EQ(log.pulses[2].speed, 0.07);  // up to the next "U"
   EXPECT_EQ(log.pulses.clock, CameraClock(9, 0, 1));
 }
 
 TEST(LogParser, RmcOfEveryTalkerAnywhereInTheLine) {
   TempDir dir;
-  const ParsedLog log = ParseLogBytes(
-      dir, JoinLines({"$GNRMC,000000,A,1,N,1,E,,,010120", "$GLRMC,000001,A,1,N,1,E,,,010120",
-                      "$BDRMC,000002,A,1,N,1,E,,,010120", "T $GPRMC,000003,A,1,N,1,E,,,010120",
-                      "$XXRMC,000004,A,1,N,1,E,,,010120", "$GPGGA,000005,1,N,1,E"}));
+  const ParsedLog log =
+      ParseLogBytes(dir, JoinLines({"$GNRMC,000000,A,1,N,1,E,,,010120", "$GLRMC,000001,A,1,N,1,E,,,010120",
+                                    "$BDRMC,000002,A,1,N,1,E,,,010120", "T $GPRMC,000003,A,1,N,1,E,,,010120",
+                                    "$XXRMC,000004,A,1,N,1,E,,,010120", "$GPGGA,000005,1,N,1,E"}));
   ASSERT_EQ(log.samples.GetSize(), 4);
   EXPECT_EQ(log.samples[3].second, 3);
 }
@@ -98,7 +98,10 @@ TEST(LogParser, FilesWithoutLogTextYieldNothing) {
   const std::string log = JoinLines({kClock, kRmc1, "P U1"});
   const Case cases[] = {
       {"empty", ""},
-      {"video", std::string("\x00\x00\x00\x18" "ftypmp42", 12) + log},
+      {"video", std::string("\x00\x00\x00\x18"
+                            "ftypmp42",
+                            12) +
+                    log},
       {"wrong mask", MaskBytes(log, 0x33)},
       {"not masked", log},
   };
@@ -141,7 +144,8 @@ TEST(LogParser, EveryByteThatIsNotTextEndsTheLogWhereverItSits) {
 TEST(LogParser, OverlongLinesAreSkippedWholeAndALastLineWithoutLineFeedCounts) {
   TempDir dir;
   const std::string longRmc = std::string(kRmc1) + std::string(5000, 'x');
-  const std::string atLimit = std::string(kRmc1) + "," + std::string(1021 - std::string(kRmc1).size() - 1, 'y');  // 1022 with its CR
+  const std::string atLimit =
+      std::string(kRmc1) + "," + std::string(1021 - std::string(kRmc1).size() - 1, 'y');  // 1022 with its CR
   const std::string overLimit = atLimit + "z";
   std::string text = JoinLines({kClock, longRmc, "P U1", overLimit, atLimit}) + kRmc2;  // no final line feed
   const ParsedLog log = ParseLogBytes(dir, text);
@@ -261,8 +265,9 @@ TEST(LogParser, MaskFromTheEnvironment) {
     const char* value;  // null: not set
     std::optional<uint8_t> mask;
   };
-  const Case cases[] = {{nullptr, kDefaultLogMask}, {"0x3C", 0x3C}, {"60", 60},         {"0xff", 0xFF},
-                        {"blue", std::nullopt},     {"", std::nullopt}, {"0x100", std::nullopt}};
+  const Case cases[] = {
+      {nullptr, kDefaultLogMask}, {"0x3C", 0x3C},         {"60", 60}, {"0xff", 0xFF}, {"blue", std::nullopt},
+      {"", std::nullopt},         {"0x100", std::nullopt}};
   for (const Case& c : cases) {
     const std::string label = c.value ? c.value : "(not set)";
     ScopedEnvironment variable(kLogMaskVariable, c.value);

@@ -63,15 +63,15 @@ std::string LongLogText(size_t bytes, int clockEvery, int powerOnEvery) {
 }
 
 auto Fields(const CGps& g) {
-  return std::make_tuple(g.flags, g.year, g.month, g.day, g.hour, g.minute, g.second, g.valid, g.latitude,
-                         g.longitude, g.speed, g.course, g.address, g.time, g.powerOn, g.distance, g.fuelEconomy,
-                         g.addressSet);
+  return std::make_tuple(g.flags, g.year, g.month, g.day, g.hour, g.minute, g.second, g.valid, g.latitude, g.longitude,
+                         g.speed, g.course, g.address, g.time, g.powerOn, g.distance, g.fuelEconomy, g.addressSet);
 }
 
 void ExpectSameRecords(const CSortGpsArray& samples, const CPulseArray& pulses, const CSortGpsArray& wantSamples,
                        const CPulseArray& wantPulses, const std::string& what) {
   ASSERT_EQ(samples.GetSize(), wantSamples.GetSize()) << what;
-  for (int i = 0; i < samples.GetSize(); ++i) ASSERT_TRUE(Fields(samples[i]) == Fields(wantSamples[i])) << what << ", sample " << i;
+  for (int i = 0; i < samples.GetSize(); ++i)
+    ASSERT_TRUE(Fields(samples[i]) == Fields(wantSamples[i])) << what << ", sample " << i;
   ASSERT_EQ(pulses.GetSize(), wantPulses.GetSize()) << what;
   for (int i = 0; i < pulses.GetSize(); ++i) {
     ASSERT_EQ(pulses[i].time, wantPulses[i].time) << what << ", pulse " << i;
@@ -227,9 +227,12 @@ TEST(LongLog, ALogCutWhileItIsReadContributesNothing) {
     std::string error;
     // The first percent comes once the first piece is in: the rest of the
     // file is cut off then, while the reader is still on its way.
-    const bool read = parser.ParseFile(path, samples, pulses, [&](int) {
-      if (!cut) cut = truncate(path.c_str(), static_cast<off_t>(masked.size() / 4)) == 0;
-    }, &error);
+    const bool read = parser.ParseFile(
+        path, samples, pulses,
+        [&](int) {
+          if (!cut) cut = truncate(path.c_str(), static_cast<off_t>(masked.size() / 4)) == 0;
+        },
+        &error);
     ASSERT_TRUE(cut);
     if (read) {
       // The reader was done before the cut: everything was read.

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/local_time.h"
 #include "acquisition/log_parser.h"
+#include "base/local_time.h"
 #include "tests/acquisition/log_fixture.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <random>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -116,7 +116,8 @@ LogOnAClock MakeLog(Clock clock, int seconds, uint32_t seed) {
       for (int s = 0; s < seconds; ++s) AddPulse(log.pulses, t0 + seconds - s, random);
       break;
     case Clock::NoPulses:
-      for (int s = 0; s < seconds; ++s) log.samples.push_back(Fix(t0 + static_cast<int64_t>(random() % 50), serial++, random));
+      for (int s = 0; s < seconds; ++s)
+        log.samples.push_back(Fix(t0 + static_cast<int64_t>(random() % 50), serial++, random));
       break;
   }
   return log;
@@ -166,7 +167,8 @@ TEST(PulseMergeOnAnyClock, AClockThatJumpsBackCostsNoMoreThanOneThatRunsOn) {
   ASSERT_TRUE(MergeLogIntoTrack(samples, pulses, merged, &work));
   const size_t records = static_cast<size_t>(2 * n);
   ASSERT_EQ(merged.size(), records);
-  EXPECT_TRUE(std::is_sorted(merged.begin(), merged.end(), [](const CGps& a, const CGps& b) { return a.time < b.time; }));
+  EXPECT_TRUE(
+      std::is_sorted(merged.begin(), merged.end(), [](const CGps& a, const CGps& b) { return a.time < b.time; }));
   EXPECT_EQ(work.samplesWritten, records);
   EXPECT_LE(work.keysSorted, records / 2);  // the fixes were in order, the pulses' seconds not
   EXPECT_LE(work.searchSteps, 40 * records);
@@ -204,8 +206,8 @@ std::string CameraLog(int64_t start, int seconds, std::mt19937& random) {
   auto clockLine = [](int64_t t) {
     const std::tm f = LocalCalendar(t);
     char text[32];
-    std::snprintf(text, sizeof text, "T%02d%02d%02d %02d%02d%02d", f.tm_year % 100, f.tm_mon + 1, f.tm_mday,
-                  f.tm_hour, f.tm_min, f.tm_sec);
+    std::snprintf(text, sizeof text, "T%02d%02d%02d %02d%02d%02d", f.tm_year % 100, f.tm_mon + 1, f.tm_mday, f.tm_hour,
+                  f.tm_min, f.tm_sec);
     return std::string(text);
   };
   lines.push_back(clockLine(start));
@@ -219,11 +221,12 @@ std::string CameraLog(int64_t start, int seconds, std::mt19937& random) {
       std::tm u{};
       gmtime_r(&t, &u);
       char rmc[128];
-      std::snprintf(rmc, sizeof rmc, "$GPRMC,%02d%02d%02d.%02d,A,35%02d.%04d,N,139%02d.%04d,E,%d.%02d,%d.0,%02d%02d%02d,,,A*00",
-                    u.tm_hour, u.tm_min, u.tm_sec, static_cast<int>(random() % 100), static_cast<int>(random() % 60),
-                    static_cast<int>(random() % 10000), static_cast<int>(random() % 60),
-                    static_cast<int>(random() % 10000), static_cast<int>(random() % 60), static_cast<int>(random() % 100),
-                    static_cast<int>(random() % 360), u.tm_mday, u.tm_mon + 1, u.tm_year % 100);
+      std::snprintf(
+          rmc, sizeof rmc, "$GPRMC,%02d%02d%02d.%02d,A,35%02d.%04d,N,139%02d.%04d,E,%d.%02d,%d.0,%02d%02d%02d,,,A*00",
+          u.tm_hour, u.tm_min, u.tm_sec, static_cast<int>(random() % 100), static_cast<int>(random() % 60),
+          static_cast<int>(random() % 10000), static_cast<int>(random() % 60), static_cast<int>(random() % 10000),
+          static_cast<int>(random() % 60), static_cast<int>(random() % 100), static_cast<int>(random() % 360),
+          u.tm_mday, u.tm_mon + 1, u.tm_year % 100);
       lines.push_back(rmc);
     }
     lines.push_back("P U" + std::to_string(random() % 9000));
@@ -264,8 +267,8 @@ TEST(LoadLogsOnAnyClock, JoiningGivesWhatTheStraightforwardJoinGives) {
                             : seed % 3 == 1 ? day + (logs - k) * 1000
                                             : day + static_cast<int64_t>(random() % 4) * 400;
       paths.push_back(dir.File("log" + std::to_string(seed) + "_" + std::to_string(k) + ".gog"));
-      WriteBytes(paths.back(), MaskBytes(CameraLog(start, 200 + static_cast<int>(random() % 600), random),
-                                         kDefaultLogMask));
+      WriteBytes(paths.back(),
+                 MaskBytes(CameraLog(start, 200 + static_cast<int>(random() % 600), random), kDefaultLogMask));
     }
     if (seed % 4 == 0) {
       paths.push_back(dir.File("empty.gog"));

@@ -96,9 +96,12 @@ TEST(SortGpsArray, FindByTimeGivesMatchOrInsertionIndex) {
     int found, index;
   };
   const Case cases[] = {
-      {ArrayWithTimes({}), 5, 0, 0},          {ArrayWithTimes({10, 20, 30}), 40, 0, 3},
-      {ArrayWithTimes({10, 20, 30}), 5, 0, 0}, {ArrayWithTimes({10, 20, 30}), 25, 0, 2},
-      {ArrayWithTimes({10, 20, 30}), 20, 1, 1}, {ArrayWithTimes({10, 20, 30, 40}), 10, 1, 0},
+      {ArrayWithTimes({}), 5, 0, 0},
+      {ArrayWithTimes({10, 20, 30}), 40, 0, 3},
+      {ArrayWithTimes({10, 20, 30}), 5, 0, 0},
+      {ArrayWithTimes({10, 20, 30}), 25, 0, 2},
+      {ArrayWithTimes({10, 20, 30}), 20, 1, 1},
+      {ArrayWithTimes({10, 20, 30, 40}), 10, 1, 0},
   };
   for (const Case& c : cases) {
     int index = -7;

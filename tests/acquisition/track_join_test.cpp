@@ -88,8 +88,8 @@ TEST(PulseMerge, APowerOnPulseAfterEveryFixTakesTheLastFix) {
 // gives, also when the camera clock jumps back and pulses repeat seconds.
 TEST(PulseMerge, MatchesOneByOneInsertionForUnorderedPulses) {
   CSortGpsArray fast = Fixes({Fix(10, 1, 1), Fix(12, 2), Fix(12, 3), Fix(15, 4), Fix(20, 5)});
-  const CPulseArray pulses =
-      Pulses({{8, 1, 1}, {11, 2, 0}, {13, 3, 0}, {11, 4, 0}, {16, 5, 1}, {14, 6, 0}, {25, 7, 0}, {5, 8, 0}, {12, 9, 0}});
+  const CPulseArray pulses = Pulses(
+      {{8, 1, 1}, {11, 2, 0}, {13, 3, 0}, {11, 4, 0}, {16, 5, 1}, {14, 6, 0}, {25, 7, 0}, {5, 8, 0}, {12, 9, 0}});
   const std::vector<CGps> slow = ReferenceMerge(fast.Samples(), pulses);
   MergePulses(fast, pulses);
   ASSERT_EQ(static_cast<size_t>(fast.GetSize()), slow.size());
@@ -151,7 +151,11 @@ TEST(LoadLogs, EachLogThatGivesNothingOrIsCutShortIsNamedWithTheLikelyCause) {
       {"good.gog", MaskBytes(drive, kDefaultLogMask), ""},
       {"empty.gog", "", "the file is empty"},
       {"other-mask.gog", MaskBytes(drive, 0x33), "no GPS line found: is the mask right? (0x5A)"},
-      {"video.mp4", std::string("\0\0\0\x18" "ftypmp42\x80\xFF", 14), "no GPS line found: is the mask right? (0x5A)"},
+      {"video.mp4",
+       std::string("\0\0\0\x18"
+                   "ftypmp42\x80\xFF",
+                   14),
+       "no GPS line found: is the mask right? (0x5A)"},
       {"pulses-only.gog", MaskBytes(JoinLines({"T261213 090000", "P U1"}), kDefaultLogMask),
        "no GPS line found: is the mask right? (0x5A)"},
       {"cut.gog", MaskBytes(cutAt, kDefaultLogMask) + '\x80' + MaskBytes(drive, kDefaultLogMask), nullptr},

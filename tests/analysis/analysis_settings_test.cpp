@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "acquisition/device_config.h"
-#include "base/notifier.h"
-#include "tests/support/recording_notifier.h"
 #include "app/config/config_setup.h"
+#include "base/notifier.h"
 #include "tests/analysis/analysis_fixture.h"
+#include "tests/support/recording_notifier.h"
 
 using namespace analysis_test;
 
@@ -101,8 +101,8 @@ TEST_F(AnalysisSettingsTest, ASpeedUnitThatIsNeitherKmhNorMphIsToldOnceWithItsVa
   const struct {
     const char* unit;
     bool told;
-  } cases[] = {{"Km/h", false}, {"km/h", false}, {"mph", false}, {"MPH", false}, {"mi/h", false},
-               {"Miles/h", false}, {"kmh", true}, {"Km/hr", true}, {"", true}, {"0", true}};
+  } cases[] = {{"Km/h", false},    {"km/h", false}, {"mph", false},  {"MPH", false}, {"mi/h", false},
+               {"Miles/h", false}, {"kmh", true},   {"Km/hr", true}, {"", true},     {"0", true}};
   for (const auto& c : cases) {
     config.SetValue(CFG_UnitOfSpeed, c.unit);
     RecordingNotifier told;

@@ -148,8 +148,8 @@ TEST_F(FuelTable, EditsCopyBackAndMarkStoredRecordsModified) {
   ASSERT_TRUE(SetFuelCellText(grid, 2, 0, "2026.12.18", DateTimeStyle{0, ".", ":"}));
   ASSERT_TRUE(SetFuelCellText(grid, 3, 2, "0", style));
   EXPECT_FALSE(SetFuelCellText(grid, 3, 2, "-4", style));
-  EXPECT_FALSE(SetFuelCellText(grid, 3, 3, "5", style));     // the economy is read-only
-  EXPECT_FALSE(SetFuelCellText(grid, 4, 0, "x", style));     // the total row
+  EXPECT_FALSE(SetFuelCellText(grid, 3, 3, "5", style));  // the economy is read-only
+  EXPECT_FALSE(SetFuelCellText(grid, 4, 0, "x", style));  // the total row
   EXPECT_FALSE(SetFuelCellText(grid, 2, 0, "2026-13-01", style));
   EXPECT_EQ(ApplyFuelTableEdits(grid, records), 2);
   EXPECT_EQ(records[1].fillDate, "2026-12-18");

@@ -69,97 +69,207 @@ std::vector<Sample> StopTrack(int lastStopped, bool closedByPowerOn, bool moreAf
 }
 
 const MarkCase kCases[] = {
-    {"KeysOnFirstAndLastOnly", [] { std::vector<Sample> s; AddRun(s, 0, 99, 30); return s; }, nullptr, GPS_FLAG_KEY,
+    {"KeysOnFirstAndLastOnly",
+     [] {
+       std::vector<Sample> s;
+       AddRun(s, 0, 99, 30);
+       return s;
+     },
+     nullptr,
+     GPS_FLAG_KEY,
      {0, 99}},
-    {"AccelAtThresholdCounts", [] { return std::vector<Sample>{{0, 20, 1}, {1, 30}}; }, nullptr, GPS_FLAG_ACCEL, {1}},
-    {"AccelBelowThreshold", [] { return std::vector<Sample>{{0, 20, 1}, {1, 29.9f}}; }, nullptr, GPS_FLAG_ACCEL, {}},
-    {"AccelTwoSecondsApartIgnored", [] { return std::vector<Sample>{{0, 20, 1}, {2, 70}}; }, nullptr, GPS_FLAG_ACCEL,
+    {"AccelAtThresholdCounts",
+     [] {
+       return std::vector<Sample>{{0, 20, 1}, {1, 30}};
+     },
+     nullptr,
+     GPS_FLAG_ACCEL,
+     {1}},
+    {"AccelBelowThreshold",
+     [] {
+       return std::vector<Sample>{{0, 20, 1}, {1, 29.9f}};
+     },
+     nullptr,
+     GPS_FLAG_ACCEL,
      {}},
-    {"AccelSameSecondIgnored", [] { return std::vector<Sample>{{0, 20, 1}, {0, 70}}; }, nullptr, GPS_FLAG_ACCEL, {}},
-    {"AccelNaNNeverSudden", [] { return std::vector<Sample>{{0, 20, 1}, {1, kNaN}, {2, 90}}; }, nullptr,
-     GPS_FLAG_ACCEL, {}},
-    {"BrakeAtThresholdCounts", [] { return std::vector<Sample>{{0, 80, 1}, {1, 65}, {2, 60}}; }, nullptr,
-     GPS_FLAG_BRAKE, {1}},
+    {"AccelTwoSecondsApartIgnored",
+     [] {
+       return std::vector<Sample>{{0, 20, 1}, {2, 70}};
+     },
+     nullptr,
+     GPS_FLAG_ACCEL,
+     {}},
+    {"AccelSameSecondIgnored",
+     [] {
+       return std::vector<Sample>{{0, 20, 1}, {0, 70}};
+     },
+     nullptr,
+     GPS_FLAG_ACCEL,
+     {}},
+    {"AccelNaNNeverSudden",
+     [] {
+       return std::vector<Sample>{{0, 20, 1}, {1, kNaN}, {2, 90}};
+     },
+     nullptr,
+     GPS_FLAG_ACCEL,
+     {}},
+    {"BrakeAtThresholdCounts",
+     [] {
+       return std::vector<Sample>{{0, 80, 1}, {1, 65}, {2, 60}};
+     },
+     nullptr,
+     GPS_FLAG_BRAKE,
+     {1}},
     {"AccelInMphUsesConvertedSpeeds",
-     [] { return std::vector<Sample>{{0, 20, 1}, {1, 30}, {2, 40.0f / 0.621371f + 0.01f}}; },
-     [](AnalysisSettings& s) { s.unitFactor = 0.621371f; s.accelSpeed = 6.2f; }, GPS_FLAG_ACCEL, {1, 2}},
+     [] {
+       return std::vector<Sample>{{0, 20, 1}, {1, 30}, {2, 40.0f / 0.621371f + 0.01f}};
+     },
+     [](AnalysisSettings& s) {
+       s.unitFactor = 0.621371f;
+       s.accelSpeed = 6.2f;
+     },
+     GPS_FLAG_ACCEL,
+     {1, 2}},
     {"StopClosedByMovingSample", [] { return StopTrack(200, false, true); }, nullptr, GPS_FLAG_PARK, {10, 200}},
     {"StopClosedByPowerOn", [] { return StopTrack(200, true, true); }, nullptr, GPS_FLAG_PARK, {10, 199}},
-    {"StopAtTrackEndClosedAtLastSample", [] { return StopTrack(200, false, false); }, nullptr, GPS_FLAG_PARK,
+    {"StopAtTrackEndClosedAtLastSample",
+     [] { return StopTrack(200, false, false); },
+     nullptr,
+     GPS_FLAG_PARK,
      {10, 199}},
     {"StopTooShortLeavesNoMark", [] { return StopTrack(188, false, true); }, nullptr, GPS_FLAG_PARK, {}},
     {"StopJustLongEnough", [] { return StopTrack(189, false, true); }, nullptr, GPS_FLAG_PARK, {10, 189}},
-    {"StopAtParkingSpeedIsStopped", [] {
+    {"StopAtParkingSpeedIsStopped",
+     [] {
        std::vector<Sample> s;
        AddRun(s, 0, 9, 40);
        AddRun(s, 10, 200, 5);
        s.push_back({201, 5.01f});
        s.push_back({202, 40});
        return s;
-     }, nullptr, GPS_FLAG_PARK, {10, 200}},
-    {"StopNaNSpeedCountsAsMoving", [] {
+     },
+     nullptr,
+     GPS_FLAG_PARK,
+     {10, 200}},
+    {"StopNaNSpeedCountsAsMoving",
+     [] {
        std::vector<Sample> s = StopTrack(200, false, true);
        s[15].speed = kNaN;
        return s;
-     }, nullptr, GPS_FLAG_PARK, {16, 200}},
-    {"LongSingleStopSampleGivesOneMark", [] { return std::vector<Sample>{{0, 30, 1}, {1, 0}, {301, 30}, {302, 30}}; },
-     nullptr, GPS_FLAG_PARK, {1}},
-    {"OverSpeedAtEcoSpeedIsNotOver", [] {
+     },
+     nullptr,
+     GPS_FLAG_PARK,
+     {16, 200}},
+    {"LongSingleStopSampleGivesOneMark",
+     [] {
+       return std::vector<Sample>{{0, 30, 1}, {1, 0}, {301, 30}, {302, 30}};
+     },
+     nullptr,
+     GPS_FLAG_PARK,
+     {1}},
+    {"OverSpeedAtEcoSpeedIsNotOver",
+     [] {
        std::vector<Sample> s;
        AddRun(s, 0, 30, 80);
        s.push_back({31, 20});
        return s;
-     }, nullptr, GPS_FLAG_OVERSPEED, {}},
-    {"OverSpeedClosedBySlowSample", [] {
+     },
+     nullptr,
+     GPS_FLAG_OVERSPEED,
+     {}},
+    {"OverSpeedClosedBySlowSample",
+     [] {
        std::vector<Sample> s;
        AddRun(s, 0, 4, 50);
        AddRun(s, 5, 25, 90);
        s.push_back({26, 50});
        s.push_back({27, 50});
        return s;
-     }, nullptr, GPS_FLAG_OVERSPEED, {5, 25}},
-    {"OverSpeedRunningAtTrackEndLeavesNoMark", [] {
+     },
+     nullptr,
+     GPS_FLAG_OVERSPEED,
+     {5, 25}},
+    {"OverSpeedRunningAtTrackEndLeavesNoMark",
+     [] {
        std::vector<Sample> s;
        AddRun(s, 0, 4, 50);
        AddRun(s, 5, 25, 90);
        return s;
-     }, nullptr, GPS_FLAG_OVERSPEED, {}},
-    {"OverSpeedNaNIsNotOver", [] {
+     },
+     nullptr,
+     GPS_FLAG_OVERSPEED,
+     {}},
+    {"OverSpeedNaNIsNotOver",
+     [] {
        std::vector<Sample> s;
        AddRun(s, 0, 4, 50);
        AddRun(s, 5, 25, 90);
        s.push_back({26, kNaN});
        s.push_back({27, 50});
        return s;
-     }, nullptr, GPS_FLAG_OVERSPEED, {5, 25}},
-    {"OverSpeedCountsPowerOnGaps", [] {
+     },
+     nullptr,
+     GPS_FLAG_OVERSPEED,
+     {5, 25}},
+    {"OverSpeedCountsPowerOnGaps",
+     [] {
        return std::vector<Sample>{{0, 90, 1}, {20, 90, 1}, {21, 50}};
-     }, nullptr, GPS_FLAG_OVERSPEED, {0, 1}},
-    {"SpeedMarksEverySixtySamples", [] { std::vector<Sample> s; AddRun(s, 0, 149, 30); return s; }, nullptr,
-     GPS_FLAG_SPEED_MARK, {0, 60, 120}},
-    {"SpeedMarkBeforePowerOnGap", [] {
+     },
+     nullptr,
+     GPS_FLAG_OVERSPEED,
+     {0, 1}},
+    {"SpeedMarksEverySixtySamples",
+     [] {
+       std::vector<Sample> s;
+       AddRun(s, 0, 149, 30);
+       return s;
+     },
+     nullptr,
+     GPS_FLAG_SPEED_MARK,
+     {0, 60, 120}},
+    {"SpeedMarkBeforePowerOnGap",
+     [] {
        std::vector<Sample> s;
        AddRun(s, 0, 99, 30);
        s.push_back({1000, 30, 1});
        for (int i = 1; i < 70; ++i) s.push_back({1000 + i, 30});
        return s;
-     }, nullptr, GPS_FLAG_SPEED_MARK, {0, 60, 99, 100, 160}},
-    {"DrivesPairAcrossPowerOnGap", [] {
+     },
+     nullptr,
+     GPS_FLAG_SPEED_MARK,
+     {0, 60, 99, 100, 160}},
+    {"DrivesPairAcrossPowerOnGap",
+     [] {
        std::vector<Sample> s;
        AddRun(s, 0, 9, 30);
        s.push_back({100, 30, 1});
        for (int i = 1; i < 10; ++i) s.push_back({100 + i, 30});
        return s;
-     }, nullptr, GPS_FLAG_KEY, {0, 9, 10, 19}},
-    {"SampleBetweenTwoGapsIsNoDrive", [] {
+     },
+     nullptr,
+     GPS_FLAG_KEY,
+     {0, 9, 10, 19}},
+    {"SampleBetweenTwoGapsIsNoDrive",
+     [] {
        return std::vector<Sample>{{0, 30, 1}, {1, 30}, {50, 30, 1}, {100, 30, 1}, {101, 30}};
-     }, nullptr, GPS_FLAG_KEY, {0, 1, 3, 4}},
-    {"PowerOnSampleAloneBeforeGapIsNoDrive", [] {
+     },
+     nullptr,
+     GPS_FLAG_KEY,
+     {0, 1, 3, 4}},
+    {"PowerOnSampleAloneBeforeGapIsNoDrive",
+     [] {
        return std::vector<Sample>{{0, 30, 1}, {50, 30, 1}, {51, 30}};
-     }, nullptr, GPS_FLAG_KEY, {1, 2}},
-    {"ZeroParkingTimeClosedByPowerOnAtFirstSample", [] {
+     },
+     nullptr,
+     GPS_FLAG_KEY,
+     {1, 2}},
+    {"ZeroParkingTimeClosedByPowerOnAtFirstSample",
+     [] {
        return std::vector<Sample>{{0, 0, 0}, {10, 0, 1}, {11, 30}};
-     }, [](AnalysisSettings& s) { s.parkingTime = 0; }, GPS_FLAG_PARK, {0}},
+     },
+     [](AnalysisSettings& s) { s.parkingTime = 0; },
+     GPS_FLAG_PARK,
+     {0}},
 };
 
 class MarkEventsCases : public testing::TestWithParam<MarkCase> {};

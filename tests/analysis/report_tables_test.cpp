@@ -198,7 +198,8 @@ TEST_F(ReportTables, SummaryOfOneHourDrive) {
   ASSERT_EQ(grid.GetRowCount(), 3);
   EXPECT_EQ(RowTexts(grid, 0)[1], "Distance (Km)");
   EXPECT_EQ(RowTexts(grid, 0)[8], "Economy (Km/l)");
-  EXPECT_EQ(RowTexts(grid, 1), (Texts{"26-12-14", "36.00", "10:00:00", "11:00:00", "36.00", "1", "1", "1.00", "12.00"}));
+  EXPECT_EQ(RowTexts(grid, 1),
+            (Texts{"26-12-14", "36.00", "10:00:00", "11:00:00", "36.00", "1", "1", "1.00", "12.00"}));
   EXPECT_EQ(RowTexts(grid, 2), (Texts{"Total", "36.00", "", "", "36.00", "1", "1", "1.00", ""}));
   EXPECT_EQ(grid.GetItemBkColour(2, 0), kDefaultColour);
 }

@@ -112,8 +112,8 @@ TEST_F(RouteModelTest, PiecesBreakAtTheGapAndFollowTheThresholds) {
   std::vector<std::pair<int, SpeedClass>> shape;
   for (const quorvan::RoutePiece& p : model.pieces) shape.emplace_back(p.recording, p.speedClass);
   const std::vector<std::pair<int, SpeedClass>> expected = {
-      {0, SpeedClass::Normal}, {0, SpeedClass::Stopped},   {0, SpeedClass::Normal},
-      {1, SpeedClass::Normal}, {1, SpeedClass::OverSpeed}, {1, SpeedClass::Normal}, {1, SpeedClass::Stopped}};
+      {0, SpeedClass::Normal},    {0, SpeedClass::Stopped}, {0, SpeedClass::Normal}, {1, SpeedClass::Normal},
+      {1, SpeedClass::OverSpeed}, {1, SpeedClass::Normal},  {1, SpeedClass::Stopped}};
   EXPECT_EQ(shape, expected);
   for (size_t k = 0; k < model.pieces.size(); ++k) {
     const quorvan::RoutePiece& p = model.pieces[k];
@@ -139,9 +139,9 @@ TEST_F(RouteModelTest, EveryEventHasAMarkerOnTheLine) {
 
   std::multiset<EventKind> kinds;
   for (const quorvan::RouteMarker& m : model.markers) kinds.insert(m.kind);
-  const std::multiset<EventKind> expected = {EventKind::DriveStart, EventKind::DriveEnd,     EventKind::DriveStart,
-                                             EventKind::DriveEnd,   EventKind::Stop,
-                                             EventKind::Acceleration, EventKind::Braking, EventKind::OverSpeedStart};
+  const std::multiset<EventKind> expected = {EventKind::DriveStart, EventKind::DriveEnd,      EventKind::DriveStart,
+                                             EventKind::DriveEnd,   EventKind::Stop,          EventKind::Acceleration,
+                                             EventKind::Braking,    EventKind::OverSpeedStart};
   EXPECT_EQ(kinds, expected);
   const auto braking = std::find_if(model.markers.begin(), model.markers.end(),
                                     [](const auto& m) { return m.kind == EventKind::Braking; });
@@ -152,10 +152,10 @@ TEST_F(RouteModelTest, EveryEventHasAMarkerOnTheLine) {
   EXPECT_EQ(braking->address, "Place 440");
   EXPECT_EQ(braking->when, "26-12-14 11:07:20");
   // A stop's marker stands where the parking table names it: where it ended.
-  const auto stop = std::find_if(model.markers.begin(), model.markers.end(),
-                                 [](const auto& m) { return m.kind == EventKind::Stop; });
-  const auto stopEvent = std::find_if(events_.begin(), events_.end(),
-                                      [](const auto& e) { return e.kind == EventKind::Stop; });
+  const auto stop =
+      std::find_if(model.markers.begin(), model.markers.end(), [](const auto& m) { return m.kind == EventKind::Stop; });
+  const auto stopEvent =
+      std::find_if(events_.begin(), events_.end(), [](const auto& e) { return e.kind == EventKind::Stop; });
   ASSERT_NE(stop, model.markers.end());
   EXPECT_EQ(stop->at.sample, stopEvent->lastSample);
   EXPECT_TRUE(linePoints.count(stopEvent->lastSample));

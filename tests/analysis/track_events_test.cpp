@@ -79,9 +79,9 @@ TEST_F(TrackEventsTest, EveryEventOfTheDriveInOrderWithItsFigures) {
     float change, top;
   };
   const Expected expected[] = {
-      {EventKind::DriveStart, 0, 0, 0, 0},       {EventKind::Stop, 80, 199, 0, 0},
+      {EventKind::DriveStart, 0, 0, 0, 0},         {EventKind::Stop, 80, 199, 0, 0},
       {EventKind::OverSpeedStart, 298, 14, 0, 90}, {EventKind::OverSpeedEnd, 312, 14, 0, 90},
-      {EventKind::Acceleration, 329, 0, 12, 0},  {EventKind::Braking, 346, 0, 20, 0},
+      {EventKind::Acceleration, 329, 0, 12, 0},    {EventKind::Braking, 346, 0, 20, 0},
       {EventKind::DriveEnd, 356, 0, 0, 0},
   };
   const std::vector<quorvan::TrackEvent> events = quorvan::BuildTrackEvents(in_);
@@ -211,7 +211,8 @@ TEST(EventTextTest, EachKindInEnglishAndInASkinsWords) {
   for (const Case& c : {
            Case{stop, "Stop, 0:03:19", "駐停車：0:03:19"},
            Case{braking, "Sudden braking, 20.00 Km/h per s", "急減速：1 秒間に 20.00 Km/h"},
-           Case{over, "Over-speed start, top speed 87.81 Km/h, 0:00:43", "速度超過の開始：最高速度 87.81 Km/h、0:00:43"},
+           Case{over, "Over-speed start, top speed 87.81 Km/h, 0:00:43",
+                "速度超過の開始：最高速度 87.81 Km/h、0:00:43"},
            Case{first, "Fill-up, 40.00 L", "給油：40.00 L"},
            Case{later, "Fill-up, 40.00 L, 12.50 Km/L", "給油：40.00 L、燃費 12.50 Km/L"},
            Case{start, "Drive start", "運行開始"},

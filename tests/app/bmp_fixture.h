@@ -29,7 +29,9 @@ inline QByteArray MakeBmp(int bits, int width, int height, const QVector<uint32_
   const int tableBytes = int(palette.size()) * 4 + (bitFields ? 12 : 0);
   const int offset = 14 + 40 + tableBytes;
   QByteArray file;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) file.append(char((v >> (8 * i)) & 0xFF)); };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) file.append(char((v >> (8 * i)) & 0xFF));
+  };
   auto u16 = [&](uint16_t v) { file.append(char(v & 0xFF)).append(char(v >> 8)); };
   file += "BM";
   u32(offset + rows.size());

@@ -81,7 +81,9 @@ class CommandsTest : public QObject {
     services_.messages.clear();  // the start's own (no map without a network)
   }
 
-  void Play() { QVERIFY(RunAndWait(*window_, [&] { window_->OnPlay(); })); }
+  void Play() {
+    QVERIFY(RunAndWait(*window_, [&] { window_->OnPlay(); }));
+  }
 
   void Save(const QPixmap& picture, const QString& name) {
     QVERIFY(!picture.isNull());
@@ -262,17 +264,21 @@ class CommandsTest : public QObject {
     const Step steps[] = {
         {"a letter is refused", &accel, type("x"), "0", "30", accel0, -1},
         {"an emptied field shows 0 with the caret after it", &accel, erase, "0", "30", "0", 1},
-        {"seconds 1 with minutes 0 become 2", &seconds, [&](QLineEdit& f) {
+        {"seconds 1 with minutes 0 become 2", &seconds,
+         [&](QLineEdit& f) {
            f.selectAll();
            QTest::keyClicks(&f, "1");
-         }, "0", "2", "0", -1},
+         },
+         "0", "2", "0", -1},
         {"emptied seconds with minutes 0 become 2", &seconds, erase, "0", "2", "0", -1},
-        {"minutes 1 and seconds 0 stay", &minutes, [&](QLineEdit& f) {
+        {"minutes 1 and seconds 0 stay", &minutes,
+         [&](QLineEdit& f) {
            f.selectAll();
            QTest::keyClicks(&f, "1");
            seconds.selectAll();
            QTest::keyClicks(&seconds, "0");
-         }, "1", "0", "0", -1},
+         },
+         "1", "0", "0", -1},
         {"minutes back to 0 makes the seconds 2", &minutes, erase, "0", "2", "0", 1},
     };
     for (const Step& step : steps) {
@@ -358,8 +364,9 @@ class CommandsTest : public QObject {
     QCOMPARE(services_.saveRequests[0].filter,
              QString::fromStdString(window_->Session().skin.GetText(TXT_FileOpenExcel)));
     const AnalysisSession& session = window_->Session();
-    const std::u16string content = TextExportContent(session.reports.grids[TAB_PARK], ReportTitle(session, TAB_PARK),
-                                                     session.ruleCaptions[TAB_PARK].rule, session.ruleCaptions[TAB_PARK].dates);
+    const std::u16string content =
+        TextExportContent(session.reports.grids[TAB_PARK], ReportTitle(session, TAB_PARK),
+                          session.ruleCaptions[TAB_PARK].rule, session.ruleCaptions[TAB_PARK].dates);
     QByteArray expected("\xFF\xFE", 2);
     for (char16_t unit : content) expected.append(char(unit & 0xFF)).append(char(unit >> 8));
     QCOMPARE(FileBytes(target), expected);
@@ -431,7 +438,9 @@ class CommandsTest : public QObject {
   void aSaveIntoALockedDatabaseReturnsAtOnceAndKeepsTheEdits() {
     EditAFillUpAndHoldTheDatabase();
     if (QTest::currentTestFailed()) return;
-    auto editsKept = [&] { return window_->Session().reports.grids[TAB_FUEL].GetItemText(3, FUEL_COL_QUANTITY) == "7.25"; };
+    auto editsKept = [&] {
+      return window_->Session().reports.grids[TAB_FUEL].GetItemText(3, FUEL_COL_QUANTITY) == "7.25";
+    };
 
     QCOMPARE(window_->Session().store.BusyTimeout(), CDBManager::kDefaultBusyTimeoutMs);
     QSignalSpy ended(window_.get(), &CHalvernDlg::RunEnded);
@@ -598,10 +607,10 @@ class CommandsTest : public QObject {
     QVERIFY2(services_.messages.empty(), qPrintable(services_.MessageTexts().join("\n")));
 
     const QStringList cells = WorkbookCells(target);
-    for (const QString& cell : {"A1\ts\t" + QString::fromStdString(ReportTitle(window_->Session(), TAB_DRIVE)),
-                                "A2\ts\t" + number, QString("A3\ts\tQuorvan Test Co"), QString("A4\ts\t2026/12/14"),
-                                QString("B4\ts\t8:5"), QString("B5\ts\t17:30"), QString("A6\tn\t12345"),
-                                QString("A8\ts\t山田")})
+    for (const QString& cell :
+         {"A1\ts\t" + QString::fromStdString(ReportTitle(window_->Session(), TAB_DRIVE)), "A2\ts\t" + number,
+          QString("A3\ts\tQuorvan Test Co"), QString("A4\ts\t2026/12/14"), QString("B4\ts\t8:5"),
+          QString("B5\ts\t17:30"), QString("A6\tn\t12345"), QString("A8\ts\t山田")})
       QVERIFY2(cells.contains(cell), qPrintable(cell + " not in\n" + cells.mid(0, 24).join("\n")));
 
     // A window of no minutes is refused before a file is asked for; a

@@ -47,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "; head\n[Config]\nA=1\n; note\nB = 42\n\n[Other]\nB=9\n"},
         WriteCase{"MatchesSectionAndKeyWithoutCase", "[CONFIG]\nparkingspeed=3\n", "Config", "ParkingSpeed", "5",
                   "[CONFIG]\nparkingspeed=5\n"},
-        WriteCase{"KeepsCrLfLineEnds", "[Config]\r\nA=1\r\nB=2\r\n", "Config", "A", "7",
-                  "[Config]\r\nA=7\r\nB=2\r\n"},
+        WriteCase{"KeepsCrLfLineEnds", "[Config]\r\nA=1\r\nB=2\r\n", "Config", "A", "7", "[Config]\r\nA=7\r\nB=2\r\n"},
         WriteCase{"AddsKeyWithTheFilesLineEnd", "[Config]\r\nA=1\r\n", "Config", "C", "3",
                   "[Config]\r\nA=1\r\nC=3\r\n"},
         WriteCase{"AddsKeyAfterTheSectionsLastEntry", "[Config]\nA=1\n\n; paths\n[Other]\nX=1\n", "Config", "B", "2",
@@ -341,15 +340,13 @@ TEST_P(StartOfDayTest, ResetsTheCounterOnANewDay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartOfDayTest,
-    ::testing::Values(DayCase{"SameDayKeepsTheCounter", "20121106", "7", "20121106", "20121106", 7, "W20121106008"},
-                      DayCase{"NewDayResetsEvenAHighCounter", "20121105", "950", "20121106", "20121106", 0,
-                              "W20121106001"},
-                      DayCase{"CounterIsTruncated", "20121106", "2.9", "20121106", "20121106", 2, "W20121106003"},
-                      DayCase{"MissingKeysStartAFreshDay", "0", "0", "20261214", "20261214", 0, "W20261214001"},
-                      DayCase{"ThreeDigitsAreAMinimumNotALimit", "20261214", "999", "20261214", "20261214", 999,
-                              "W202612141000"},
-                      DayCase{"HugeCounterSaturates", "20261214", "1e30", "20261214", "20261214", INT_MAX,
-                              "W202612142147483648"}),
+    ::testing::Values(
+        DayCase{"SameDayKeepsTheCounter", "20121106", "7", "20121106", "20121106", 7, "W20121106008"},
+        DayCase{"NewDayResetsEvenAHighCounter", "20121105", "950", "20121106", "20121106", 0, "W20121106001"},
+        DayCase{"CounterIsTruncated", "20121106", "2.9", "20121106", "20121106", 2, "W20121106003"},
+        DayCase{"MissingKeysStartAFreshDay", "0", "0", "20261214", "20261214", 0, "W20261214001"},
+        DayCase{"ThreeDigitsAreAMinimumNotALimit", "20261214", "999", "20261214", "20261214", 999, "W202612141000"},
+        DayCase{"HugeCounterSaturates", "20261214", "1e30", "20261214", "20261214", INT_MAX, "W202612142147483648"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a closing window stores against what another program stored meanwhile.
@@ -414,11 +411,24 @@ TEST(LeadingNumberTest, ReadsTheLongestLeadingDecimalNumber) {
     const char* text;
     double expected;
   };
-  for (const Case& c : std::vector<Case>{{"5", 5},           {"  12.5km", 12.5}, {"-3", -3},   {"+4", 4},
-                                         {"1e2", 100},        {"1e", 1},          {"2.5E-1x", 0.25},
-                                         {".5", 0.5},         {"7.", 7},          {"5,5", 5},  {"abc", 0},
-                                         {"", 0},             {"-", 0},           {".", 0},    {"inf", 0},
-                                         {"nan", 0},          {"0x10", 0},        {"\t80", 80}}) {
+  for (const Case& c : std::vector<Case>{{"5", 5},
+                                         {"  12.5km", 12.5},
+                                         {"-3", -3},
+                                         {"+4", 4},
+                                         {"1e2", 100},
+                                         {"1e", 1},
+                                         {"2.5E-1x", 0.25},
+                                         {".5", 0.5},
+                                         {"7.", 7},
+                                         {"5,5", 5},
+                                         {"abc", 0},
+                                         {"", 0},
+                                         {"-", 0},
+                                         {".", 0},
+                                         {"inf", 0},
+                                         {"nan", 0},
+                                         {"0x10", 0},
+                                         {"\t80", 80}}) {
     EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.expected) << '"' << c.text << '"';
   }
 }

@@ -10,13 +10,20 @@ class FuelEditingTest : public QObject {
   void localePatternsBecomePickerFormats_data() {
     QTest::addColumn<QString>("icu");
     QTest::addColumn<QString>("qt");
-    QTest::newRow("en_US date") << "M/d/yy" << "M/d/yy";
-    QTest::newRow("en_US time") << "h:mm:ss\u202fa" << "h:mm:ss\u202fAP";
-    QTest::newRow("ja_JP date") << "y/MM/dd" << "yyyy/MM/dd";
-    QTest::newRow("ja_JP time") << "H:mm:ss" << "H:mm:ss";
-    QTest::newRow("de_DE date") << "dd.MM.yy" << "dd.MM.yy";
-    QTest::newRow("quoted literal") << "d 'de' MMM 'de' y" << "d 'de' MMM 'de' yyyy";
-    QTest::newRow("era and zone dropped") << "G y-MM-dd HH:mm:ss zzzz" << "yyyy-MM-dd HH:mm:ss";
+    QTest::newRow("en_US date") << "M/d/yy"
+                                << "M/d/yy";
+    QTest::newRow("en_US time") << "h:mm:ss\u202fa"
+                                << "h:mm:ss\u202fAP";
+    QTest::newRow("ja_JP date") << "y/MM/dd"
+                                << "yyyy/MM/dd";
+    QTest::newRow("ja_JP time") << "H:mm:ss"
+                                << "H:mm:ss";
+    QTest::newRow("de_DE date") << "dd.MM.yy"
+                                << "dd.MM.yy";
+    QTest::newRow("quoted literal") << "d 'de' MMM 'de' y"
+                                    << "d 'de' MMM 'de' yyyy";
+    QTest::newRow("era and zone dropped") << "G y-MM-dd HH:mm:ss zzzz"
+                                          << "yyyy-MM-dd HH:mm:ss";
   }
   void localePatternsBecomePickerFormats() {
     QFETCH(QString, icu);

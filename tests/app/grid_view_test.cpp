@@ -59,8 +59,7 @@ class GridViewTest : public QObject {
     QCOMPARE(model.index(1, 2).data().toString(), QStringLiteral("0.50"));
     QCOMPARE(view.rowSpan(0, 2), 2);
     QCOMPARE(view.rowSpan(0, 1), 1);
-    QCOMPARE(model.index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
-             Qt::AlignRight | Qt::AlignVCenter);
+    QCOMPARE(model.index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignRight | Qt::AlignVCenter);
     QCOMPARE(model.index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(240, 240, 240));
     QVERIFY(!model.index(2, 0).data(Qt::BackgroundRole).isValid());
     QCOMPARE(model.index(0, 1).data(ReportGridModel::ItemDataRole).toInt(), 0);

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -12,7 +13,6 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QToolTip>
-#include <QDialog>
 #include <QtTest>
 
 #include <algorithm>
@@ -227,7 +227,7 @@ class MainWindowTest : public QObject {
       QHelpEvent help(QEvent::ToolTip, at, window->mapToGlobal(at));
       QApplication::sendEvent(window.get(), &help);
     };
-    const char* const tabKeys[kReportTabCount] = {"DriveS_Main",     "ParkS_Main", "AccS_Main",    "BrakeS_Main",
+    const char* const tabKeys[kReportTabCount] = {"DriveS_Main",     "ParkS_Main", "AccS_Main",   "BrakeS_Main",
                                                   "OverSpeedS_Main", "OilS_Main",  "ExcelS_Main", "SummaryS_Main"};
     for (int tab = 0; tab < kReportTabCount; ++tab) {
       const QString tip = SkinTip(data_, tabKeys[tab]);
@@ -268,7 +268,7 @@ class MainWindowTest : public QObject {
     }
     CSettingDlg settings(window->Session().config, window->Session().skin, window.get());
     const char* const settingNames[settings::kFieldCount] = {
-        "FieldParkSpeed", "FieldParkMinutes", "FieldParkSeconds", "FieldAccelSpeed",
+        "FieldParkSpeed",  "FieldParkMinutes",    "FieldParkSeconds",  "FieldAccelSpeed",
         "FieldBrakeSpeed", "FieldOverSpeedLimit", "FieldOverSpeedTime"};
     for (int f = 0; f < settings::kFieldCount; ++f)
       fields.push_back({&settings.Field(f), settings::SkinKeyOf(f), fileText("UI_MESSAGE", settingNames[f])});
@@ -297,8 +297,7 @@ class MainWindowTest : public QObject {
     // After Browse the recordings field's tooltip also holds the whole path.
     services_.files = {QStringLiteral("/cards/a long folder/2026-12-14.gog")};
     window->OnBrowse();
-    QCOMPARE(window->RecordingField().toolTip(),
-             fileText("UI_TIP", "SelDrvFileEdit") + "\n" + services_.files.first());
+    QCOMPARE(window->RecordingField().toolTip(), fileText("UI_TIP", "SelDrvFileEdit") + "\n" + services_.files.first());
   }
 
   // Tab goes through the report form as it is read: down the left column,
@@ -306,8 +305,8 @@ class MainWindowTest : public QObject {
   void TabGoesThroughTheFormAsItIsRead() {
     auto window = Open();
     using namespace report_form;
-    const int expected[kFieldCount] = {Company,    Branch,     ReportNumber, StartHour,  StartMinute, EndHour,
-                                       EndMinute,  CarModel,   CarNumber1,   CarNumber2, CarNumber3,  StartMeter,
+    const int expected[kFieldCount] = {Company,    Branch,      ReportNumber,  StartHour,     StartMinute, EndHour,
+                                       EndMinute,  CarModel,    CarNumber1,    CarNumber2,    CarNumber3,  StartMeter,
                                        DriverLast, DriverFirst, PassengerLast, PassengerFirst};
     QList<QWidget*> formFields;
     for (int f = 0; f < kFieldCount; ++f) formFields << &window->FormEdit(f);
@@ -325,8 +324,7 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("skin");
     QTest::addColumn<QString>("cancel");
     QTest::addColumn<QLocale::Language>("language");
-    QTest::newRow("English") << QStringLiteral("/skin/English.ini") << QStringLiteral("Cancel")
-                             << QLocale::English;
+    QTest::newRow("English") << QStringLiteral("/skin/English.ini") << QStringLiteral("Cancel") << QLocale::English;
     QTest::newRow("Japanese") << QStringLiteral("/skin/Japanese.ini") << QStringLiteral("キャンセル")
                               << QLocale::Japanese;
   }
@@ -453,7 +451,9 @@ class MainWindowTest : public QObject {
     const double latitude = NmeaToDegrees(sample.latitude * 0.01f), longitude = NmeaToDegrees(sample.longitude * 0.01f);
     QVERIFY(latitude > 35 && latitude < 36);
     auto markerAt = [&] { return PageValue(*window, "[marker.getLatLng().lat, marker.getLatLng().lng]").toList(); };
-    auto centre = [&] { return PageValue(*window, "[map.getCenter().lat, map.getCenter().lng, map.getZoom()]").toList(); };
+    auto centre = [&] {
+      return PageValue(*window, "[map.getCenter().lat, map.getCenter().lng, map.getZoom()]").toList();
+    };
     // The run's route is drawn and the map fitted to it first; the place then
     // keeps that zoom.
     QVERIFY(QTest::qWaitFor([&] { return PageValue(*window, "routeSummary().segments").toInt() > 0; }, 10000));
@@ -494,8 +494,9 @@ class MainWindowTest : public QObject {
     QVERIFY2(legend.contains(qword("RouteMoving")), qPrintable(legend));
     const QString stopped = qword("RouteStopped");
     QVERIFY2(legend.contains(stopped.left(stopped.indexOf('%'))), qPrintable(legend));
-    const QVariantMap titles = PageValue(*window, "var t = {}; routeState.markers.forEach(function (m) {"
-                                                  " t[m.data.kind] = [m.data.title, m.data.text]; }); t")
+    const QVariantMap titles = PageValue(*window,
+                                         "var t = {}; routeState.markers.forEach(function (m) {"
+                                         " t[m.data.kind] = [m.data.title, m.data.text]; }); t")
                                    .toMap();
     QCOMPARE(titles.value("drive-start").toList().value(0).toString(), qword("EventDriveStart"));
     QCOMPARE(titles.value("stop").toList().value(0).toString(), qword("EventStop"));
@@ -505,12 +506,14 @@ class MainWindowTest : public QObject {
              qPrintable(shown));
     // A popup names its event once, on its first line.
     const QVariantList popup =
-        PageValue(*window, QStringLiteral("(function () {"
-                                          "  var m = routeState.markers.filter(function (m) { return m.data.kind === 'stop'; })[0];"
-                                          "  var box = m.marker.getPopup().getContent();"
-                                          "  return [m.data.text, box.firstChild.textContent, box.textContent.split('%1').length - 1];"
-                                          "})()")
-                               .arg(qword("EventStop")))
+        PageValue(
+            *window,
+            QStringLiteral("(function () {"
+                           "  var m = routeState.markers.filter(function (m) { return m.data.kind === 'stop'; })[0];"
+                           "  var box = m.marker.getPopup().getContent();"
+                           "  return [m.data.text, box.firstChild.textContent, box.textContent.split('%1').length - 1];"
+                           "})()")
+                .arg(qword("EventStop")))
             .toList();
     QCOMPARE(popup.value(1).toString(), popup.value(0).toString());
     QCOMPARE(popup.value(2).toInt(), 1);
@@ -556,8 +559,11 @@ class MainWindowTest : public QObject {
           const QRect room = cell.adjusted(kGridTextMargin, 0, -kGridTextMargin, 0);
           const QRect needed = metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, text);
           const QString what = where + QStringLiteral("heading \"%1\" needs %2 x %3, has %4 x %5")
-                                           .arg(text).arg(needed.width()).arg(needed.height())
-                                           .arg(room.width()).arg(room.height());
+                                           .arg(text)
+                                           .arg(needed.width())
+                                           .arg(needed.height())
+                                           .arg(room.width())
+                                           .arg(room.height());
           QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(), qPrintable(what));
           QVERIFY2(needed.height() <= metrics.height() + metrics.lineSpacing(), qPrintable(what));
           QVERIFY2(header.TextIsWhole(r, c, cell), qPrintable(what));
@@ -588,7 +594,8 @@ class MainWindowTest : public QObject {
             if (originRow != r || originColumn != c || table.GetColumnWidth(c) <= 0) continue;
             QVERIFY2(printout.TextIsWhole(paper, r, c),
                      qPrintable(where + QStringLiteral("on paper %1 px wide, \"%2\" in column %3")
-                                            .arg(page.width()).arg(QString::fromStdString(table.ItemTextRef(r, c)))
+                                            .arg(page.width())
+                                            .arg(QString::fromStdString(table.ItemTextRef(r, c)))
                                             .arg(c)));
           }
       }
@@ -656,8 +663,7 @@ class MainWindowTest : public QObject {
     {
       auto window = Open();
       window->FormEdit(report_form::Company).setText(QStringLiteral("ACME 運送"));
-      QTest::mouseClick(&window->Button(BTN_Close), Qt::LeftButton, {},
-                        window->Button(BTN_Close).rect().center());
+      QTest::mouseClick(&window->Button(BTN_Close), Qt::LeftButton, {}, window->Button(BTN_Close).rect().center());
       QVERIFY(!window->isVisible());
       QCOMPARE(window->result(), int(QDialog::Accepted));
     }
@@ -673,8 +679,9 @@ class MainWindowTest : public QObject {
       const char *platform, *display, *wayland;
       bool missing;
     };
-    const Case cases[] = {{"", "", "", true},        {"", ":0", "", false},         {"", "", "wayland-0", false},
-                          {"xcb", "", "wayland-0", true}, {"wayland", ":0", "", true}, {"offscreen", "", "", false}};
+    const Case cases[] = {{"", "", "", true},           {"", ":0", "", false},
+                          {"", "", "wayland-0", false}, {"xcb", "", "wayland-0", true},
+                          {"wayland", ":0", "", true},  {"offscreen", "", "", false}};
     const QByteArray saved[] = {qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY")};
     for (const Case& c : cases) {
       qputenv("QT_QPA_PLATFORM", c.platform);
@@ -710,9 +717,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(page.value("markers").toInt(), static_cast<int>(route.markers.size()));
     // One marker per event of the list, over-speed stretches once.
     const QVariantMap kinds = page.value("kinds").toMap();
-    for (quorvan::EventKind kind : {quorvan::EventKind::DriveStart, quorvan::EventKind::DriveEnd,
-                                    quorvan::EventKind::Stop, quorvan::EventKind::Acceleration,
-                                    quorvan::EventKind::Braking, quorvan::EventKind::OverSpeedStart}) {
+    for (quorvan::EventKind kind :
+         {quorvan::EventKind::DriveStart, quorvan::EventKind::DriveEnd, quorvan::EventKind::Stop,
+          quorvan::EventKind::Acceleration, quorvan::EventKind::Braking, quorvan::EventKind::OverSpeedStart}) {
       const auto count = std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.kind == kind; });
       QCOMPARE(kinds.value(quorvan::EventKindName(kind)).toInt(), static_cast<int>(count));
     }

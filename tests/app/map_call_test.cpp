@@ -20,10 +20,10 @@ class MapCallTest : public QObject {
     QTest::newRow("DrawCurrent") << "DrawCurrent" << QStringList{"35.681236", "139.767125"}
                                  << QVector<int>{PageDouble, PageDouble}
                                  << guard.arg("DrawCurrent", "139.767125, 35.681236");
-    QTest::newRow("numbers read as far as they go") << "f" << QStringList{"12abc", "x"}
-                                                    << QVector<int>{PageInt32, PageDouble} << guard.arg("f", "0, 12");
-    QTest::newRow("a number too large is no number") << "f" << QStringList{"1e999"} << QVector<int>{PageDouble}
-                                                     << guard.arg("f", "NaN");
+    QTest::newRow("numbers read as far as they go")
+        << "f" << QStringList{"12abc", "x"} << QVector<int>{PageInt32, PageDouble} << guard.arg("f", "0, 12");
+    QTest::newRow("a number too large is no number")
+        << "f" << QStringList{"1e999"} << QVector<int>{PageDouble} << guard.arg("f", "NaN");
     QTest::newRow("texts are quoted") << "f" << QStringList{"a\"); alert(1); (\"\n"} << QVector<int>{PageString}
                                       << guard.arg("f", "\"a\\\"); alert(1); (\\\"\\n\"");
     QTest::newRow("a name that is no identifier") << "f();alert" << QStringList{} << QVector<int>{} << QString();

@@ -137,8 +137,8 @@ class PrintoutTest : public QObject {
       // width (A4 minus 15 mm each side is 180 mm, 510 pt from 42.5 pt).
       const QString boxes = RunTool("pdftotext", {"-bbox", pdf, "-"});
       const QString last = QStringLiteral("Head%1").arg(c.columns - 1);
-      QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>%1<")
-                                  .arg(last));
+      QRegularExpression word(
+          QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>%1<").arg(last));
       const QRegularExpressionMatch m = word.match(boxes);
       QVERIFY2(m.hasMatch(), c.name);
       const double xMax = m.captured(2).toDouble();
@@ -175,8 +175,8 @@ class PrintoutTest : public QObject {
     const QString boxes = RunTool("pdftotext", {"-bbox", pdf, "-"});
     auto tops = [&](const QString& word) {
       QList<double> found;
-      QRegularExpression box(QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\"[^>]*>%1<")
-                                 .arg(QRegularExpression::escape(word)));
+      QRegularExpression box(
+          QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\"[^>]*>%1<").arg(QRegularExpression::escape(word)));
       for (auto it = box.globalMatch(boxes); it.hasNext();) found << it.next().captured(1).toDouble();
       return found;
     };
@@ -215,9 +215,10 @@ class PrintoutTest : public QObject {
     const quorvan::SpeedProfile profile = quorvan::BuildSpeedProfile(route.in, route.events, 300, 519);
     SpeedChartTexts texts;
     texts.caption = QStringLiteral("Drive 2 of 2");
-    const PrintFigure chart{260, [&](QPainter& painter, const QRectF& rect) {
-                              SpeedChartPainter(profile, QStringLiteral("Km/h"), ChartFont(), texts).Paint(painter, rect);
-                            }};
+    const PrintFigure chart{
+        260, [&](QPainter& painter, const QRectF& rect) {
+          SpeedChartPainter(profile, QStringLiteral("Km/h"), ChartFont(), texts).Paint(painter, rect);
+        }};
     struct Case {
       int rows;
       int pages;

@@ -32,8 +32,7 @@ class QtLanguageTest : public QObject {
     };
     for (const auto& c : cases) {
       CQtLanguage language;
-      const bool installed =
-          language.Use(c.code, c.emptyFolder ? empty.path() : CQtLanguage::DefaultFolder());
+      const bool installed = language.Use(c.code, c.emptyFolder ? empty.path() : CQtLanguage::DefaultFolder());
       QVERIFY2(installed == c.installed, c.code);
       QCOMPARE(CancelWord(), c.cancel);
       QCOMPARE(language.Locale().language(), c.locale);

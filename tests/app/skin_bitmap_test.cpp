@@ -35,7 +35,8 @@ class SkinBitmapTest : public QObject {
       QTest::newRow(bits + "-bit all transparent") << d << "KKKK|KKKK" << QRegion();
       QRegion two = QRegion(0, 0, 1, 1) + QRegion(3, 0, 1, 1) + QRegion(0, 1, 4, 1);
       QTest::newRow(bits + "-bit two runs in a row") << d << "oKKo|oooo" << two;
-      QTest::newRow(bits + "-bit run to the row's end") << d << "KKoo|Kooo" << (QRegion(2, 0, 2, 1) + QRegion(1, 1, 3, 1));
+      QTest::newRow(bits + "-bit run to the row's end")
+          << d << "KKoo|Kooo" << (QRegion(2, 0, 2, 1) + QRegion(1, 1, 3, 1));
     }
   }
   void RegionOfEachDepth() {

@@ -70,9 +70,19 @@ struct Bitmap {
 
 bool IsButton(int key) {
   switch (key) {
-    case IMG_Minimize_Main: case IMG_Close_Main: case IMG_Print_Main: case IMG_Excel_Main: case IMG_Setting_Main:
-    case IMG_Viewer_Main: case IMG_Report_Main: case IMG_Browse_Main: case IMG_Play_Main: case IMG_Cancel_Setting:
-    case IMG_Close_Setting: case IMG_Save_Setting: case IMG_Save_Oil:
+    case IMG_Minimize_Main:
+    case IMG_Close_Main:
+    case IMG_Print_Main:
+    case IMG_Excel_Main:
+    case IMG_Setting_Main:
+    case IMG_Viewer_Main:
+    case IMG_Report_Main:
+    case IMG_Browse_Main:
+    case IMG_Play_Main:
+    case IMG_Cancel_Setting:
+    case IMG_Close_Setting:
+    case IMG_Save_Setting:
+    case IMG_Save_Oil:
       return true;
     default:
       return false;
@@ -185,8 +195,10 @@ TEST_P(ShippedSkinFilesTest, OutlinesAreCutCleanly) {
       for (int x = 0; x < bitmap.width; ++x) {
         int r, g, b;
         bitmap.Pixel(x, y, r, g, b);
-        if (r == 255 && g == 0 && b == 255) ++magenta;
-        else if (r > 150 && b > 150 && g + 60 < std::min(r, b)) ++fringe;
+        if (r == 255 && g == 0 && b == 255)
+          ++magenta;
+        else if (r > 150 && b > 150 && g + 60 < std::min(r, b))
+          ++fringe;
       }
     EXPECT_EQ(fringe, 0);
     if (key == IMG_BG_Main || key == IMG_BG_Setting || IsButton(key)) {
@@ -296,8 +308,8 @@ TEST_P(ShippedSkinFilesTest, MainWindowAreasStayInsideTheWindow) {
   std::vector<Area> all = EveryTabAreas();
   for (int tab = 0; tab < 8; ++tab)
     for (const Area& a : TabAreas(tab)) all.push_back(a);
-  for (int key : {TXT_ProgramTitle, TXT_SelDrvFileEdit, TXT_CarInfoEdit, TXT_SelDrvTimeStart, TXT_SelDrvTimeEnd,
-                  TXT_GridListEco})
+  for (int key :
+       {TXT_ProgramTitle, TXT_SelDrvFileEdit, TXT_CarInfoEdit, TXT_SelDrvTimeStart, TXT_SelDrvTimeEnd, TXT_GridListEco})
     all.push_back(Text(key));
   for (int key = TXT_RuleDrive1; key <= TXT_RuleSpeed2; ++key) all.push_back(Text(key));
   for (int key = IMG_BG_Main + 1; key < IMG_KEY_COUNT; ++key)

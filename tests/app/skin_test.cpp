@@ -36,8 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EntryCase{"FiveFields", "10,20,30,40,word", 10, 20, 30, 40, "word"},
                       EntryCase{"SixthFieldIsDropped", "1,2,3,4,first,second", 1, 2, 3, 4, "first"},
                       EntryCase{"FewerFieldsGiveZeroAndNoText", "5,6", 5, 6, 0, 0, ""},
-                      EntryCase{"EmptyValue", "", 0, 0, 0, 0, ""},
-                      EntryCase{"EmptyText", "1,2,3,4,", 1, 2, 3, 4, ""},
+                      EntryCase{"EmptyValue", "", 0, 0, 0, 0, ""}, EntryCase{"EmptyText", "1,2,3,4,", 1, 2, 3, 4, ""},
                       EntryCase{"BackslashNIsALineBreak", "0,0,0,0,two\\nlines\\n", 0, 0, 0, 0, "two\nlines\n"},
                       EntryCase{"OtherBackslashesStay", "0,0,0,0,a\\tb\\", 0, 0, 0, 0, "a\\tb\\"},
                       EntryCase{"NumbersStopAtTheFirstOtherCharacter", " 7, 8 ,x9,10px,t", 7, 8, 0, 10, "t"},
@@ -79,9 +78,13 @@ TEST_F(SkinManagerTest, LooksUpEntriesBySectionAndIndex) {
 
 TEST_F(SkinManagerTest, AbsentKeysAndBadIndexesAreEmptyEntries) {
   CSkinManager skin = Loaded("[UI_TEXT]\nProgramTitle=10,20,30,40,Quorvan\n");
-  for (auto [section, index] : std::vector<std::pair<int, int>>{
-           {SKIN_IMAGE, IMG_Close_Main}, {SKIN_TEXT, TXT_Sun}, {SKIN_IMAGE, -1}, {SKIN_IMAGE, IMG_KEY_COUNT},
-           {SKIN_TEXT, TXT_KEY_COUNT}, {2, 0}, {-1, 0}}) {
+  for (auto [section, index] : std::vector<std::pair<int, int>>{{SKIN_IMAGE, IMG_Close_Main},
+                                                                {SKIN_TEXT, TXT_Sun},
+                                                                {SKIN_IMAGE, -1},
+                                                                {SKIN_IMAGE, IMG_KEY_COUNT},
+                                                                {SKIN_TEXT, TXT_KEY_COUNT},
+                                                                {2, 0},
+                                                                {-1, 0}}) {
     SkinEntry e = skin.GetEntry(section, index);
     EXPECT_EQ(e.x, 0);
     EXPECT_EQ(e.y, 0);
@@ -130,8 +133,7 @@ TEST_F(SkinManagerTest, RectangleOfHugeNumbersDoesNotOverflow) {
 // Tips are looked up by section: a button's by its image key, a field's by
 // the text key that places it; a name of the other section is not taken.
 TEST_F(SkinManagerTest, TipsBelongToTheirSection) {
-  CSkinManager skin = Loaded(
-      "[UI_TIP]\nPlay_Main=Analyse the logs\nCarInfoEdit=The vehicle\nProgramTitle=\n");
+  CSkinManager skin = Loaded("[UI_TIP]\nPlay_Main=Analyse the logs\nCarInfoEdit=The vehicle\nProgramTitle=\n");
   EXPECT_EQ(skin.GetTip(IMG_Play_Main), "Analyse the logs");
   EXPECT_EQ(skin.GetTip(SKIN_IMAGE, IMG_Play_Main), "Analyse the logs");
   EXPECT_EQ(skin.GetTip(SKIN_TEXT, TXT_CarInfoEdit), "The vehicle");
@@ -166,15 +168,16 @@ TEST_F(SkinManagerTest, MessagesFallBackToEnglishUnlessTheSkinKeepsTheirPlacehol
       "[UI_MESSAGE]\n"
       "FormStartHour=開始時刻の時\n"
       "FormIntegerRange=%1には %2 から %3 までの整数を入力してください。\n"
-      "PlayerNotStarted=The player could not be started.\n"   // lost the program's name
-      "PlayerNotStored=Saved to %1 and %2.\n"                 // added one
+      "PlayerNotStarted=The player could not be started.\n"  // lost the program's name
+      "PlayerNotStored=Saved to %1 and %2.\n"                // added one
       "FuelNotLoaded=Not loaded:\\n%1\n"
       "FormTooLong=\n");
   EXPECT_EQ(skin.GetMessage(MSG_FormStartHour), "開始時刻の時");
   EXPECT_EQ(skin.Message(MSG_FormIntegerRange, {skin.GetMessage(MSG_FormStartHour), "0", "23"}),
             "開始時刻の時には 0 から 23 までの整数を入力してください。");
   EXPECT_EQ(skin.Message(MSG_PlayerNotStarted, {"/opt/player"}), "The player /opt/player could not be started.");
-  EXPECT_EQ(skin.Message(MSG_PlayerNotStored, {"/x/Config.ini"}), "The player's path could not be saved to /x/Config.ini.");
+  EXPECT_EQ(skin.Message(MSG_PlayerNotStored, {"/x/Config.ini"}),
+            "The player's path could not be saved to /x/Config.ini.");
   EXPECT_EQ(skin.Message(MSG_FuelNotLoaded, {"disk I/O error"}), "Not loaded:\ndisk I/O error");
   EXPECT_EQ(skin.GetMessage(MSG_FormTooLong), "%1: please enter no more than %2 characters.");
   EXPECT_EQ(skin.GetMessage(MSG_KEY_COUNT), "");
@@ -301,18 +304,37 @@ TEST_P(ShippedSkinTest, SkinHoldsEveryTextKeyAndNoTextHoldsAComma) {
 
 TEST_P(ShippedSkinTest, EveryFormatTextTakesExactlyTheArgumentsItIsGiven) {
   const std::string period = "dddsddds";  // start yy mm dd day name, end yy mm dd day name
-  const std::map<int, std::string> formats = {
-      {TXT_RuleDrive1, "dd"},       {TXT_RulePark1, "fsdd"},      {TXT_RuleAcc1, "fs"},
-      {TXT_RuleBrake1, "fs"},       {TXT_RuleOverSpeed1, "fsd"},  {TXT_RuleOil1, ""},
-      {TXT_RuleSummary1, ""},       {TXT_RuleDrive2, period},     {TXT_RulePark2, period},
-      {TXT_RuleAcc2, period},       {TXT_RuleBrake2, period},     {TXT_RuleOverSpeed2, period},
-      {TXT_RuleOil2, period},       {TXT_RuleSummary2, period},   {TXT_DriveCol4, "s"},
-      {TXT_AccCol4, "s"},           {TXT_BrakeCol4, "s"},         {TXT_OverSpeedCol4, "s"},
-      {TXT_SummaryCol2, "s"},       {TXT_SummaryCol5, "s"},       {TXT_SummaryCol8, "s"},
-      {TXT_SummaryCol9, "s"},       {TXT_OilCol4, "s"},           {TXT_SettingPark1, "s"},
-      {TXT_SettingPark4, "fsdd"},   {TXT_SettingAcc1, "s"},       {TXT_SettingAcc2, "fs"},
-      {TXT_SettingBrake1, "s"},     {TXT_SettingBrake2, "fs"},    {TXT_SettingOverSpeed1, "s"},
-      {TXT_SettingOverSpeed3, "fsd"}};
+  const std::map<int, std::string> formats = {{TXT_RuleDrive1, "dd"},
+                                              {TXT_RulePark1, "fsdd"},
+                                              {TXT_RuleAcc1, "fs"},
+                                              {TXT_RuleBrake1, "fs"},
+                                              {TXT_RuleOverSpeed1, "fsd"},
+                                              {TXT_RuleOil1, ""},
+                                              {TXT_RuleSummary1, ""},
+                                              {TXT_RuleDrive2, period},
+                                              {TXT_RulePark2, period},
+                                              {TXT_RuleAcc2, period},
+                                              {TXT_RuleBrake2, period},
+                                              {TXT_RuleOverSpeed2, period},
+                                              {TXT_RuleOil2, period},
+                                              {TXT_RuleSummary2, period},
+                                              {TXT_DriveCol4, "s"},
+                                              {TXT_AccCol4, "s"},
+                                              {TXT_BrakeCol4, "s"},
+                                              {TXT_OverSpeedCol4, "s"},
+                                              {TXT_SummaryCol2, "s"},
+                                              {TXT_SummaryCol5, "s"},
+                                              {TXT_SummaryCol8, "s"},
+                                              {TXT_SummaryCol9, "s"},
+                                              {TXT_OilCol4, "s"},
+                                              {TXT_SettingPark1, "s"},
+                                              {TXT_SettingPark4, "fsdd"},
+                                              {TXT_SettingAcc1, "s"},
+                                              {TXT_SettingAcc2, "fs"},
+                                              {TXT_SettingBrake1, "s"},
+                                              {TXT_SettingBrake2, "fs"},
+                                              {TXT_SettingOverSpeed1, "s"},
+                                              {TXT_SettingOverSpeed3, "fsd"}};
   for (int i = 0; i < TXT_KEY_COUNT; ++i) {
     auto format = formats.find(i);
     std::string text = skin_.GetText(i);
@@ -344,17 +366,43 @@ TEST_P(ShippedSkinTest, TablesHaveTheirColumnsWithHeadersAndWidths) {
 }
 
 TEST_F(ShippedDataTest, FixedTextsOfTheReports) {
-  const std::map<int, std::string> expected = {
-      {TXT_ProgramTitle, "Quorvan Analysis"}, {TXT_Sun, "Sun"}, {TXT_Mon, "Mon"}, {TXT_Tue, "Tue"},
-      {TXT_Wed, "Wed"}, {TXT_Thu, "Thu"}, {TXT_Fri, "Fri"}, {TXT_Sat, "Sat"}, {TXT_TimeHour, "h"},
-      {TXT_TimeMinute, "m"}, {TXT_TimeSecond, "s"}, {TXT_SystemFormat, "1"}, {TXT_CustomDate, "-"},
-      {TXT_CustomTime, ":"}, {TXT_WaitForAddress, "Looking up address..."}};
+  const std::map<int, std::string> expected = {{TXT_ProgramTitle, "Quorvan Analysis"},
+                                               {TXT_Sun, "Sun"},
+                                               {TXT_Mon, "Mon"},
+                                               {TXT_Tue, "Tue"},
+                                               {TXT_Wed, "Wed"},
+                                               {TXT_Thu, "Thu"},
+                                               {TXT_Fri, "Fri"},
+                                               {TXT_Sat, "Sat"},
+                                               {TXT_TimeHour, "h"},
+                                               {TXT_TimeMinute, "m"},
+                                               {TXT_TimeSecond, "s"},
+                                               {TXT_SystemFormat, "1"},
+                                               {TXT_CustomDate, "-"},
+                                               {TXT_CustomTime, ":"},
+                                               {TXT_WaitForAddress, "Looking up address..."}};
   for (const auto& [key, text] : expected) EXPECT_EQ(skin_.GetText(key), text) << SkinTextKeyName(key);
-  for (int key : {TXT_WaitForLoading, TXT_SelectionDateError, TXT_InternetError, TXT_XlsTimeError, TXT_DriveRow2,
-                  TXT_SummaryRow1, TXT_OilRow1, TXT_FileOpenLog, TXT_FileOpenExcel, TXT_FileOpenEXE,
-                  TXT_FileOpenXlsm, TXT_PrintHeaderReport, TXT_PrintHeaderPark, TXT_PrintHeaderAcc,
-                  TXT_PrintHeaderBrake, TXT_PrintHeaderSummary, TXT_PrintHeaderEco, TXT_PrintHeaderOil,
-                  TXT_PrintHeaderSpeed, TXT_TITLEURL, TXT_URL})
+  for (int key : {TXT_WaitForLoading,
+                  TXT_SelectionDateError,
+                  TXT_InternetError,
+                  TXT_XlsTimeError,
+                  TXT_DriveRow2,
+                  TXT_SummaryRow1,
+                  TXT_OilRow1,
+                  TXT_FileOpenLog,
+                  TXT_FileOpenExcel,
+                  TXT_FileOpenEXE,
+                  TXT_FileOpenXlsm,
+                  TXT_PrintHeaderReport,
+                  TXT_PrintHeaderPark,
+                  TXT_PrintHeaderAcc,
+                  TXT_PrintHeaderBrake,
+                  TXT_PrintHeaderSummary,
+                  TXT_PrintHeaderEco,
+                  TXT_PrintHeaderOil,
+                  TXT_PrintHeaderSpeed,
+                  TXT_TITLEURL,
+                  TXT_URL})
     EXPECT_FALSE(skin_.GetText(key).empty()) << SkinTextKeyName(key);
   EXPECT_GT(LeadingInteger(skin_.GetText(TXT_CarInfoEditMaxLength)), 0);
 }

@@ -1,8 +1,8 @@
 // The speed chart of a known drive, painted offscreen: its threshold lines
 // lie at the heights of their values and in their colours, the hover tells
 // time, speed and place, and an empty chart says so.
-#include <QtTest>
 #include <unicode/locid.h>
+#include <QtTest>
 
 #include "app/speed_chart.h"
 #include "base/local_time.h"
@@ -15,7 +15,8 @@ int PixelsNear(const QImage& image, int y, const QRectF& plot, const QColor& col
   int count = 0;
   for (int x = static_cast<int>(plot.left()) + 1; x < static_cast<int>(plot.right()); ++x) {
     const QColor c = image.pixelColor(x, y);
-    if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) < 60)
+    if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) <
+        60)
       ++count;
   }
   return count;
@@ -24,7 +25,8 @@ int PixelsNear(const QImage& image, int y, const QRectF& plot, const QColor& col
 // The share of the plot's width a line of that colour covers at y, or the row next to it.
 double LineCover(const QImage& image, double y, const QRectF& plot, const QColor& colour) {
   int best = 0;
-  for (int dy : {-1, 0, 1}) best = std::max(best, PixelsNear(image, static_cast<int>(std::floor(y)) + dy, plot, colour));
+  for (int dy : {-1, 0, 1})
+    best = std::max(best, PixelsNear(image, static_cast<int>(std::floor(y)) + dy, plot, colour));
   return best / plot.width();
 }
 
@@ -92,10 +94,10 @@ class SpeedChartTest : public QObject {
     };
     const DateTimeStyle custom{0, "-", "."};
     const QString am = QString::fromStdString(MinuteTimeText(11, 5, DateTimeStyle{})).mid(5);  // the locale's " AM"
-    for (const Case& c : {Case{"custom, drive 2", custom, 300, 519, {"11.05", "11.06", "11.07", "11.08"}},
-                          Case{"locale, drive 2", DateTimeStyle{}, 300, 519,
-                               {"11:05" + am, "11:06" + am, "11:07" + am, "11:08" + am}},
-                          Case{"custom, both drives", custom, 0, 519, {}}}) {
+    for (const Case& c :
+         {Case{"custom, drive 2", custom, 300, 519, {"11.05", "11.06", "11.07", "11.08"}},
+          Case{"locale, drive 2", DateTimeStyle{}, 300, 519, {"11:05" + am, "11:06" + am, "11:07" + am, "11:08" + am}},
+          Case{"custom, both drives", custom, 0, 519, {}}}) {
       QVERIFY2(am.contains(QStringLiteral("AM")), qPrintable(am));
       CSpeedChart chart;
       chart.resize(660, 184);

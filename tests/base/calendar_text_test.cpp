@@ -50,7 +50,10 @@ TEST(CalendarText, Dates) {
       {"026-12-14", lenient, std::nullopt},  // a year of three digits
       {"26.12.14", dotted, std::tuple{2026, 12, 14}},
       {"26-12-14", dotted, std::nullopt},
-      {"2026\xE5\xB9\xB4" "12\xE5\xB9\xB4" "14", wide, std::tuple{2026, 12, 14}},
+      {"2026\xE5\xB9\xB4"
+       "12\xE5\xB9\xB4"
+       "14",
+       wide, std::tuple{2026, 12, 14}},
       {" 2026-12-14", {}, std::nullopt},
       {"2026-12-14 ", {}, std::nullopt},
       {"2026-12-14T08:00", {}, std::nullopt},

@@ -98,13 +98,15 @@ TEST_F(SampleDataTest, ConfigIniIsReadFromTheGivenDirectoryAndLogsFromHere) {
   ScratchDirectory elsewhere;
   ASSERT_TRUE(elsewhere.IsCreated());
   std::filesystem::copy(dir_.File("logs"), elsewhere.File("mine"));
-  const std::vector<std::string> report = {"report", "--from", "2026-12-14", "--to", "2026-12-14",
-                                           "--no-addresses", "mine/20261214_081000.gog"};
-  const RunResult here = RunQuorvan(dir_.Path(), {"report", "--from", "2026-12-14", "--to", "2026-12-14",
-                                                  "--no-addresses", "logs/20261214_081000.gog"}, kSampleEnv);
+  const std::vector<std::string> report = {
+      "report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses", "mine/20261214_081000.gog"};
+  const RunResult here =
+      RunQuorvan(dir_.Path(),
+                 {"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses", "logs/20261214_081000.gog"},
+                 kSampleEnv);
   ASSERT_EQ(here.status, 0) << ::testing::PrintToString(here);
-  for (const std::vector<std::string>& config : {std::vector<std::string>{"-C", dir_.Path()},
-                                                 {"--config", dir_.Path()}, {"--config=" + dir_.Path()}}) {
+  for (const std::vector<std::string>& config :
+       {std::vector<std::string>{"-C", dir_.Path()}, {"--config", dir_.Path()}, {"--config=" + dir_.Path()}}) {
     std::vector<std::string> before = config, after = report;
     before.insert(before.end(), report.begin(), report.end());
     after.insert(after.end(), config.begin(), config.end());

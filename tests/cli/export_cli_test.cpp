@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -75,8 +75,10 @@ class ExportCliTest : public ::testing::Test {
 const std::vector<std::string> kDayEvents = {
     "drive-start\t2026-12-13T23:10:00Z\t東京都渋谷区渋谷2丁目付近\tDrive start",
     "fill-up\t2026-12-13T23:10:00Z\t東京都渋谷区渋谷2丁目付近\tFill-up, 40.00 L",
-    "over-speed-start\t2026-12-13T23:17:29Z\t東京都千代田区永田町1丁目付近\tOver-speed start, top speed 87.81 Km/h, 0:00:43",
-    "over-speed-end\t2026-12-13T23:18:12Z\t東京都千代田区千代田3丁目付近\tOver-speed end, top speed 87.81 Km/h, 0:00:43",
+    "over-speed-start\t2026-12-13T23:17:29Z\t東京都千代田区永田町1丁目付近\tOver-speed start, top speed 87.81 Km/h, "
+    "0:00:43",
+    "over-speed-end\t2026-12-13T23:18:12Z\t東京都千代田区千代田3丁目付近\tOver-speed end, top speed 87.81 Km/h, "
+    "0:00:43",
     "sudden-braking\t2026-12-13T23:23:11Z\t東京都港区東新橋1丁目付近\tSudden braking, 19.76 Km/h per s",
     "drive-end\t2026-12-13T23:50:00Z\t東京都千代田区北の丸公園付近\tDrive end",
     "drive-start\t2026-12-14T03:20:00Z\t東京都新宿区新宿3丁目付近\tDrive start",
@@ -93,9 +95,8 @@ TEST_F(ExportCliTest, EachMapExportHoldsExactlyTheDaysEventsInUtcWithTheirAddres
                                "2026-12-14", "--to", "2026-12-14", "logs"});
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
   bool valid = false;
-  const std::string lint = Output("xmllint --noout --schema '" + (kTestData / "gpx-1.1.xsd").string() + "' '" +
-                                      File("day.gpx") + "' 2>&1",
-                                  &valid);
+  const std::string lint = Output(
+      "xmllint --noout --schema '" + (kTestData / "gpx-1.1.xsd").string() + "' '" + File("day.gpx") + "' 2>&1", &valid);
   EXPECT_TRUE(valid) << lint;
   for (const char* name : {"day.gpx", "day.kml", "day.geojson"}) {
     SCOPED_TRACE(name);
@@ -124,10 +125,14 @@ TEST_F(ExportCliTest, ExportArgumentsAreChecked) {
       {{"export", "--gpx", "x.gpx", "--from", "2026-12-14", "logs"}, 2, "--from and --to go together"},
       {{"export", "--gpx"}, 2, "--gpx needs a file"},
       {{"export", "--gpx", "x.gpx", "empty-dir"}, 1, "holds no log"},
-      {{"trips", "--out", "t.csv", "--from", "2026-12-14", "--to", "2026-12-14", "logs"}, 2, "--out goes with --format"},
-      {{"report", "--format", "xml", "--out", "d", "--from", "2026-12-14", "--to", "2026-12-14", "logs"}, 2,
+      {{"trips", "--out", "t.csv", "--from", "2026-12-14", "--to", "2026-12-14", "logs"},
+       2,
+       "--out goes with --format"},
+      {{"report", "--format", "xml", "--out", "d", "--from", "2026-12-14", "--to", "2026-12-14", "logs"},
+       2,
        "--format takes csv or json"},
-      {{"report", "--format", "csv", "--from", "2026-12-14", "--to", "2026-12-14", "logs"}, 2,
+      {{"report", "--format", "csv", "--from", "2026-12-14", "--to", "2026-12-14", "logs"},
+       2,
        "--format and --out go together"},
   };
   fs::create_directory(File("empty-dir"));
@@ -144,8 +149,9 @@ TEST_F(ExportCliTest, WithoutARangeTheExportCoversEveryLog) {
   const std::vector<std::string> lines = Lines(Script("read_map_exports.py", File("all.geojson")));
   ASSERT_FALSE(lines.empty());
   EXPECT_THAT(lines.back(), ::testing::StartsWith("segments\t9\t"));
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("drive-start", 0) == 0; }),
-            9);
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("drive-start", 0) == 0; }),
+      9);
 }
 
 // The sample's tables as the text export writes them (tests/data/golden), in
@@ -191,12 +197,12 @@ TEST_F(ExportCliTest, CsvAndJsonTablesReadBackEqualTheTablesShown) {
                                  std::string("tables-") + format, "logs"});
     ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
   }
-  const std::pair<const char*, int> tables[] = {{"drive", 2},   {"parking", 1}, {"acceleration", 1},
-                                                {"braking", 1}, {"overspeed", 2}, {"fuel", 1},
-                                                {"speed", 1},   {"summary", 1}};
+  const std::pair<const char*, int> tables[] = {{"drive", 2},     {"parking", 1}, {"acceleration", 1}, {"braking", 1},
+                                                {"overspeed", 2}, {"fuel", 1},    {"speed", 1},        {"summary", 1}};
   for (const auto& [name, headerRows] : tables) {
     SCOPED_TRACE(name);
-    const std::vector<std::string> csv = Lines(Script("read_tables.py", File(std::string("tables-csv/") + name + ".csv")));
+    const std::vector<std::string> csv =
+        Lines(Script("read_tables.py", File(std::string("tables-csv/") + name + ".csv")));
     std::vector<std::string> json = Lines(Script("read_tables.py", File(std::string("tables-json/") + name + ".json")));
     ASSERT_GE(json.size(), 3u);
     EXPECT_EQ(json[0], "context\t0000\t2026-12-14T00:00:00\t2026-12-16T23:59:59");
@@ -266,12 +272,15 @@ TEST_F(ExportCliTest, NoOutputIsWrittenOverAFileTheAnalysisReads) {
     const char* inErr;
   };
   const Case cases[] = {
-      {{"export", "--gpx", "logs/20261216_080500.gog"}, "logs/20261216_080500.gog",
+      {{"export", "--gpx", "logs/20261216_080500.gog"},
+       "logs/20261216_080500.gog",
        "it is the GPS log logs/20261216_080500.gog"},
       {{"trips", "--format", "csv", "--out", "Config.ini"}, "Config.ini", "it is Config.ini"},
-      {{"report", "--format", "json", "--out", "tables"}, "logs/20261216_175500.gog",
+      {{"report", "--format", "json", "--out", "tables"},
+       "logs/20261216_175500.gog",
        "it is the GPS log logs/20261216_175500.gog"},
-      {{"report", "--xlsm", "logs/20261215_122500.gog"}, "logs/20261215_122500.gog",
+      {{"report", "--xlsm", "logs/20261215_122500.gog"},
+       "logs/20261215_122500.gog",
        "it is the GPS log logs/20261215_122500.gog"},
   };
   for (const Case& c : cases) {

@@ -144,12 +144,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgumentsCase{"OptionTwice", {"list", "--car", "0000", "--car", "1111"}, "--car given twice"},
         BadArgumentsCase{"OptionWithoutValue", {"list", "--car"}, "--car needs a value"},
         BadArgumentsCase{"ListWithoutCar", {"list"}, "--car is missing"},
-        BadArgumentsCase{"FromAfterTo", {"list", "--car", "0000", "--from", "2026-12-16", "--to", "2026-12-14"},
+        BadArgumentsCase{"FromAfterTo",
+                         {"list", "--car", "0000", "--from", "2026-12-16", "--to", "2026-12-14"},
                          "is later than --to"},
         BadArgumentsCase{"AddWithoutQuantity", kAdd, "--qty is missing"},
-        BadArgumentsCase{"EmptyCar", {"add", "--car", "", "--date", "2026-12-14", "--time", "08:00", "--qty", "1"},
+        BadArgumentsCase{"EmptyCar",
+                         {"add", "--car", "", "--date", "2026-12-14", "--time", "08:00", "--qty", "1"},
                          "--car is empty"},
-        BadArgumentsCase{"TabInCar", {"add", "--car", "a\tb", "--date", "2026-12-14", "--time", "08:00", "--qty", "1"},
+        BadArgumentsCase{"TabInCar",
+                         {"add", "--car", "a\tb", "--date", "2026-12-14", "--time", "08:00", "--qty", "1"},
                          "control character"},
         BadArgumentsCase{"NoThirtiethOfFebruary", AddArgs("2026-02-30", "08:00", "1"),
                          "'2026-02-30' is not a calendar date"},
@@ -224,8 +227,8 @@ TEST_F(FuelCliTest, FailuresExitWithOneAndSayWhy) {
 TEST_F(FuelCliTest, WithoutAUsableDatabaseEveryActionFails) {
   struct {
     const char* name;
-    const char* config;     // nullptr: no Config.ini at all
-    const char* dbContents; // nullptr: no file
+    const char* config;      // nullptr: no Config.ini at all
+    const char* dbContents;  // nullptr: no file
     const char* message;
   } cases[] = {
       {"NoConfig", nullptr, nullptr, "no Config.ini in "},
@@ -238,9 +241,10 @@ TEST_F(FuelCliTest, WithoutAUsableDatabaseEveryActionFails) {
     std::filesystem::remove(db_);
     if (c.config) WriteConfig(c.config);
     if (c.dbContents) std::ofstream(db_, std::ios::binary) << c.dbContents;
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"list", "--car", "0000"}, AddArgs("2026-12-14", "08:00", "1"), {"set", "1", "--qty", "2"},
-          {"delete", "1"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"list", "--car", "0000"},
+                                                 AddArgs("2026-12-14", "08:00", "1"),
+                                                 {"set", "1", "--qty", "2"},
+                                                 {"delete", "1"}}) {
       RunResult r = Fuel(args);
       EXPECT_EQ(r.status, 1) << c.name << " " << args[0] << ": " << ::testing::PrintToString(r);
       EXPECT_THAT(r.err, HasSubstr(c.message)) << c.name << " " << args[0];

@@ -38,9 +38,9 @@ std::string Plain(std::string text) {
 using Sheet = std::map<int, std::map<std::string, std::string>>;
 
 Sheet ReadSheet(const std::string& workbook) {
-  std::optional<std::string> out = printed_pages::CommandOutput(
-      "/usr/bin/python3 " + printed_pages::ShellQuoted(QUORVAN_WORKBOOK_READER) + " cells " +
-      printed_pages::ShellQuoted(workbook) + " EMS_DATA");
+  std::optional<std::string> out =
+      printed_pages::CommandOutput("/usr/bin/python3 " + printed_pages::ShellQuoted(QUORVAN_WORKBOOK_READER) +
+                                   " cells " + printed_pages::ShellQuoted(workbook) + " EMS_DATA");
   Sheet sheet;
   std::istringstream lines(out.value_or(""));
   for (std::string line; std::getline(lines, line);) {
@@ -82,11 +82,31 @@ TEST_P(PrintedSampleReportTest, TheSampleDayPrintsOnOnePageWithEverythingOnIt) {
   }
   std::ofstream(dir_.Path() + "/Config.ini", std::ios::binary) << switched;
 
-  std::vector<std::string> args = {"report", "--from", "2026-12-14", "--to", "2026-12-14", "--xlsm", "day.xlsm",
-                                   "--form", "start=08:00", "--form", "end=19:00", "--form", "meter=48210",
-                                   "--form", "model=Hiace Van", "--form", "number=品川-300-1234",
-                                   "--form", "driver-last=山田", "--form", "driver-first=太郎",
-                                   "--form", "passenger-last=Smith", "--form", "report=W20261214001"};
+  std::vector<std::string> args = {"report",
+                                   "--from",
+                                   "2026-12-14",
+                                   "--to",
+                                   "2026-12-14",
+                                   "--xlsm",
+                                   "day.xlsm",
+                                   "--form",
+                                   "start=08:00",
+                                   "--form",
+                                   "end=19:00",
+                                   "--form",
+                                   "meter=48210",
+                                   "--form",
+                                   "model=Hiace Van",
+                                   "--form",
+                                   "number=品川-300-1234",
+                                   "--form",
+                                   "driver-last=山田",
+                                   "--form",
+                                   "driver-first=太郎",
+                                   "--form",
+                                   "passenger-last=Smith",
+                                   "--form",
+                                   "report=W20261214001"};
   for (const std::string& log : SampleLogs()) args.push_back(log);
   const RunResult run = Quorvan(args);
   ASSERT_EQ(run.status, 0) << ::testing::PrintToString(run);
@@ -124,7 +144,8 @@ TEST_P(PrintedSampleReportTest, TheSampleDayPrintsOnOnePageWithEverythingOnIt) {
         // The printed speed table gives each interval by its start; the form
         // gives the interval's length.
         if (tab == 6 && column == "C") continue;
-        EXPECT_NE(page.find(Plain(value)), std::string::npos) << title << " row " << r << " " << column << ": " << value;
+        EXPECT_NE(page.find(Plain(value)), std::string::npos)
+            << title << " row " << r << " " << column << ": " << value;
       }
     row = last + 1;
   }

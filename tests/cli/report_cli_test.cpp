@@ -77,16 +77,25 @@ TEST_F(SampleDataTest, CommandLineContracts) {
       {"track of unreadable logs", {"track", "missing.gog", "logs"}, kEnv, 1, "no log could be read"},
       {"report without a range", {"report", "logs/20261214_081000.gog"}, kEnv, 2, "--from and --to are required"},
       {"report with an impossible date",
-       {"report", "--from", "2026-02-30", "--to", "2026-03-01", "logs/20261214_081000.gog"}, kEnv, 2,
+       {"report", "--from", "2026-02-30", "--to", "2026-03-01", "logs/20261214_081000.gog"},
+       kEnv,
+       2,
        "is not a date"},
       {"report ending before it starts",
-       {"report", "--from", "2026-12-15", "--to", "2026-12-14", "logs/20261214_081000.gog"}, kEnv, 1,
+       {"report", "--from", "2026-12-15", "--to", "2026-12-14", "logs/20261214_081000.gog"},
+       kEnv,
+       1,
        "ends before it starts"},
-      {"report of unreadable logs", {"report", "--from", "2026-12-14", "--to", "2026-12-14", "missing.gog"}, kEnv, 1,
+      {"report of unreadable logs",
+       {"report", "--from", "2026-12-14", "--to", "2026-12-14", "missing.gog"},
+       kEnv,
+       1,
        "no log could be read"},
       {"form without a workbook",
        {"report", "--from", "2026-12-14", "--to", "2026-12-14", "--form", "company=X", "logs/20261214_081000.gog"},
-       kEnv, 2, "--form goes with --xlsm"},
+       kEnv,
+       2,
+       "--form goes with --xlsm"},
   };
   for (const Case& c : cases) {
     const RunResult r = Quorvan(c.args, c.env);
@@ -105,14 +114,16 @@ TEST_F(SampleDataTest, TheMaskCanComeFromTheEnvironmentOrTheCommandLine) {
   const RunResult wrong = Quorvan({"track", "logs/20261214_081000.gog"}, {"QUORVAN_LOG_MASK=0x33"});
   EXPECT_EQ(wrong.status, 0);
   EXPECT_EQ(std::count(wrong.out.begin(), wrong.out.end(), '\n'), 1);  // a wrong mask reads no line
-  const RunResult right =
-      Quorvan({"track", "--mask", "90", "logs/20261214_081000.gog"}, {"QUORVAN_LOG_MASK=0x33"});
+  const RunResult right = Quorvan({"track", "--mask", "90", "logs/20261214_081000.gog"}, {"QUORVAN_LOG_MASK=0x33"});
   EXPECT_EQ(std::count(right.out.begin(), right.out.end(), '\n'), 1 + 2401);
 }
 
 TEST_F(SampleDataTest, ALogThatGivesNothingIsNamedAndARunWithoutSamplesFails) {
   std::ofstream(dir_.File("empty.gog"));
-  std::ofstream(dir_.File("clip.mp4"), std::ios::binary) << std::string("\0\0\0\x18" "ftypmp42\x80\xFF", 14);
+  std::ofstream(dir_.File("clip.mp4"), std::ios::binary) << std::string(
+      "\0\0\0\x18"
+      "ftypmp42\x80\xFF",
+      14);
   const std::vector<std::string> day = {"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses"};
   auto report = [&](std::vector<std::string> extra) {
     std::vector<std::string> args = day;
@@ -176,20 +187,20 @@ TEST_F(SampleDataTest, AReportWithoutTheFilesItNeedsFailsNamingThem) {
   }
   // Without addresses the address database is not needed.
   withConfigLine("GIS", "");
-  EXPECT_EQ(Quorvan({"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses",
-                     "logs/20261214_081000.gog"}).status, 0);
+  EXPECT_EQ(
+      Quorvan({"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses", "logs/20261214_081000.gog"})
+          .status,
+      0);
 }
 
 TEST_F(SampleDataTest, TheSampleReportTablesAreExactlyAsExpected) {
   const RunResult r = Quorvan(ReportArgs({"--csv", "tables"}));
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
   EXPECT_THAT(r.err, HasSubstr("quorvan report: wrote 8 tables into tables\n"));
-  for (const char* name :
-       {"drive", "parking", "acceleration", "braking", "overspeed", "fuel", "speed", "summary"}) {
+  for (const char* name : {"drive", "parking", "acceleration", "braking", "overspeed", "fuel", "speed", "summary"}) {
     const std::string bytes = ReadWholeFile(dir_.Path() + "/tables/" + name + ".csv");
     ASSERT_THAT(bytes, StartsWith("\xFF\xFE")) << name;
-    EXPECT_EQ(Utf16LeToUtf8(bytes.substr(2)), ReadWholeFile((kGolden / (std::string(name) + ".txt")).string()))
-        << name;
+    EXPECT_EQ(Utf16LeToUtf8(bytes.substr(2)), ReadWholeFile((kGolden / (std::string(name) + ".txt")).string())) << name;
   }
   const RunResult summary = Quorvan(ReportArgs({}));
   EXPECT_EQ(summary.out, ReadWholeFile((kGolden / "summary_stdout.txt").string()));
@@ -298,9 +309,8 @@ TEST_F(SampleDataTest, ReportsMadeAtTheSameTimeGetNumbersOfTheirOwn) {
 TEST_F(SampleDataTest, AReportIsNeverWrittenOverAFileTheAnalysisReads) {
   fs::create_symlink(dir_.File("Config.ini"), dir_.File("settings.xlsm"));
   const std::string config = ReadWholeFile(dir_.File("Config.ini"));
-  for (const char* target : {"Config.ini", "settings.xlsm", "template/report_template.xlsm",
-                             "logs/20261214_081000.gog", "fuel.db", "Jp_addr_2011.gis", "skin/English.ini",
-                             "device/Default.cfg"}) {
+  for (const char* target : {"Config.ini", "settings.xlsm", "template/report_template.xlsm", "logs/20261214_081000.gog",
+                             "fuel.db", "Jp_addr_2011.gis", "skin/English.ini", "device/Default.cfg"}) {
     const std::string before = ReadWholeFile(dir_.File(target));
     const RunResult r = Quorvan(OneDayReport({"--xlsm", target}));
     EXPECT_EQ(r.status, 2) << target << "\n" << ::testing::PrintToString(r);
@@ -341,10 +351,11 @@ TEST_F(SampleDataTest, SpecialFilesNamedAsInputsAreRefusedAtOnce) {
     int status;  // a run without its skin cannot make its tables
     const char* message;
   };
-  for (const Case& c : {Case{"DefCfgPath=/device/Default.cfg", "DefCfgPath=/device/fifo.cfg", 0,
-                             "device/fifo.cfg: it is not a regular file"},
-                        Case{"SkinPath=/skin/English.ini", "SkinPath=/skin/zero.ini", 1, "skin/zero.ini (key SkinPath)"},
-                        Case{"Database=/fuel.db", "Database=/fifo.db", 0, "fifo.db: it is not a regular file"}}) {
+  for (const Case& c :
+       {Case{"DefCfgPath=/device/Default.cfg", "DefCfgPath=/device/fifo.cfg", 0,
+             "device/fifo.cfg: it is not a regular file"},
+        Case{"SkinPath=/skin/English.ini", "SkinPath=/skin/zero.ini", 1, "skin/zero.ini (key SkinPath)"},
+        Case{"Database=/fuel.db", "Database=/fifo.db", 0, "fifo.db: it is not a regular file"}}) {
     std::string changed = config;
     changed.replace(changed.find(c.from), std::string(c.from).size(), c.to);
     std::ofstream(dir_.File("Config.ini"), std::ios::binary) << changed;
@@ -376,8 +387,8 @@ TEST_F(SampleDataTest, TablesReplaceLinksPlantedInTheirDirectory) {
 // A report only reads the fuel database: a missing one is named, not made.
 TEST_F(SampleDataTest, AReportCreatesNoFuelDatabase) {
   fs::remove(dir_.File("fuel.db"));
-  const RunResult r = Quorvan({"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses",
-                               "logs/20261214_081000.gog"});
+  const RunResult r =
+      Quorvan({"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses", "logs/20261214_081000.gog"});
   EXPECT_EQ(r.status, 0) << ::testing::PrintToString(r);
   EXPECT_THAT(r.err, HasSubstr("fuel.db: it does not exist"));
   EXPECT_FALSE(fs::exists(dir_.File("fuel.db")));

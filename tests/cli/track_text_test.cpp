@@ -2,9 +2,9 @@
 // "%d" and "%.9g" would write them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -42,12 +42,31 @@ CGps SampleWith(float value, int64_t time, int8_t field, int32_t flag) {
 }
 
 TEST(TrackText, LinesAreWhatPrintfWrites) {
-  const float kFloats[] = {0.0f, -0.0f, 1.0f, 0.5f, 3539.57104f, 13942.1797f, 98.0f, 92.0999985f, 1e-5f, 1e-4f,
-                           123456789.0f, 999999999.0f, 1e9f, 1.5e10f, 3.4e38f, 1e-38f, 1e-45f,
-                           std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(),
-                           std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                           std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()};
-  const int64_t kTimes[] = {0, -1, 1799042400, std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()};
+  const float kFloats[] = {0.0f,
+                           -0.0f,
+                           1.0f,
+                           0.5f,
+                           3539.57104f,
+                           13942.1797f,
+                           98.0f,
+                           92.0999985f,
+                           1e-5f,
+                           1e-4f,
+                           123456789.0f,
+                           999999999.0f,
+                           1e9f,
+                           1.5e10f,
+                           3.4e38f,
+                           1e-38f,
+                           1e-45f,
+                           std::numeric_limits<float>::max(),
+                           std::numeric_limits<float>::denorm_min(),
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN(),
+                           -std::numeric_limits<float>::quiet_NaN()};
+  const int64_t kTimes[] = {0, -1, 1799042400, std::numeric_limits<int64_t>::max(),
+                            std::numeric_limits<int64_t>::min()};
   const int8_t kFields[] = {0, 9, 32, -128, 127};
   const int32_t kFlags[] = {0, 1, -1, std::numeric_limits<int32_t>::min()};
   int i = 0;

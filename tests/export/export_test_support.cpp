@@ -100,14 +100,15 @@ std::string SheetXml(const std::string& rows, const std::string& dimension) {
 
 std::vector<std::pair<std::string, std::string>> WorkbookParts(
     const std::vector<std::pair<std::string, std::string>>& sheets, bool withCalcChain) {
-  std::string types = std::string(kDeclaration) +
-                      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                      "<Override PartName=\"/xl/workbook.xml\" "
-                      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-                      "<Override PartName=\"/xl/styles.xml\" "
-                      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+  std::string types =
+      std::string(kDeclaration) +
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Override PartName=\"/xl/workbook.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+      "<Override PartName=\"/xl/styles.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
   std::string sheetList, rels = std::string(kDeclaration) + "<Relationships xmlns=\"" + kRelsNs + "\">";
   for (size_t i = 0; i < sheets.size(); ++i) {
     std::string n = std::to_string(i + 1);
@@ -119,25 +120,29 @@ std::vector<std::pair<std::string, std::string>> WorkbookParts(
   }
   rels += std::string("<Relationship Id=\"rIdS\" Type=\"") + kOfficeRel + "/styles\" Target=\"styles.xml\"/>";
   if (withCalcChain) {
-    types += "<Override PartName=\"/xl/calcChain.xml\" "
-             "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/>";
+    types +=
+        "<Override PartName=\"/xl/calcChain.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/>";
     rels += std::string("<Relationship Id=\"rIdC\" Type=\"") + kOfficeRel + "/calcChain\" Target=\"calcChain.xml\"/>";
   }
   types += "</Types>";
   rels += "</Relationships>";
   std::vector<std::pair<std::string, std::string>> parts = {
       {"[Content_Types].xml", types},
-      {"_rels/.rels", std::string(kDeclaration) + "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" +
-                          kOfficeRel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-      {"xl/workbook.xml", std::string(kDeclaration) +
-                              "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" +
-                              kOfficeRel + "\"><sheets>" + sheetList + "</sheets><calcPr calcId=\"191029\"/></workbook>"},
+      {"_rels/.rels", std::string(kDeclaration) + "<Relationships xmlns=\"" + kRelsNs +
+                          "\"><Relationship Id=\"rId1\" Type=\"" + kOfficeRel +
+                          "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml",
+       std::string(kDeclaration) +
+           "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" + kOfficeRel +
+           "\"><sheets>" + sheetList + "</sheets><calcPr calcId=\"191029\"/></workbook>"},
       {"xl/_rels/workbook.xml.rels", rels},
       {"xl/styles.xml",
        std::string(kDeclaration) +
            "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
            "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts>"
-           "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
+           "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+           "patternType=\"gray125\"/></fill></fills>"
            "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
            "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
            "<cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
@@ -148,9 +153,10 @@ std::vector<std::pair<std::string, std::string>> WorkbookParts(
   for (size_t i = 0; i < sheets.size(); ++i)
     parts.push_back({"xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", sheets[i].second});
   if (withCalcChain)
-    parts.push_back({"xl/calcChain.xml", std::string(kDeclaration) +
-                                             "<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                                             "<c r=\"B1\" i=\"1\"/></calcChain>"});
+    parts.push_back(
+        {"xl/calcChain.xml", std::string(kDeclaration) +
+                                 "<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                 "<c r=\"B1\" i=\"1\"/></calcChain>"});
   return parts;
 }
 
@@ -182,9 +188,7 @@ std::string Quoted(const std::string& text) {
   return out + "'";
 }
 
-bool HaveWorkbookReader() {
-  return RunCommand("/usr/bin/python3 -c 'import openpyxl'").status == 0;
-}
+bool HaveWorkbookReader() { return RunCommand("/usr/bin/python3 -c 'import openpyxl'").status == 0; }
 
 namespace {
 std::string Unescaped(const std::string& text) {

@@ -42,8 +42,8 @@ TEST(PrintedReportLayout, ReadsTheDescription) {
   EXPECT_EQ(layout.panels[1][2].bands, 4);
   // A quote inside the text is doubled, as in any formula.
   std::string error;
-  std::optional<Layout> quoted = ParseLayout(
-      "\"sheet Say \"\"hi\"\"; area K1; pages 9 9; capacity 9; lines 3 3 1; panel 0\"", error);
+  std::optional<Layout> quoted =
+      ParseLayout("\"sheet Say \"\"hi\"\"; area K1; pages 9 9; capacity 9; lines 3 3 1; panel 0\"", error);
   ASSERT_TRUE(quoted) << error;
   EXPECT_EQ(quoted->sheet, "Say \"hi\"");
 }

@@ -12,9 +12,9 @@
 
 #include "app/config/config_setup.h"
 #include "export/cell_reference.h"
+#include "tests/export/export_test_support.h"
 #include "tests/support/printed_pages.h"
 #include "tests/support/scoped_time_zone.h"
-#include "tests/export/export_test_support.h"
 #include "tests/support/sync_recorder.h"
 
 namespace {
@@ -37,7 +37,8 @@ class GridTable : public ReportTable {
 GridTable NamedTable(int tab, int headerRows, int rows, int columns) {
   std::vector<std::vector<std::string>> cells(rows, std::vector<std::string>(columns));
   for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c) cells[r][c] = "t" + std::to_string(tab) + "r" + std::to_string(r) + "c" + std::to_string(c);
+    for (int c = 0; c < columns; ++c)
+      cells[r][c] = "t" + std::to_string(tab) + "r" + std::to_string(r) + "c" + std::to_string(c);
   return GridTable(headerRows, cells);
 }
 
@@ -80,20 +81,25 @@ TEST(ReportFormTest, RangesOfTheForm) {
   };
   const Case cases[] = {
       {"sample", [](ReportForm&) {}, true},
-      {"hours and minutes at their ends", [](ReportForm& f) { f.startHour = 0, f.startMinute = 0, f.endHour = 23, f.endMinute = 59; }, true},
+      {"hours and minutes at their ends",
+       [](ReportForm& f) { f.startHour = 0, f.startMinute = 0, f.endHour = 23, f.endMinute = 59; }, true},
       {"start hour 24", [](ReportForm& f) { f.startHour = 24; }, false},
       {"end hour -1", [](ReportForm& f) { f.endHour = -1; }, false},
       {"start minute 60", [](ReportForm& f) { f.startMinute = 60; }, false},
       {"end minute 60", [](ReportForm& f) { f.endMinute = 60; }, false},
       {"report number of 13", [](ReportForm& f) { f.reportNumber = "W202612140001"; }, false},
-      {"twelve Japanese characters", [](ReportForm& f) {
+      {"twelve Japanese characters",
+       [](ReportForm& f) {
          f.reportNumber.clear();
          for (int i = 0; i < 12; ++i) f.reportNumber += "\xE5\xB1\xB1";
-       }, true},
-      {"six characters outside the basic plane count twice", [](ReportForm& f) {
+       },
+       true},
+      {"six characters outside the basic plane count twice",
+       [](ReportForm& f) {
          f.reportNumber.clear();
          for (int i = 0; i < 7; ++i) f.reportNumber += "\xF0\x9F\x9A\x97";
-       }, false},
+       },
+       false},
       {"company on two lines", [](ReportForm& f) { f.companyName = "Quorvan\nLogistics"; }, false},
       {"branch with a carriage return", [](ReportForm& f) { f.branchName = "Ginza\r"; }, false},
       {"passenger on two lines", [](ReportForm& f) { f.passengerFirstName = "a\nb"; }, false},
@@ -104,9 +110,17 @@ TEST(ReportFormTest, RangesOfTheForm) {
     std::optional<std::string> error = FindFormError(form);
     EXPECT_EQ(!error, c.accepted) << c.name << ": " << error.value_or("");
   }
-  EXPECT_EQ(FindFormError([] { ReportForm f = SampleForm(); f.startHour = 24; return f; }()),
+  EXPECT_EQ(FindFormError([] {
+              ReportForm f = SampleForm();
+              f.startHour = 24;
+              return f;
+            }()),
             "Start hour: please enter an integer between 0 and 23.");
-  EXPECT_EQ(FindFormError([] { ReportForm f = SampleForm(); f.companyName = "a\nb"; return f; }()),
+  EXPECT_EQ(FindFormError([] {
+              ReportForm f = SampleForm();
+              f.companyName = "a\nb";
+              return f;
+            }()),
             "Company name: please enter the text on one line.");
 }
 
@@ -119,8 +133,8 @@ TEST(ReportSpanTest, OneToFourteenThirtyNineMinutes) {
   EXPECT_EQ(ReportSpanMinutes(dayStart, dayEnd), 1439);
   EXPECT_TRUE(IsReportSpanAccepted(dayStart, dayEnd));
   EXPECT_TRUE(IsReportSpanAccepted(start0800, PickerTime(2026, 12, 14, 8, 1, 59)));
-  EXPECT_FALSE(IsReportSpanAccepted(dayStart, PickerTime(2026, 12, 15, 0, 0, 59)));    // 1440
-  EXPECT_FALSE(IsReportSpanAccepted(end0800, start0800));                             // end before start
+  EXPECT_FALSE(IsReportSpanAccepted(dayStart, PickerTime(2026, 12, 15, 0, 0, 59)));  // 1440
+  EXPECT_FALSE(IsReportSpanAccepted(end0800, start0800));                            // end before start
   // Truncated toward zero: -1741 s is -29 minutes, not -30.
   EXPECT_EQ(ReportSpanMinutes(PickerTime(2026, 12, 14, 8, 30, 0), PickerTime(2026, 12, 14, 8, 0, 59)), -29);
   // Out-of-range fields are limited like the pickers limit them.
@@ -165,11 +179,11 @@ class SpreadsheetReportTest : public WorkbookTest {
   void SetUp() override {
     WorkbookTest::SetUp();
     // Tab sizes: header rows, rows in all, columns.
-    tables_ = {NamedTable(0, 1, 4, 6), NamedTable(1, 1, 3, 5), NamedTable(2, 1, 1, 5), NamedTable(3, 1, 3, 5),
+    tables_ = {NamedTable(0, 1, 4, 6), NamedTable(1, 1, 3, 5),  NamedTable(2, 1, 1, 5), NamedTable(3, 1, 3, 5),
                NamedTable(4, 2, 4, 4), NamedTable(5, 1, 2, 30), NamedTable(6, 1, 3, 3), NamedTable(7, 1, 5, 2)};
     content_.form = SampleForm();
-    const char* titles[] = {"Drive report", "Parking report", "Acceleration report", "Braking report",
-                            "Over-speed report", "Fuel report", "Speed report", "Summary"};
+    const char* titles[] = {"Drive report",      "Parking report", "Acceleration report", "Braking report",
+                            "Over-speed report", "Fuel report",    "Speed report",        "Summary"};
     for (int tab = 0; tab < kReportTabCount; ++tab) {
       content_.titles[tab] = titles[tab];
       content_.tables[tab] = &tables_[tab];
@@ -198,7 +212,7 @@ class SpreadsheetReportTest : public WorkbookTest {
     // 1-2, tab 2 none, tab 3 none, tab 4 rows 2-3, tab 5 row 1, tab 6 rows
     // 1-2, tab 7 rows 1-3 (row 4 left out).
     const std::vector<std::tuple<int, int, std::vector<int>>> blocks = {
-        {0, 12, {1, 2}}, {1, 16, {1, 2}}, {2, 20, {}},    {3, 22, {}},
+        {0, 12, {1, 2}}, {1, 16, {1, 2}}, {2, 20, {}},     {3, 22, {}},
         {4, 24, {2, 3}}, {5, 28, {1}},    {6, 31, {1, 2}}, {7, 35, {1, 2, 3}}};
     for (const auto& [tab, titleRow, rows] : blocks) {
       text("A" + std::to_string(titleRow), content_.titles[tab]);
@@ -281,7 +295,8 @@ TEST_F(SpreadsheetReportTest, ReportFromTheShippedTemplateReadsBack) {
 TEST_F(SpreadsheetReportTest, ReplacesAnExistingReport) {
   WriteFile(Path("report.xlsm"), "an older report");
   ASSERT_TRUE(Write(ShippedTemplate(), Path("report.xlsm"))) << ::testing::PrintToString(notifier_.messages);
-  EXPECT_EQ(ReadZipEntry(Path("report.xlsm"), "xl/vbaProject.bin"), ReadZipEntry(ShippedTemplate(), "xl/vbaProject.bin"));
+  EXPECT_EQ(ReadZipEntry(Path("report.xlsm"), "xl/vbaProject.bin"),
+            ReadZipEntry(ShippedTemplate(), "xl/vbaProject.bin"));
   EXPECT_EQ(Files(), std::vector<std::string>{"report.xlsm"});
 }
 
@@ -297,7 +312,8 @@ TEST_F(SpreadsheetReportTest, AReportReplacesALinkAtItsPathAndIsSyncedIntoPlace)
   struct stat st;
   ASSERT_EQ(lstat(Path("report.xlsm").c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(ReadZipEntry(Path("report.xlsm"), "xl/vbaProject.bin"), ReadZipEntry(ShippedTemplate(), "xl/vbaProject.bin"));
+  EXPECT_EQ(ReadZipEntry(Path("report.xlsm"), "xl/vbaProject.bin"),
+            ReadZipEntry(ShippedTemplate(), "xl/vbaProject.bin"));
   EXPECT_EQ(Files(), (std::vector<std::string>{"report.xlsm", "victim"}));
 }
 
@@ -307,7 +323,8 @@ void WriteWorkbookWithNames(const std::string& path, const std::string& names) {
   std::vector<std::pair<std::string, std::string>> parts =
       WorkbookParts({{"Report", SheetXml("")}, {kReportDataSheetName, SheetXml("")}});
   for (auto& [name, content] : parts)
-    if (name == "xl/workbook.xml") content.replace(content.find("<calcPr"), 0, "<definedNames>" + names + "</definedNames>");
+    if (name == "xl/workbook.xml")
+      content.replace(content.find("<calcPr"), 0, "<definedNames>" + names + "</definedNames>");
   WriteZip(path, parts);
 }
 
@@ -345,7 +362,9 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, BadReportTest,
     ::testing::Values(
         BadReport{"TemplateMissing",
-                  [](SpreadsheetReportTest& t, std::string& tp, std::string&) { tp = static_cast<BadReportTest&>(t).Path("none.xlsm"); },
+                  [](SpreadsheetReportTest& t, std::string& tp, std::string&) {
+                    tp = static_cast<BadReportTest&>(t).Path("none.xlsm");
+                  },
                   "Cannot find the report template"},
         BadReport{"TemplateNotAZip",
                   [](SpreadsheetReportTest& t, std::string& tp, std::string&) {
@@ -368,16 +387,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadReport{"TemplateLayoutNotUnderstood",
                   [](SpreadsheetReportTest& t, std::string& tp, std::string&) {
                     tp = static_cast<BadReportTest&>(t).Path("template.xlsm");
-                    WriteWorkbookWithNames(tp, "<definedName name=\"QuorvanReportLayout\">\"sheet Report; area J1\"</definedName>");
+                    WriteWorkbookWithNames(
+                        tp, "<definedName name=\"QuorvanReportLayout\">\"sheet Report; area J1\"</definedName>");
                   },
                   "The report template's printable sheet cannot be laid out: sheet, area, pages"},
-        BadReport{"TemplateLayoutWithoutPrintArea",
-                  [](SpreadsheetReportTest& t, std::string& tp, std::string&) {
-                    tp = static_cast<BadReportTest&>(t).Path("template.xlsm");
-                    WriteWorkbookWithNames(tp, "<definedName name=\"QuorvanReportLayout\">\"sheet Report; area J1; "
-                                               "pages 10 12; capacity 40; lines 3 3 1; panel 0\"</definedName>");
-                  },
-                  "The report template's printable sheet cannot be laid out: there is no print area on the sheet Report."},
+        BadReport{
+            "TemplateLayoutWithoutPrintArea",
+            [](SpreadsheetReportTest& t, std::string& tp, std::string&) {
+              tp = static_cast<BadReportTest&>(t).Path("template.xlsm");
+              WriteWorkbookWithNames(tp,
+                                     "<definedName name=\"QuorvanReportLayout\">\"sheet Report; area J1; "
+                                     "pages 10 12; capacity 40; lines 3 3 1; panel 0\"</definedName>");
+            },
+            "The report template's printable sheet cannot be laid out: there is no print area on the sheet Report."},
         BadReport{"TargetReadOnly",
                   [](SpreadsheetReportTest&, std::string&, std::string& target) {
                     WriteFile(target, "kept");
@@ -385,7 +407,9 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "Cannot write the report file"},
         BadReport{"TargetIsADirectory",
-                  [](SpreadsheetReportTest&, std::string&, std::string& target) { std::filesystem::create_directory(target); },
+                  [](SpreadsheetReportTest&, std::string&, std::string& target) {
+                    std::filesystem::create_directory(target);
+                  },
                   "Cannot write the report file"},
         BadReport{"TargetDirectoryMissing",
                   [](SpreadsheetReportTest& t, std::string&, std::string& target) {
@@ -488,10 +512,11 @@ TEST_F(SpreadsheetReportTest, LibreOfficeOpensTheReportAndComputesTheReportSheet
   std::filesystem::create_directory(Path("out"));
   std::filesystem::create_directory(Path("home"));
   // Every sheet to its own CSV file, in UTF-8.
-  CommandResult converted = RunCommand(
-      "cd " + Quoted(Path("out")) + " && HOME=" + Quoted(Path("home")) +
-      " timeout 120 soffice --headless --norestore --convert-to "
-      "'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1' " + Quoted(Path("report.xlsm")));
+  CommandResult converted =
+      RunCommand("cd " + Quoted(Path("out")) + " && HOME=" + Quoted(Path("home")) +
+                 " timeout 120 soffice --headless --norestore --convert-to "
+                 "'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1' " +
+                 Quoted(Path("report.xlsm")));
   ASSERT_EQ(converted.status, 0) << converted.output << converted.errors;
   std::string data = ReadFile(Path("out/report-EMS_DATA.csv"));
   std::string report = ReadFile(Path("out/report-Report.csv"));
@@ -519,8 +544,9 @@ namespace {
 // compressed bytes depend on the zlib at hand).
 TEST_F(WorkbookTest, ShippedTemplatesAreWhatTheirScriptMakes) {
   if (RunCommand("test -x /usr/bin/python3").status != 0) GTEST_SKIP() << "no /usr/bin/python3";
-  CommandResult made = RunCommand("/usr/bin/python3 " + Quoted(std::string(QUORVAN_SOURCE_DIR) + "/scripts/make_report_template.py") +
-                                  " " + Quoted(dir_));
+  CommandResult made =
+      RunCommand("/usr/bin/python3 " + Quoted(std::string(QUORVAN_SOURCE_DIR) + "/scripts/make_report_template.py") +
+                 " " + Quoted(dir_));
   ASSERT_EQ(made.status, 0) << made.output << made.errors;
   for (const char* name : {"report_template.xlsm", "report_template_Japanese.xlsm"}) {
     std::string shippedPath = std::string(QUORVAN_SOURCE_DIR) + "/data/template/" + name;

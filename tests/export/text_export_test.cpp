@@ -33,7 +33,8 @@ TEST(TextExport, HeadingsPadToTheColumnsAndEveryCellEndsInATab) {
       {"one column", Grid(1, {{"A"}, {"b"}}), u"T\r\nC1\r\nC2\r\nA\t\r\nb\t\r\n"},
       {"a tab inside a cell shifts its line", Grid(2, {{"x\ty", "z"}}), u"T\t\r\nC1\t\r\nC2\t\r\nx\ty\tz\t\r\n"},
       {"no columns", Grid(0, {{}}), u"T\r\nC1\r\nC2\r\n\r\n"},
-      {"texts beyond ASCII", Grid(1, {{"東京都港区芝公園4丁目付近"}}), u"T\r\nC1\r\nC2\r\n東京都港区芝公園4丁目付近\t\r\n"},
+      {"texts beyond ASCII", Grid(1, {{"東京都港区芝公園4丁目付近"}}),
+       u"T\r\nC1\r\nC2\r\n東京都港区芝公園4丁目付近\t\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(TextExportContent(c.grid, "T", "C1", "C2"), c.expected) << c.name;
 }

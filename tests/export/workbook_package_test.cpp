@@ -12,9 +12,9 @@
 namespace {
 
 TEST(CellReference, ColumnNamesRunPastZ) {
-  const std::pair<int, const char*> cases[] = {{0, "A"},      {25, "Z"},     {26, "AA"},  {27, "AB"},
-                                               {51, "AZ"},    {52, "BA"},    {701, "ZZ"}, {702, "AAA"},
-                                               {16383, "XFD"}, {16384, ""},  {-1, ""}};
+  const std::pair<int, const char*> cases[] = {{0, "A"},       {25, "Z"},   {26, "AA"},  {27, "AB"},
+                                               {51, "AZ"},     {52, "BA"},  {701, "ZZ"}, {702, "AAA"},
+                                               {16383, "XFD"}, {16384, ""}, {-1, ""}};
   for (const auto& [column, name] : cases) {
     EXPECT_EQ(ColumnName(column), name) << column;
     if (*name) {
@@ -33,18 +33,38 @@ TEST(CellReference, ColumnNamesRunPastZ) {
 }
 
 TEST(CellText, OnlyPlainDecimalsBecomeNumbers) {
-  const std::pair<const char*, bool> cases[] = {
-      {"0", true},        {"12345", true},   {"-3", true},      {"12.30", true},     {"0.5", true},
-      {"-0.25", true},    {"123456789012345", true},            {"0.000000000000001", true},
-      {"1234567890123456", false},           {"0012", false},   {"-0", false},       {"1e5", false},
-      {"1,234", false},   {"7:5", false},    {" 12", false},    {"12 ", false},      {"+1", false},
-      {"", false},        {"-", false},      {"1.", false},     {".5", false},       {"2026/12/14", false},
-      {"W20261214001", false},               {"0x10", false},   {"１２", false}};
+  const std::pair<const char*, bool> cases[] = {{"0", true},
+                                                {"12345", true},
+                                                {"-3", true},
+                                                {"12.30", true},
+                                                {"0.5", true},
+                                                {"-0.25", true},
+                                                {"123456789012345", true},
+                                                {"0.000000000000001", true},
+                                                {"1234567890123456", false},
+                                                {"0012", false},
+                                                {"-0", false},
+                                                {"1e5", false},
+                                                {"1,234", false},
+                                                {"7:5", false},
+                                                {" 12", false},
+                                                {"12 ", false},
+                                                {"+1", false},
+                                                {"", false},
+                                                {"-", false},
+                                                {"1.", false},
+                                                {".5", false},
+                                                {"2026/12/14", false},
+                                                {"W20261214001", false},
+                                                {"0x10", false},
+                                                {"１２", false}};
   for (const auto& [text, number] : cases) EXPECT_EQ(IsPlainDecimalNumber(text), number) << '"' << text << '"';
 }
 
 TEST(CellText, KeepsWhatXmlCannotCarryReadable) {
-  EXPECT_EQ(CellTextForXml("a\x01" "b"), "a_x0001_b");
+  EXPECT_EQ(CellTextForXml("a\x01"
+                           "b"),
+            "a_x0001_b");
   EXPECT_EQ(CellTextForXml("tab\tand\nline"), "tab\tand\nline");
   EXPECT_EQ(CellTextForXml("_x0041_"), "_x005F_x0041_");
   EXPECT_EQ(CellTextForXml("_x00G1_ and _x"), "_x00G1_ and _x");
@@ -63,10 +83,9 @@ class ExistingSheetTest : public WorkbookTest {
         "<c r=\"B1\" s=\"2\"><f>1+1</f><v>2</v></c><c r=\"C1\" s=\"1\"><v>3.5</v></c></row>"
         "<row><c><v>10</v></c><c><v>11</v></c></row>"  // row 2, positions left out
         "<row r=\"5\"><c r=\"B5\" t=\"inlineStr\"><is><t>five</t></is></c><c r=\"C5\"><f>C1*2</f></c></row>";
-    WriteZip(Path("book.xlsx"),
-             WorkbookParts({{"Other", SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")},
-                            {kReportDataSheetName, SheetXml(rows, "A1:C5")}},
-                           /*withCalcChain=*/true));
+    WriteZip(Path("book.xlsx"), WorkbookParts({{"Other", SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")},
+                                               {kReportDataSheetName, SheetXml(rows, "A1:C5")}},
+                                              /*withCalcChain=*/true));
   }
   RecordingNotifier notifier_;
 };
@@ -115,10 +134,10 @@ TEST_F(ExistingSheetTest, WritesAmongExistingCellsKeepingTheRest) {
   EXPECT_EQ(RunCommand("/usr/bin/python3 " + Quoted(QUORVAN_WORKBOOK_READER) + " validate " + Quoted(Path("book.xlsx")))
                 .output,
             "valid\n");
-  std::map<std::string, ReadCell> expected = {
-      {"A1", {'s', "keep"}}, {"B1", {'s', "replaced"}}, {"A2", {'n', "10"}},     {"B2", {'n', "11"}},
-      {"C2", {'n', "-4.75"}}, {"A3", {'s', "row 3"}},   {"A5", {'s', "A5"}},     {"B5", {'s', "five"}},
-      {"C5", {'f', "=C1*2"}}, {"D5", {'s', "D5"}},      {"AA7", {'s', "past Z"}}};
+  std::map<std::string, ReadCell> expected = {{"A1", {'s', "keep"}}, {"B1", {'s', "replaced"}}, {"A2", {'n', "10"}},
+                                              {"B2", {'n', "11"}},   {"C2", {'n', "-4.75"}},    {"A3", {'s', "row 3"}},
+                                              {"A5", {'s', "A5"}},   {"B5", {'s', "five"}},     {"C5", {'f', "=C1*2"}},
+                                              {"D5", {'s', "D5"}},   {"AA7", {'s', "past Z"}}};
   EXPECT_EQ(ReadSheetCells(Path("book.xlsx"), kReportDataSheetName), expected);
   EXPECT_EQ(ReadSheetCells(Path("book.xlsx"), "Other"), (std::map<std::string, ReadCell>{{"A1", {'n', "1"}}}));
 }
@@ -165,16 +184,23 @@ TEST_F(WorkbookTest, SharedFormulaIsNotTakenFromTheCellsThatShareIt) {
   EXPECT_TRUE(excel.WriteCell(0, 0, "the formula's own cell may not"));
   EXPECT_FALSE(excel.SaveAndShow());
   EXPECT_EQ(notifier.Texts(),
-            std::vector<std::string>{"Cannot write cell A1 of the sheet EMS_DATA: it holds a formula that other cells share."});
+            std::vector<std::string>{
+                "Cannot write cell A1 of the sheet EMS_DATA: it holds a formula that other cells share."});
   EXPECT_EQ(ReadFile(Path("book.xlsx")), before);
 }
 
 TEST_F(WorkbookTest, TextsAreStoredSoThatTheyReadBackExactly) {
   WriteZip(Path("book.xlsx"), WorkbookParts({{kReportDataSheetName, SheetXml("")}}));
-  const std::vector<std::string> texts = {
-      "<b>&amp; \"quoted\" 'single'", "\xE5\xB1\xB1\xE7\x94\xB0 \xE5\xA4\xAA\xE9\x83\x8E",  // 山田 太郎
-      "  leading and trailing  ", "two\nlines", "with\rreturn", "tab\there", "12.30", "0012", "7:5",
-      "\xF0\x9F\x9A\x97 car"};  // a character outside the basic plane
+  const std::vector<std::string> texts = {"<b>&amp; \"quoted\" 'single'",
+                                          "\xE5\xB1\xB1\xE7\x94\xB0 \xE5\xA4\xAA\xE9\x83\x8E",  // 山田 太郎
+                                          "  leading and trailing  ",
+                                          "two\nlines",
+                                          "with\rreturn",
+                                          "tab\there",
+                                          "12.30",
+                                          "0012",
+                                          "7:5",
+                                          "\xF0\x9F\x9A\x97 car"};  // a character outside the basic plane
   RecordingNotifier notifier;
   ExcelAutomation excel(notifier);
   ASSERT_TRUE(excel.OpenWorkbook(Path("book.xlsx"), false));
@@ -231,7 +257,8 @@ std::vector<std::pair<std::string, std::string>> WithPart(std::vector<std::pair<
   return parts;
 }
 
-const std::vector<std::pair<std::string, std::string>> kGoodParts = WorkbookParts({{kReportDataSheetName, SheetXml("")}});
+const std::vector<std::pair<std::string, std::string>> kGoodParts =
+    WorkbookParts({{kReportDataSheetName, SheetXml("")}});
 
 INSTANTIATE_TEST_SUITE_P(
     Packages, BadWorkbookTest,
@@ -253,7 +280,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadWorkbook{"RowsOutOfOrder",
                     WithPart(kGoodParts, "xl/worksheets/sheet1.xml", SheetXml("<row r=\"3\"/><row r=\"2\"/>")),
                     kLoadingWorkbookFailed},
-        BadWorkbook{"WorkbookIsNoWorkbook", WithPart(kGoodParts, "xl/workbook.xml", "<html/>"), kLoadingWorkbookFailed}),
+        BadWorkbook{"WorkbookIsNoWorkbook", WithPart(kGoodParts, "xl/workbook.xml", "<html/>"),
+                    kLoadingWorkbookFailed}),
     [](const ::testing::TestParamInfo<BadWorkbook>& info) { return info.param.name; });
 
 TEST_F(WorkbookTest, MissingFileIsNamedInTheMessage) {

@@ -174,7 +174,7 @@ TEST_F(FuelSaveTest, InsertsUpdatesAndDeletesByState) {
   std::vector<StoredOilRow> expected = {
       before_[0],
       {2, "0000", "2026-12-15", "12:11:30", 10.01, 12.35, "real"},  // car text is never changed
-      {3, "0000", "2026-12-17", "06:30:00", 30.46, 7.89, "real"},  // the highest id is free again
+      {3, "0000", "2026-12-17", "06:30:00", 30.46, 7.89, "real"},   // the highest id is free again
   };
   EXPECT_EQ(RawDatabase(path_).Rows(), expected);
   EXPECT_EQ(store_.LastInsertedId(), 3);
@@ -248,9 +248,9 @@ TEST_F(FuelSaveTest, QuantitiesAreStoredToTheCentWithinTheirRangeOrRefused) {
     bool stored;
     double expected;
   };
-  const Case cases[] = {{0.001f, false, 0},      {0.004f, false, 0}, {0.006f, true, 0.01}, {0.01f, true, 0.01},
-                        {8.204f, true, 8.2},     {99999.99f, true, 99999.99}, {100000.0f, false, 0},
-                        {99999999999.0f, false, 0}, {3.4e38f, false, 0}};
+  const Case cases[] = {{0.001f, false, 0},    {0.004f, false, 0},         {0.006f, true, 0.01},
+                        {0.01f, true, 0.01},   {8.204f, true, 8.2},        {99999.99f, true, 99999.99},
+                        {100000.0f, false, 0}, {99999999999.0f, false, 0}, {3.4e38f, false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.quantity);
     const std::vector<StoredOilRow> rowsBefore = RawDatabase(path_).Rows();
@@ -435,7 +435,8 @@ TEST_F(FuelStoreTest, ReadOnlyAccessCreatesNothingAndNamesWhatIsMissing) {
   };
   const Case cases[] = {
       {"NoFile", [] {}, ": it does not exist"},
-      {"EmptyFile", [this] { std::ofstream(path_, std::ios::binary).flush(); }, ": it is an empty file, not a fuel database"},
+      {"EmptyFile", [this] { std::ofstream(path_, std::ios::binary).flush(); },
+       ": it is an empty file, not a fuel database"},
       {"NoTable", [this] { ASSERT_EQ(RawDatabase(path_).Execute("create table other (x)"), ""); },
        " has no table oil, so no fuel records"},
   };
@@ -510,11 +511,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FuelForeignFileTest,
     ::testing::Values(
         ForeignFileCase{"TextFile", "", "date,time,qty\n2026-12-14,08:00:00,40\n", "is not a fuel database"},
-        ForeignFileCase{"OtherColumns", "create table oil (id integer primary key, litres real);insert into oil values (1, 4)",
-                        "", "lacks the column(s) o_id, o_carinfo, o_date, o_time, o_qty, o_rate"},
-        ForeignFileCase{"IdIsNotTheRowId",
-                        "create table oil (o_id text, o_carinfo text, o_date text, o_time text, o_qty real, o_rate real)",
-                        "", "o_id is not its integer primary key"},
+        ForeignFileCase{"OtherColumns",
+                        "create table oil (id integer primary key, litres real);insert into oil values (1, 4)", "",
+                        "lacks the column(s) o_id, o_carinfo, o_date, o_time, o_qty, o_rate"},
+        ForeignFileCase{
+            "IdIsNotTheRowId",
+            "create table oil (o_id text, o_carinfo text, o_date text, o_time text, o_qty real, o_rate real)", "",
+            "o_id is not its integer primary key"},
         ForeignFileCase{"ViewNamedOil", "create table t (a); create view oil as select a from t", "",
                         "cannot create the table oil"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -581,7 +584,6 @@ TEST_F(FuelLoadTest, LoadsOneRecordById) {
   EXPECT_EQ(records.size(), 1u);
 }
 
-
 TEST(FuelSampleDatabase, HoldsTheFillUpsOfTheSampleDays) {
   ScratchDirectory dir;
   ASSERT_TRUE(dir.IsCreated());
@@ -597,7 +599,8 @@ TEST(FuelSampleDatabase, HoldsTheFillUpsOfTheSampleDays) {
     const char* date;
     const char* time;
     float quantity;
-  } expected[] = {{"2026-12-14", "08:00:00", 40.00f}, {"2026-12-15", "12:10:00", 9.80f}, {"2026-12-16", "17:45:00", 8.20f}};
+  } expected[] = {
+      {"2026-12-14", "08:00:00", 40.00f}, {"2026-12-15", "12:10:00", 9.80f}, {"2026-12-16", "17:45:00", 8.20f}};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(records[i].fillDate, expected[i].date);
     EXPECT_EQ(records[i].fillTime, expected[i].time);

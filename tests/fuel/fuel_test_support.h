@@ -13,7 +13,6 @@
 #include "fuel/sqlite_statement.h"
 #include "tests/support/scratch_dir.h"
 
-
 // One row of the table oil as it is stored.
 struct StoredOilRow {
   long long id = 0;
@@ -55,11 +54,12 @@ class RawDatabase {
   std::vector<StoredOilRow> Rows() {
     std::vector<StoredOilRow> rows;
     if (!db_) return rows;
-    SqliteStatement query(db_, "select o_id, o_carinfo, o_date, o_time, o_qty, o_rate, typeof(o_rate) from oil order by o_id");
+    SqliteStatement query(
+        db_, "select o_id, o_carinfo, o_date, o_time, o_qty, o_rate, typeof(o_rate) from oil order by o_id");
     if (!query.IsPrepared()) return rows;
     while (query.Step() == SQLITE_ROW)
-      rows.push_back({query.Int(0), query.Text(1), query.Text(2), query.Text(3), query.Double(4), query.Double(5),
-                      query.Text(6)});
+      rows.push_back(
+          {query.Int(0), query.Text(1), query.Text(2), query.Text(3), query.Double(4), query.Double(5), query.Text(6)});
     return rows;
   }
 

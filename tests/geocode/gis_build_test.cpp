@@ -28,11 +28,10 @@ TEST(GisBuild, DatabaseAnswersWithItsNames) {
   ScratchDir dir;
   std::vector<uint8_t> bytes;
   std::string error;
-  ASSERT_TRUE(Build(std::string(kHeader) +
-                        "東京都,千代田区,丸の内,1丁目,35.6850,139.7630\n"
-                        "\"東京都\",\"中央区\",\"銀座\",\"4丁目\",35.6717,139.7650\r\n"
-                        "\n"
-                        "東京都,港区,芝公園,4丁目,35.6586,139.7454\n",
+  ASSERT_TRUE(Build(std::string(kHeader) + "東京都,千代田区,丸の内,1丁目,35.6850,139.7630\n"
+                                           "\"東京都\",\"中央区\",\"銀座\",\"4丁目\",35.6717,139.7650\r\n"
+                                           "\n"
+                                           "東京都,港区,芝公園,4丁目,35.6586,139.7454\n",
                     bytes, error))
       << error;
   WriteBytes(dir.File("t.gis"), bytes);
@@ -69,7 +68,8 @@ TEST(GisBuild, NamesAreCutToTheirFieldsAtCharacterBoundaries) {
   std::vector<uint8_t> bytes;
   std::string error;
   const std::string twenty = "一二三四五六七八九十一二三四五六七八九十";  // 40 bytes of Shift-JIS
-  ASSERT_TRUE(Build(std::string(kHeader) + twenty + ",区,町,ab" + "一二三四五六七八" + ",35.05,139.05\n", bytes, error));
+  ASSERT_TRUE(
+      Build(std::string(kHeader) + twenty + ",区,町,ab" + "一二三四五六七八" + ",35.05,139.05\n", bytes, error));
   WriteBytes(dir.File("t.gis"), bytes);
   Tessaly lib;
   lib.Use(dir.File("t.gis"));
@@ -113,13 +113,16 @@ TEST(GisBuild, BadInputSaysWhichLine) {
       {"unknown header", "a,b\n1,2\n", "line 1: unknown columns"},
       {"wrong own header", "level1,level2,level3,name,lat,lon\n", "line 1: the header must read"},
       {"too few fields", std::string(kHeader) + "a,b,c,d,35\n", "line 2: expected 6 fields, found 5"},
-      {"not a number", std::string(kHeader) + "a,b,c,d,35.6x,139\n", "line 2: latitude '35.6x' is not a decimal number"},
+      {"not a number", std::string(kHeader) + "a,b,c,d,35.6x,139\n",
+       "line 2: latitude '35.6x' is not a decimal number"},
       {"empty longitude", std::string(kHeader) + "a,b,c,d,35.6,\n", "line 2: longitude '' is not a decimal number"},
-      {"latitude above 90", std::string(kHeader) + "a,b,c,d,90.000001,139\n", "line 2: coordinate 90.000001, 139 outside"},
+      {"latitude above 90", std::string(kHeader) + "a,b,c,d,90.000001,139\n",
+       "line 2: coordinate 90.000001, 139 outside"},
       {"negative longitude", std::string(kHeader) + "a,b,c,d,35,-1\n", "line 2: coordinate 35, -1 outside"},
       {"no Shift-JIS for it", std::string(kHeader) + "a,b,c,d,35,139\n東京都,港区,芝,1😀,35,139\n",
        "line 3: name '1😀' has characters that Shift-JIS cannot hold"},
-      {"unclosed quote", std::string(kHeader) + "a,b,c,d,35,139\n\"a,b,c,d,35,139\n", "line 3: a quoted field is not closed"},
+      {"unclosed quote", std::string(kHeader) + "a,b,c,d,35,139\n\"a,b,c,d,35,139\n",
+       "line 3: a quoted field is not closed"},
       {"65 level-1 names", manyLevel1, "line 66: more than 64 level-1 names in the block at 35, 139"},
       {"1025 level-2 names", manyLevel2, "line 1026: more than 1,024 level-2 names"},
       {"no points", kHeader, "no address points"},
@@ -213,7 +216,8 @@ TEST(GisCommands, BuildsReplaceLinksAndNeverShareATemporaryFile) {
   std::ofstream(dir.File("in.csv")) << kHeader << "東京都,渋谷区,道玄坂,2丁目,35.6580,139.6960\n";
   std::ofstream(dir.File("victim")) << "precious";
   const std::string out = dir.File("out.gis");
-  for (const std::string& planted : {out, out + ".part"}) ASSERT_EQ(symlink(dir.File("victim").c_str(), planted.c_str()), 0);
+  for (const std::string& planted : {out, out + ".part"})
+    ASSERT_EQ(symlink(dir.File("victim").c_str(), planted.c_str()), 0);
   const std::string command = "gis-build --csv " + dir.File("in.csv") + " --out " + out;
   std::vector<std::thread> builds;
   std::atomic<int> failures{0};
@@ -234,8 +238,9 @@ TEST(GisCommands, BuildsReplaceLinksAndNeverShareATemporaryFile) {
 TEST(GisCommands, ShippedDatabaseIsBuiltFromTheShippedCsv) {
   ScratchDir dir;
   std::string output;
-  ASSERT_EQ(RunQuorvan("gis-build --csv " QUORVAN_SOURCE_DIR "/data/gis/tokyo_sample.csv --out " + dir.File("t.gis"), output),
-            0)
+  ASSERT_EQ(
+      RunQuorvan("gis-build --csv " QUORVAN_SOURCE_DIR "/data/gis/tokyo_sample.csv --out " + dir.File("t.gis"), output),
+      0)
       << output;
   EXPECT_EQ(ReadText(dir.File("t.gis")), ReadText(QUORVAN_SOURCE_DIR "/data/Jp_addr_2011.gis"));
 }

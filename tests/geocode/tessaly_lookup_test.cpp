@@ -2,8 +2,8 @@
 // databases written for each case.
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -82,19 +82,14 @@ const FileCase kFileCases[] = {
     {"size before range", [](auto& f) { f.push_back(0); }, "10", "10", GIS_ERR_SIZE},
     {"point outside the file", [](auto&) {}, "33.99", "139.05", GIS_ERR_OUT_OF_RANGE},
     {"no block near", [](auto&) {}, "36.5", "139.05", GIS_ERR_NO_BLOCK},
-    {"no blocks at all", [](auto& f) { Put32(f, gis::kFileHeaderBlockCount, 0); }, "35.05", "139.05",
-     GIS_ERR_NO_BLOCK},
-    {"block header missing after a match",
-     [](auto& f) {
-       Put32(f, gis::kFileHeaderBlockCount, 3);
-     },
-     "35.05", "139.05", GIS_ERR_MALFORMED},
-    {"start code of the second block",
-     [](auto& f) { Put32(f, BlockOffset(f, 1), 0); },
-     "35.05", "139.05", GIS_ERR_START_CODE},
+    {"no blocks at all", [](auto& f) { Put32(f, gis::kFileHeaderBlockCount, 0); }, "35.05", "139.05", GIS_ERR_NO_BLOCK},
+    {"block header missing after a match", [](auto& f) { Put32(f, gis::kFileHeaderBlockCount, 3); }, "35.05", "139.05",
+     GIS_ERR_MALFORMED},
+    {"start code of the second block", [](auto& f) { Put32(f, BlockOffset(f, 1), 0); }, "35.05", "139.05",
+     GIS_ERR_START_CODE},
     {"payload running past the end",
-     [](auto& f) { Put32(f, gis::kFileHeaderSize + gis::kBlockHeaderLevel3Count, 0x7FFFFFFF); },
-     "35.05", "139.05", GIS_ERR_MALFORMED},
+     [](auto& f) { Put32(f, gis::kFileHeaderSize + gis::kBlockHeaderLevel3Count, 0x7FFFFFFF); }, "35.05", "139.05",
+     GIS_ERR_MALFORMED},
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
@@ -180,8 +175,8 @@ TEST_F(TessalyTest, BlockIsNearUpToTheMargin) {
     const char* side;
   };
   const uint32_t m = gis::GIS_MARGIN;
-  const Probe probes[] = {{latMax + m, 139050000, "N"}, {kLat - m, 139050000, "S"},
-                          {35050000, lonMax + m, "E"}, {35050000, kLon - m, "W"}};
+  const Probe probes[] = {
+      {latMax + m, 139050000, "N"}, {kLat - m, 139050000, "S"}, {35050000, lonMax + m, "E"}, {35050000, kLon - m, "W"}};
   for (const Probe& p : probes) {
     SCOPED_TRACE(p.side);
     Answer inside = lib.Look(gis::FormatMillionths(p.lat).c_str(), gis::FormatMillionths(p.lon).c_str());
@@ -203,7 +198,7 @@ TEST_F(TessalyTest, PointsBeyondTheDistanceLimitGiveNoMatch) {
   Tessaly lib;
   lib.Use(db_);
   EXPECT_EQ(lib.Look("35.04634", "139").code, 46340 * 46340);  // 2147395600
-  Answer far = lib.Look("35.046341", "139");                    // 2147488281 clamps
+  Answer far = lib.Look("35.046341", "139");                   // 2147488281 clamps
   EXPECT_EQ(far.code, GIS_NO_MATCH);
   EXPECT_EQ(far.address, "No Data");
   EXPECT_EQ(lib.Look("35.55", "139.55").code, GIS_NO_MATCH);  // a block without points
@@ -378,11 +373,11 @@ TEST_F(TessalyTest, BlockWithNegativePointCountHoldsOnlyItsNames) {
 
 TEST_F(TessalyTest, ShiftJisNamesComeBackAsUtf16) {
   gis::RawBlock b = UnitBlock(0, 0);
-  b.level1 = {"\x93\x8C\x8B\x9E\x93\x73"};          // 東京都
-  b.level2 = {"\x90\xE7\x91\xE3\x93\x63\x8B\xE6"};  // 千代田区
-  b.level3 = {"\x8A\xDB\x82\xCC\x93\xE0"};          // 丸の内
+  b.level1 = {"\x93\x8C\x8B\x9E\x93\x73"};                // 東京都
+  b.level2 = {"\x90\xE7\x91\xE3\x93\x63\x8B\xE6"};        // 千代田区
+  b.level3 = {"\x8A\xDB\x82\xCC\x93\xE0"};                // 丸の内
   AddPoint(b, 35050000, 139050000, "1\x92\x9A\x96\xDA");  // 1丁目
-  AddPoint(b, 35090000, 139090000, "\xFF");                // not Shift-JIS
+  AddPoint(b, 35090000, 139090000, "\xFF");               // not Shift-JIS
   Write({b});
   Tessaly lib;
   lib.Use(db_);
@@ -463,9 +458,11 @@ TEST_F(TessalyTest, DebugLogLinesOfDamagedFiles) {
   };
   const Case cases[] = {
       {"malformed", [](auto& f) { f.resize(47); }, "'%s' is malformed\r\nget_addr_from_file() err code=-5\r\n"},
-      {"start code", [](auto& f) { Put32(f, 0, 1); }, "Start Code error in '%s'\r\nget_addr_from_file() err code=-6\r\n"},
+      {"start code", [](auto& f) { Put32(f, 0, 1); },
+       "Start Code error in '%s'\r\nget_addr_from_file() err code=-6\r\n"},
       {"size", [](auto& f) { Put32(f, gis::kFileHeaderFileSize, 100); },
-       "DB size error in '%s' (Hdr=100, File=" + std::to_string(gis::SerializeDatabase(WideRect(), TwoBlocks()).size()) +
+       "DB size error in '%s' (Hdr=100, File=" +
+           std::to_string(gis::SerializeDatabase(WideRect(), TwoBlocks()).size()) +
            ")\r\nget_addr_from_file() err code=-7\r\n"},
   };
   for (const Case& c : cases) {

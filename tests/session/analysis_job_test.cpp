@@ -49,7 +49,8 @@ void ExpectSameTrack(const TrackPicture& now, const TrackPicture& before) {
 std::string GridText(const ReportGrid& grid) {
   std::string text;
   for (int r = 0; r < grid.GetRowCount(); ++r)
-    for (int c = 0; c < grid.GetColumnCount(); ++c) text += grid.GetItemText(r, c) + (c + 1 < grid.GetColumnCount() ? "\t" : "\n");
+    for (int c = 0; c < grid.GetColumnCount(); ++c)
+      text += grid.GetItemText(r, c) + (c + 1 < grid.GetColumnCount() ? "\t" : "\n");
   return text;
 }
 

@@ -318,7 +318,9 @@ TEST(FuelStage, LinksToTheSampleAtOrAfterEachFillUp) {
       {"exact second and before the track",
        {FillUp("2026-12-14", "07:00:00", 10), FillUp("2026-12-14", "08:02:00", 10)},
        {{0, 0}, {1, 2}}},
-      {"unreadable dates are not placed", {FillUp("14/12/2026", "08:00", 10), FillUp("2026-02-30", "08:00:00", 10)}, {}},
+      {"unreadable dates are not placed",
+       {FillUp("14/12/2026", "08:00", 10), FillUp("2026-02-30", "08:00:00", 10)},
+       {}},
   };
   for (const Case& c : cases) {
     std::vector<COilGps> links;

@@ -105,9 +105,10 @@ class RecordingObserver : public RunObserver {
 class RunFixture : public testing::Test {
  protected:
   void SetUp() override {
-    std::ofstream(dir.File("Config.ini")) << "[Config]\nUnitOfSpeed=Km/h\nParkingSpeed=5\nParkingMinTime=3\n"
-                                             "AccelSpeed=10\nBrakeSpeed=10\nEcoSpeed=80\nEcoTime=10\nSpeedInterval=60\n"
-                                             "SkinPath=/skin.ini\nDatabase=/fuel.db\nGIS=/none.gis\nDefCfgPath=/device.cfg\n";
+    std::ofstream(dir.File("Config.ini"))
+        << "[Config]\nUnitOfSpeed=Km/h\nParkingSpeed=5\nParkingMinTime=3\n"
+           "AccelSpeed=10\nBrakeSpeed=10\nEcoSpeed=80\nEcoTime=10\nSpeedInterval=60\n"
+           "SkinPath=/skin.ini\nDatabase=/fuel.db\nGIS=/none.gis\nDefCfgPath=/device.cfg\n";
     WriteBytes(dir.File("device.cfg"), std::string(244, '\0'));
     std::ofstream(dir.File("skin.ini")) << "[UI_TEXT]\nWaitForLoading=0,0,0,0,Loading\n"
                                            "SelectionDateError=0,0,0,0,No data in range\nDriveColCount=0,0,0,0,4\n"
@@ -145,8 +146,8 @@ class RunFixture : public testing::Test {
     const char* date = utcHour == 23 ? "131226" : "141226";
     for (int s = 0; s < 60; ++s) {
       char rmc[128];
-      std::snprintf(rmc, sizeof rmc, "$GPRMC,%02d%02d%02d.00,A,3541.%04d,N,13945.0000,E,19.4384,0.0,%s,,,A*00",
-                    utcHour, minute, s, s, date);
+      std::snprintf(rmc, sizeof rmc, "$GPRMC,%02d%02d%02d.00,A,3541.%04d,N,13945.0000,E,19.4384,0.0,%s,,,A*00", utcHour,
+                    minute, s, s, date);
       lines.push_back(rmc);
       lines.push_back("P U3600");
     }

@@ -11,7 +11,8 @@
 // Device paths below sys/devices of typical attachments.
 inline constexpr const char* kUsbReader = "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0";
 inline constexpr const char* kSecondUsbReader = "pci0000:00/0000:00:14.0/usb2/2-3/2-3:1.0/host7/target7:0:0/7:0:0:0";
-inline constexpr const char* kBuiltInSdReader = "pci0000:00/0000:00:1c.0/0000:02:00.0/rtsx_pci_sdmmc.0/mmc_host/mmc0/mmc0:aaaa";
+inline constexpr const char* kBuiltInSdReader =
+    "pci0000:00/0000:00:1c.0/0000:02:00.0/rtsx_pci_sdmmc.0/mmc_host/mmc0/mmc0:aaaa";
 inline constexpr const char* kSataDisk = "pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0";
 
 class FakeCardTree {
@@ -57,8 +58,8 @@ class FakeCardTree {
     for (char c : point) escaped += c == ' ' ? std::string("\\040") : std::string(1, c);
     const int id = ++mountId_;
     std::ofstream(root_ + "/proc/self/mountinfo", std::ios::app)
-        << id << " 22 " << number << " " << mountedRoot << " " << escaped
-        << " rw,nosuid,nodev shared:" << id << " - vfat " << source << " rw,uid=1000\n";
+        << id << " 22 " << number << " " << mountedRoot << " " << escaped << " rw,nosuid,nodev shared:" << id
+        << " - vfat " << source << " rw,uid=1000\n";
     return point;
   }
 

@@ -22,14 +22,14 @@ inline std::vector<float> Speeds() {
   auto add = [&](int count, float speed) { v.insert(v.end(), static_cast<size_t>(count), speed); };
   add(20, 12);
   add(40, 30);
-  add(200, 0);   // 60-259: a stop longer than the parking time
-  add(40, 40);   // 260-299
-  add(40, 40);   // 300-339, after the gap
-  add(20, 52);   // 340: +12
-  add(20, 90);   // 360-379: over the limit (the jump at 360 is gradual below)
-  add(60, 60);   // 380-439
-  add(60, 40);   // 440: -20
-  add(20, 4);    // 500-519: stopped at the end
+  add(200, 0);  // 60-259: a stop longer than the parking time
+  add(40, 40);  // 260-299
+  add(40, 40);  // 300-339, after the gap
+  add(20, 52);  // 340: +12
+  add(20, 90);  // 360-379: over the limit (the jump at 360 is gradual below)
+  add(60, 60);  // 380-439
+  add(60, 40);  // 440: -20
+  add(20, 4);   // 500-519: stopped at the end
   // Every other change of speed is gentle: at most 8 km/h a second.
   for (size_t i = 1; i < v.size(); ++i) {
     if (i == 300 || i == 340 || i == 440) continue;

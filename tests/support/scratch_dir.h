@@ -45,9 +45,7 @@ class ScratchDirTest : public ::testing::Test {
     out << bytes;
     ASSERT_TRUE(out.good()) << name;
   }
-  std::string ReadFile(const std::string& name) const {
-    return ReadWholeFile(Path(name));
-  }
+  std::string ReadFile(const std::string& name) const { return ReadWholeFile(Path(name)); }
   // Names in the directory, to see that no temporary file was left behind.
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;

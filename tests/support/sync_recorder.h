@@ -58,9 +58,12 @@ inline ::testing::AssertionResult SyncedIntoPlace(const std::vector<Call>& calls
     bool fileSynced = false, directorySynced = false;
     for (size_t j = 0; j < i; ++j)
       fileSynced |= calls[j].what == "fsync" && calls[j].path.rfind(directory + "/", 0) == 0;
-    for (size_t j = i + 1; j < calls.size(); ++j) directorySynced |= calls[j].what == "fsync" && calls[j].path == directory;
-    if (!fileSynced) return ::testing::AssertionFailure() << "no file beside " << target << " was synced before the rename";
-    if (!directorySynced) return ::testing::AssertionFailure() << "the directory of " << target << " was not synced after the rename";
+    for (size_t j = i + 1; j < calls.size(); ++j)
+      directorySynced |= calls[j].what == "fsync" && calls[j].path == directory;
+    if (!fileSynced)
+      return ::testing::AssertionFailure() << "no file beside " << target << " was synced before the rename";
+    if (!directorySynced)
+      return ::testing::AssertionFailure() << "the directory of " << target << " was not synced after the rename";
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << "nothing was renamed to " << target;

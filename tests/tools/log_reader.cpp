@@ -56,7 +56,7 @@ DecodedLog DecodeLog(const std::filesystem::path& path, std::uint8_t mask) {
   for (char& c : text) c = static_cast<char>(static_cast<unsigned char>(c) ^ mask);
   if (text.empty()) log.problems.push_back("empty file");
 
-  bool clockSet = false;  // a clock line was seen in this session
+  bool clockSet = false;   // a clock line was seen in this session
   std::int64_t clock = 0;  // time the next pulse line gets
   int pulsesSinceClock = 0;
   bool powerOnPending = false;
@@ -80,8 +80,8 @@ DecodedLog DecodeLog(const std::filesystem::path& path, std::uint8_t mask) {
       powerOnPending = true;
       clockSet = false;
     } else if (std::regex_match(line, m, clockLine)) {
-      const std::int64_t t = JapanSeconds(2000 + Field(m, 1), Field(m, 2), Field(m, 3), Field(m, 4), Field(m, 5),
-                                          Field(m, 6));
+      const std::int64_t t =
+          JapanSeconds(2000 + Field(m, 1), Field(m, 2), Field(m, 3), Field(m, 4), Field(m, 5), Field(m, 6));
       if (clockSet && (pulsesSinceClock != 60 || t != clock))
         log.problems.push_back(where + "clock line after " + std::to_string(pulsesSinceClock) +
                                " pulses disagrees with the counted clock");
@@ -100,8 +100,9 @@ DecodedLog DecodeLog(const std::filesystem::path& path, std::uint8_t mask) {
     } else if (std::regex_match(line, m, rmc)) {
       if (!ChecksumMatches(line)) log.problems.push_back(where + "wrong checksum");
       // The RMC day is the UTC day, which the +9 hours may move on.
-      const std::int64_t japan = JapanSeconds(2000 + Field(m, 11), Field(m, 10), Field(m, 9), Field(m, 1), Field(m, 2),
-                                              Field(m, 3)) + 9 * 3600;
+      const std::int64_t japan =
+          JapanSeconds(2000 + Field(m, 11), Field(m, 10), Field(m, 9), Field(m, 1), Field(m, 2), Field(m, 3)) +
+          9 * 3600;
       if (log.seconds.empty() || log.seconds.back().time != japan || log.seconds.back().fix)
         log.problems.push_back(where + "RMC time is not that of the pulse second before it");
       else

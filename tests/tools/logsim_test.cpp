@@ -84,9 +84,12 @@ TEST_P(SampleLogTest, IsWellFormedTimedAndHoldsItsEvents) {
 
   // One session, from the time in the file name to its end, one pulse a second.
   const std::string name = scheduled.file;
-  const auto num = [&](int at, int len) { return std::stoi(name.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(len))); };
+  const auto num = [&](int at, int len) {
+    return std::stoi(name.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(len)));
+  };
   const std::int64_t start = JapanSeconds(num(0, 4), num(4, 2), num(6, 2), num(9, 2), num(11, 2), num(13, 2));
-  EXPECT_EQ(ReadBytes(kSampleDir / scheduled.file).substr(0, 10), std::string("\x0a\x35\x2d\x3f\x28\x7a\x15\x34\x57\x50", 10))
+  EXPECT_EQ(ReadBytes(kSampleDir / scheduled.file).substr(0, 10),
+            std::string("\x0a\x35\x2d\x3f\x28\x7a\x15\x34\x57\x50", 10))
       << "the file starts with \"Power On\" CR LF, masked";
   ASSERT_EQ(log.powerOns, 1);
   ASSERT_EQ(log.seconds.size(), static_cast<std::size_t>(scheduled.seconds + 1));
@@ -94,7 +97,8 @@ TEST_P(SampleLogTest, IsWellFormedTimedAndHoldsItsEvents) {
 
   // The receiver warms up: no fix in the first second; later seconds now and then lose theirs.
   EXPECT_FALSE(log.seconds.front().fix);
-  const auto firstFix = std::find_if(log.seconds.begin(), log.seconds.end(), [](const auto& s) { return s.fix.has_value(); });
+  const auto firstFix =
+      std::find_if(log.seconds.begin(), log.seconds.end(), [](const auto& s) { return s.fix.has_value(); });
   ASSERT_NE(firstFix, log.seconds.end());
   EXPECT_LE(firstFix - log.seconds.begin(), 10);
   EXPECT_TRUE(std::any_of(firstFix, log.seconds.end(), [](const auto& s) { return !s.fix; }));
@@ -123,7 +127,9 @@ TEST_P(SampleLogTest, IsWellFormedTimedAndHoldsItsEvents) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SampleLogTest, ::testing::Range(0, static_cast<int>(kSchedule.size())),
-                         [](const auto& info) { return std::string(kSchedule[static_cast<std::size_t>(info.param)].file).substr(0, 15); });
+                         [](const auto& info) {
+                           return std::string(kSchedule[static_cast<std::size_t>(info.param)].file).substr(0, 15);
+                         });
 
 TEST(SampleLogs, EachDayHasBrakingAccelerationOverSpeedAndAParkingStop) {
   struct Day {
@@ -136,7 +142,8 @@ TEST(SampleLogs, EachDayHasBrakingAccelerationOverSpeedAndAParkingStop) {
     Day& day = days[std::string(drive.file).substr(0, 8)];
     day.brakings += e.brakings;
     day.accelerations += e.accelerations;
-    day.overSpeeds += static_cast<int>(std::count_if(e.runsAbove80.begin(), e.runsAbove80.end(), [](int n) { return n > 10; }));
+    day.overSpeeds +=
+        static_cast<int>(std::count_if(e.runsAbove80.begin(), e.runsAbove80.end(), [](int n) { return n > 10; }));
     day.longStops += static_cast<int>(std::count_if(e.stops.begin(), e.stops.end(), [](int n) { return n > 180; }));
     day.invalidFixes += static_cast<int>(std::count_if(log.seconds.begin(), log.seconds.end(),
                                                        [](const auto& s) { return s.fix && s.fix->status == 'V'; }));
@@ -196,7 +203,8 @@ TEST_F(LogWriterTest, DriveAcrossMidnightAndNewYearKeepsClockPulsesAndFixesInSte
   const logsim::DriveEvents& reported = result.logs.at(0).events.at(0);
   ASSERT_EQ(reported.suddenBrakings.size(), 2u);
   for (int k : reported.suddenBrakings)
-    EXPECT_GE(log.seconds[static_cast<std::size_t>(k - 1)].speed - log.seconds[static_cast<std::size_t>(k)].speed, 15.0);
+    EXPECT_GE(log.seconds[static_cast<std::size_t>(k - 1)].speed - log.seconds[static_cast<std::size_t>(k)].speed,
+              15.0);
   ASSERT_GE(reported.suddenAcceleration, 1);
   EXPECT_DOUBLE_EQ(log.seconds[static_cast<std::size_t>(reported.suddenAcceleration)].speed -
                        log.seconds[static_cast<std::size_t>(reported.suddenAcceleration - 1)].speed,
@@ -240,7 +248,7 @@ TEST(NmeaText, ChecksumsAndCoordinates) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {35.685500, 2, "3541.1300"},   // Hanzomon
+      {35.685500, 2, "3541.1300"},  // Hanzomon
       {139.7430, 3, "13944.5800"},
       {35.9999999, 2, "3600.0000"},  // rounds into the next degree, never to 60 minutes
       {139.5000004, 3, "13930.0000"},
@@ -332,7 +340,8 @@ TEST_F(MakeLogsCommandTest, ExitCodesOfArguments) {
       {"--sample --out " + (dir_ / "plain-file" / "logs").string(), 1},
       {"--bench-files 2 --bench-samples 700 --mask 0x3C" + out, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(Run(c.arguments), c.exitCode) << c.arguments << "\n" << ReadBytes(dir_ / "err.txt");
+  for (const Case& c : cases)
+    EXPECT_EQ(Run(c.arguments), c.exitCode) << c.arguments << "\n" << ReadBytes(dir_ / "err.txt");
 
   std::vector<fs::path> written;
   for (const auto& entry : fs::directory_iterator(dir_ / "logs")) written.push_back(entry.path());

@@ -57,8 +57,8 @@ TEST(SkinGeneratorTest, RemakesTheShippedSkins) {
 TEST(SkinGeneratorTest, ExplainsItsUsage) {
   ScratchDirectory dir;
   ASSERT_TRUE(dir.IsCreated());
-  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"--out"},
-                           std::vector<std::string>{"--bogus", "x"}}) {
+  for (const auto& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"--out"}, std::vector<std::string>{"--bogus", "x"}}) {
     const RunResult run = RunProgram("quorvan_make_skin", dir.Path(), args);
     EXPECT_EQ(run.status, 2) << testing::PrintToString(run);
     EXPECT_NE(run.err.find("usage: quorvan_make_skin --out DIR"), std::string::npos);

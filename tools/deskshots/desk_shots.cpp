@@ -7,10 +7,10 @@
 //
 //   quorvan_desk_shots --data DIR --from YYYY-MM-DD --to YYYY-MM-DD --out DIR [--prefix NAME] LOG...
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDate>
 #include <QDialog>
 #include <QDir>
-#include <QCalendarWidget>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -150,12 +150,18 @@ int main(int argc, char** argv) {
       target = QString::fromLocal8Bit(argv[++i]);
       return true;
     };
-    if (!std::strcmp(argv[i], "--data")) { if (!value(data)) return Usage(); }
-    else if (!std::strcmp(argv[i], "--out")) { if (!value(out)) return Usage(); }
-    else if (!std::strcmp(argv[i], "--prefix")) { if (!value(prefix)) return Usage(); }
-    else if (!std::strcmp(argv[i], "--from")) { if (!value(from)) return Usage(); }
-    else if (!std::strcmp(argv[i], "--to")) { if (!value(to)) return Usage(); }
-    else services.logs << QDir(QDir::currentPath()).absoluteFilePath(QString::fromLocal8Bit(argv[i]));
+    if (!std::strcmp(argv[i], "--data")) {
+      if (!value(data)) return Usage();
+    } else if (!std::strcmp(argv[i], "--out")) {
+      if (!value(out)) return Usage();
+    } else if (!std::strcmp(argv[i], "--prefix")) {
+      if (!value(prefix)) return Usage();
+    } else if (!std::strcmp(argv[i], "--from")) {
+      if (!value(from)) return Usage();
+    } else if (!std::strcmp(argv[i], "--to")) {
+      if (!value(to)) return Usage();
+    } else
+      services.logs << QDir(QDir::currentPath()).absoluteFilePath(QString::fromLocal8Bit(argv[i]));
   }
   const QDate start = QDate::fromString(from, Qt::ISODate), end = QDate::fromString(to, Qt::ISODate);
   if (data.isEmpty() || out.isEmpty() || !start.isValid() || !end.isValid() || services.logs.isEmpty()) return Usage();
@@ -168,8 +174,7 @@ int main(int argc, char** argv) {
   CHalvernDlg window(QDir(data).absolutePath(), environment);
   if (!window.ShapeProblem().isEmpty()) return 1;
   window.show();
-  if (!WaitFor([&] { return window.Map().IsPageLoaded(); }, 20000))
-    std::fprintf(stderr, "the map page did not load\n");
+  if (!WaitFor([&] { return window.Map().IsPageLoaded(); }, 20000)) std::fprintf(stderr, "the map page did not load\n");
   window.StartPicker().setDate(start);
   window.EndPicker().setDate(end);
   window.OnBrowse();
@@ -210,8 +215,10 @@ int main(int argc, char** argv) {
     if (tab != TAB_SPEED) {
       services.pdf = QStringLiteral("%1/%2-print%3.pdf").arg(out, prefix).arg(tab);
       window.OnPrint();
-      if (!QFileInfo::exists(services.pdf)) std::fprintf(stderr, "no printout of tab %d\n", tab);
-      else std::printf("%s\n", qPrintable(services.pdf));
+      if (!QFileInfo::exists(services.pdf))
+        std::fprintf(stderr, "no printout of tab %d\n", tab);
+      else
+        std::printf("%s\n", qPrintable(services.pdf));
       services.pdf.clear();
     }
   }

@@ -9,10 +9,10 @@
 namespace logsim {
 namespace {
 
-constexpr double kPlannedDecel = 1.0;        // m/s^2, how the driver plans a stop
-constexpr double kMaxDecelKmhPerS = 5.0;     // ordinary braking never exceeds this
-constexpr double kFinalDecelKmhPerS = 4.0;   // pulling up before the engine goes off
-constexpr double kExpresswayCruise = 74.0;   // km/h, below the over-speed limit
+constexpr double kPlannedDecel = 1.0;       // m/s^2, how the driver plans a stop
+constexpr double kMaxDecelKmhPerS = 5.0;    // ordinary braking never exceeds this
+constexpr double kFinalDecelKmhPerS = 4.0;  // pulling up before the engine goes off
+constexpr double kExpresswayCruise = 74.0;  // km/h, below the over-speed limit
 constexpr double kOverSpeedLimit = 80.0;
 constexpr double kMetresPerDegreeLat = 110950.0;
 constexpr double kMetresPerDegreeLon = 90430.0;

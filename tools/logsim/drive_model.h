@@ -11,14 +11,14 @@
 namespace logsim {
 
 struct DriveSpec {
-  CivilTime start;              // power on, Japan time
-  int durationSeconds = 1800;   // power on to power off; the camera logs each second of [0, duration]
+  CivilTime start;             // power on, Japan time
+  int durationSeconds = 1800;  // power on to power off; the camera logs each second of [0, duration]
   RouteId route = RouteId::PalaceGinzaKanda;
-  int suddenBrakings = 0;       // each a drop of 17 to 23 km/h within one second
+  int suddenBrakings = 0;           // each a drop of 17 to 23 km/h within one second
   bool suddenAcceleration = false;  // +12 km/h within one second
-  bool overSpeed = false;       // 22 to 55 s above 80 km/h; only the expressway route allows it
-  int parkingSeconds = 0;       // a stop at speed 0 inside the drive (a delivery); 0 for none
-  double startMetres = 0.0;     // where along the route the drive starts
+  bool overSpeed = false;           // 22 to 55 s above 80 km/h; only the expressway route allows it
+  int parkingSeconds = 0;           // a stop at speed 0 inside the drive (a delivery); 0 for none
+  double startMetres = 0.0;         // where along the route the drive starts
   // When set (>= 0): the drive goes to this distance along the route (loops
   // repeat), pulls up there and ends 15 to 40 s later; durationSeconds is then
   // the expected driving time, by which the events are scheduled.
@@ -42,7 +42,7 @@ struct DriveEvents {
   int suddenAcceleration = -1;      // the second that reached the higher speed
   int overSpeedFirst = -1;          // first and last second above 80 km/h
   int overSpeedLast = -1;
-  int parkingFirst = -1;            // first and last second of the long stop
+  int parkingFirst = -1;  // first and last second of the long stop
   int parkingLast = -1;
 };
 

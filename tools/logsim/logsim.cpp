@@ -25,7 +25,8 @@ LogResult WriteDrives(const std::filesystem::path& path, const std::vector<Drive
     DriveSecond lastFix;
     for (std::size_t k = 0; k < drive.seconds.size(); ++k) {
       const DriveSecond& second = drive.seconds[k];
-      std::string lines = SessionSecondLines(static_cast<int>(k), utcStart + static_cast<std::int64_t>(k), second, lastFix);
+      std::string lines =
+          SessionSecondLines(static_cast<int>(k), utcStart + static_cast<std::int64_t>(k), second, lastFix);
       if (second.fix == FixKind::Valid) lastFix = second;
       file.Append(lines);
       ++log.seconds;
@@ -125,8 +126,7 @@ std::vector<DriveSpec> WorkingDayDrives(SimRandom& rnd, const CivilTime& day) {
 
 std::string LogFileName(const CivilTime& t) {
   char name[32];
-  std::snprintf(name, sizeof name, "%04d%02d%02d_%02d%02d%02d.gog", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
+  std::snprintf(name, sizeof name, "%04d%02d%02d_%02d%02d%02d.gog", t.year, t.month, t.day, t.hour, t.minute, t.second);
   return name;
 }
 

@@ -67,10 +67,11 @@ void PrintEvents(const logsim::WrittenLog& log) {
     const logsim::DriveEvents& e = log.events[i];
     std::string brakings;
     for (int k : e.suddenBrakings) brakings += (brakings.empty() ? "" : " ") + JapanClock(d, k);
-    std::printf("%s  braking %s | acceleration %s | over 80 km/h %s | stop %s\n",
-                log.path.filename().c_str(), brakings.empty() ? "-" : brakings.c_str(),
+    std::printf("%s  braking %s | acceleration %s | over 80 km/h %s | stop %s\n", log.path.filename().c_str(),
+                brakings.empty() ? "-" : brakings.c_str(),
                 e.suddenAcceleration < 0 ? "-" : JapanClock(d, e.suddenAcceleration).c_str(),
-                Stretch(d, e.overSpeedFirst, e.overSpeedLast).c_str(), Stretch(d, e.parkingFirst, e.parkingLast).c_str());
+                Stretch(d, e.overSpeedFirst, e.overSpeedLast).c_str(),
+                Stretch(d, e.parkingFirst, e.parkingLast).c_str());
   }
 }
 
@@ -95,9 +96,8 @@ int main(int argc, char** argv) {
       sample = true;
       continue;
     }
-    const bool takesValue =
-        arg == "--out" || arg == "--mask" || arg == "--seed" || arg == "--bench-files" || arg == "--bench-samples" ||
-        arg == "--bench-bytes" || arg == "--days" || arg == "--start";
+    const bool takesValue = arg == "--out" || arg == "--mask" || arg == "--seed" || arg == "--bench-files" ||
+                            arg == "--bench-samples" || arg == "--bench-bytes" || arg == "--days" || arg == "--start";
     if (!takesValue) return BadArguments("unknown argument '" + std::string(arg) + "'");
     if (i + 1 >= argc) return BadArguments(std::string(arg) + " needs a value");
     const char* value = argv[++i];
@@ -118,7 +118,10 @@ int main(int argc, char** argv) {
       startGiven = true;
       continue;
     }
-    const unsigned long long max = arg == "--mask" ? 0xFF : arg == "--bench-files" ? 100000 : arg == "--days" ? 3660 : 1ull << 50;
+    const unsigned long long max = arg == "--mask"          ? 0xFF
+                                   : arg == "--bench-files" ? 100000
+                                   : arg == "--days"        ? 3660
+                                                            : 1ull << 50;
     const auto number = ParseNumber(value, max);
     if (!number) return BadArguments("bad value '" + std::string(value) + "' for " + std::string(arg));
     if (arg == "--mask") mask = static_cast<std::uint8_t>(*number);

@@ -162,10 +162,14 @@ const Route& TokyoRoute(RouteId id) {
 
 const char* RouteName(RouteId id) {
   switch (id) {
-    case RouteId::PalaceGinzaKanda: return "Shinjuku-dori, Uchibori-dori, Chuo-dori, Yasukuni-dori";
-    case RouteId::AoyamaShibaRoppongi: return "Aoyama-dori, Sotobori-dori, Hibiya-dori, Roppongi-dori";
-    case RouteId::MeijiSotobori: return "Meiji-dori, Shinjuku-dori, Sotobori-dori, Aoyama-dori";
-    case RouteId::InnerCircular: return "Roppongi-dori, Inner Circular Route, Sotobori-dori, Aoyama-dori";
+    case RouteId::PalaceGinzaKanda:
+      return "Shinjuku-dori, Uchibori-dori, Chuo-dori, Yasukuni-dori";
+    case RouteId::AoyamaShibaRoppongi:
+      return "Aoyama-dori, Sotobori-dori, Hibiya-dori, Roppongi-dori";
+    case RouteId::MeijiSotobori:
+      return "Meiji-dori, Shinjuku-dori, Sotobori-dori, Aoyama-dori";
+    case RouteId::InnerCircular:
+      return "Roppongi-dori, Inner Circular Route, Sotobori-dori, Aoyama-dori";
   }
   return "";
 }

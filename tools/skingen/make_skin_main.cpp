@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
     skingen::PreviewFonts fonts;
     if (settings.ReadAll()) {
       if (int main = LeadingInteger(settings.GetValue(CFG_MainFontSize)); main > 0) fonts.mainPixels = main;
-      if (int setting = LeadingInteger(settings.GetValue(CFG_SettingFontSize)); setting > 0) fonts.settingPixels = setting;
+      if (int setting = LeadingInteger(settings.GetValue(CFG_SettingFontSize)); setting > 0)
+        fonts.settingPixels = setting;
     }
     const skingen::Preview shown = skingen::ComposePreview(iniPath, out + "/images", fonts);
     QDir().mkpath(QString::fromStdString(preview));

@@ -39,7 +39,8 @@ void CutOutsideRoundedBox(QImage& image, const QRect& frame, double radius, cons
 bool DrawLine(QPainter& painter, const QRect& rect, int flags, const QString& text) {
   const QFontMetrics metrics(painter.font());
   const bool fits = metrics.horizontalAdvance(text) <= rect.width();
-  painter.drawText(rect, flags | Qt::TextSingleLine, fits ? text : metrics.elidedText(text, Qt::ElideRight, rect.width()));
+  painter.drawText(rect, flags | Qt::TextSingleLine,
+                   fits ? text : metrics.elidedText(text, Qt::ElideRight, rect.width()));
   return fits;
 }
 

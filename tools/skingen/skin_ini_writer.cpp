@@ -15,8 +15,9 @@ struct Group {
 
 const Group kImageGroups[] = {
     {IMG_BG_Main, IMG_Eco_Start, "Window background (its magenta pixels are cut away) and the fuel tab's overlays"},
-    {IMG_Minimize_Main, IMG_Close_Main, "Title bar buttons: three frames side by side (normal, hover, pressed);\n"
-                                        "width and height are one frame's"},
+    {IMG_Minimize_Main, IMG_Close_Main,
+     "Title bar buttons: three frames side by side (normal, hover, pressed);\n"
+     "width and height are one frame's"},
     {IMG_DriveS_Main, IMG_SummaryS_Main, "Tabs; their rectangles are where a click selects them"},
     {IMG_DriveL_Main, IMG_SummaryL_Main, "Selected tabs, joined to the page below"},
     {IMG_Print_Main, IMG_Play_Main, "Buttons"},
@@ -89,20 +90,24 @@ std::string Entry(const char* key, const Box& b, const std::string& text) {
 
 // Keys whose entry is a position only; every other key needs its text.
 bool PositionOnly(int key) {
-  return (key >= TXT_SettingParkSpeed && key <= TXT_CarInfoEdit) || (key >= TXT_SelDrvFileEdit && key <= TXT_GridListEco) ||
+  return (key >= TXT_SettingParkSpeed && key <= TXT_CarInfoEdit) ||
+         (key >= TXT_SelDrvFileEdit && key <= TXT_GridListEco) ||
          (key >= TXT_XlsCompanyEdit && key <= TXT_XlsPassengerFirstEdit);
 }
 
 // A value the file gives back as written: one line, no blanks around it.
 bool OneLine(const std::string& text) {
-  return text.find_first_of("\r\n") == std::string::npos && (text.empty() || (text.front() != ' ' && text.back() != ' '));
+  return text.find_first_of("\r\n") == std::string::npos &&
+         (text.empty() || (text.front() != ' ' && text.back() != ' '));
 }
 // An entry's text also ends at a comma, and "\n" in it is a line break.
 bool Writable(const std::string& text) {
   return OneLine(text) && text.find(',') == std::string::npos && text.find("\\n") == std::string::npos;
 }
 
-bool HasTip(int imageKey) { return IsButton(imageKey) || (imageKey >= IMG_DriveS_Main && imageKey <= IMG_SummaryS_Main); }
+bool HasTip(int imageKey) {
+  return IsButton(imageKey) || (imageKey >= IMG_DriveS_Main && imageKey <= IMG_SummaryS_Main);
+}
 
 // The tips of one section's keys: every key that wants one has one, no
 // other key has one.
@@ -128,11 +133,13 @@ bool WriteTips(const LanguageTexts& lang, const std::map<int, std::string>& tips
 // tooltips and for screen readers.
 bool TipSection(const LanguageTexts& lang, std::string& text, std::string& error) {
   text += "\n[UI_TIP]\n";
-  text += "\n" + Comment("What each button and tab does: its tooltip, and the name screen readers say.\n"
-                         "Keyed by the image key; a tab by its normal image.");
+  text += "\n" + Comment(
+                     "What each button and tab does: its tooltip, and the name screen readers say.\n"
+                     "Keyed by the image key; a tab by its normal image.");
   if (!WriteTips(lang, lang.tips, IMG_KEY_COUNT, SkinImageKeyName, HasTip, text, error)) return false;
-  text += "\n" + Comment("What goes into each field: its tooltip, and what screen readers say after its\n"
-                         "name (the names are messages of UI_MESSAGE). Keyed by the text key that places it.");
+  text += "\n" + Comment(
+                     "What goes into each field: its tooltip, and what screen readers say after its\n"
+                     "name (the names are messages of UI_MESSAGE). Keyed by the text key that places it.");
   return WriteTips(lang, lang.fieldTips, TXT_KEY_COUNT, SkinTextKeyName, IsField, text, error);
 }
 
@@ -147,10 +154,11 @@ std::string WithEscapedLineBreaks(const std::string& text) {
 // placeholders of the English so that no file name or cause goes missing.
 bool MessageSection(const LanguageTexts& lang, std::string& text, std::string& error) {
   text += "\n[UI_MESSAGE]\n";
-  text += "\n" + Comment("The program's own messages and captions, and the words of the map's route and\n"
-                         "of the speed chart. \"\\n\" is a line break; %1, %2, ... are\n"
-                         "what the program puts in (a file name, a cause, a number): keep every one.\n"
-                         "A key left out, or a text without one of its placeholders, shows in English.");
+  text += "\n" + Comment(
+                     "The program's own messages and captions, and the words of the map's route and\n"
+                     "of the speed chart. \"\\n\" is a line break; %1, %2, ... are\n"
+                     "what the program puts in (a file name, a cause, a number): keep every one.\n"
+                     "A key left out, or a text without one of its placeholders, shows in English.");
   for (int key = 0; key < MSG_KEY_COUNT; ++key) {
     const char* name = SkinMessageKeyName(key);
     auto found = lang.messages.find(key);
@@ -192,8 +200,9 @@ bool SkinFileText(const LanguageTexts& lang, std::string& text, std::string& err
     return false;
   }
   text += "\n[UI_SKIN]\n";
-  text += "\n" + Comment("The language of the skin's words, as a code (en, ja, de_CH): the buttons\n"
-                         "and dialogs the program takes from Qt speak it too. English when left out.");
+  text += "\n" + Comment(
+                     "The language of the skin's words, as a code (en, ja, de_CH): the buttons\n"
+                     "and dialogs the program takes from Qt speak it too. English when left out.");
   text += "Language=" + lang.language + "\n";
   text += "\n[UI_IMAGE]\n";
   for (const Group& g : kImageGroups) {

@@ -11,7 +11,7 @@ namespace {
 // tabs and their page, with the rule captions, the table, the map and the
 // page's buttons, on the right.
 constexpr int kPageX = 260, kPageY = 100, kPageW = 1004;
-constexpr int kInnerX = kPageX + 12;           // content of the page
+constexpr int kInnerX = kPageX + 12;  // content of the page
 constexpr int kInnerRight = kPageX + kPageW - 12;
 constexpr int kTabW = 119, kTabGap = 4, kTabX = kPageX + 12;
 constexpr int kRuleY = 110, kRuleLine = 28, kRuleH = 24, kBullet = 8;
@@ -37,7 +37,9 @@ Box Tab(int tab, bool selected) {
   return selected ? Box{x, kPageY - 40, kTabW, 42} : Box{x, kPageY - 34, kTabW, 34};
 }
 
-Box RuleBullet(int line) { return {kInnerX, kRuleY + (line - 1) * kRuleLine + (kRuleH - kBullet) / 2, kBullet, kBullet}; }
+Box RuleBullet(int line) {
+  return {kInnerX, kRuleY + (line - 1) * kRuleLine + (kRuleH - kBullet) / 2, kBullet, kBullet};
+}
 Box RuleText(int line) { return {kInnerX + 16, kRuleY + (line - 1) * kRuleLine, kInnerRight - kInnerX - 16, kRuleH}; }
 
 Box FormLabel(int column, int row) {
@@ -242,9 +244,18 @@ bool IsField(int textKey) {
 
 bool IsButton(int imageKey) {
   switch (imageKey) {
-    case IMG_Minimize_Main: case IMG_Close_Main: case IMG_Print_Main: case IMG_Excel_Main:
-    case IMG_Setting_Main: case IMG_Viewer_Main: case IMG_Report_Main: case IMG_Browse_Main:
-    case IMG_Play_Main: case IMG_Cancel_Setting: case IMG_Close_Setting: case IMG_Save_Setting:
+    case IMG_Minimize_Main:
+    case IMG_Close_Main:
+    case IMG_Print_Main:
+    case IMG_Excel_Main:
+    case IMG_Setting_Main:
+    case IMG_Viewer_Main:
+    case IMG_Report_Main:
+    case IMG_Browse_Main:
+    case IMG_Play_Main:
+    case IMG_Cancel_Setting:
+    case IMG_Close_Setting:
+    case IMG_Save_Setting:
     case IMG_Save_Oil:
       return true;
     default:
@@ -254,8 +265,14 @@ bool IsButton(int imageKey) {
 
 bool IsLanguageImage(int imageKey) {
   switch (imageKey) {
-    case IMG_BG_Main: case IMG_Minimize_Main: case IMG_Close_Main: case IMG_Close_Setting:
-    case IMG_Dot1_Main: case IMG_Dot2_Main: case IMG_DotEco1_Main: case IMG_DotEco2_Main:
+    case IMG_BG_Main:
+    case IMG_Minimize_Main:
+    case IMG_Close_Main:
+    case IMG_Close_Setting:
+    case IMG_Dot1_Main:
+    case IMG_Dot2_Main:
+    case IMG_DotEco1_Main:
+    case IMG_DotEco2_Main:
       return false;
     default:
       return true;
@@ -279,17 +296,20 @@ int GridKeyOfTab(int tab) {
 }
 
 int RuleKeyOfTab(int tab, int line) {
-  static const int firstLines[8] = {TXT_RuleDrive1, TXT_RulePark1, TXT_RuleAcc1,  TXT_RuleBrake1,
-                                    TXT_RuleOverSpeed1, TXT_RuleOil1, TXT_RuleSpeed1, TXT_RuleSummary1};
+  static const int firstLines[8] = {TXT_RuleDrive1,     TXT_RulePark1, TXT_RuleAcc1,   TXT_RuleBrake1,
+                                    TXT_RuleOverSpeed1, TXT_RuleOil1,  TXT_RuleSpeed1, TXT_RuleSummary1};
   return firstLines[tab] + (line == 2 ? 1 : 0);
 }
 
 const TableColumns* ReportTables() {
-  static const TableColumns tables[8] = {
-      {TXT_DriveColCount, TXT_DriveCol1, 4, TXT_GridList},         {TXT_ParkColCount, TXT_ParkCol1, 5, TXT_GridList},
-      {TXT_ACCColCount, TXT_AccCol1, 4, TXT_GridList},             {TXT_BrakeColCount, TXT_BrakeCol1, 4, TXT_GridList},
-      {TXT_OverSpeedColCount, TXT_OverSpeedCol1, 6, TXT_GridList}, {TXT_OilColCount, TXT_OilCol1, 4, TXT_GridListOil},
-      {TXT_SummaryColCount, TXT_SummaryCol1, 9, TXT_GridListEco},  {TXT_SpeedColCount, TXT_SpeedCol1, 4, TXT_GridListEco}};
+  static const TableColumns tables[8] = {{TXT_DriveColCount, TXT_DriveCol1, 4, TXT_GridList},
+                                         {TXT_ParkColCount, TXT_ParkCol1, 5, TXT_GridList},
+                                         {TXT_ACCColCount, TXT_AccCol1, 4, TXT_GridList},
+                                         {TXT_BrakeColCount, TXT_BrakeCol1, 4, TXT_GridList},
+                                         {TXT_OverSpeedColCount, TXT_OverSpeedCol1, 6, TXT_GridList},
+                                         {TXT_OilColCount, TXT_OilCol1, 4, TXT_GridListOil},
+                                         {TXT_SummaryColCount, TXT_SummaryCol1, 9, TXT_GridListEco},
+                                         {TXT_SpeedColCount, TXT_SpeedCol1, 4, TXT_GridListEco}};
   return tables;
 }
 

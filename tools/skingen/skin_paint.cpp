@@ -166,12 +166,12 @@ struct ButtonLook {
 };
 
 const ButtonLook kButtons[] = {
-    {IMG_Minimize_Main, ButtonStyle::Bare, Icon::Minimize}, {IMG_Close_Main, ButtonStyle::Bare, Icon::Close},
-    {IMG_Print_Main, ButtonStyle::Neutral, Icon::Print},    {IMG_Excel_Main, ButtonStyle::Neutral, Icon::Export},
+    {IMG_Minimize_Main, ButtonStyle::Bare, Icon::Minimize},   {IMG_Close_Main, ButtonStyle::Bare, Icon::Close},
+    {IMG_Print_Main, ButtonStyle::Neutral, Icon::Print},      {IMG_Excel_Main, ButtonStyle::Neutral, Icon::Export},
     {IMG_Setting_Main, ButtonStyle::Neutral, Icon::Settings}, {IMG_Viewer_Main, ButtonStyle::Neutral, Icon::Player},
-    {IMG_Report_Main, ButtonStyle::Neutral, Icon::Report},  {IMG_Browse_Main, ButtonStyle::Neutral, Icon::Browse},
-    {IMG_Play_Main, ButtonStyle::Primary, Icon::Play},      {IMG_Save_Oil, ButtonStyle::Neutral, Icon::Fuel},
-    {IMG_Close_Setting, ButtonStyle::Bare, Icon::Close},    {IMG_Cancel_Setting, ButtonStyle::Neutral, Icon::None},
+    {IMG_Report_Main, ButtonStyle::Neutral, Icon::Report},    {IMG_Browse_Main, ButtonStyle::Neutral, Icon::Browse},
+    {IMG_Play_Main, ButtonStyle::Primary, Icon::Play},        {IMG_Save_Oil, ButtonStyle::Neutral, Icon::Fuel},
+    {IMG_Close_Setting, ButtonStyle::Bare, Icon::Close},      {IMG_Cancel_Setting, ButtonStyle::Neutral, Icon::None},
     {IMG_Save_Setting, ButtonStyle::Primary, Icon::Check}};
 
 void PaintButtonFrame(QPainter& p, const QRect& frame, const ButtonLook& look, int state, const std::string& label,
@@ -210,14 +210,15 @@ void PaintButtonFrame(QPainter& p, const QRect& frame, const ButtonLook& look, i
   const int total = iconWidth + gap + textWidth;
   int x = frame.x() + (frame.width() - total) / 2;
   if (iconWidth) {
-    DrawIcon(p, look.icon, QRectF(QPointF(x, frame.y() + (frame.height() - iconSize) / 2.0) + shift, QSizeF(iconSize, iconSize)),
+    DrawIcon(p, look.icon,
+             QRectF(QPointF(x, frame.y() + (frame.height() - iconSize) / 2.0) + shift, QSizeF(iconSize, iconSize)),
              iconInk);
     x += iconWidth + gap;
   }
   if (textWidth) {
     p.setPen(ink);
-    p.drawText(QRect(QPoint(x, frame.y()) + shift, QSize(frame.right() - x, frame.height())), Qt::AlignLeft | Qt::AlignVCenter,
-               text);
+    p.drawText(QRect(QPoint(x, frame.y()) + shift, QSize(frame.right() - x, frame.height())),
+               Qt::AlignLeft | Qt::AlignVCenter, text);
   }
 }
 
@@ -345,7 +346,8 @@ QImage PaintSettingBackground(const LanguageTexts& lang) {
   p.setPen(kText);
   p.setFont(SkinFont(lang.bodyPixels + 4, QFont::Bold));
   const Box close = ImageBox(IMG_Close_Setting);
-  DrawLine(p, QRect(left, close.y, close.x - left, close.h), Qt::AlignLeft | Qt::AlignVCenter, Q(lang.painted.settingTitle));
+  DrawLine(p, QRect(left, close.y, close.x - left, close.h), Qt::AlignLeft | Qt::AlignVCenter,
+           Q(lang.painted.settingTitle));
   // Each section's heading on its first row, a rule above every section.
   const int firstRows[4] = {TXT_SettingPark1, TXT_SettingAcc1, TXT_SettingBrake1, TXT_SettingOverSpeed1};
   const int headingWidth = TextBox(TXT_SettingPark1).x - left - 12;
@@ -409,7 +411,8 @@ SkinBitmaps PaintSkinBitmaps(const LanguageTexts& lang) {
   const QImage setting = PaintSettingBackground(lang);
   Put(out, IMG_BG_Setting, lang, setting);
   for (const ButtonLook& look : kButtons) {
-    const bool inDialog = look.key == IMG_Close_Setting || look.key == IMG_Cancel_Setting || look.key == IMG_Save_Setting;
+    const bool inDialog =
+        look.key == IMG_Close_Setting || look.key == IMG_Cancel_Setting || look.key == IMG_Save_Setting;
     Put(out, look.key, lang, PaintButton(inDialog ? setting : scene, look, lang));
   }
   return out;

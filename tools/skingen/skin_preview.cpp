@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "analysis/analysis_settings.h"
-#include "analysis/rule_captions.h"
 #include "analysis/report_grid.h"
+#include "analysis/rule_captions.h"
 #include "analysis/safe_format.h"
 #include "app/config/skin_manager.h"
 #include "app/print/grid_cell_style.h"
@@ -94,15 +94,24 @@ const char* const kSampleColumns[8] = {"dtpn", "dttpD", "dtpn", "dtpn", "dtpnkn"
 
 std::string Sample(char kind, bool japanese) {
   switch (kind) {
-    case 'd': return japanese ? "26/12/14" : "12/14/26";
-    case 'Y': return japanese ? "2026/12/14" : "12/14/26";
-    case 't': return japanese ? "18:16:48" : "12:35:45 PM";
-    case 'p': return "東京都千代田区丸の内一丁目9番2号付近";
-    case 'n': return "123.45";
-    case 'c': return "12";
-    case 'D': return japanese ? "00時間05分02秒" : "00h05m02s";
-    case 'k': return "00:05:30";
-    default: return "";
+    case 'd':
+      return japanese ? "26/12/14" : "12/14/26";
+    case 'Y':
+      return japanese ? "2026/12/14" : "12/14/26";
+    case 't':
+      return japanese ? "18:16:48" : "12:35:45 PM";
+    case 'p':
+      return "東京都千代田区丸の内一丁目9番2号付近";
+    case 'n':
+      return "123.45";
+    case 'c':
+      return "12";
+    case 'D':
+      return japanese ? "00時間05分02秒" : "00h05m02s";
+    case 'k':
+      return "00:05:30";
+    default:
+      return "";
   }
 }
 
@@ -192,26 +201,33 @@ void Composer::Form(QPainter& p) {
     Text(p, QRect(label.right() + 1 + 30, label.top(), label.width(), label.height()), Qt::AlignLeft | Qt::AlignVCenter,
          "2026/12/14", "form date");
   }
-  for (auto [field, unit] : {std::pair{TXT_XlsStartHourEdit, TXT_XlsHour}, std::pair{TXT_XlsEndHourEdit, TXT_XlsHour},
-                             std::pair{TXT_XlsStartMinuteEdit, TXT_XlsMinute},
-                             std::pair{TXT_XlsEndMinuteEdit, TXT_XlsMinute}}) {
+  for (auto [field, unit] :
+       {std::pair{TXT_XlsStartHourEdit, TXT_XlsHour}, std::pair{TXT_XlsEndHourEdit, TXT_XlsHour},
+        std::pair{TXT_XlsStartMinuteEdit, TXT_XlsMinute}, std::pair{TXT_XlsEndMinuteEdit, TXT_XlsMinute}}) {
     const QRect f = Rect(skin_, SKIN_TEXT, field);
     Text(p, f.translated(f.width() + 10, 0), Qt::AlignLeft | Qt::AlignVCenter, skin_.GetText(unit), "form unit");
   }
-  for (auto [field, caption] : {std::pair{TXT_XlsDriverLastEdit, TXT_XlsLastName},
-                                std::pair{TXT_XlsDriverFirstEdit, TXT_XlsFirstName}}) {
+  for (auto [field, caption] :
+       {std::pair{TXT_XlsDriverLastEdit, TXT_XlsLastName}, std::pair{TXT_XlsDriverFirstEdit, TXT_XlsFirstName}}) {
     const QRect f = Rect(skin_, SKIN_TEXT, field);
     Text(p, f.translated(0, -f.height() - 10), Qt::AlignCenter, skin_.GetText(caption), "name caption");
   }
-  const std::pair<int, const char*> samples[] = {
-      {TXT_XlsCompanyEdit, "Quorvan Logistics"}, {TXT_XlsBranchEdit, "Shinjuku Branch"},
-      {TXT_XlsStartHourEdit, "8"},               {TXT_XlsStartMinuteEdit, "30"},
-      {TXT_XlsEndHourEdit, "17"},                {TXT_XlsEndMinuteEdit, "45"},
-      {TXT_XlsStartMeterEdit, "48213"},          {TXT_XlsCarModelEdit, "Light van 2.0"},
-      {TXT_XlsCarNumEdit1, "品川 300"},          {TXT_XlsCarNumEdit2, "あ"},
-      {TXT_XlsCarNumEdit3, "12-34"},             {TXT_XlsReportNumEdit, "W20261214004"},
-      {TXT_XlsDriverLastEdit, "山田"},           {TXT_XlsDriverFirstEdit, "太郎"},
-      {TXT_XlsPassengerLastEdit, "佐藤"},        {TXT_XlsPassengerFirstEdit, "花子"}};
+  const std::pair<int, const char*> samples[] = {{TXT_XlsCompanyEdit, "Quorvan Logistics"},
+                                                 {TXT_XlsBranchEdit, "Shinjuku Branch"},
+                                                 {TXT_XlsStartHourEdit, "8"},
+                                                 {TXT_XlsStartMinuteEdit, "30"},
+                                                 {TXT_XlsEndHourEdit, "17"},
+                                                 {TXT_XlsEndMinuteEdit, "45"},
+                                                 {TXT_XlsStartMeterEdit, "48213"},
+                                                 {TXT_XlsCarModelEdit, "Light van 2.0"},
+                                                 {TXT_XlsCarNumEdit1, "品川 300"},
+                                                 {TXT_XlsCarNumEdit2, "あ"},
+                                                 {TXT_XlsCarNumEdit3, "12-34"},
+                                                 {TXT_XlsReportNumEdit, "W20261214004"},
+                                                 {TXT_XlsDriverLastEdit, "山田"},
+                                                 {TXT_XlsDriverFirstEdit, "太郎"},
+                                                 {TXT_XlsPassengerLastEdit, "佐藤"},
+                                                 {TXT_XlsPassengerFirstEdit, "花子"}};
   for (auto [key, sample] : samples) Field(p, Rect(skin_, SKIN_TEXT, key), sample);
 }
 
@@ -314,8 +330,8 @@ QImage SettingDialog(Composer& c) {
   for (const auto& [key, line] : help) {
     c.Text(p, Rect(skin, SKIN_TEXT, key), Qt::AlignLeft | Qt::AlignBottom, line, "help line");
   }
-  const std::pair<int, const char*> fields[] = {{TXT_SettingParkSpeed, "5"}, {TXT_SettingParkMin, "3"},
-                                                {TXT_SettingParkSec, "0"},   {TXT_SettingAccSpeed, "10"},
+  const std::pair<int, const char*> fields[] = {{TXT_SettingParkSpeed, "5"},   {TXT_SettingParkMin, "3"},
+                                                {TXT_SettingParkSec, "0"},     {TXT_SettingAccSpeed, "10"},
                                                 {TXT_SettingBrakeSpeed, "12"}, {TXT_SettingEcoSpeed, "80"},
                                                 {TXT_SettingEcoTime, "10"}};
   for (auto [key, value] : fields) c.Field(p, Rect(skin, SKIN_TEXT, key), value);

@@ -18,7 +18,7 @@ struct PreviewFonts {
 struct Preview {
   std::vector<QImage> tabs;  // the main window showing tabs 0-7
   QImage setting;
-  QImage parts;  // every button strip and tab image, twice their size
+  QImage parts;                       // every button strip and tab image, twice their size
   std::vector<std::string> problems;  // texts that are cut, rectangles that miss
 };
 

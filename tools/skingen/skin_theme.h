@@ -35,8 +35,8 @@ inline const QColor kBareHover{0xE1, 0xE6, 0xED};
 inline const QColor kBarePressed{0xCF, 0xD7, 0xE2};
 inline const QColor kTabText{0x3A, 0x44, 0x50};
 // Colours the window cuts away or draws through.
-inline const QColor kCutAway{255, 0, 255};     // outside a window's or a button's outline
-inline const QColor kSeeThrough{254, 0, 0};    // transparent in the other bitmaps
+inline const QColor kCutAway{255, 0, 255};   // outside a window's or a button's outline
+inline const QColor kSeeThrough{254, 0, 0};  // transparent in the other bitmaps
 
 constexpr int kWindowRadius = 16;
 constexpr int kCardRadius = 10;
