@@ -4,7 +4,7 @@
 # targets' corpora replayed among it), with ThreadSanitizer the tests that
 # run the analysis on its worker thread. Each build runs whatever became of
 # the one before; the script says how each went and fails at the end when
-# any failed.
+# any failed. First of all it checks that the sources are formatted.
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -19,6 +19,8 @@ build_and_test() {
     ctest --test-dir "$dir" --output-on-failure -j"$jobs" $tests
 }
 
+formatted=passed
+scripts/check-format.sh || formatted=FAILED
 plain=passed
 build_and_test build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo || plain=FAILED
 # The tests that read files through Python once more as on a machine without
@@ -34,5 +36,5 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 build_and_test build-tsan "-L threads --no-tests=error" -DCMAKE_BUILD_TYPE=Debug -DQUORVAN_SANITIZE_THREAD=ON \
   -DQUORVAN_BUILD_BENCH=OFF || threaded=FAILED
 
-echo "run-tests: plain build $plain, sanitizer build $sanitized, thread sanitizer build $threaded"
-[ "$plain" = passed ] && [ "$sanitized" = passed ] && [ "$threaded" = passed ]
+echo "run-tests: format $formatted, plain build $plain, sanitizer build $sanitized, thread sanitizer build $threaded"
+[ "$formatted" = passed ] && [ "$plain" = passed ] && [ "$sanitized" = passed ] && [ "$threaded" = passed ]
