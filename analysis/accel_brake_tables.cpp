@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "analysis/report_frame.h"
-#include "app/config/skin_manager.h"
 #include "base/number_text.h"
+#include "config/skin_manager.h"
 
 namespace {
 void BuildChangeTable(ReportGrid& grid, const ReportInputs& in, uint32_t mark, int countKey, int firstKey, bool gain) {

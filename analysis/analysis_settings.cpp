@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "acquisition/device_config.h"
-#include "app/config/config_setup.h"
 #include "base/lenient_numbers.h"
 #include "base/notifier.h"
 #include "base/number_text.h"
+#include "config/config_setup.h"
 
 namespace {
 float ReadFloat(const CIniConfigSetup& config, int key) {

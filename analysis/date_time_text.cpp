@@ -15,10 +15,10 @@
 #include <unordered_map>
 
 #include "acquisition/gps_records.h"
-#include "app/config/config_setup.h"
-#include "app/config/skin_manager.h"
 #include "base/calendar_text.h"
 #include "base/local_time.h"
+#include "config/config_setup.h"
+#include "config/skin_manager.h"
 
 namespace {
 

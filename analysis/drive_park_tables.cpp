@@ -5,7 +5,7 @@
 #include "analysis/report_frame.h"
 #include "analysis/safe_format.h"
 #include "analysis/time_difference.h"
-#include "app/config/skin_manager.h"
+#include "config/skin_manager.h"
 
 void BuildDriveTable(ReportGrid& grid, const ReportInputs& in) {
   const CSkinManager& skin = *in.skin;

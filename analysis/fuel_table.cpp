@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/config/skin_manager.h"
 #include "base/local_time.h"
 #include "base/number_text.h"
+#include "config/skin_manager.h"
 
 namespace {
 constexpr int kFuelRowHeight = 20;

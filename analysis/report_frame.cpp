@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "analysis/safe_format.h"
-#include "app/config/config_setup.h"
-#include "app/config/skin_manager.h"
 #include "base/local_time.h"
 #include "base/number_text.h"
 #include "base/run_control.h"
+#include "config/config_setup.h"
+#include "config/skin_manager.h"
 
 namespace {
 constexpr int kHeaderRowHeight = 25;

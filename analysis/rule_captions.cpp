@@ -1,8 +1,8 @@
 #include "analysis/rule_captions.h"
 
 #include "analysis/safe_format.h"
-#include "app/config/skin_manager.h"
 #include "base/local_time.h"
+#include "config/skin_manager.h"
 
 int WeekdayOf(int year, int month, int day) {
   // Days from 1970-01-01 (a Thursday) by the civil-calendar rule.

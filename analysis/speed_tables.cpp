@@ -4,8 +4,8 @@
 
 #include "analysis/report_frame.h"
 #include "analysis/safe_format.h"
-#include "app/config/skin_manager.h"
 #include "base/number_text.h"
+#include "config/skin_manager.h"
 
 namespace {
 std::string SpanText(int64_t span) {

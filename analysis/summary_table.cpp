@@ -5,8 +5,8 @@
 
 #include "analysis/report_frame.h"
 #include "analysis/time_difference.h"
-#include "app/config/skin_manager.h"
 #include "base/number_text.h"
+#include "config/skin_manager.h"
 
 void BuildSummaryTable(ReportGrid& grid, const ReportInputs& in) {
   const CSkinManager& skin = *in.skin;

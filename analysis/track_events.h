@@ -13,7 +13,7 @@
 #include "acquisition/gps_records.h"
 #include "analysis/analysis_settings.h"
 #include "analysis/mark_events.h"
-#include "app/config/skin_manager.h"
+#include "config/skin_manager.h"
 #include "fuel/oil_info.h"
 
 namespace quorvan {

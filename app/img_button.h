@@ -6,8 +6,8 @@
 #include <QPixmap>
 #include <QRegion>
 
-#include "app/config/skin_manager.h"
 #include "app/skin_bitmap.h"
+#include "config/skin_manager.h"
 
 class CImgButton : public QAbstractButton {
   Q_OBJECT

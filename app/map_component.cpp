@@ -14,8 +14,8 @@
 
 #include <cmath>
 
-#include "app/config/config_setup.h"
 #include "app/window_services.h"
+#include "config/config_setup.h"
 
 #ifndef QUORVAN_VERSION
 #define QUORVAN_VERSION "0"

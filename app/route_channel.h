@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "analysis/route_model.h"
-#include "app/config/skin_manager.h"
+#include "config/skin_manager.h"
 
 // The route as the page reads it:
 //   {"pieces": [{"class": "normal", "recording": 0, "points": [[lat, lon, sample], ...]}, ...],

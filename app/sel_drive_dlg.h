@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QStringList>
 
-#include "app/config/skin_manager.h"
+#include "config/skin_manager.h"
 #include "session/card_step.h"
 
 class QComboBox;

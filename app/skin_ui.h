@@ -8,8 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/config/config_setup.h"
-#include "app/config/skin_manager.h"
+#include "config/config_setup.h"
+#include "config/skin_manager.h"
 
 class QKeyEvent;
 class QMouseEvent;

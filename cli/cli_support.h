@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/config/config_setup.h"
 #include "cli/command_table.h"
+#include "config/config_setup.h"
 
 class ReportGrid;
 namespace quorvan {

@@ -8,10 +8,10 @@
 #include <string>
 #include <system_error>
 
-#include "app/config/config_setup.h"
 #include "base/calendar_text.h"
 #include "cli/cli_support.h"
 #include "cli/commands.h"
+#include "config/config_setup.h"
 #include "fuel/db_manager.h"
 
 namespace cli {

@@ -3,7 +3,7 @@
 // only when the new one is complete.
 #include <string>
 
-#include "app/config/skin_manager.h"
+#include "config/skin_manager.h"
 
 namespace quorvan {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "analysis/report_frame.h"
-#include "app/config/skin_manager.h"
 #include "base/notifier.h"
+#include "config/skin_manager.h"
 #include "export/workbook_package.h"
 
 // The values of the Excel form.

@@ -4,7 +4,7 @@
 // three heading lines (the table's title and its two caption lines).
 #include <string>
 
-#include "app/config/skin_manager.h"
+#include "config/skin_manager.h"
 
 class ReportGrid;
 

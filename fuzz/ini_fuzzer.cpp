@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/config/ini_file.h"
+#include "config/ini_file.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The skin reader on any skin file, and the entry parser on any value: a
 // text never holds the comma that ends it, rectangles never overflow, and a
 // file that cannot be read leaves every entry empty.
-#include "app/config/skin_manager.h"
+#include "config/skin_manager.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "analysis/mark_events.h"
 #include "analysis/report_frame.h"
 #include "analysis/rule_captions.h"
-#include "app/config/config_setup.h"
-#include "app/config/skin_manager.h"
+#include "config/config_setup.h"
+#include "config/skin_manager.h"
 #include "fuel/db_manager.h"
 #include "fuel/oil_info.h"
 

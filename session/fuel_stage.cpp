@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/config/skin_manager.h"
 #include "base/calendar_text.h"
 #include "base/local_time.h"
 #include "base/notifier.h"
 #include "base/run_control.h"
+#include "config/skin_manager.h"
 #include "fuel/db_manager.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "app/config/skin_keys.h"
+#include "config/skin_keys.h"
 
 namespace report_form {
 namespace {

@@ -6,7 +6,7 @@
 #include "acquisition/log_parser.h"
 #include "analysis/analysis_settings.h"
 #include "analysis/date_time_text.h"
-#include "app/config/skin_manager.h"
+#include "config/skin_manager.h"
 #include "session/analysis_job.h"
 #include "session/fuel_stage.h"
 

@@ -4,8 +4,8 @@
 
 #include "analysis/safe_format.h"
 #include "analysis/speed_unit.h"
-#include "app/config/config_setup.h"
-#include "app/config/skin_manager.h"
+#include "config/config_setup.h"
+#include "config/skin_manager.h"
 
 namespace settings {
 namespace {

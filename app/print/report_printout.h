@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "analysis/report_grid.h"
-#include "app/config/skin_manager.h"
 #include "app/print/grid_cell_style.h"
+#include "config/skin_manager.h"
 
 class QPagedPaintDevice;
 class QPainter;

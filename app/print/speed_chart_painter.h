@@ -15,7 +15,7 @@
 
 #include "analysis/date_time_text.h"
 #include "analysis/speed_profile.h"
-#include "app/config/skin_manager.h"
+#include "config/skin_manager.h"
 
 class QPainter;
 

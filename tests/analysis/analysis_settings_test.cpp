@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "acquisition/device_config.h"
-#include "app/config/config_setup.h"
 #include "base/notifier.h"
+#include "config/config_setup.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/support/recording_notifier.h"
 

@@ -19,12 +19,12 @@
 
 #include "acquisition/gps_records.h"
 #include "analysis/route_model.h"
-#include "app/config/ini_file.h"
 #include "app/halvern_app.h"
 #include "app/halvern_dlg.h"
 #include "app/print/report_printout.h"
 #include "app/setting_dlg.h"
 #include "base/local_time.h"
+#include "config/ini_file.h"
 
 namespace {
 

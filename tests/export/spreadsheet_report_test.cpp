@@ -10,7 +10,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/config/config_setup.h"
+#include "config/config_setup.h"
 #include "export/cell_reference.h"
 #include "tests/export/export_test_support.h"
 #include "tests/support/printed_pages.h"

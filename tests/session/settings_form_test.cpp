@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "app/config/config_setup.h"
-#include "app/config/skin_manager.h"
+#include "config/config_setup.h"
+#include "config/skin_manager.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

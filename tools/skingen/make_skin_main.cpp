@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/config/config_setup.h"
+#include "config/config_setup.h"
 #include "tools/skingen/skin_ini_writer.h"
 #include "tools/skingen/skin_paint.h"
 #include "tools/skingen/skin_preview.h"

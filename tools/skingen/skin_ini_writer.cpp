@@ -1,7 +1,7 @@
 #include "tools/skingen/skin_ini_writer.h"
 
-#include "app/config/skin_keys.h"
-#include "app/config/skin_messages.h"
+#include "config/skin_keys.h"
+#include "config/skin_messages.h"
 #include "tools/skingen/skin_layout.h"
 
 namespace skingen {

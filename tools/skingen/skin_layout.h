@@ -5,7 +5,7 @@
 // the bitmaps that carry text differ.
 #include <string>
 
-#include "app/config/skin_keys.h"
+#include "config/skin_keys.h"
 
 namespace skingen {
 

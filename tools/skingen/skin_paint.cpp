@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/config/skin_keys.h"
+#include "config/skin_keys.h"
 #include "tools/skingen/icons.h"
 #include "tools/skingen/paint_kit.h"
 #include "tools/skingen/skin_layout.h"

@@ -1,8 +1,8 @@
 // English: the default skin. The texts that reach the report tables, the
 // exports and their expected files change only with those files; two summary
 // headers are short forms, so that nine columns fit the table at 13 px.
-#include "app/config/skin_keys.h"
-#include "app/config/skin_messages.h"
+#include "config/skin_keys.h"
+#include "config/skin_messages.h"
 #include "tools/skingen/skin_texts.h"
 
 namespace skingen {

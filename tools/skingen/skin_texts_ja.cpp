@@ -1,7 +1,7 @@
 // Japanese. Dates follow the Japanese order (yy/mm/dd) whatever the
 // machine's locale, so the skin sets its own separators.
-#include "app/config/skin_keys.h"
-#include "app/config/skin_messages.h"
+#include "config/skin_keys.h"
+#include "config/skin_messages.h"
 #include "tools/skingen/skin_texts.h"
 
 namespace skingen {

@@ -1,4 +1,4 @@
-#include "app/config/skin_keys.h"
+#include "config/skin_keys.h"
 #include "tools/skingen/skin_texts.h"
 
 namespace skingen {

@@ -8,8 +8,8 @@
 #include <ctime>
 #include <optional>
 
-#include "app/config/config_setup.h"
-#include "app/config/ini_file.h"
+#include "config/config_setup.h"
+#include "config/ini_file.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/stuck_reader_guard.h"

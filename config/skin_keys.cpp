@@ -1,4 +1,4 @@
-#include "app/config/skin_keys.h"
+#include "config/skin_keys.h"
 
 namespace {
 #define QUORVAN_KEY_NAME(name) #name,

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "acquisition/device_config.h"
-#include "app/config/skin_keys.h"
-#include "app/config/skin_messages.h"
+#include "config/skin_keys.h"
+#include "config/skin_messages.h"
 
 enum SkinSection : int { SKIN_IMAGE = 0, SKIN_TEXT = 1 };
 

@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "app/config/config_setup.h"
-#include "app/config/ini_file.h"
-#include "app/config/skin_manager.h"
+#include "config/config_setup.h"
+#include "config/ini_file.h"
+#include "config/skin_manager.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/config/skin_messages.h"
+#include "config/skin_messages.h"
 
 namespace {
 #define QUORVAN_MESSAGE_NAME(name, english) #name,

@@ -1,7 +1,7 @@
 #pragma once
 // Key lists of the skin file: the index of a key in its list is the key index
 // every caller uses.
-#include "app/config/skin_key_list.h"
+#include "config/skin_key_list.h"
 
 // Keys of section "UI_IMAGE".
 enum SkinImageKey : int {

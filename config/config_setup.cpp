@@ -1,4 +1,4 @@
-#include "app/config/config_setup.h"
+#include "config/config_setup.h"
 
 #include <locale.h>
 
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/config/ini_file.h"
 #include "base/file_lock.h"
+#include "config/ini_file.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "app/config/skin_manager.h"
+#include "config/skin_manager.h"
 
 #include <cstdint>
 
-#include "app/config/config_setup.h"
-#include "app/config/ini_file.h"
+#include "config/config_setup.h"
+#include "config/ini_file.h"
 
 namespace {
 

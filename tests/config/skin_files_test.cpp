@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/config/ini_file.h"
-#include "app/config/skin_manager.h"
+#include "config/ini_file.h"
+#include "config/skin_manager.h"
 #include "tests/support/file_bytes.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/config/skin_message_list.h"
+#include "config/skin_message_list.h"
 
 enum SkinMessageKey : int {
 #define QUORVAN_MESSAGE_KEY(name, english) MSG_##name,
