@@ -131,45 +131,95 @@ bool SyncDirectoryOf(const std::string& path) {
 }  // namespace
 
 FileReplaceResult ReplaceFileContents(const std::string& path, const void* data, size_t size, LinkAtTarget link) {
-  if (path.empty()) return Failed(FileReplaceStage::Create, ENOENT);
-  const std::string target = link == LinkAtTarget::Follow ? ResolvedTarget(path) : path;
+  quorvan::FileReplacement replacement(path, link);
+  replacement.Write(data, size);
+  return replacement.Commit();
+}
+
+namespace quorvan {
+
+FileReplacement::FileReplacement(const std::string& path, LinkAtTarget link) {
+  if (path.empty()) {
+    status_ = Failed(FileReplaceStage::Create, ENOENT);
+    return;
+  }
+  target_ = link == LinkAtTarget::Follow ? ResolvedTarget(path) : path;
 
   struct stat existing;
-  const bool exists = lstat(target.c_str(), &existing) == 0;
-  const bool existingFile = exists && S_ISREG(existing.st_mode);
-  if (exists && !existingFile) {
-    if (S_ISDIR(existing.st_mode)) return Failed(FileReplaceStage::Create, EISDIR);
+  const bool exists = lstat(target_.c_str(), &existing) == 0;
+  existingFile_ = exists && S_ISREG(existing.st_mode);
+  if (exists && !existingFile_) {
+    if (S_ISDIR(existing.st_mode)) {
+      status_ = Failed(FileReplaceStage::Create, EISDIR);
+      return;
+    }
     // A link here is replaced; a pipe or a device is not ours to replace.
-    if (!S_ISLNK(existing.st_mode)) return Failed(FileReplaceStage::Create, EINVAL);
-  } else if (existingFile) {
+    if (!S_ISLNK(existing.st_mode)) {
+      status_ = Failed(FileReplaceStage::Create, EINVAL);
+      return;
+    }
+  } else if (existingFile_) {
     // A file the user has made read-only is not silently replaced.
-    if (access(target.c_str(), W_OK) != 0) return Failed(FileReplaceStage::Create, errno);
+    if (access(target_.c_str(), W_OK) != 0) {
+      status_ = Failed(FileReplaceStage::Create, errno);
+      return;
+    }
   } else if (errno != ENOENT) {
-    return Failed(FileReplaceStage::Create, errno);
+    status_ = Failed(FileReplaceStage::Create, errno);
+    return;
   }
 
-  std::string tempPath;
-  int fd = CreateTemporaryBeside(target, tempPath);
-  if (fd < 0) return Failed(FileReplaceStage::Create, errno);
-
-  auto abandon = [&](int error) {
-    if (fd >= 0) close(fd);
-    unlink(tempPath.c_str());
-    return Failed(FileReplaceStage::Write, error);
-  };
-
-  if (existingFile) {
+  fd_ = CreateTemporaryBeside(target_, tempPath_);
+  if (fd_ < 0) {
+    status_ = Failed(FileReplaceStage::Create, errno);
+    tempPath_.clear();
+    return;
+  }
+  if (existingFile_) {
     // Best effort: a file we may not chown keeps our ownership, which is no loss.
-    (void)fchmod(fd, existing.st_mode & 07777);
-    (void)!fchown(fd, existing.st_uid, existing.st_gid);
+    (void)fchmod(fd_, existing.st_mode & 07777);
+    (void)!fchown(fd_, existing.st_uid, existing.st_gid);
   }
-  if (!WriteAll(fd, static_cast<const unsigned char*>(data), size)) return abandon(errno);
-  if (fsync(fd) != 0) return abandon(errno);
-  const int closed = close(fd);
-  fd = -1;
-  if (closed != 0) return abandon(errno);
-  if (rename(tempPath.c_str(), target.c_str()) != 0) return abandon(errno);
-  if (!SyncDirectoryOf(target)) return Failed(FileReplaceStage::Write, errno);
-  RemoveStaleTemporaries(target);
-  return {};
 }
+
+FileReplacement::~FileReplacement() {
+  if (fd_ >= 0 || !tempPath_.empty()) Abandon(FileReplaceStage::Write, 0);
+}
+
+void FileReplacement::Abandon(FileReplaceStage stage, int error) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!tempPath_.empty()) unlink(tempPath_.c_str());
+  tempPath_.clear();
+  if (status_.ok()) status_ = Failed(stage, error);
+}
+
+bool FileReplacement::Write(const void* data, size_t size) {
+  if (!status_.ok()) return false;
+  if (WriteAll(fd_, static_cast<const unsigned char*>(data), size)) return true;
+  Abandon(FileReplaceStage::Write, errno);
+  return false;
+}
+
+FileReplaceResult FileReplacement::Commit() {
+  if (!status_.ok()) return status_;
+  if (fsync(fd_) != 0) {
+    Abandon(FileReplaceStage::Write, errno);
+    return status_;
+  }
+  const int closed = close(fd_);
+  fd_ = -1;
+  if (closed != 0 || rename(tempPath_.c_str(), target_.c_str()) != 0) {
+    Abandon(FileReplaceStage::Write, errno);
+    return status_;
+  }
+  tempPath_.clear();
+  if (!SyncDirectoryOf(target_)) {
+    status_ = Failed(FileReplaceStage::Write, errno);
+    return status_;
+  }
+  RemoveStaleTemporaries(target_);
+  return status_;
+}
+
+}  // namespace quorvan

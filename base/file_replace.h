@@ -45,3 +45,32 @@ inline constexpr int kStaleTemporaryMinutes = 10;
 // that is read-only for us, a directory or a special file is not replaced.
 FileReplaceResult ReplaceFileContents(const std::string& path, const void* data, size_t size,
                                       quorvan::LinkAtTarget link = quorvan::LinkAtTarget::Replace);
+
+namespace quorvan {
+
+// The same replacement written piece by piece, for contents too long to hold
+// whole: the temporary is made at once, Write appends to it, Commit makes it
+// the file. A replacement that is not committed (a failed write, an error,
+// an exception that unwinds past it) removes its temporary and leaves the
+// old file as it was.
+class FileReplacement {
+ public:
+  explicit FileReplacement(const std::string& path, LinkAtTarget link = LinkAtTarget::Replace);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Done while the replacement can go on; else where it failed.
+  const FileReplaceResult& Status() const { return status_; }
+  bool Write(const void* data, size_t size);
+  FileReplaceResult Commit();
+
+ private:
+  void Abandon(FileReplaceStage stage, int error);
+  std::string target_, tempPath_;
+  int fd_ = -1;
+  bool existingFile_ = false;
+  FileReplaceResult status_;
+};
+
+}  // namespace quorvan

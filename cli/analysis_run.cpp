@@ -71,6 +71,7 @@ int ReadAnalysisOptions(const Invocation& invocation, AnalysisOptions& o, bool r
   if (rangeRequired && (!o.from || !o.to)) return invocation.UsageError("--from and --to are required");
   if (!rangeRequired && o.from.has_value() != o.to.has_value())
     return invocation.UsageError("--from and --to go together");
+  if (o.from && o.to && *o.to < *o.from) return invocation.UsageError("the range ends before it starts");
   if (o.logs.empty()) return invocation.UsageError("no log given");
   return 0;
 }
@@ -114,11 +115,36 @@ std::vector<std::string> LogsForRange(const Invocation& invocation, const Analys
   return selected;
 }
 
+// Whether two outputs are one file: one name, or two names of one file
+// (links followed, for names that do not lead to a file yet as far as they
+// do). Standard output is only itself.
+bool SameOutput(const std::string& a, const std::string& b) {
+  if (a == kStandardOutput || b == kStandardOutput) return a == b;
+  if (quorvan::IsSameFile(a, b)) return true;
+  std::error_code errorA, errorB;
+  const std::filesystem::path pathA = std::filesystem::weakly_canonical(a, errorA);
+  const std::filesystem::path pathB = std::filesystem::weakly_canonical(b, errorB);
+  return !errorA && !errorB && pathA == pathB;
+}
+
+// Returns 0, or the exit code after naming an output that two of the
+// command's outputs would write: the later one would destroy the earlier.
+int RefuseOutputsWrittenTwice(const Invocation& invocation, const std::vector<std::string>& outputs) {
+  for (size_t i = 0; i < outputs.size(); ++i)
+    for (size_t j = i + 1; j < outputs.size(); ++j)
+      if (SameOutput(outputs[i], outputs[j]))
+        return invocation.UsageError("two outputs would write " +
+                                     (outputs[i] == kStandardOutput ? std::string("standard output") : outputs[i]) +
+                                     "; give each its own file");
+  return kExitDone;
+}
+
 // Returns 0, or the exit code after naming the first output that would
 // overwrite one of the run's inputs.
 int RefuseOutputsOverInputs(const Invocation& invocation, const AnalysisSession& session,
                             const std::vector<std::string>& logs, const std::vector<std::string>& outputs) {
   for (const std::string& output : outputs) {
+    if (output == kStandardOutput) continue;
     std::optional<std::string> input = SessionInputAt(session, output);
     for (size_t i = 0; !input && i < logs.size(); ++i)
       if (quorvan::IsSameFile(output, logs[i])) input = "the GPS log " + logs[i];
@@ -176,9 +202,9 @@ CommandRun& NewCommandRun() {
 
 int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o, const std::vector<std::string>& outputs,
                        CommandRun& run) {
+  if (const int twice = RefuseOutputsWrittenTwice(invocation, outputs)) return twice;
   const auto mask = ResolveLogMask(invocation);
   if (!mask) return kExitBadArguments;
-  if (o.from && o.to && *o.to < *o.from) return invocation.Failure("the range ends before it starts");
   if (const int missing = CheckFilesOfTheRun(invocation, o.addresses)) return missing;
   AnalysisSession& session = run.session;
   OpenSession(session, invocation.ConfigDirectory(), run.notifier, {}, CDBManager::Access::ReadOnly);
@@ -195,8 +221,9 @@ int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o, c
   args.lookupAddresses = o.addresses;
   if (o.onlyTab >= 0) args.tab = args.onlyTab = o.onlyTab;
   // The command only waits for the run, so the run takes its own thread.
+  invocation.Doing("analyse the logs");
   if (RunAnalysis(session, args, parser, run.observer, quorvan::JobThread::Caller) == RunOutcome::Cancelled)
-    return invocation.Failure("cancelled");
+    return invocation.Cancelled();
   if (session.logsRead == 0) return invocation.Failure("no log could be read");
   if (session.logsWithSamples == 0) return invocation.Failure("no log gave a GPS sample");
   for (int tab = 0; tab < kReportTabCount; ++tab)

@@ -1,0 +1,118 @@
+#include "base/ordered_blocks.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "base/helper_threads.h"
+
+namespace quorvan {
+
+namespace {
+
+// The blocks in hand: slot k % size holds block k from when a helper takes
+// it until the calling thread has taken it.
+class BlockRing {
+ public:
+  BlockRing(int count, unsigned ahead) : count_(count), slots_(ahead), ready_(ahead, false) {}
+
+  // The next block to make and its slot, waiting for room; false when there
+  // is none left or the work stops.
+  bool Claim(int& k, std::string*& text) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stop_ || next_ >= count_ || next_ < taken_ + Size(); });
+    if (stop_ || next_ >= count_) return false;
+    k = next_++;
+    text = &slots_[Slot(k)];
+    return true;
+  }
+  void Made(int k) {
+    {
+      std::lock_guard lock(mutex_);
+      ready_[Slot(k)] = true;
+    }
+    changed_.notify_all();
+  }
+  // Block k once it is made; null when the work stopped first.
+  const std::string* Wait(int k) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stop_ || ready_[Slot(k)]; });
+    return ready_[Slot(k)] ? &slots_[Slot(k)] : nullptr;
+  }
+  void Taken(int k) {
+    {
+      std::lock_guard lock(mutex_);
+      ready_[Slot(k)] = false;
+      taken_ = k + 1;
+    }
+    changed_.notify_all();
+  }
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  int Size() const { return static_cast<int>(slots_.size()); }
+  size_t Slot(int k) const { return static_cast<size_t>(k % Size()); }
+
+  const int count_;
+  std::vector<std::string> slots_;
+  std::vector<bool> ready_;
+  int next_ = 0, taken_ = 0;
+  bool stop_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
+}  // namespace
+
+bool MakeBlocksInOrder(int count, unsigned helpers, unsigned ahead, const std::function<void(int, std::string&)>& make,
+                       const std::function<bool(const std::string&)>& take) {
+  HelperThreads threads;
+  BlockRing ring(count, ahead < 1 ? 1 : ahead);
+  auto work = [&] {
+    try {
+      int k = 0;
+      std::string* text = nullptr;
+      while (ring.Claim(k, text)) {
+        text->clear();
+        make(k, *text);
+        ring.Made(k);
+      }
+    } catch (...) {
+      ring.Stop();  // the calling thread stops waiting, and hears why from Join
+      throw;
+    }
+  };
+  for (unsigned h = 0; h < helpers && static_cast<int>(h) < count; ++h)
+    if (!threads.Start(work)) break;
+  if (threads.Count() == 0) {
+    std::string text;
+    for (int k = 0; k < count; ++k) {
+      text.clear();
+      make(k, text);
+      if (!take(text)) return false;
+    }
+    return true;
+  }
+  bool whole = true;
+  try {
+    for (int k = 0; k < count && whole; ++k) {
+      const std::string* text = ring.Wait(k);
+      whole = text && take(*text);
+      ring.Taken(k);
+    }
+  } catch (...) {
+    ring.Stop();
+    throw;
+  }
+  ring.Stop();
+  threads.Join();
+  return whole;
+}
+
+}  // namespace quorvan
