@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 #include "acquisition/tessaly_library.h"
+#include "base/helper_threads.h"
 #include "base/number_text.h"
 
 namespace {
@@ -78,11 +78,11 @@ bool ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, 
     ++done;
     return true;
   };
-  std::vector<std::thread> helpers;
+  quorvan::HelperThreads helpers;
   if (count >= kLookupsWorthHelpers) {
     const unsigned n = RunPassThreads() - 1;
     for (unsigned h = 0; h < n; ++h)
-      helpers.emplace_back([&] {
+      helpers.Start([&] {
         while (lookUpNext()) {
         }
       });
@@ -97,7 +97,7 @@ bool ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, 
     }
   };
   while (lookUpNext()) tell();
-  for (std::thread& t : helpers) t.join();
+  helpers.Join();
   tell();
   return done == count;
 }

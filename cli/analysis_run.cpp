@@ -10,6 +10,7 @@
 #include "base/calendar_text.h"
 #include "base/file_read.h"
 #include "base/local_time.h"
+#include "base/run_control.h"
 #include "cli/cli_support.h"
 #include "session/load_pipeline.h"
 
@@ -121,10 +122,13 @@ std::vector<std::string> LogsForRange(const Invocation& invocation, const Analys
 bool SameOutput(const std::string& a, const std::string& b) {
   if (a == kStandardOutput || b == kStandardOutput) return a == b;
   if (quorvan::IsSameFile(a, b)) return true;
-  std::error_code errorA, errorB;
-  const std::filesystem::path pathA = std::filesystem::weakly_canonical(a, errorA);
-  const std::filesystem::path pathB = std::filesystem::weakly_canonical(b, errorB);
-  return !errorA && !errorB && pathA == pathB;
+  auto resolved = [](const std::string& path) {
+    std::error_code error;
+    std::filesystem::path whole = std::filesystem::absolute(path, error);
+    if (!error) whole = std::filesystem::weakly_canonical(whole, error);
+    return error ? std::filesystem::path(path) : whole;
+  };
+  return resolved(a) == resolved(b);
 }
 
 // Returns 0, or the exit code after naming an output that two of the
@@ -207,7 +211,12 @@ int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o, c
   if (!mask) return kExitBadArguments;
   if (const int missing = CheckFilesOfTheRun(invocation, o.addresses)) return missing;
   AnalysisSession& session = run.session;
+  // Ctrl-C cancels from here on, a wait for the fuel database included.
+  CancelRunOnInterrupt();
+  session.store.SetStopTest(&CancelRequested);
+  invocation.Doing("read Config.ini, the skin and the fuel database");
   OpenSession(session, invocation.ConfigDirectory(), run.notifier, {}, CDBManager::Access::ReadOnly);
+  if (Interrupted()) return invocation.Cancelled();
   const CMP4TextParser& parser = run.parser.emplace(*mask);
   const quorvan::LogArguments logs = quorvan::ExpandLogArguments(o.logs, parser);
   for (const std::string& e : logs.errors) invocation.Say(e);
@@ -216,7 +225,7 @@ int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o, c
   session.carInfo = o.car;
   session.addressesToCome = o.addresses;
   if (session.recordings.empty()) return invocation.Failure("no log could be read");
-  CancelRunOnInterrupt();
+  if (Interrupted()) return invocation.Cancelled();
   RunArguments args;
   args.lookupAddresses = o.addresses;
   if (o.onlyTab >= 0) args.tab = args.onlyTab = o.onlyTab;

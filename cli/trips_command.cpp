@@ -24,7 +24,8 @@ const char kHelpHead[] =
 const char kHelpTail[] =
     "  --format csv|json  print the trips as UTF-8 CSV (RFC 4180) or JSON instead\n"
     "                   of a table, with dates and times in ISO 8601\n"
-    "  --out FILE       write them into FILE instead of standard output\n"
+    "  --out FILE       write them into FILE instead of standard output (- is\n"
+    "                   standard output)\n"
     "\n"
     "Progress goes to standard error; Ctrl-C cancels the run.\n";
 
@@ -35,13 +36,15 @@ int RunTrips(const Invocation& invocation) {
   if (const int bad = ReadAnalysisOptions(invocation, options)) return bad;
   std::optional<quorvan::TableFormat> format;
   if (const int bad = ReadTableFormat(invocation, format)) return bad;
-  const std::optional<std::string> out = invocation.Options().Value("out");
+  std::optional<std::string> out = invocation.Options().Value("out");
   if (out && !format) return invocation.UsageError("--out goes with --format");
+  if (out == kStandardOutput) out.reset();  // where the trips go without --out
 
   CommandRun& run = NewCommandRun();
   if (const int failed =
           RunCommandAnalysis(invocation, options, out ? std::vector{*out} : std::vector<std::string>{}, run))
     return failed;
+  invocation.Doing("make the trip table");
   const quorvan::DataTable table = SessionTripTable(run.session);
   if (!format) {
     PrintAligned(DataTableRows(table));

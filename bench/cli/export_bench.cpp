@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRounds = 7;
-constexpr double kTimeTarget = 2.0;  // an export at most twice the run's time
+constexpr double kTimeTarget = 2.0;    // an export at most twice the run's time
 constexpr double kMemoryTargetMb = 8;  // and at most a few megabytes over its memory
 
 const std::string kQuorvan = QUORVAN_BIN_DIR "/quorvan";
@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
       const fs::path file = dir / (std::string("month.") + f.option);
       std::error_code ignored;
       fs::remove(file, ignored);  // a new file each time, as a first export writes it
-      const double s = bench::RunProgram(dir.string(), command({"export", std::string("--") + f.option, file.string()}),
-                                         &figures);
+      const double s =
+          bench::RunProgram(dir.string(), command({"export", std::string("--") + f.option, file.string()}), &figures);
       if (round > 0) f.measured.Keep(s, figures);
       f.bytes = fs::file_size(file, ignored);
     }
