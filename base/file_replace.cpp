@@ -103,19 +103,6 @@ void RemoveStaleTemporaries(const std::string& target) {
   closedir(dir);
 }
 
-bool WriteAll(int fd, const unsigned char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // The rename is only as durable as the directory entry it changed.
 bool SyncDirectoryOf(const std::string& path) {
   const int fd = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -137,6 +124,21 @@ FileReplaceResult ReplaceFileContents(const std::string& path, const void* data,
 }
 
 namespace quorvan {
+
+bool WriteAllBytes(int fd, const void* data, size_t size) {
+  const auto* at = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;  // nothing taken, and no reason given
+      return false;
+    }
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
 
 FileReplacement::FileReplacement(const std::string& path, LinkAtTarget link) {
   if (path.empty()) {
@@ -196,7 +198,7 @@ void FileReplacement::Abandon(FileReplaceStage stage, int error) {
 
 bool FileReplacement::Write(const void* data, size_t size) {
   if (!status_.ok()) return false;
-  if (WriteAll(fd_, static_cast<const unsigned char*>(data), size)) return true;
+  if (WriteAllBytes(fd_, data, size)) return true;
   Abandon(FileReplaceStage::Write, errno);
   return false;
 }

@@ -48,6 +48,10 @@ FileReplaceResult ReplaceFileContents(const std::string& path, const void* data,
 
 namespace quorvan {
 
+// Writes all size bytes to fd, going on after interruptions and short
+// writes; false (errno tells why) when a write fails.
+bool WriteAllBytes(int fd, const void* data, size_t size);
+
 // The same replacement written piece by piece, for contents too long to hold
 // whole: the temporary is made at once, Write appends to it, Commit makes it
 // the file. A replacement that is not committed (a failed write, an error,

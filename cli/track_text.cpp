@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/file_replace.h"
 #include "base/ordered_blocks.h"
 #include "base/run_control.h"
 
@@ -171,16 +172,6 @@ char* FormatTrackLine(char* at, int index, const CGps& s) {
 
 namespace {
 
-bool WriteAll(int fd, const char* from, const char* end) {
-  while (from < end) {
-    const ssize_t n = write(fd, from, static_cast<size_t>(end - from));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    from += n;
-  }
-  return true;
-}
-
 // Lines first to last - 1 appended to text.
 void FormatLines(const CSortGpsArray& track, int first, int last, std::string& text) {
   const size_t start = text.size();
@@ -193,7 +184,7 @@ void FormatLines(const CSortGpsArray& track, int first, int last, std::string& t
 }  // namespace
 
 bool WriteTrackText(const CSortGpsArray& track, int fd, int samplesWorthHelpers) {
-  if (!WriteAll(fd, kTrackHeader, kTrackHeader + sizeof kTrackHeader - 1)) return false;
+  if (!quorvan::WriteAllBytes(fd, kTrackHeader, sizeof kTrackHeader - 1)) return false;
   // Blocks of lines, formatted side by side on up to four threads for a
   // long track while this thread writes them in order.
   constexpr int kBlockLines = 16384;
@@ -204,7 +195,7 @@ bool WriteTrackText(const CSortGpsArray& track, int fd, int samplesWorthHelpers)
       [&](int k, std::string& text) {
         FormatLines(track, k * kBlockLines, std::min(size, (k + 1) * kBlockLines), text);
       },
-      [&](const std::string& text) { return WriteAll(fd, text.data(), text.data() + text.size()); });
+      [&](const std::string& text) { return quorvan::WriteAllBytes(fd, text.data(), text.size()); });
 }
 
 }  // namespace cli

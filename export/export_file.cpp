@@ -11,19 +11,6 @@ namespace quorvan {
 
 namespace {
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Whether the path, links followed, is something written in place rather
 // than replaced: a device, a FIFO or a socket.
 bool WrittenInPlace(const std::string& path) {
@@ -75,7 +62,7 @@ void ExportOutput::Put(std::string_view bytes) {
   if (error_ != 0) return;  // the first failure is the one to tell
   if (replacement_) {
     if (!replacement_->Write(bytes.data(), bytes.size())) error_ = replacement_->Status().error;
-  } else if (!WriteAll(fd_, bytes.data(), bytes.size())) {
+  } else if (!WriteAllBytes(fd_, bytes.data(), bytes.size())) {
     error_ = errno;
   }
 }

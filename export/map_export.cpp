@@ -12,6 +12,7 @@
 #include "base/number_text.h"
 #include "base/ordered_blocks.h"
 #include "base/run_control.h"
+#include "export/cell_text.h"
 #include "export/json_writer.h"
 #include "export/utf8_text.h"
 
@@ -107,24 +108,7 @@ struct PointTimes {
 
 // XML text content: cleaned (an address or a vehicle name with a stray byte
 // must not make the whole file unreadable) and escaped.
-void AppendXmlText(std::string& out, std::string_view raw) {
-  const std::string text = CleanUtf8(raw, true);
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
+void AppendXmlText(std::string& out, std::string_view raw) { AppendXmlEscaped(out, CleanUtf8(raw, true)); }
 
 void Indent(std::string& out, int depth) { out.append(static_cast<size_t>(2 * depth), ' '); }
 

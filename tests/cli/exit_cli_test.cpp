@@ -6,11 +6,11 @@
 // text.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -68,7 +68,8 @@ RunResult RunAndInterrupt(const std::string& dir, std::vector<std::string> args)
   while (!CatchesInterrupt(child) && waitpid(child, nullptr, WNOHANG) == 0) sched_yield();
   kill(child, SIGINT);
   char buffer[4096];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) result.err.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    result.err.append(buffer, static_cast<size_t>(n));
   close(pipeEnds[0]);
   int status = 0;
   if (waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
@@ -119,7 +120,8 @@ RunResult RunLimited(const std::string& dir, rlim_t kilobytes, std::vector<std::
     _exit(127);
   }
   int status = 0;
-  if (waitpid(child, &status, 0) == child) result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (waitpid(child, &status, 0) == child)
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.out = ReadWholeFile(dir + "/out");
   result.err = ReadWholeFile(dir + "/err");
   return result;
@@ -158,8 +160,7 @@ TEST_F(ExitTest, OutOfMemoryIsAFailureThatSaysWhatCouldNotBeDone) {
     std::vector<std::string> args;
     const char* outputs;  // the directory its files go into (its standard output for none)
   } cases[] = {
-      {WithDay({"export", "--gpx", "maps/day.gpx", "--kml", "maps/day.kml", "--geojson", "maps/day.geojson"}),
-       "maps"},
+      {WithDay({"export", "--gpx", "maps/day.gpx", "--kml", "maps/day.kml", "--geojson", "maps/day.geojson"}), "maps"},
       {WithDay({"report", "--csv", "tables"}), "tables"},
       {{"track", "logs"}, nullptr},
   };
@@ -184,7 +185,8 @@ TEST_F(ExitTest, OutOfMemoryIsAFailureThatSaysWhatCouldNotBeDone) {
       if (r.status == 1) {
         ++failures;
         // What could not be done: a log that could not be read, or a step.
-        EXPECT_THAT(r.err, ::testing::ContainsRegex("(quorvan " + name + ": not enough memory to |cannot read '[^']*': not enough memory)"));
+        EXPECT_THAT(r.err, ::testing::ContainsRegex("(quorvan " + name +
+                                                    ": not enough memory to |cannot read '[^']*': not enough memory)"));
       } else if (!c.outputs) {
         EXPECT_EQ(r.out, whole.out);
       }

@@ -18,9 +18,9 @@
 
 namespace {
 
+using quorvan::MapFormat;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using quorvan::MapFormat;
 
 const int64_t kStart = LocalTimeFromFields(2026, 12, 14, 8, 0, 0);
 constexpr int kBraking = 440;  // the route's sudden braking: 2026-12-14T00:07:20Z (the camera off an hour before 300)
