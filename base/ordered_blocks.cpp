@@ -20,7 +20,7 @@ class BlockRing {
   // is none left or the work stops.
   bool Claim(int& k, std::string*& text) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stop_ || next_ >= count_ || next_ < taken_ + Size(); });
+    room_.wait(lock, [&] { return stop_ || next_ >= count_ || next_ < taken_ + Size(); });
     if (stop_ || next_ >= count_) return false;
     k = next_++;
     text = &slots_[Slot(k)];
@@ -31,12 +31,12 @@ class BlockRing {
       std::lock_guard lock(mutex_);
       ready_[Slot(k)] = true;
     }
-    changed_.notify_all();
+    made_.notify_one();  // only the calling thread waits for blocks
   }
   // Block k once it is made; null when the work stopped first.
   const std::string* Wait(int k) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stop_ || ready_[Slot(k)]; });
+    made_.wait(lock, [&] { return stop_ || ready_[Slot(k)]; });
     return ready_[Slot(k)] ? &slots_[Slot(k)] : nullptr;
   }
   void Taken(int k) {
@@ -45,14 +45,15 @@ class BlockRing {
       ready_[Slot(k)] = false;
       taken_ = k + 1;
     }
-    changed_.notify_all();
+    room_.notify_one();  // one slot free: one helper may go on
   }
   void Stop() {
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
-    changed_.notify_all();
+    room_.notify_all();
+    made_.notify_all();
   }
 
  private:
@@ -65,7 +66,7 @@ class BlockRing {
   int next_ = 0, taken_ = 0;
   bool stop_ = false;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable room_, made_;
 };
 
 }  // namespace

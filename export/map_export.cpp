@@ -30,8 +30,6 @@ constexpr const char* kKmlPointSchema = "track-point";
 
 // ---- Text pieces -----------------------------------------------------------
 
-void AppendFixed(std::string& out, double v, int decimals) { AppendFixedText(out, v, decimals); }
-
 // Formats UTC times one after another, as the track has them: the date is
 // made once a day.
 class UtcTexts {
@@ -169,13 +167,15 @@ struct PointList {
 
 // The lists of a long track are cut into blocks of points, whatever lists
 // they hold, formatted on the run's pass threads while this thread writes
-// the blocks made: a few blocks (about a megabyte each at most) are in hand
-// at a time.
-constexpr int64_t kBlockSamples = 2048;
+// the blocks made. A block is about half a megabyte of text, and a few are
+// in hand at a time: samples per block for the formats' points.
+constexpr int64_t kGpxBlock = 2048;    // about 240 bytes a point
+constexpr int64_t kKmlBlock = 8192;    // about 50 bytes a line
+constexpr int64_t kJsonBlock = 16384;  // about 20 bytes a value
 
-// Writes the lists (each of at least one sample) in order into the sink.
-// False when the run's cancel is seen first.
-bool WritePointLists(TextSink& sink, const std::vector<PointList>& lists) {
+// Writes the lists (each of at least one sample) in order into the sink,
+// blockSamples samples to a block. False when the run's cancel is seen first.
+bool WritePointLists(TextSink& sink, const std::vector<PointList>& lists, int64_t blockSamples) {
   // Where each list starts among the samples of all of them.
   std::vector<int64_t> starts;
   int64_t total = 0;
@@ -184,12 +184,12 @@ bool WritePointLists(TextSink& sink, const std::vector<PointList>& lists) {
     total += list.last - list.first + 1;
   }
   starts.push_back(total);
-  const int blocks = static_cast<int>((total + kBlockSamples - 1) / kBlockSamples);
+  const int blocks = static_cast<int>((total + blockSamples - 1) / blockSamples);
   const unsigned helpers = blocks >= 2 ? RunPassThreads() : 0;
   return MakeBlocksInOrder(
       blocks, helpers, 2 * helpers,
       [&](int k, std::string& text) {
-        const int64_t begin = k * kBlockSamples, end = std::min(total, begin + kBlockSamples);
+        const int64_t begin = k * blockSamples, end = std::min(total, begin + blockSamples);
         PointTimes times;
         // From the list that holds the block's first sample on.
         for (auto l = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), begin) - starts.begin() - 1);
@@ -216,9 +216,9 @@ void AppendGpxPoint(std::string& out, int depth, const char* name, const GeoPosi
   out += '<';
   out += name;
   out += " lat=\"";
-  AppendFixed(out, at.latitude, kDegreeDecimals);
+  AppendFixedText(out, at.latitude, kDegreeDecimals);
   out += "\" lon=\"";
-  AppendFixed(out, at.longitude, kDegreeDecimals);
+  AppendFixedText(out, at.longitude, kDegreeDecimals);
   out += "\">\n";
   if (utc) {
     Indent(out, depth + 1);
@@ -296,7 +296,7 @@ MapWritten WriteGpx(const MapData& data, TextSink& sink) {
           {"    <trkseg>\n", segment.first, segment.last,
            [&](std::string& text, int i, PointTimes& times) { AppendGpxTrackPoint(text, (*data.track)[i], times); },
            "    </trkseg>\n"});
-    if (!WritePointLists(sink, lists)) {
+    if (!WritePointLists(sink, lists, kGpxBlock)) {
       written.cancelled = true;
       return written;
     }
@@ -310,9 +310,9 @@ MapWritten WriteGpx(const MapData& data, TextSink& sink) {
 
 // "lon lat 0" of a gx:coord, or "lon,lat,0" of coordinates.
 void AppendKmlCoordinates(std::string& out, const GeoPosition& at, char separator) {
-  AppendFixed(out, at.longitude, kDegreeDecimals);
+  AppendFixedText(out, at.longitude, kDegreeDecimals);
   out += separator;
-  AppendFixed(out, at.latitude, kDegreeDecimals);
+  AppendFixedText(out, at.latitude, kDegreeDecimals);
   out += separator;
   out += '0';
 }
@@ -461,7 +461,7 @@ MapWritten WriteKml(const MapData& data, TextSink& sink) {
   AppendXmlElement(out, 3, "name", "Track");
   std::vector<PointList> lists;
   for (size_t k = 0; k < data.segments.size(); ++k) AddKmlSegment(lists, data, data.segments[k], k + 1);
-  if (!WritePointLists(sink, lists)) {
+  if (!WritePointLists(sink, lists, kKmlBlock)) {
     written.cancelled = true;
     return written;
   }
@@ -618,7 +618,7 @@ MapWritten WriteGeoJson(const MapData& data, TextSink& sink) {
     json.BeginRawValue();  // the track's features, written as one run of text
     std::vector<PointList> lists;
     for (size_t k = 0; k < data.segments.size(); ++k) AddJsonSegment(lists, data, data.segments[k], k + 1);
-    if (!WritePointLists(sink, lists)) {
+    if (!WritePointLists(sink, lists, kJsonBlock)) {
       written.cancelled = true;
       return written;
     }
