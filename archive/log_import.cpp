@@ -150,7 +150,7 @@ class Importer {
     for (size_t i = 0; i < scan.logs.size() && result_.error.empty(); ++i) {
       if (Stopped()) break;
       const FoundLog& log = scan.logs[i];
-      if (observer_)
+      if (observer_ && !request_.texts.status.empty())
         observer_->SetStatusLine(FillMessage(request_.texts.status, {fs::path(log.path).filename().string(),
                                                                      std::to_string(i + 1),
                                                                      std::to_string(scan.logs.size())}));

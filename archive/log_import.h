@@ -48,7 +48,7 @@ std::vector<std::string> VideosBeside(const std::string& logPath);
 // What an import says; the progress dialog and the command line word it.
 struct ImportTexts {
   std::string step = "Importing the recordings of vehicle %1";
-  std::string status = "%1 (%2 of %3)";
+  std::string status = "%1 (%2 of %3)";  // the log's name, which of how many; empty: not told
 };
 
 struct ImportRequest {
