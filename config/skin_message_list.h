@@ -98,4 +98,45 @@
   X(ChartBraking, "Sudden braking -%1")                                                                               \
   X(ChartEmpty, "No samples to chart")                                                                                \
   X(ChartDrive, "Drive %1 of %2, %3 %4 to %5")                                                                        \
-  X(ChartAllDrives, "All %1 drives")
+  X(ChartAllDrives, "All %1 drives") \
+  X(CardSettingsWritten, "Card at %1: settings written.") \
+  X(CardNotFound, "No camera card found: the settings were saved on this computer only.") \
+  X(CardNotChosen, "No card was chosen: the settings were saved on this computer only.") \
+  X(DriveChooserWhy, "Several removable disks are connected. Which one is the camera's card? It receives the thresholds you saved.") \
+  X(DriveEntry, "%1, %2, at %3") \
+  X(DriveEntryNoSize, "%1, at %2") \
+  X(DriveNoLabel, "No label") \
+  X(ArchiveChoice, "Archive") \
+  X(ArchiveChoiceTip, "The recordings of this vehicle's archive: everything imported from its camera card, for any period") \
+  X(ArchiveUse, "Use the archive of this vehicle") \
+  X(ArchiveImportNow, "Import from the camera card now") \
+  X(ArchiveOfVehicle, "Archive of %1") \
+  X(ArchiveEmpty, "The archive of vehicle %1 holds no recording from %2 to %3.") \
+  X(ArchiveNotRead, "The archive cannot be read: %1") \
+  X(ArchiveVehicleName, "The vehicle's recordings are archived under its name: %1.") \
+  X(CardImportOffer, "A camera card is at %1. It holds %2 recordings that are not in the archive of vehicle %3 yet. Import them now?") \
+  X(CardImportYes, "Import") \
+  X(CardImportLater, "Not now") \
+  X(CardImportVideos, "Keep the videos of vehicle %1's recordings in the archive too? Videos are large (often 100 MB or more each); the reports need only the logs. The answer is kept for this vehicle.") \
+  X(CardImportKeepVideos, "Keep the videos") \
+  X(CardImportLogsOnly, "Logs only") \
+  X(CardImportStep, "Importing the recordings of vehicle %1") \
+  X(CardImportStatus, "%1 (%2 of %3)") \
+  X(CardImportDone, "%1 new recordings were imported into the archive of vehicle %2 (%3 were there already).") \
+  X(CardImportNothingNew, "The camera card at %1 holds no recording that is not in the archive of vehicle %2 already.") \
+  X(CardImportCancelled, "The import was cancelled after %1 new recordings; the next import goes on from there.") \
+  X(CardImportProblems, "%1 files could not be imported:\n%2") \
+  X(CardImportFailed, "The recordings could not be imported: %1") \
+  X(CardImportWhichDrive, "Several removable disks are connected. Which one is the camera's card, whose recordings are to be imported?") \
+  X(CardImportNoCard, "No camera card found: insert the card into a card reader, or connect the camera by its cable.") \
+  X(EventVideoButton, "Video") \
+  X(EventVideoTip, "Plays the recording of the selected event, from the event's moment") \
+  X(EventVideoMenu, "Play the video of this event") \
+  X(EventVideoNoRecording, "No recording of the run covers the moment of this event.") \
+  X(EventVideoNone, "No video of this event's recording is at hand: there is none beside its log %1, nor in the archive.") \
+  X(PlayerChange, "Choose the video player...") \
+  X(PlayerDialogTitle, "Video player") \
+  X(PlayerDialogWhy, "Choose the program that plays the camera's videos. Player starts it, and the video of an event opens in it at the event's moment (mpv and VLC start at that second; other players start the video from its beginning).") \
+  X(PlayerDialogFound, "Players on this computer:") \
+  X(PlayerDialogNone, "No player known to this program was found; choose one with Other program.") \
+  X(PlayerDialogOther, "Other program...")
