@@ -190,12 +190,15 @@ TEST_F(ArchiveCliTest, AnImportKilledOnTheWayIsCompletedByTheNextOne) {
   // Killed once it has archived something (or when it is done already).
   const fs::path month = Path("killed/van/2027-01");
   int status = 0;
-  for (int i = 0; i < 6000 && !(fs::exists(month) && !fs::is_empty(month)); ++i) {
-    if (waitpid(child, &status, WNOHANG) == child) break;
-    usleep(10000);
+  bool ended = false;
+  for (int i = 0; i < 6000 && !ended && !(fs::exists(month) && !fs::is_empty(month)); ++i) {
+    ended = waitpid(child, &status, WNOHANG) == child;
+    if (!ended) usleep(10000);
   }
-  kill(child, SIGKILL);
-  waitpid(child, &status, 0);
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
 
   const RunResult resumed = Quorvan({"import", "big", "--vehicle", "van", "--archive", "killed", "--with-video"});
   ASSERT_EQ(resumed.status, 0) << ::testing::PrintToString(resumed);
