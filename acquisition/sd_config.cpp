@@ -8,9 +8,9 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <filesystem>
 #include <iterator>
 #include <map>
-#include <filesystem>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -152,7 +152,8 @@ bool IsCandidateDevice(const fs::path& device) {
 std::string UnescapeLabel(const std::string& name) {
   std::string out;
   for (size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(name[i + 2])) &&
+    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
+        std::isxdigit(static_cast<unsigned char>(name[i + 2])) &&
         std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
       out += static_cast<char>(std::stoi(name.substr(i + 2, 2), nullptr, 16));
       i += 3;

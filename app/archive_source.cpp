@@ -26,9 +26,7 @@ QIcon ArchiveIcon() {
   return QIcon(pixmap);
 }
 
-QString DateText(int64_t time) {
-  return QDateTime::fromSecsSinceEpoch(time).toString(QStringLiteral("yyyy/MM/dd"));
-}
+QString DateText(int64_t time) { return QDateTime::fromSecsSinceEpoch(time).toString(QStringLiteral("yyyy/MM/dd")); }
 
 }  // namespace
 
@@ -42,10 +40,10 @@ CArchiveSource::CArchiveSource(CHalvernDlg& window, CCardImport& import) : QObje
   button_->setAccessibleName(SkinMessage(skin, MSG_ArchiveChoice));
   button_->setAccessibleDescription(SkinMessage(skin, MSG_ArchiveChoiceTip));
   button_->setPopupMode(QToolButton::MenuButtonPopup);
-  button_->setStyleSheet(QStringLiteral(
-      "QToolButton { background: white; border: 1px solid #c3ccd6; border-radius: 6px; }"
-      "QToolButton:checked { background: #dbe8fa; border-color: #1f5fbf; }"
-      "QToolButton::menu-button { border: none; width: 12px; }"));
+  button_->setStyleSheet(
+      QStringLiteral("QToolButton { background: white; border: 1px solid #c3ccd6; border-radius: 6px; }"
+                     "QToolButton:checked { background: #dbe8fa; border-color: #1f5fbf; }"
+                     "QToolButton::menu-button { border: none; width: 12px; }"));
   auto* menu = new QMenu(button_);
   menu->addAction(SkinMessage(skin, MSG_ArchiveUse), this, [this] { SetActive(true); });
   menu->addAction(SkinMessage(skin, MSG_ArchiveImportNow), &import, &CCardImport::ImportNow);

@@ -15,7 +15,6 @@
 class CHalvernDlg;
 class CCardImport;
 
-
 class CArchiveSource : public QObject {
   Q_OBJECT
  public:

@@ -54,8 +54,8 @@ std::string CCardImport::Vehicle() {
   const std::string vehicle = text.isEmpty() ? std::string("0000") : text.toStdString();
   std::string why;
   if (quorvan::VehicleFolderName(vehicle, &why)) return vehicle;
-  window_.Services().ShowMessage(SkinMessage(window_.Session().skin, MSG_ArchiveVehicleName, {QString::fromStdString(why)}),
-                                 MessageIcon::Warning);
+  window_.Services().ShowMessage(
+      SkinMessage(window_.Session().skin, MSG_ArchiveVehicleName, {QString::fromStdString(why)}), MessageIcon::Warning);
   return {};
 }
 
@@ -94,8 +94,9 @@ void CCardImport::OnLooked(const std::string& drive, const std::string& vehicle,
   if (newLogs <= 0) {
     // Nothing to offer; asked for, the user hears so.
     if (!offer && newLogs == 0)
-      window_.Services().ShowMessage(SkinMessage(skin, MSG_CardImportNothingNew, {card, QString::fromStdString(vehicle)}),
-                                     MessageIcon::Information);
+      window_.Services().ShowMessage(
+          SkinMessage(skin, MSG_CardImportNothingNew, {card, QString::fromStdString(vehicle)}),
+          MessageIcon::Information);
     return;
   }
   if (window_.RunHost().IsRunning()) {
@@ -116,10 +117,9 @@ std::optional<bool> CCardImport::KeepVideos(const std::string& vehicle) {
   const auto archive = quorvan::LogArchive::Open(ArchiveFolder(), quorvan::LogArchive::Access::ReadWrite, error);
   std::optional<bool> keep;
   if (!archive || !archive->KeepsVideos(vehicle, keep)) {
-    window_.Services().ShowMessage(
-        SkinMessage(window_.Session().skin, MSG_ArchiveNotRead,
-                    {QString::fromStdString(archive ? archive->Error() : error)}),
-        MessageIcon::Error);
+    window_.Services().ShowMessage(SkinMessage(window_.Session().skin, MSG_ArchiveNotRead,
+                                               {QString::fromStdString(archive ? archive->Error() : error)}),
+                                   MessageIcon::Error);
     return std::nullopt;
   }
   if (keep) return keep;
@@ -162,8 +162,7 @@ void CCardImport::Finish() {
     QString text = result.cancelled
                        ? SkinMessage(skin, MSG_CardImportCancelled, {QString::number(result.logsNew)})
                        : SkinMessage(skin, MSG_CardImportDone,
-                                     {QString::number(result.logsNew), vehicle,
-                                      QString::number(result.logsKnown)});
+                                     {QString::number(result.logsNew), vehicle, QString::number(result.logsKnown)});
     if (!result.problems.empty()) {
       QStringList problems;
       for (const std::string& p : result.problems) problems << QString::fromStdString(p);
@@ -179,8 +178,7 @@ void CCardImport::ImportNow() {
   if (IsBusy() || window_.RunHost().IsRunning()) return;
   const std::vector<std::string> drives = card::ListCandidateDrives(roots_);
   if (drives.empty()) {
-    window_.Services().ShowMessage(SkinMessage(window_.Session().skin, MSG_CardImportNoCard),
-                                   MessageIcon::Information);
+    window_.Services().ShowMessage(SkinMessage(window_.Session().skin, MSG_CardImportNoCard), MessageIcon::Information);
     return;
   }
   std::string drive = drives.front();

@@ -26,9 +26,9 @@ CEventVideo::CEventVideo(CHalvernDlg& window, CVideoPlayer& player)
   const QRect print = window.Button(BTN_Print).geometry(), exporting = window.Button(BTN_Excel).geometry();
   const int gap = std::max(8, exporting.left() - print.right() - 1);
   button_->setGeometry(exporting.translated(exporting.width() + gap, 0));
-  button_->setStyleSheet(QStringLiteral(
-      "QPushButton { background: white; color: #1f2933; border: 1px solid #c3ccd6; border-radius: 6px; }"
-      "QPushButton:hover { background: #eef3f8; } QPushButton:disabled { color: #9aa5b1; }"));
+  button_->setStyleSheet(
+      QStringLiteral("QPushButton { background: white; color: #1f2933; border: 1px solid #c3ccd6; border-radius: 6px; }"
+                     "QPushButton:hover { background: #eef3f8; } QPushButton:disabled { color: #9aa5b1; }"));
   button_->hide();
   connect(button_, &QPushButton::clicked, this, [this] { PlayRow(tab_, SelectedRow()); });
   for (int tab = TAB_DRIVE; tab <= TAB_OVERSPEED; ++tab) {

@@ -11,7 +11,6 @@ class CHalvernDlg;
 class CVideoPlayer;
 class QMenu;
 
-
 class CEventVideo : public QObject {
   Q_OBJECT
  public:

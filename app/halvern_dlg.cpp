@@ -19,11 +19,11 @@
 #include <tuple>
 
 #include "acquisition/log_parser.h"
+#include "analysis/report_frame.h"
 #include "app/archive_source.h"
 #include "app/card_import.h"
 #include "app/event_video.h"
 #include "app/video_player.h"
-#include "analysis/report_frame.h"
 #include "base/local_time.h"
 #include "session/spreadsheet_command.h"
 
@@ -302,8 +302,8 @@ void CHalvernDlg::ConnectCommands() {
 // Tab follows the work: recordings, vehicle, dates, Play, the table, then the
 // commands and the window's own buttons.
 void CHalvernDlg::SetTabOrder() {
-  QWidget* order[] = {buttons_[BTN_Browse], &archiveSource_->Button(), fileEdit_, carEdit_, startPicker_, endPicker_,
-                      buttons_[BTN_Play]};
+  QWidget* order[] = {buttons_[BTN_Browse], &archiveSource_->Button(), fileEdit_, carEdit_, startPicker_,
+                      endPicker_,           buttons_[BTN_Play]};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   QWidget* last = buttons_[BTN_Play];
   for (CReportGridView* grid : grids_) {

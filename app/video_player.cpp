@@ -41,6 +41,7 @@ CPlayerDlg::CPlayerDlg(const QStringList& found, const QString& current, WindowS
   }
   if (!list_->currentItem() && list_->count() > 0) list_->setCurrentRow(0);
   list_->setVisible(!programs.isEmpty());
+  list_->setMaximumHeight(list_->fontMetrics().height() * 8);
   listed->setBuddy(list_);
   other_ = new QPushButton(SkinMessage(words, MSG_PlayerDialogOther), this);
   connect(other_, &QPushButton::clicked, this, &CPlayerDlg::ChooseOther);

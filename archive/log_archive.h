@@ -39,11 +39,11 @@ std::optional<int64_t> IndexTimeValue(const std::string& text);
 
 struct ArchivedLog {
   std::string vehicle;
-  std::string path;        // absolute
-  std::string month;       // "2026-12", or kUndatedMonth
+  std::string path;   // absolute
+  std::string month;  // "2026-12", or kUndatedMonth
   int64_t bytes = 0;
-  std::string hash;        // content_hash.h
-  std::string sourceName;  // the file's name where it came from
+  std::string hash;                 // content_hash.h
+  std::string sourceName;           // the file's name where it came from
   std::string firstText, lastText;  // IndexTimeText of the first and last samples; empty without samples
   int64_t samples = 0;
   std::optional<int64_t> First() const { return IndexTimeValue(firstText); }
@@ -120,7 +120,8 @@ class LogArchive {
   std::string ImportLock() const { return IndexPath() + ".lock"; }
 
  private:
-  LogArchive(std::string folder, sqlite3* db, bool writable) : folder_(std::move(folder)), db_(db), writable_(writable) {}
+  LogArchive(std::string folder, sqlite3* db, bool writable)
+      : folder_(std::move(folder)), db_(db), writable_(writable) {}
   bool Fail(const std::string& what);
   bool CreateSchema();
   bool SelectLogs(const char* sql, const std::vector<std::string>& values, std::vector<ArchivedLog>& out);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 #include "acquisition/gps_records.h"
 #include "acquisition/log_parser.h"
@@ -151,9 +152,9 @@ class Importer {
       if (Stopped()) break;
       const FoundLog& log = scan.logs[i];
       if (observer_ && !request_.texts.status.empty())
-        observer_->SetStatusLine(FillMessage(request_.texts.status, {fs::path(log.path).filename().string(),
-                                                                     std::to_string(i + 1),
-                                                                     std::to_string(scan.logs.size())}));
+        observer_->SetStatusLine(FillMessage(
+            request_.texts.status,
+            {fs::path(log.path).filename().string(), std::to_string(i + 1), std::to_string(scan.logs.size())}));
       const int64_t next = done_ + log.bytes + (request_.withVideo ? log.videoBytes : 0);
       ImportOne(log);
       done_ = next;
@@ -169,6 +170,15 @@ class Importer {
   }
 
   void Problem(const std::string& text) { result_.problems.push_back(text); }
+
+  // What a killed import left of the copies it was making. The archive's
+  // lock is held, so no other import is writing into the folder.
+  static void SweepTemporaries(const std::string& folder) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+      if (IsReplaceTemporaryName(it->path().filename().string()) && IsRegular(it->path()))
+        fs::remove(it->path(), error);
+  }
 
   void ImportOne(const FoundLog& found) {
     std::string bytes;
@@ -199,6 +209,7 @@ class Importer {
       result_.error = archive_.Error();
       return;
     }
+    if (swept_.insert(folder).second) SweepTemporaries(folder);
     bool present = false;
     if (!PlaceFor(folder, log.sourceName, hash, log.path, present, error)) {
       Problem(error);
@@ -332,6 +343,7 @@ class Importer {
   const StopCheck& stop_;
   ImportResult result_;
   int64_t done_ = 0;
+  std::set<std::string> swept_;
 };
 
 }  // namespace

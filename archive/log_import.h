@@ -60,8 +60,8 @@ struct ImportRequest {
 
 struct ImportResult {
   int logsFound = 0;
-  int logsNew = 0;        // copied by this import
-  int logsKnown = 0;      // the archive held them already
+  int logsNew = 0;    // copied by this import
+  int logsKnown = 0;  // the archive held them already
   int videosCopied = 0;
   int64_t bytesCopied = 0;
   std::vector<std::string> problems;  // what could not be read or copied; the rest was imported

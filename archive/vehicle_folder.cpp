@@ -27,7 +27,16 @@ bool IsUtf8(std::string_view text) {
 bool WrittenAsCode(unsigned char c, size_t at, size_t size) {
   if (c < 0x20 || c == 0x7F) return true;
   switch (c) {
-    case '%': case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+    case '%':
+    case '/':
+    case '\\':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
       return true;
     case '.':
       return at == 0 || at + 1 == size;

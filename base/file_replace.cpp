@@ -183,3 +183,13 @@ FileReplaceResult ReplaceFileFromWriter(const std::string& path, const std::func
   RemoveStaleTemporaries(target);
   return {};
 }
+
+namespace quorvan {
+
+bool IsReplaceTemporaryName(const std::string& name) {
+  const size_t mark = name.rfind(kTemporaryMark);
+  return name.size() > 1 && name[0] == '.' && mark != std::string::npos && mark > 1 &&
+         TemporaryOwner(std::string_view(name).substr(mark + kTemporaryMark.size())) != 0;
+}
+
+}  // namespace quorvan

@@ -53,3 +53,12 @@ FileReplaceResult ReplaceFileContents(const std::string& path, const void* data,
 // target as it was.
 FileReplaceResult ReplaceFileFromWriter(const std::string& path, const std::function<int(int fd)>& write,
                                         quorvan::LinkAtTarget link = quorvan::LinkAtTarget::Replace);
+
+namespace quorvan {
+
+// Whether a file name is that of a replace's temporary file
+// (".NAME.tmp-PID-TAG"), which a writer that holds its folder's lock may
+// remove as left by a run that was killed.
+bool IsReplaceTemporaryName(const std::string& name);
+
+}  // namespace quorvan

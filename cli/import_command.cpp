@@ -155,8 +155,9 @@ const Subcommand& ArchiveSubcommand() {
       .name = "archive",
       .summary = "show what the log archive holds",
       .usage = "archive ACTION ...",
-      .help = "The log archive keeps each vehicle's logs that 'quorvan import' copied; report,\n"
-              "trips and export read them with --vehicle.\n",
+      .help =
+          "The log archive keeps each vehicle's logs that 'quorvan import' copied; report,\n"
+          "trips and export read them with --vehicle.\n",
       .readsConfig = true,
       .verbs = {{.name = "list",
                  .summary = "print the vehicles, months and logs of the archive",

@@ -15,8 +15,8 @@
 #include "app/card_import.h"
 #include "app/event_video.h"
 #include "app/video_player.h"
-#include "config/ini_file.h"
 #include "base/local_time.h"
+#include "config/ini_file.h"
 #include "tests/app/window_fixture.h"
 #include "tests/support/fake_card_tree.h"
 
@@ -100,9 +100,8 @@ class ArchiveWindowTest : public QObject {
     video_ = QByteArrayLiteral("a video");
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     const QString made = machine_->filePath("made.mp4");
-    if (!ffmpeg.isEmpty() &&
-        QProcess::execute(ffmpeg, {"-loglevel", "error", "-f", "lavfi", "-i", "testsrc=duration=3:size=64x48:rate=5",
-                                   "-y", made}) == 0)
+    if (!ffmpeg.isEmpty() && QProcess::execute(ffmpeg, {"-loglevel", "error", "-f", "lavfi", "-i",
+                                                        "testsrc=duration=3:size=64x48:rate=5", "-y", made}) == 0)
       video_ = FileBytes(made);
     return video_;
   }
@@ -188,8 +187,7 @@ class ArchiveWindowTest : public QObject {
     const int row = drives.GetFixedRowCount() + 1;
     const int sample = window_->SampleOfRow(TAB_DRIVE, row);
     QVERIFY(sample >= 0);
-    const int64_t offset =
-        window_->Session().track[sample].time - LocalTimeFromFields(2026, 12, 14, 8, 10, 0);
+    const int64_t offset = window_->Session().track[sample].time - LocalTimeFromFields(2026, 12, 14, 8, 10, 0);
     QCOMPARE(offset, int64_t(40 * 60));
     const QString player = StandIn(machine_->path(), "mpv", machine_->filePath("ignored"));
     QVERIFY(WriteProfileString(ConfigPath().toStdString(), "Config", "PlayerURL", player.toStdString()));

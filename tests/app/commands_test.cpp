@@ -14,8 +14,8 @@
 
 #include "analysis/fuel_table.h"
 #include "app/sel_drive_dlg.h"
-#include "app/video_player.h"
 #include "app/setting_dlg.h"
+#include "app/video_player.h"
 #include "export/text_export.h"
 #include "tests/app/window_fixture.h"
 #include "tests/support/fake_card_tree.h"

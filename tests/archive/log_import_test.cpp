@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -195,8 +194,7 @@ TEST_F(LogImportTest, TheRangeTakesTheLogsTheNormalSelectionTakes) {
     SCOPED_TRACE(range.name);
     const int64_t from = *IndexTimeValue(range.from), to = *IndexTimeValue(range.to);
     std::vector<std::string> expected;
-    for (size_t i : SelectLogsForRange(ReadSpansForRange(all, parser_, from, to), from, to))
-      expected.push_back(all[i]);
+    for (size_t i : SelectLogsForRange(ReadSpansForRange(all, parser_, from, to), from, to)) expected.push_back(all[i]);
     std::vector<ArchivedLog> picked;
     ASSERT_TRUE(archive->LogsForRange(kVehicle, from, to, picked));
     std::vector<std::string> paths;
@@ -247,9 +245,7 @@ TEST_F(LogImportTest, AStoppedImportGoesOnWhereItStopped) {
   // and the temporary file of another that was being written.
   PutFile(month + "20261215_081500.gog", SampleLog("20261215_081500.gog"));
   const std::string temporary = month + ".20261216_080500.gog.tmp-999999-0badf00d";
-  PutFile(temporary, "half of it");
-  const timeval longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
-  ASSERT_EQ(utimes(temporary.c_str(), longAgo), 0);
+  PutFile(temporary, "half of it");  // just now: only the archive's lock tells it is left over
 
   int asked = 0;
   ImportResult stopped = Import(false, kVehicle, [&] { return ++asked > 3; });

@@ -42,9 +42,9 @@ TEST(VehicleFolderTest, AnEmptyOverlongOrMisencodedNameIsRefusedWithWhy) {
       {"", "empty"},
       {std::string(81, 'a'), "longer than 80 bytes"},
       {"\xff\xfe", "not UTF-8"},
-      {"\xc0\xaf", "not UTF-8"},       // an overlong "/"
-      {"\xed\xa0\x80", "not UTF-8"},   // a surrogate
-      {"abc\xe3\x81", "not UTF-8"},    // cut short
+      {"\xc0\xaf", "not UTF-8"},      // an overlong "/"
+      {"\xed\xa0\x80", "not UTF-8"},  // a surrogate
+      {"abc\xe3\x81", "not UTF-8"},   // cut short
   };
   for (const auto& [name, why] : cases) {
     std::string error;

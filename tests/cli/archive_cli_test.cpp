@@ -1,9 +1,9 @@
 // The log archive through the quorvan program: import from a made-up card,
 // the listing, and runs over a vehicle's archived logs, which give exactly
 // the tables of the same logs named on the command line.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +26,8 @@ class ArchiveCliTest : public SampleDataTest {
   void SetUp() override {
     SampleDataTest::SetUp();
     fs::create_directories(Path("card/DCIM/GPS"));
-    for (const std::string& log : SampleLogs()) fs::copy_file(Path(log), Path("card/DCIM/GPS") / fs::path(log).filename());
+    for (const std::string& log : SampleLogs())
+      fs::copy_file(Path(log), Path("card/DCIM/GPS") / fs::path(log).filename());
     std::ofstream(Path("card/DCIM/GPS/20261214_081000.MP4")) << "a video";
     std::ofstream(Path("card/MISC.TXT")) << "not a log";
   }
@@ -42,7 +43,8 @@ class ArchiveCliTest : public SampleDataTest {
   std::map<std::string, std::string> Files(const std::string& folder) const {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(Path(folder)))
-      if (entry.is_regular_file()) files[fs::relative(entry.path(), Path(folder)).string()] = ReadWholeFile(entry.path());
+      if (entry.is_regular_file())
+        files[fs::relative(entry.path(), Path(folder)).string()] = ReadWholeFile(entry.path());
     return files;
   }
 };
@@ -50,12 +52,12 @@ class ArchiveCliTest : public SampleDataTest {
 TEST_F(ArchiveCliTest, ACardImportsOnceAndTheListingShowsIt) {
   const RunResult first = Import();
   ASSERT_EQ(first.status, 0) << ::testing::PrintToString(first);
-  EXPECT_EQ(first.out, "9 new logs of " + kVehicle + " imported into " + Path("arch").string() +
-                           " (0 already there)\n");
+  EXPECT_EQ(first.out,
+            "9 new logs of " + kVehicle + " imported into " + Path("arch").string() + " (0 already there)\n");
   const RunResult again = Import({"--with-video"});
   ASSERT_EQ(again.status, 0) << ::testing::PrintToString(again);
-  EXPECT_EQ(again.out, "0 new logs of " + kVehicle + " imported into " + Path("arch").string() +
-                           " (9 already there), 1 videos\n");
+  EXPECT_EQ(again.out,
+            "0 new logs of " + kVehicle + " imported into " + Path("arch").string() + " (9 already there), 1 videos\n");
   EXPECT_EQ(ReadWholeFile(Path("arch/" + kVehicle + "/2026-12/20261214_081000.MP4")), "a video");
 
   const RunResult list = Quorvan({"archive", "list", "--archive", "arch"});
@@ -79,7 +81,8 @@ TEST_F(ArchiveCliTest, ARunOverTheArchiveEqualsTheSameLogsNamedDirectly) {
   };
   const Run runs[] = {
       {"a day's eight tables", {"report", "--from", "2026-12-15", "--to", "2026-12-15", "--csv", "OUT"}, {"OUT"}},
-      {"every day as CSV", {"report", "--from", "2026-12-14", "--to", "2026-12-16", "--format", "csv", "--out", "OUT"},
+      {"every day as CSV",
+       {"report", "--from", "2026-12-14", "--to", "2026-12-16", "--format", "csv", "--out", "OUT"},
        {"OUT"}},
       {"trips between days",
        {"trips", "--from", "2026-12-14T12:00", "--to", "2026-12-15T12:30", "--format", "json", "--out", "OUT.json"},
@@ -150,10 +153,11 @@ TEST_F(ArchiveCliTest, WrongUseIsToldAndTheArchiveIsNeverWrittenOver) {
       {"a table into the archive", report({"--vehicle", kVehicle, "--archive", "arch", "--csv", month}), 2,
        "inside the log archive"},
       {"an import without vehicle", {"import", "card", "--archive", "arch"}, 2, "--vehicle is required"},
-      {"a vehicle no folder can hold", {"import", "card", "--vehicle", "\xff", "--archive", "arch"}, 2,
-       "not UTF-8"},
+      {"a vehicle no folder can hold", {"import", "card", "--vehicle", "\xff", "--archive", "arch"}, 2, "not UTF-8"},
       {"two folders", {"import", "card", "logs", "--vehicle", "x", "--archive", "arch"}, 2, "give one folder"},
-      {"a folder that is not there", {"import", "nothing", "--vehicle", "x", "--archive", "arch"}, 1,
+      {"a folder that is not there",
+       {"import", "nothing", "--vehicle", "x", "--archive", "arch"},
+       1,
        "cannot read nothing"},
   };
   const auto before = Files("arch");
@@ -204,10 +208,12 @@ TEST_F(ArchiveCliTest, AnImportKilledOnTheWayIsCompletedByTheNextOne) {
   ASSERT_EQ(resumed.status, 0) << ::testing::PrintToString(resumed);
   const RunResult clean = Quorvan({"import", "big", "--vehicle", "van", "--archive", "clean", "--with-video"});
   ASSERT_EQ(clean.status, 0) << ::testing::PrintToString(clean);
+  // Every file by its name and its size and digest (a difference then reads short).
   auto archived = [&](const std::string& folder) {
-    std::map<std::string, std::string> files = Files(folder);
-    files.erase("index.sqlite");
-    files.erase("index.sqlite.lock");
+    std::map<std::string, std::string> files;
+    for (const auto& [name, bytes] : Files(folder))
+      if (name != "index.sqlite" && name != "index.sqlite.lock")
+        files[name] = std::to_string(bytes.size()) + " " + std::to_string(std::hash<std::string>{}(bytes));
     return files;
   };
   EXPECT_EQ(archived("killed"), archived("clean"));

@@ -2,9 +2,9 @@
 // A made-up machine for card discovery: a proc tree with a mount table and a
 // sys tree with block devices, both below one folder, plus the folders the
 // disks are "mounted" on (real folders, so files can be put on a card).
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <cstdint>
 #include <string>
 
 #include "acquisition/sd_config.h"
