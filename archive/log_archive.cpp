@@ -164,12 +164,11 @@ bool LogArchive::SelectLogs(const char* sql, const std::vector<std::string>& val
   SqliteStatement select(db_, (std::string(kLogColumns) + sql).c_str());
   if (!select.IsPrepared()) return Fail("cannot read the archive index");
   for (size_t i = 0; i < values.size(); ++i) select.BindText(static_cast<int>(i + 1), values[i]);
-  int step;
-  while ((step = select.Step()) == SQLITE_ROW) {
+  return ReadRows(select, [&] {
     ArchivedLog log;
     log.vehicle = select.Text(0);
     log.path = Absolute(select.Text(1));
-    if (log.path.empty()) continue;
+    if (log.path.empty()) return;
     log.month = select.Text(2);
     log.bytes = select.Int(3);
     log.hash = select.Text(4);
@@ -178,7 +177,12 @@ bool LogArchive::SelectLogs(const char* sql, const std::vector<std::string>& val
     log.lastText = select.Text(7);
     log.samples = select.Int(8);
     out.push_back(std::move(log));
-  }
+  });
+}
+
+bool LogArchive::ReadRows(SqliteStatement& select, const std::function<void()>& row) {
+  int step;
+  while ((step = select.Step()) == SQLITE_ROW) row();
   return step == SQLITE_DONE || Fail("cannot read the archive index");
 }
 
@@ -186,9 +190,7 @@ bool LogArchive::Vehicles(std::vector<std::string>& out) {
   out.clear();
   SqliteStatement select(db_, "select distinct vehicle from logs order by vehicle");
   if (!select.IsPrepared()) return Fail("cannot read the archive index");
-  int step;
-  while ((step = select.Step()) == SQLITE_ROW) out.push_back(select.Text(0));
-  return step == SQLITE_DONE || Fail("cannot read the archive index");
+  return ReadRows(select, [&] { out.push_back(select.Text(0)); });
 }
 
 bool LogArchive::Logs(const std::string& vehicle, std::vector<ArchivedLog>& out) {
@@ -219,8 +221,7 @@ bool LogArchive::Months(const std::string* vehicle, std::vector<ArchiveMonth>& o
   if (!select.IsPrepared()) return Fail("cannot read the archive index");
   select.BindText(1, vehicle ? *vehicle : std::string());
   select.BindInt(2, vehicle ? 1 : 0);
-  int step;
-  while ((step = select.Step()) == SQLITE_ROW) {
+  return ReadRows(select, [&] {
     ArchiveMonth month;
     month.vehicle = select.Text(0);
     month.month = select.Text(1);
@@ -230,8 +231,7 @@ bool LogArchive::Months(const std::string* vehicle, std::vector<ArchiveMonth>& o
     month.bytes = select.Int(5);
     month.videos = select.Int(6);
     out.push_back(std::move(month));
-  }
-  return step == SQLITE_DONE || Fail("cannot read the archive index");
+  });
 }
 
 bool LogArchive::FindLog(const std::string& vehicle, const std::string& hash, std::optional<ArchivedLog>& out) {
@@ -266,12 +266,10 @@ bool LogArchive::VideosOf(const ArchivedLog& log, std::vector<ArchivedVideo>& ou
   if (!select.IsPrepared()) return Fail("cannot read the archive index");
   select.BindText(1, log.vehicle);
   select.BindText(2, log.hash);
-  int step;
-  while ((step = select.Step()) == SQLITE_ROW) {
+  return ReadRows(select, [&] {
     ArchivedVideo video{Absolute(select.Text(0)), select.Int(1), select.Text(2)};
     if (!video.path.empty()) out.push_back(std::move(video));
-  }
-  return step == SQLITE_DONE || Fail("cannot read the archive index");
+  });
 }
 
 bool LogArchive::KeepsVideos(const std::string& vehicle, std::optional<bool>& out) {

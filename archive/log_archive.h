@@ -12,10 +12,13 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class SqliteStatement;
 
 namespace quorvan {
 
@@ -124,6 +127,8 @@ class LogArchive {
       : folder_(std::move(folder)), db_(db), writable_(writable) {}
   bool Fail(const std::string& what);
   bool CreateSchema();
+  // Calls row for every row the statement gives; false when a step failed.
+  bool ReadRows(SqliteStatement& select, const std::function<void()>& row);
   bool SelectLogs(const char* sql, const std::vector<std::string>& values, std::vector<ArchivedLog>& out);
   bool EnsureVehicle(const std::string& vehicle, std::string* folder);
   bool InsertVideos(const std::string& hash, const std::string& vehicle, const std::vector<ArchivedVideo>& videos);
