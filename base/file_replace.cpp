@@ -123,6 +123,13 @@ FileReplaceResult ReplaceFileContents(const std::string& path, const void* data,
   return replacement.Commit();
 }
 
+FileReplaceResult ReplaceFileFromWriter(const std::string& path, const std::function<int(int fd)>& write,
+                                        LinkAtTarget link) {
+  quorvan::FileReplacement replacement(path, link);
+  replacement.WriteWith(write);
+  return replacement.Commit();
+}
+
 namespace quorvan {
 
 bool WriteAllBytes(int fd, const void* data, size_t size) {
@@ -197,10 +204,16 @@ void FileReplacement::Abandon(FileReplaceStage stage, int error) {
 }
 
 bool FileReplacement::Write(const void* data, size_t size) {
+  return WriteWith([data, size](int fd) { return WriteAllBytes(fd, data, size) ? 0 : errno; });
+}
+
+bool FileReplacement::WriteWith(const std::function<int(int fd)>& write) {
   if (!status_.ok()) return false;
-  if (WriteAllBytes(fd_, data, size)) return true;
-  Abandon(FileReplaceStage::Write, errno);
-  return false;
+  if (const int error = write(fd_)) {
+    Abandon(FileReplaceStage::Write, error);
+    return false;
+  }
+  return true;
 }
 
 FileReplaceResult FileReplacement::Commit() {
@@ -222,6 +235,12 @@ FileReplaceResult FileReplacement::Commit() {
   }
   RemoveStaleTemporaries(target_);
   return status_;
+}
+
+bool IsReplaceTemporaryName(const std::string& name) {
+  const size_t mark = name.rfind(kTemporaryMark);
+  return name.size() > 1 && name[0] == '.' && mark != std::string::npos && mark > 1 &&
+         TemporaryOwner(std::string_view(name).substr(mark + kTemporaryMark.size())) != 0;
 }
 
 }  // namespace quorvan

@@ -11,6 +11,7 @@
 // temporary behind; the next replace of the same file removes it once the
 // process that made it is gone.
 #include <cstddef>
+#include <functional>
 #include <string>
 
 enum class FileReplaceStage {
@@ -46,15 +47,27 @@ inline constexpr int kStaleTemporaryMinutes = 10;
 FileReplaceResult ReplaceFileContents(const std::string& path, const void* data, size_t size,
                                       quorvan::LinkAtTarget link = quorvan::LinkAtTarget::Replace);
 
+// The same for contents too large to hold in memory (a video copied into
+// the archive): write puts them into the temporary file through its
+// descriptor and returns 0, or an errno value to give up, which leaves the
+// target as it was.
+FileReplaceResult ReplaceFileFromWriter(const std::string& path, const std::function<int(int fd)>& write,
+                                        quorvan::LinkAtTarget link = quorvan::LinkAtTarget::Replace);
+
 namespace quorvan {
+
+// Whether a file name is that of a replace's temporary file
+// (".NAME.tmp-PID-TAG"), which a writer that holds its folder's lock may
+// remove as left by a run that was killed.
+bool IsReplaceTemporaryName(const std::string& name);
 
 // Writes all size bytes to fd, going on after interruptions and short
 // writes; false (errno tells why) when a write fails.
 bool WriteAllBytes(int fd, const void* data, size_t size);
 
-// The same replacement written piece by piece, for contents too long to hold
-// whole: the temporary is made at once, Write appends to it, Commit makes it
-// the file. A replacement that is not committed (a failed write, an error,
+// A replacement written piece by piece, for contents too long to hold whole
+// (an export streamed as it is made): the temporary is made at once, Write
+// appends to it, Commit makes it the file. A replacement that is not committed (a failed write, an error,
 // an exception that unwinds past it) removes its temporary and leaves the
 // old file as it was.
 class FileReplacement {
@@ -67,6 +80,9 @@ class FileReplacement {
   // Done while the replacement can go on; else where it failed.
   const FileReplaceResult& Status() const { return status_; }
   bool Write(const void* data, size_t size);
+  // Hands the temporary's descriptor to write, which puts the contents in
+  // and returns 0, or an errno value to give up.
+  bool WriteWith(const std::function<int(int fd)>& write);
   FileReplaceResult Commit();
 
  private:

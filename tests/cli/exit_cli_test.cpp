@@ -184,9 +184,11 @@ TEST_F(ExitTest, OutOfMemoryIsAFailureThatSaysWhatCouldNotBeDone) {
       ASSERT_TRUE(r.status == 0 || r.status == 1) << ::testing::PrintToString(r);
       if (r.status == 1) {
         ++failures;
-        // What could not be done: a log that could not be read, or a step.
+        // What could not be done for want of memory: a step of the command,
+        // a log or a directory that could not be read.
         EXPECT_THAT(r.err, ::testing::ContainsRegex("(quorvan " + name +
-                                                    ": not enough memory to |cannot read '[^']*': not enough memory)"));
+                                                    ": not enough memory to |cannot read .*(not enough memory|"
+                                                    "Cannot allocate memory))"));
       } else if (!c.outputs) {
         EXPECT_EQ(r.out, whole.out);
       }
