@@ -204,7 +204,17 @@ void FileReplacement::Abandon(FileReplaceStage stage, int error) {
 }
 
 bool FileReplacement::Write(const void* data, size_t size) {
-  return WriteWith([data, size](int fd) { return WriteAllBytes(fd, data, size) ? 0 : errno; });
+  if (!WriteWith([data, size](int fd) { return WriteAllBytes(fd, data, size) ? 0 : errno; })) return false;
+  // A long file's pages go to the disk while the rest is being made, so that
+  // the sync at the end waits for its last part only.
+  constexpr uint64_t kEarlyFlushBytes = 8 << 20;
+  written_ += size;
+  if (written_ - flushed_ >= kEarlyFlushBytes) {
+    (void)sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(written_ - flushed_),
+                          SYNC_FILE_RANGE_WRITE);
+    flushed_ = written_;
+  }
+  return true;
 }
 
 bool FileReplacement::WriteWith(const std::function<int(int fd)>& write) {

@@ -11,6 +11,7 @@
 // temporary behind; the next replace of the same file removes it once the
 // process that made it is gone.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -90,6 +91,7 @@ class FileReplacement {
   std::string target_, tempPath_;
   int fd_ = -1;
   bool existingFile_ = false;
+  uint64_t written_ = 0, flushed_ = 0;  // bytes written, and handed to the disk early
   FileReplaceResult status_;
 };
 

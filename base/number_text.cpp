@@ -10,6 +10,7 @@ namespace quorvan {
 namespace {
 
 constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+constexpr uint64_t kWholePowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
 // The value times 10^decimals, below 2^40, is within a ten-thousandth of
 // the exact product (its last bit is 2^-12 there), so whole numbers it is
@@ -23,8 +24,11 @@ char* WriteShortFixed(char* at, double value, int decimals) {
   const double whole = std::floor(scaled);
   if (std::abs(scaled - whole - 0.5) < 1e-3) return nullptr;
   uint64_t digits = static_cast<uint64_t>(whole) + (scaled - whole > 0.5 ? 1 : 0);
-  char text[32];
-  char* const end = text + sizeof text;
+  if (std::signbit(value)) *at++ = '-';
+  // The digits from the last one back, at least one before the point.
+  int count = decimals + 1;
+  for (uint64_t rest = digits / kWholePowers[decimals + 1]; rest > 0; rest /= 10) ++count;
+  char* const end = at + count + (decimals > 0 ? 1 : 0);
   char* digit = end;
   for (int i = 0; i < decimals; ++i, digits /= 10) *--digit = static_cast<char>('0' + digits % 10);
   if (decimals > 0) *--digit = '.';
@@ -32,9 +36,7 @@ char* WriteShortFixed(char* at, double value, int decimals) {
     *--digit = static_cast<char>('0' + digits % 10);
     digits /= 10;
   } while (digits > 0);
-  if (std::signbit(value)) *at++ = '-';
-  std::memcpy(at, digit, static_cast<size_t>(end - digit));
-  return at + (end - digit);
+  return end;
 }
 
 }  // namespace

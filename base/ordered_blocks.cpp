@@ -33,12 +33,25 @@ class BlockRing {
     }
     made_.notify_one();  // only the calling thread waits for blocks
   }
-  // Block k once it is made; null when the work stopped first.
-  const std::string* Wait(int k) {
+  enum class Next { kReady, kMake, kStopped };
+  // For the calling thread, which waits for block k: kReady once it is made;
+  // else, while there is a block to make and room for it, kMake with that
+  // block (the waiting thread makes it itself); kStopped when the work
+  // stopped first.
+  Next WaitOrClaim(int k, int& claimed, std::string*& text) {
     std::unique_lock lock(mutex_);
-    made_.wait(lock, [&] { return stop_ || ready_[Slot(k)]; });
-    return ready_[Slot(k)] ? &slots_[Slot(k)] : nullptr;
+    for (;;) {
+      if (ready_[Slot(k)]) return Next::kReady;
+      if (stop_) return Next::kStopped;
+      if (next_ < count_ && next_ < taken_ + Size()) {
+        claimed = next_++;
+        text = &slots_[Slot(claimed)];
+        return Next::kMake;
+      }
+      made_.wait(lock);
+    }
   }
+  const std::string& Block(int k) const { return slots_[Slot(k)]; }
   void Taken(int k) {
     {
       std::lock_guard lock(mutex_);
@@ -103,8 +116,16 @@ bool MakeBlocksInOrder(int count, unsigned helpers, unsigned ahead, const std::f
   bool whole = true;
   try {
     for (int k = 0; k < count && whole; ++k) {
-      const std::string* text = ring.Wait(k);
-      whole = text && take(*text);
+      // While block k is not made, this thread makes the next blocks too.
+      int claimed = 0;
+      std::string* text = nullptr;
+      BlockRing::Next next;
+      while ((next = ring.WaitOrClaim(k, claimed, text)) == BlockRing::Next::kMake) {
+        text->clear();
+        make(claimed, *text);
+        ring.Made(claimed);
+      }
+      whole = next == BlockRing::Next::kReady && take(ring.Block(k));
       ring.Taken(k);
     }
   } catch (...) {

@@ -185,13 +185,13 @@ void FormatLines(const CSortGpsArray& track, int first, int last, std::string& t
 
 bool WriteTrackText(const CSortGpsArray& track, int fd, int samplesWorthHelpers) {
   if (!quorvan::WriteAllBytes(fd, kTrackHeader, sizeof kTrackHeader - 1)) return false;
-  // Blocks of lines, formatted side by side on up to four threads for a
-  // long track while this thread writes them in order.
+  // Blocks of lines, formatted side by side on up to four threads (this one
+  // among them) for a long track, and written in order.
   constexpr int kBlockLines = 16384;
   const int size = track.GetSize();
-  const unsigned helpers = size < samplesWorthHelpers ? 0 : RunPassThreads();
+  const unsigned helpers = size < samplesWorthHelpers ? 0 : RunPassThreads() - 1;
   return quorvan::MakeBlocksInOrder(
-      (size + kBlockLines - 1) / kBlockLines, helpers, helpers + 1,
+      (size + kBlockLines - 1) / kBlockLines, helpers, helpers + 2,
       [&](int k, std::string& text) {
         FormatLines(track, k * kBlockLines, std::min(size, (k + 1) * kBlockLines), text);
       },

@@ -78,6 +78,18 @@ class Line {
     at_ = WriteFixedText(at_, value, decimals);
     return *this;
   }
+  // A number as the JSON writer writes one (AppendJsonNumber).
+  Line& JsonNumber(double value, int decimals) {
+    Room(kFixedTextMax);
+    if (!std::isfinite(value)) return *this << "null";
+    char* const start = at_;
+    at_ = WriteFixedText(at_, value, decimals);
+    if (*start == '-' && std::all_of(start + 1, at_, [](char c) { return c == '0' || c == '.'; })) {
+      std::memmove(start, start + 1, static_cast<size_t>(at_ - start - 1));
+      --at_;
+    }
+    return *this;
+  }
   Line& Utc(UtcTexts& texts, int64_t utc) {
     Room(UtcTexts::kMax);
     at_ = texts.Write(at_, utc);
@@ -185,9 +197,10 @@ bool WritePointLists(TextSink& sink, const std::vector<PointList>& lists, int64_
   }
   starts.push_back(total);
   const int blocks = static_cast<int>((total + blockSamples - 1) / blockSamples);
-  const unsigned helpers = blocks >= 2 ? RunPassThreads() : 0;
+  // The run's pass threads, this one among them.
+  const unsigned helpers = blocks >= 2 ? RunPassThreads() - 1 : 0;
   return MakeBlocksInOrder(
-      blocks, helpers, 2 * helpers,
+      blocks, helpers, 2 * (helpers + 1),
       [&](int k, std::string& text) {
         const int64_t begin = k * blockSamples, end = std::min(total, begin + blockSamples);
         PointTimes times;
@@ -205,6 +218,39 @@ bool WritePointLists(TextSink& sink, const std::vector<PointList>& lists, int64_
         sink.Append(text);
         return !CancelRequested();
       });
+}
+
+// What a list of the track writes for a point: its line, from the sample,
+// its position (when the list asks for it) and the thread's times.
+using PointLine = void (*)(Line& line, const CGps& s, const GeoPosition& at, PointTimes& times);
+
+struct ListForm {
+  bool coordinates = false;  // the line needs the position itself
+  bool timedOnly = false;    // a point without a time has no line (a gx:Track's lists)
+  bool commas = false;       // lines after the segment's first point begin with a comma (JSON arrays)
+};
+
+// One of a segment's per-point lists: a line for each point of the track.
+PointList TrackList(const MapData& data, const MapSegment& segment, std::string before, PointLine write, ListForm form,
+                    std::string after = {}) {
+  return {std::move(before), segment.first, segment.last,
+          [&data, &segment, write, form](std::string& text, int i, PointTimes& times) {
+            const CGps& s = (*data.track)[i];
+            GeoPosition at;
+            if (form.coordinates) {
+              const std::optional<GeoPosition> position = MapPosition(s);
+              if (!position) return;
+              at = *position;
+            } else if (!HasMapPosition(s)) {
+              return;
+            }
+            if (form.timedOnly && !HasUtcTime(s)) return;
+            Line line(text);
+            if (form.commas && i != segment.firstPoint) line << ",";
+            write(line, s, at, times);
+            line.End();
+          },
+          std::move(after)};
 }
 
 // ---- GPX ------------------------------------------------------------------------
@@ -308,37 +354,12 @@ MapWritten WriteGpx(const MapData& data, TextSink& sink) {
 
 // ---- KML ------------------------------------------------------------------------
 
-// "lon lat 0" of a gx:coord, or "lon,lat,0" of coordinates.
-void AppendKmlCoordinates(std::string& out, const GeoPosition& at, char separator) {
+// "lon,lat,0" of a point's coordinates.
+void AppendKmlCoordinates(std::string& out, const GeoPosition& at) {
   AppendFixedText(out, at.longitude, kDegreeDecimals);
-  out += separator;
+  out += ',';
   AppendFixedText(out, at.latitude, kDegreeDecimals);
-  out += separator;
-  out += '0';
-}
-
-using KmlLine = void (*)(std::string& text, const CGps& s, const GeoPosition& at, PointTimes& times);
-
-// One of a gx:Track's per-point lists, a line for each point. A point of
-// the track needs its time: points without one are left out of every list
-// alike.
-PointList KmlTrackList(const MapData& data, const MapSegment& segment, std::string before, KmlLine line,
-                       std::string after) {
-  return {std::move(before), segment.first, segment.last,
-          [&data, line](std::string& text, int i, PointTimes& times) {
-            const CGps& s = (*data.track)[i];
-            const std::optional<GeoPosition> at = MapPosition(s);
-            if (at && HasUtcTime(s)) line(text, s, *at, times);
-          },
-          std::move(after)};
-}
-
-void AppendKmlValue(std::string& text, std::optional<double> value, int decimals) {
-  Line line(text);
-  line << "                <gx:value>";
-  if (value) line.Fixed(*value, decimals);
-  line << "</gx:value>\n";
-  line.End();
+  out += ",0";
 }
 
 // A segment as a placemark whose gx:Track gives every point its time, its
@@ -358,48 +379,52 @@ void AddKmlSegment(std::vector<PointList>& lists, const MapData& data, const Map
   }
   AppendXmlElement(head, 4, "styleUrl", "#track");
   AppendXmlOpen(head, 4, "gx:Track");
-  lists.push_back(KmlTrackList(data, segment, std::move(head),
-                               [](std::string& text, const CGps& s, const GeoPosition&, PointTimes& t) {
-                                 Line line(text);
-                                 line << "          <when>";
-                                 line.Utc(t.texts, *t.Utc(s)) << "</when>\n";
-                                 line.End();
-                               },
-                               {}));
-  lists.push_back(KmlTrackList(data, segment, {},
-                               [](std::string& text, const CGps&, const GeoPosition& at, PointTimes&) {
-                                 Line line(text);
-                                 line << "          <gx:coord>";
-                                 line.Fixed(at.longitude, kDegreeDecimals) << " ";
-                                 line.Fixed(at.latitude, kDegreeDecimals) << " 0</gx:coord>\n";
-                                 line.End();
-                               },
-                               {}));
+  // A point of the track needs its time: points without one are left out
+  // of every list alike.
+  const ListForm timed{false, true, false}, timedPlace{true, true, false};
+  lists.push_back(TrackList(
+      data, segment, std::move(head),
+      [](Line& line, const CGps& s, const GeoPosition&, PointTimes& times) {
+        line << "          <when>";
+        line.Utc(times.texts, *times.Utc(s)) << "</when>\n";
+      },
+      timed));
+  lists.push_back(TrackList(
+      data, segment, {},
+      [](Line& line, const CGps&, const GeoPosition& at, PointTimes&) {
+        line << "          <gx:coord>";
+        line.Fixed(at.longitude, kDegreeDecimals) << " ";
+        line.Fixed(at.latitude, kDegreeDecimals) << " 0</gx:coord>\n";
+      },
+      timedPlace));
   std::string speedHead;
   AppendXmlOpen(speedHead, 5, "ExtendedData");
   AppendXmlOpen(speedHead, 6, "SchemaData", std::string(" schemaUrl=\"#") + kKmlPointSchema + "\"");
   AppendXmlOpen(speedHead, 7, "gx:SimpleArrayData", " name=\"speed\"");
   std::string listEnd;
   AppendXmlClose(listEnd, 7, "gx:SimpleArrayData");
-  lists.push_back(KmlTrackList(
+  lists.push_back(TrackList(
       data, segment, std::move(speedHead),
-      [](std::string& text, const CGps& s, const GeoPosition&, PointTimes&) {
-        const double v = MetresPerSecond(s);
-        AppendKmlValue(text, std::isfinite(v) ? std::optional<double>(v) : std::nullopt, 2);
+      [](Line& line, const CGps& s, const GeoPosition&, PointTimes&) {
+        line << "                <gx:value>";
+        if (const double v = MetresPerSecond(s); std::isfinite(v)) line.Fixed(v, 2);
+        line << "</gx:value>\n";
       },
-      listEnd));
+      timed, listEnd));
   std::string courseHead, tail = listEnd;
   AppendXmlOpen(courseHead, 7, "gx:SimpleArrayData", " name=\"course\"");
   AppendXmlClose(tail, 6, "SchemaData");
   AppendXmlClose(tail, 5, "ExtendedData");
   AppendXmlClose(tail, 4, "gx:Track");
   AppendXmlClose(tail, 3, "Placemark");
-  lists.push_back(KmlTrackList(
+  lists.push_back(TrackList(
       data, segment, std::move(courseHead),
-      [](std::string& text, const CGps& s, const GeoPosition&, PointTimes&) {
-        AppendKmlValue(text, CourseDegrees(s.course), 1);
+      [](Line& line, const CGps& s, const GeoPosition&, PointTimes&) {
+        line << "                <gx:value>";
+        if (const std::optional<double> course = CourseDegrees(s.course)) line.Fixed(*course, 1);
+        line << "</gx:value>\n";
       },
-      std::move(tail)));
+      timed, std::move(tail)));
 }
 
 void WriteKmlSchema(std::string& out) {
@@ -434,7 +459,7 @@ void WriteKmlEvent(std::string& out, const MapEvent& e) {
     AppendXmlOpen(out, 4, "Point");
     Indent(out, 5);
     out += "<coordinates>";
-    AppendKmlCoordinates(out, *e.at, ',');
+    AppendKmlCoordinates(out, *e.at);
     out += "</coordinates>\n";
     AppendXmlClose(out, 4, "Point");
   }
@@ -482,27 +507,11 @@ MapWritten WriteKml(const MapData& data, TextSink& sink) {
 // ---- GeoJSON ------------------------------------------------------------------
 
 void AppendJsonPosition(std::string& out, const GeoPosition& at) {
-  out += '[';
-  AppendJsonNumber(out, at.longitude, kDegreeDecimals);
-  out += ',';
-  AppendJsonNumber(out, at.latitude, kDegreeDecimals);
-  out += ']';
-}
-
-using JsonValue = void (*)(std::string& text, const CGps& s, const GeoPosition& at, PointTimes& times);
-
-// One of a track feature's per-position arrays, its opening in before.
-PointList JsonPositionList(const MapData& data, const MapSegment& segment, std::string before, JsonValue value,
-                           std::string after = {}) {
-  return {std::move(before), segment.first, segment.last,
-          [&data, &segment, value](std::string& text, int i, PointTimes& times) {
-            const CGps& s = (*data.track)[i];
-            const std::optional<GeoPosition> at = MapPosition(s);
-            if (!at) return;
-            if (i != segment.firstPoint) text += ',';
-            value(text, s, *at, times);
-          },
-          std::move(after)};
+  Line line(out);
+  line << "[";
+  line.JsonNumber(at.longitude, kDegreeDecimals) << ",";
+  line.JsonNumber(at.latitude, kDegreeDecimals) << "]";
+  line.End();
 }
 
 // A segment as a feature: a line (a point when it has one position) with
@@ -512,33 +521,36 @@ void AddJsonSegment(std::vector<PointList>& lists, const MapData& data, const Ma
   const std::string feature = std::string(number > 1 ? "," : "") + R"({"type":"Feature","geometry":)";
   const std::string properties =
       R"(,"properties":{"kind":"track","segment":)" + std::to_string(number) + R"(,"times":[)";
-  const JsonValue time = [](std::string& text, const CGps& s, const GeoPosition&, PointTimes& times) {
+  const ListForm values{false, false, true}, positions{true, false, true};
+  const PointLine time = [](Line& line, const CGps& s, const GeoPosition&, PointTimes& times) {
     if (const std::optional<int64_t> utc = times.Utc(s)) {
-      Line line(text);
       line << "\"";
       line.Utc(times.texts, *utc) << "\"";
-      line.End();
     } else {
-      text += "null";
+      line << "null";
     }
   };
   if (segment.firstPoint != segment.lastPoint) {
-    lists.push_back(JsonPositionList(
+    lists.push_back(TrackList(
         data, segment, feature + R"({"type":"LineString","coordinates":[)",
-        [](std::string& text, const CGps&, const GeoPosition& at, PointTimes&) { AppendJsonPosition(text, at); }));
-    lists.push_back(JsonPositionList(data, segment, "]}" + properties, time));
+        [](Line& line, const CGps&, const GeoPosition& at, PointTimes&) {
+          line << "[";
+          line.JsonNumber(at.longitude, kDegreeDecimals) << ",";
+          line.JsonNumber(at.latitude, kDegreeDecimals) << "]";
+        },
+        positions));
+    lists.push_back(TrackList(data, segment, "]}" + properties, time, values));
   } else {
     std::string point = feature + R"({"type":"Point","coordinates":)";
     AppendJsonPosition(point, *MapPosition((*data.track)[segment.firstPoint]));
-    lists.push_back(JsonPositionList(data, segment, point + "}" + properties, time));
+    lists.push_back(TrackList(data, segment, point + "}" + properties, time, values));
   }
-  lists.push_back(JsonPositionList(
+  lists.push_back(TrackList(
       data, segment, R"(],"speeds_kmh":[)",
-      [](std::string& text, const CGps& s, const GeoPosition&, PointTimes&) { AppendJsonNumber(text, s.speed, 2); }));
-  lists.push_back(JsonPositionList(
+      [](Line& line, const CGps& s, const GeoPosition&, PointTimes&) { line.JsonNumber(s.speed, 2); }, values));
+  lists.push_back(TrackList(
       data, segment, R"(],"courses":[)",
-      [](std::string& text, const CGps& s, const GeoPosition&, PointTimes&) { AppendJsonNumber(text, s.course, 1); },
-      "]}}"));
+      [](Line& line, const CGps& s, const GeoPosition&, PointTimes&) { line.JsonNumber(s.course, 1); }, values, "]}}"));
 }
 
 void WriteJsonPoint(JsonWriter& json, const GeoPosition& at) {
@@ -651,6 +663,14 @@ std::optional<int64_t> FillUpUtc(const COilInfo& record) {
 }
 
 }  // namespace
+
+bool HasMapPosition(const CGps& s) {
+  if (!HasPosition(s)) return false;
+  // Below 89 (179) degrees a stored value is within 90 (180) whatever its
+  // minutes: the common case needs no conversion.
+  if (std::abs(s.latitude) < 8900 && std::abs(s.longitude) < 17900) return true;
+  return MapPosition(s).has_value();
+}
 
 std::optional<GeoPosition> MapPosition(const CGps& s) {
   if (!HasPosition(s)) return std::nullopt;

@@ -26,6 +26,8 @@ struct GeoPosition {
 // Where a sample is on the map: nothing when it has no valid fix of its own,
 // or when its coordinates lie beyond ±90 and ±180 (a damaged sentence).
 std::optional<GeoPosition> MapPosition(const CGps& sample);
+// Whether MapPosition has an answer, found faster.
+bool HasMapPosition(const CGps& sample);
 
 struct MapEvent {
   TrackEvent event;
