@@ -54,7 +54,9 @@ void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, N
   config.SetFilePath(baseDir + "/Config.ini");
   config.ReadAll();
   if (!config.ReadError().empty())
-    notifier.ShowMessage("Cannot read " + config.ReadError() + "; every setting reads as 0.", MessageIcon::Warning);
+    notifier.ShowMessage("Cannot use " + config.ReadError() +
+                             ". Every setting reads as 0, and the analysis uses its shipped thresholds.",
+                         MessageIcon::Warning);
   session.defaultDeviceConfigPath = baseDir + config.GetValue(CFG_DefCfgPath);
   LoadStartSettings(session, notifier);
   session.skin.SetImageFolder(baseDir + config.GetValue(CFG_ImagePath));
@@ -67,10 +69,10 @@ void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, N
 }
 
 void OpenSessionStores(AnalysisSession& session, Notifier& notifier, CDBManager::Access storeAccess) {
-  const CIniConfigSetup& config = session.config;
+  CIniConfigSetup& config = session.config;
   OpenFuelStore(session, notifier, storeAccess);
   session.templatePath = session.baseDir + config.GetValue(CFG_ReportSrc);
-  session.settings.speedInterval = ReadSpeedInterval(config);
+  session.settings.speedInterval = ReadSpeedInterval(session.config, notifier);
   session.reportCounter = StartOfDayBookkeeping(config, TodayText());
   session.gisName = config.GetValue(CFG_GIS);
   if (!FileExists(session.baseDir + session.gisName))

@@ -282,7 +282,9 @@ class MainWindowTest : public QObject {
       const QString name = said->text(QAccessible::Name);
       QVERIFY2(!name.isEmpty() && (field.name.isEmpty() || name == field.name), qPrintable(key + ": " + name));
       QVERIFY2(!tip.isEmpty(), qPrintable(key));
-      QCOMPARE(field.widget->toolTip(), tip);
+      // A settings field's tooltip goes on with the range it takes.
+      QVERIFY2(field.widget->toolTip() == tip || field.widget->toolTip().startsWith(tip + "\n"),
+               qPrintable(key + ": " + field.widget->toolTip()));
       QCOMPARE(said->text(QAccessible::Description), tip);
       QVERIFY2(!names.contains(name), qPrintable(key + ": " + name));
       QVERIFY2(!tips.contains(tip), qPrintable(key + ": " + tip));
