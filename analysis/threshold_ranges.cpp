@@ -24,10 +24,9 @@ struct Threshold {
 // an hour, a speed mark at least every hour. The fallbacks are the shipped
 // Config.ini's.
 constexpr Threshold kThresholds[] = {
-    {CFG_ParkingSpeed, 1, 30, 5, ""},    {CFG_ParkingMinTime, 0, 1440, 3, "min"},
-    {CFG_ParkingSecTime, 0, 59, 0, "s"}, {CFG_AccelSpeed, 1, 50, 10, ""},
-    {CFG_BrakeSpeed, 1, 50, 12, ""},     {CFG_EcoSpeed, 10, 250, 80, ""},
-    {CFG_EcoTime, 1, 3600, 10, "s"},     {CFG_SpeedInterval, 1, 3600, 60, "s"},
+    {CFG_ParkingSpeed, 1, 30, 5, ""}, {CFG_ParkingMinTime, 0, 1440, 3, "min"}, {CFG_ParkingSecTime, 0, 59, 0, "s"},
+    {CFG_AccelSpeed, 1, 50, 10, ""},  {CFG_BrakeSpeed, 1, 50, 12, ""},         {CFG_EcoSpeed, 10, 250, 80, ""},
+    {CFG_EcoTime, 1, 3600, 10, "s"},  {CFG_SpeedInterval, 1, 3600, 60, "s"},
 };
 
 double InMiles(double kilometres, int decimals) {

@@ -10,9 +10,9 @@
 namespace quorvan {
 
 struct ThresholdRange {
-  double low = 0, high = 0;  // both allowed, in the unit of UnitOfSpeed for speeds
-  double fallback = 0;       // the value Config.ini ships with (its miles-per-hour equivalent for mph)
-  bool speed = false;        // a speed takes up to two decimals; the others are whole numbers
+  double low = 0, high = 0;   // both allowed, in the unit of UnitOfSpeed for speeds
+  double fallback = 0;        // the value Config.ini ships with (its miles-per-hour equivalent for mph)
+  bool speed = false;         // a speed takes up to two decimals; the others are whole numbers
   const char* timeUnit = "";  // "min" or "s" for the times, "" for the speeds
 };
 
