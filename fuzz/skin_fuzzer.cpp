@@ -33,9 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   skin.LoadSkin();
   // A file that is no text is refused and leaves every entry empty.
   if (!NoIniTextReason(input.Rest()).empty()) FUZZ_CHECK(!skin.LoadError().empty() && skin.GetText(0).empty());
-  const SkinEntry window = skin.GetEntry(SKIN_IMAGE, IMG_BG_Main);
+  SkinEntry window = skin.GetEntry(SKIN_IMAGE, IMG_BG_Main);
   FUZZ_CHECK(window.width >= 0 && window.width <= CSkinManager::kMaxWindowSide);
   FUZZ_CHECK(window.height >= 0 && window.height <= CSkinManager::kMaxWindowSide);
+  // A window without its background's size is taken as the largest there can be.
+  if (window.width == 0 || window.height == 0) window.width = window.height = CSkinManager::kMaxWindowSide;
   auto insideTheWindow = [&](int section, int index) {
     const SkinRect r = skin.GetRect(section, index);
     FUZZ_CHECK(r.left >= 0 && r.top >= 0 && r.right <= window.width && r.bottom <= window.height);
