@@ -1,5 +1,6 @@
 #include "session/settings_form.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "analysis/safe_format.h"
@@ -62,7 +63,7 @@ Form LoadForm(const CIniConfigSetup& config) {
   // The parking time the analysis reads is minutes * 60 + seconds, truncated.
   const std::optional<double> minutes = quorvan::ReadThresholdText(config.GetValue(CFG_ParkingMinTime));
   const std::optional<double> seconds = quorvan::ReadThresholdText(config.GetValue(CFG_ParkingSecTime));
-  if (minutes && seconds && *minutes >= 0 && *seconds >= 0 && *minutes != static_cast<int>(*minutes)) {
+  if (minutes && seconds && *minutes >= 0 && *seconds >= 0 && *minutes != std::trunc(*minutes)) {
     const int total = TruncateToInt(*minutes * 60.0 + *seconds);
     form.fields[ParkMinutes] = std::to_string(total / 60);
     form.fields[ParkSeconds] = std::to_string(total % 60);
@@ -72,7 +73,7 @@ Form LoadForm(const CIniConfigSetup& config) {
 }
 
 bool IsSpeedField(int field) {
-  return field == ParkSpeed || field == AccelSpeed || field == BrakeSpeed || field == EcoSpeed;
+  return field >= 0 && field < kFieldCount && quorvan::ThresholdRangeOf(kConfigKeys[field], true)->speed;
 }
 
 int MaxIntegerDigits(const Form& form, int field) {
