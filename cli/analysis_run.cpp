@@ -1,6 +1,7 @@
 #include "cli/analysis_run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -11,6 +12,9 @@
 #include "base/file_read.h"
 #include "base/local_time.h"
 #include "cli/cli_support.h"
+#include "geocode/database_file.h"
+#include "geocode/tessaly.h"
+#include "session/address_database.h"
 #include "session/load_pipeline.h"
 
 namespace cli {
@@ -149,6 +153,17 @@ int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
     // A missing key reads as "0", which names no file anyone meant.
     if (value.empty() || value == "0")
       return invocation.Failure(invocation.ConfigPath() + " names no " + n.what + key + n.without);
+    if (n.key == CFG_GIS) {
+      const std::string path = quorvan::AddressDatabaseFile(invocation.ConfigDirectory(), value);
+      int32_t code = 0;
+      int systemError = 0;
+      const std::string why = gis::DatabaseProblem(path, &code, &systemError);
+      if (code == GIS_ERR_OPEN && systemError == ENOENT)
+        return invocation.Failure("no address database at " + path + key + n.without);
+      if (code != 0)
+        return invocation.Failure("cannot use the address database " + path + ": " + why + key + n.without);
+      continue;
+    }
     const std::string path = invocation.ConfigDirectory() + value;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))

@@ -33,7 +33,8 @@ struct AnalysisSession {
   CSkinManager skin;
   std::string defaultDeviceConfigPath;
   std::string templatePath;
-  std::string gisName;  // the raw GIS value, handed to the address library
+  std::string gisPath;         // the address database (quorvan::AddressDatabaseFile)
+  int32_t gisProblemTold = 0;  // the library's code for what the start-up check told of it, or 0
   AnalysisSettings settings;
   DateTimeStyle style;
   ReportCounter reportCounter;
