@@ -107,7 +107,7 @@ bool ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, 
   if (failure != 0 && failure != toldProblem) {
     // The file as it is now says best what is wrong; a code the library met
     // that the file does not show (a damaged block) is said as it is.
-    std::string why = gis::DatabaseProblem(databasePath);
+    std::string why = gis::CheckDatabase(databasePath).problem;
     if (why.empty()) why = gis::ResultInWords(failure);
     notifier.ShowMessage("Cannot read the address database " + databasePath + ": " + why + "; the places read No Data.",
                          MessageIcon::Warning);

@@ -1,7 +1,6 @@
 #include "cli/analysis_run.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -13,7 +12,6 @@
 #include "base/local_time.h"
 #include "cli/cli_support.h"
 #include "geocode/database_file.h"
-#include "geocode/tessaly.h"
 #include "session/address_database.h"
 #include "session/load_pipeline.h"
 
@@ -155,13 +153,10 @@ int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
       return invocation.Failure(invocation.ConfigPath() + " names no " + n.what + key + n.without);
     if (n.key == CFG_GIS) {
       const std::string path = quorvan::AddressDatabaseFile(invocation.ConfigDirectory(), value);
-      int32_t code = 0;
-      int systemError = 0;
-      const std::string why = gis::DatabaseProblem(path, &code, &systemError);
-      if (code == GIS_ERR_OPEN && systemError == ENOENT)
-        return invocation.Failure("no address database at " + path + key + n.without);
-      if (code != 0)
-        return invocation.Failure("cannot use the address database " + path + ": " + why + key + n.without);
+      const gis::DatabaseCheck check = gis::CheckDatabase(path);
+      if (check.Missing()) return invocation.Failure("no address database at " + path + key + n.without);
+      if (!check.Serves())
+        return invocation.Failure("cannot use the address database " + path + ": " + check.problem + key + n.without);
       continue;
     }
     const std::string path = invocation.ConfigDirectory() + value;

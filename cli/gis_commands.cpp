@@ -1,6 +1,5 @@
 // quorvan gis-build: an address database from CSV.
 // quorvan geocode: one lookup through libTessaly.so.
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -34,9 +33,10 @@ const char kGeocodeHelp[] =
     "of the address found, in millionths of a degree; a failure's code is\n"
     "explained on standard error.\n"
     "\n"
-    "  --db FILE          the address database (default: the one Config.ini\n"
-    "                     names, key GIS)\n"
-    "  -C, --config DIR   read Config.ini from DIR (default: the current directory)\n";
+    "  --db FILE         the address database (default: the one Config.ini\n"
+    "                    names, key GIS)\n"
+    "  -C, --config DIR  read Config.ini from DIR (default: the current\n"
+    "                    directory)\n";
 
 int RunGisBuild(const Invocation& invocation) {
   const ParsedOptions& options = invocation.Options();
@@ -96,11 +96,9 @@ int RunGeocode(const Invocation& invocation) {
       return invocation.Failure(invocation.ConfigPath() + " names no address database (key GIS); give --db FILE");
     database = quorvan::AddressDatabaseFile(invocation.ConfigDirectory(), value);
   }
-  int32_t code = 0;
-  int systemError = 0;
-  const std::string why = gis::DatabaseProblem(database, &code, &systemError);
-  if (code == GIS_ERR_OPEN && systemError == ENOENT) return invocation.Failure("no address database at " + database);
-  if (code != 0) return invocation.Failure("cannot use the address database " + database + ": " + why);
+  const gis::DatabaseCheck check = gis::CheckDatabase(database);
+  if (check.Missing()) return invocation.Failure("no address database at " + database);
+  if (!check.Serves()) return invocation.Failure("cannot use the address database " + database + ": " + check.problem);
 
   TessalyLibrary library;
   if (!library.Load()) return invocation.Failure(std::string("cannot find ") + TessalyLibrary::kFileName);

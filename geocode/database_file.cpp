@@ -61,19 +61,6 @@ int32_t ReadFileHeader(int fd, FileHeader& header) {
   return 0;
 }
 
-int32_t CheckDatabaseFile(const std::string& path, int* systemError) {
-  const int fd = OpenDatabaseFile(path);
-  if (fd < 0) {
-    if (systemError) *systemError = errno;
-    return GIS_ERR_OPEN;
-  }
-  FileHeader header;
-  const int32_t result = ReadFileHeader(fd, header);
-  if (result == GIS_ERR_READ && systemError) *systemError = errno;
-  close(fd);
-  return result;
-}
-
 const char* ResultInWords(int32_t result) {
   switch (result) {
     case GIS_NO_MATCH:
@@ -101,15 +88,24 @@ const char* ResultInWords(int32_t result) {
   }
 }
 
-std::string DatabaseProblem(const std::string& path, int32_t* code, int* systemError) {
-  int error = 0;
-  const int32_t result = CheckDatabaseFile(path, &error);
-  if (code) *code = result;
-  if (systemError) *systemError = error;
-  if (result == 0) return {};
-  std::string text = ResultInWords(result);
-  if (error != 0) text += std::string(" (") + std::strerror(error) + ")";
-  return text;
+bool DatabaseCheck::Missing() const { return code == GIS_ERR_OPEN && systemError == ENOENT; }
+
+DatabaseCheck CheckDatabase(const std::string& path) {
+  DatabaseCheck check;
+  const int fd = OpenDatabaseFile(path);
+  if (fd < 0) {
+    check.code = GIS_ERR_OPEN;
+    check.systemError = errno;
+  } else {
+    FileHeader header;
+    check.code = ReadFileHeader(fd, header);
+    if (check.code == GIS_ERR_READ) check.systemError = errno;
+    close(fd);
+  }
+  if (check.code == 0) return check;
+  check.problem = ResultInWords(check.code);
+  if (check.systemError != 0) check.problem += std::string(" (") + std::strerror(check.systemError) + ")";
+  return check;
 }
 
 bool IsDatabaseFailure(int32_t result) {

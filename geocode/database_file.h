@@ -45,18 +45,20 @@ int32_t ReadAt(int fd, uint64_t offset, uint8_t* buffer, uint64_t size);
 
 bool IdentityOf(int fd, FileIdentity& identity);
 
-// Whether path can serve as the address database: 0, or GIS_ERR_OPEN or a
-// code of ReadFileHeader. For GIS_ERR_OPEN and GIS_ERR_READ, *systemError is
-// the errno of the call that failed.
-int32_t CheckDatabaseFile(const std::string& path, int* systemError = nullptr);
-
 // What a result code of get_addr_from_file means, for a person.
 const char* ResultInWords(int32_t result);
 
-// What keeps path from serving as the address database, for a person ("the
-// file is not an address database (bad start code)"), with its code of
-// CheckDatabaseFile in *code; "" and 0 when it can serve.
-std::string DatabaseProblem(const std::string& path, int32_t* code = nullptr, int* systemError = nullptr);
+// Whether path can serve as the address database, with the words for a
+// person when it cannot.
+struct DatabaseCheck {
+  int32_t code = 0;     // GIS_ERR_OPEN or a code of ReadFileHeader; 0 when it serves
+  int systemError = 0;  // the errno of an open or a read that failed
+  std::string problem;  // "the file is not an address database (bad start code)"; "" when it serves
+
+  bool Serves() const { return code == 0; }
+  bool Missing() const;  // there is no file of that name
+};
+DatabaseCheck CheckDatabase(const std::string& path);
 
 // The codes that say the file is no usable database (it cannot be opened or
 // read, or it is not one), as against answers about the point sought.

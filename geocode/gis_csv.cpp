@@ -1,6 +1,8 @@
 #include "geocode/gis_csv.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -268,16 +270,24 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-// The file opened past its byte-order mark; null with error set.
+// The file opened past its byte-order mark; null with error set. Only a
+// regular file is read (a FIFO would hang the open, and is read only once).
 File OpenCsv(const std::string& path, std::string& error) {
-  File file(std::fopen(path.c_str(), "rb"));
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot read '" + path + "': " + std::strerror(errno);
+    return nullptr;
+  }
   struct stat st;
-  if (file && fstat(fileno(file.get()), &st) == 0 && !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
     error = "cannot read '" + path + "': not a regular file";
     return nullptr;
   }
+  File file(fdopen(fd, "rb"));
   if (!file) {
     error = "cannot read '" + path + "': " + std::strerror(errno);
+    close(fd);
     return nullptr;
   }
   char head[3];

@@ -93,6 +93,14 @@ std::vector<uint8_t> SerializeDatabase(const Rect& fileRect, const std::vector<R
 struct DatabaseBuilder::State {
   explicit State(uint32_t side) : blockSize(side) {}
 
+  // Every place as the file will hold it, with the number of the next place
+  // of its block, in pieces that never move.
+  static constexpr uint32_t kNone = UINT32_MAX;
+  static constexpr size_t kRecordSize = kPointSize + 4, kRecordsPerPiece = 32768;
+  uint8_t* Record(uint32_t n) {
+    return pieces[n / kRecordsPerPiece].get() + size_t(n % kRecordsPerPiece) * kRecordSize;
+  }
+
   struct Names {
     std::unordered_map<std::string, uint32_t> numbers;
     std::vector<const std::string*> byNumber;  // the keys of numbers
@@ -110,13 +118,6 @@ struct DatabaseBuilder::State {
     Table tables[3];
     uint32_t firstPoint = kNone, lastPoint = kNone, pointCount = 0;
   };
-  // Every place as the file will hold it, with the number of the next place
-  // of its block, in pieces that never move.
-  static constexpr uint32_t kNone = UINT32_MAX;
-  static constexpr size_t kRecordSize = kPointSize + 4, kRecordsPerPiece = 32768;
-  uint8_t* Record(uint32_t n) {
-    return pieces[n / kRecordsPerPiece].get() + size_t(n % kRecordsPerPiece) * kRecordSize;
-  }
 
   uint32_t blockSize;
   Names levels[3];

@@ -1,12 +1,10 @@
 #include "session/address_database.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "base/notifier.h"
 #include "geocode/database_file.h"
-#include "geocode/tessaly.h"
 
 namespace quorvan {
 
@@ -25,19 +23,17 @@ std::string AddressDatabaseFile(const std::string& configDir, const std::string&
 }
 
 int32_t CheckAddressDatabaseAtStart(const std::string& path, const std::string& gisValue, Notifier& notifier) {
-  int32_t code = 0;
-  int systemError = 0;
-  const std::string why = gis::DatabaseProblem(path, &code, &systemError);
-  if (code == 0) return 0;
+  const gis::DatabaseCheck check = gis::CheckDatabase(path);
+  if (check.Serves()) return 0;
   std::string text;
   if (NamesNoAddressDatabase(gisValue))
     text = "Cannot find GIS database file: Config.ini names none (key GIS).";
-  else if (code == GIS_ERR_OPEN && systemError == ENOENT)
+  else if (check.Missing())
     text = "Cannot find GIS database file " + path + ".";
   else
-    text = "Cannot use GIS database file " + path + ": " + why + ".";
+    text = "Cannot use GIS database file " + path + ": " + check.problem + ".";
   notifier.ShowMessage(text + "\nReinstall, please.", MessageIcon::Error);
-  return code;
+  return check.code;
 }
 
 }  // namespace quorvan
