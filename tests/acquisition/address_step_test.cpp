@@ -69,8 +69,8 @@ class AddressStepTest : public ::testing::Test {
   }
   void TearDown() override { cancelRequested = 0; }
 
-  int Resolve(const std::string& library, const std::string& gisName = gistest::kShippedDatabase) {
-    return ResolveAddressesFrom(library, track, gisName, observer, notifier);
+  int Resolve(const std::string& library, const std::string& databasePath = gistest::kShippedDatabase) {
+    return ResolveAddressesFrom(library, track, databasePath, observer, notifier);
   }
   void ExpectUntouched(const CSortGpsArray& t) {
     for (int i = 0; i < 4; ++i) {
