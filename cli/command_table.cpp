@@ -8,6 +8,7 @@
 #include <new>
 #include <system_error>
 
+#include "cli/cli_support.h"
 #include "cli/commands.h"
 
 namespace cli {
@@ -186,6 +187,7 @@ int RunSubcommand(const Subcommand& command, const std::string& name, const std:
     if (!std::filesystem::is_regular_file(invocation.ConfigPath(), fileError))
       return invocation.Failure("no Config.ini in " + invocation.ConfigDirectory() +
                                 " (run where one is, or give --config DIR)");
+    if (const int unusable = RefuseUnusableConfig(invocation)) return unusable;
   }
   // Memory that runs out (or a thread that cannot start) ends the command
   // as a failure that says what could not be done; what it was writing is
