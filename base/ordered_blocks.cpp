@@ -86,8 +86,10 @@ class BlockRing {
 
 bool MakeBlocksInOrder(int count, unsigned helpers, unsigned ahead, const std::function<void(int, std::string&)>& make,
                        const std::function<bool(const std::string&)>& take) {
-  HelperThreads threads;
+  // The blocks outlive the helpers that write into them: however this ends,
+  // the helpers are waited for first.
   BlockRing ring(count, ahead < 1 ? 1 : ahead);
+  HelperThreads threads;
   auto work = [&] {
     try {
       int k = 0;

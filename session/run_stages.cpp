@@ -116,8 +116,8 @@ void MarkingStage(const RunInputs& in, TimeRange range, RunResult& result, Stage
 void AddressStage(const RunInputs& in, RunResult& result, StageLines& lines, RunObserver& observer) {
   lines.Begin(nullptr);
   const ReportInputs inputs = ResultReportInputs(in, result);
-  HelperThreads beside;
   bool builtBeside = false;
+  HelperThreads beside;  // waited for before what it writes into ends
   const int onlyTab = in.args.onlyTab;
   if (onlyTab < 0 && result.track.GetSize() >= ReportRegistry::kSamplesWorthHelpers)
     beside.Start([&] { builtBeside = result.reports.BuildAllReportsBeforePlaces(inputs); });

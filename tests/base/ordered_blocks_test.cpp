@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -51,6 +53,25 @@ TEST(OrderedBlocks, AFailureInAnyBlockReachesTheCaller) {
         << helpers;
     EXPECT_LE(taken, 137) << "no block after the failed one is taken";
   }
+}
+
+// The calling thread's own block fails while a helper is still writing
+// its block: the helpers finish with their blocks before the blocks go.
+TEST(OrderedBlocks, AFailureOfTheCallingThreadWaitsForTheHelpers) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> helperWriting{false};
+  EXPECT_THROW(quorvan::MakeBlocksInOrder(
+                   64, 3, 8,
+                   [&](int, std::string& text) {
+                     if (std::this_thread::get_id() == caller) {
+                       while (!helperWriting) std::this_thread::yield();
+                       throw std::bad_alloc();
+                     }
+                     helperWriting = true;
+                     for (int piece = 0; piece < 256; ++piece) text.append(16384, 'x');
+                   },
+                   [](const std::string&) { return true; }),
+               std::bad_alloc);
 }
 
 }  // namespace
