@@ -16,6 +16,7 @@
 #include "base/file_replace.h"
 #include "export/cell_reference.h"
 #include "export/cell_text.h"
+#include "export/formula_results.h"
 #include "export/zip_library.h"
 
 namespace {
@@ -531,6 +532,66 @@ pugi::xml_node FindDefinedName(const Package& p, std::string_view name, std::str
   return {};
 }
 
+// Every sheet of the workbook with its part, in the workbook's order.
+struct SheetEntry {
+  std::string name, part;
+};
+
+std::vector<SheetEntry> WorkbookSheets(const Package& p, pugi::xml_document& rels) {
+  std::vector<SheetEntry> sheets;
+  pugi::xml_node root = p.workbook.document_element();
+  for (pugi::xml_node sheet : ChildByLocalName(root, "sheets").children()) {
+    if (LocalName(sheet.name()) != "sheet") continue;
+    pugi::xml_node rel = FindRelationship(rels, "/worksheet", RelationshipId(sheet));
+    if (!rel) continue;  // a chart sheet or a dialog sheet holds no cells
+    sheets.push_back(
+        {sheet.attribute("name").value(), ResolveTarget(DirectoryOf(p.workbookPart), rel.attribute("Target").value())});
+  }
+  return sheets;
+}
+
+// Stages the written data sheet, and every sheet whose formulas read it
+// with their results cached, so that readers that do not compute see what
+// the workbook shows (a spreadsheet program computes them again on opening).
+bool StageSheets(Package& p, std::string dataSheet) {
+  pugi::xml_document rels;
+  if (!ReadXmlPart(p.archive, RelationshipsPartOf(p.workbookPart), rels))
+    return ReplacePart(p, p.sheetIndex, dataSheet);
+  std::vector<quorvan::SheetXml> sheets;
+  std::vector<zip_uint64_t> indexes;
+  for (const SheetEntry& entry : WorkbookSheets(p, rels)) {
+    std::string xml;
+    zip_uint64_t index = 0;
+    if (entry.part == p.sheetPart) {
+      xml = dataSheet;
+      index = p.sheetIndex;
+    } else if (!ReadPart(p.archive, entry.part, xml, &index)) {
+      continue;
+    }
+    sheets.push_back({entry.name, std::move(xml)});
+    indexes.push_back(index);
+  }
+  std::vector<std::string> strings;
+  if (pugi::xml_node rel = FindRelationship(rels, "/sharedStrings")) {
+    std::string xml;
+    if (ReadPart(p.archive, ResolveTarget(DirectoryOf(p.workbookPart), rel.attribute("Target").value()), xml))
+      strings = quorvan::ReadSharedStrings(xml);
+  }
+  // A workbook whose sheets do not read is written as it comes, without
+  // cached results.
+  if (!quorvan::CacheFormulaResults(sheets, strings)) return ReplacePart(p, p.sheetIndex, dataSheet);
+  bool staged = true, dataStaged = false;
+  for (size_t i = 0; i < sheets.size() && staged; ++i) {
+    if (indexes[i] == p.sheetIndex) {
+      staged = ReplacePart(p, p.sheetIndex, std::move(sheets[i].xml));
+      dataStaged = true;
+    } else if (sheets[i].changed) {
+      staged = ReplacePart(p, indexes[i], std::move(sheets[i].xml));
+    }
+  }
+  return staged && (dataStaged || ReplacePart(p, p.sheetIndex, dataSheet));
+}
+
 }  // namespace
 
 ExcelAutomation::ExcelAutomation(Notifier& notifier) : notifier_(notifier) {}
@@ -614,7 +675,7 @@ bool ReadSource(zip_source_t* source, std::string& bytes) {
 bool ExcelAutomation::SaveToBytes(std::string& bytes) {
   if (!SheetFound()) return false;
   Package& p = *package_;
-  bool staged = ReplacePart(p, p.sheetIndex, BuildSheetXml(p));
+  bool staged = StageSheets(p, BuildSheetXml(p));
   if (!p.rangeFormulaCell.empty()) {
     notifier_.ShowMessage("Cannot write cell " + p.rangeFormulaCell + " of the sheet " + kReportDataSheetName +
                               ": it holds a formula that other cells share.",
@@ -678,3 +739,50 @@ bool ExcelAutomation::SetDefinedName(std::string_view name, std::string_view she
 }
 
 void ExcelAutomation::ReleaseExcel() { package_.reset(); }
+
+namespace quorvan {
+
+bool BuildPackage(const std::vector<PackagePart>& parts, std::string& bytes, std::string& error) {
+  if (!ZipLibrary(&error)) return false;
+  zip_error_t zipError;
+  Zip().zip_error_init(&zipError);
+  zip_source_t* source = Zip().zip_source_buffer_create(nullptr, 0, 0, &zipError);
+  zip_t* archive = source ? Zip().zip_open_from_source(source, ZIP_TRUNCATE, &zipError) : nullptr;
+  if (!archive) {
+    error = "cannot make a package";
+    Zip().zip_error_fini(&zipError);
+    if (source) Zip().zip_source_free(source);
+    return false;
+  }
+  Zip().zip_error_fini(&zipError);
+  // The archive owns one reference; this one keeps the package it writes.
+  Zip().zip_source_keep(source);
+  // 2000-01-01 12:00 UTC: a zip entry holds a local time, and this one is a
+  // time that every zone can write.
+  constexpr time_t kPartTime = 946728000;
+  bool added = true;
+  for (const PackagePart& part : parts) {
+    zip_source_t* data = Zip().zip_source_buffer(archive, part.bytes.data(), part.bytes.size(), 0);
+    const zip_int64_t index = data ? Zip().zip_file_add(archive, part.name.c_str(), data, ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0) {
+      if (data) Zip().zip_source_free(data);
+      added = false;
+      break;
+    }
+    added = Zip().zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) == 0 &&
+            Zip().zip_file_set_mtime(archive, zip_uint64_t(index), kPartTime, 0) == 0;
+    if (!added) break;
+  }
+  if (!added || Zip().zip_close(archive) != 0) {
+    error = std::string("cannot make a package: ") + Zip().zip_strerror(archive);
+    Zip().zip_discard(archive);
+    Zip().zip_source_free(source);
+    return false;
+  }
+  const bool read = ReadSource(source, bytes);
+  Zip().zip_source_free(source);
+  if (!read) error = "cannot read the package back";
+  return read;
+}
+
+}  // namespace quorvan

@@ -1,0 +1,182 @@
+#include "export/formula_results.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <pugixml.hpp>
+
+#include "export/cell_reference.h"
+#include "export/cell_text.h"
+#include "export/formula_evaluator.h"
+
+namespace quorvan {
+namespace {
+
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+
+std::string_view LocalName(std::string_view name) {
+  const size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::string PrefixOf(std::string_view name) {
+  const size_t colon = name.find(':');
+  return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
+}
+
+pugi::xml_node Child(pugi::xml_node parent, std::string_view local) {
+  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
+    if (child.type() == pugi::node_element && LocalName(child.name()) == local) return child;
+  return {};
+}
+
+// The text of a string item: its own text, or the text of its runs.
+std::string ItemText(pugi::xml_node item) {
+  std::string text;
+  for (pugi::xml_node child = item.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
+    if (LocalName(child.name()) == "t") text += child.text().get();
+    if (LocalName(child.name()) == "r") text += Child(child, "t").text().get();
+  }
+  return text;
+}
+
+class StringWriter : public pugi::xml_writer {
+ public:
+  explicit StringWriter(std::string& out) : out_(out) {}
+  void write(const void* data, size_t size) override { out_.append(static_cast<const char*>(data), size); }
+
+ private:
+  std::string& out_;
+};
+
+// The shortest text that reads back as the same double.
+std::string NumberXml(double value) {
+  char buffer[40];
+  for (int precision = 15; precision <= 17; ++precision) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+    if (std::strtod(buffer, nullptr) == value) break;
+  }
+  return buffer;
+}
+
+struct Sheet {
+  pugi::xml_document doc;
+  std::string prefix;
+  std::vector<pugi::xml_node> formulaCells;
+};
+
+FormulaValue CellValueOf(pugi::xml_node cell, const std::string& prefix, const std::vector<std::string>& strings) {
+  const std::string_view type = cell.attribute("t").value();
+  const pugi::xml_node v = cell.child((prefix + "v").c_str());
+  if (type == "inlineStr") return FormulaValue::Str(ItemText(cell.child((prefix + "is").c_str())));
+  if (!v) return {};
+  const char* text = v.text().get();
+  if (type == "s") {
+    const long index = std::strtol(text, nullptr, 10);
+    return index >= 0 && static_cast<size_t>(index) < strings.size() ? FormulaValue::Str(strings[size_t(index)])
+                                                                     : FormulaValue{};
+  }
+  if (type == "str") return FormulaValue::Str(text);
+  if (type == "b") return FormulaValue::Bool(std::strcmp(text, "1") == 0 || std::strcmp(text, "true") == 0);
+  if (type == "e") return FormulaValue{FormulaValue::Type::Error, 0, text};
+  char* end = nullptr;
+  const double number = std::strtod(text, &end);
+  return end != text ? FormulaValue::Num(number) : FormulaValue{};
+}
+
+void WriteResult(pugi::xml_node cell, const std::string& prefix, const std::optional<FormulaValue>& result) {
+  cell.remove_attribute("t");
+  while (pugi::xml_node old = cell.child((prefix + "v").c_str())) cell.remove_child(old);
+  while (pugi::xml_node old = cell.child((prefix + "is").c_str())) cell.remove_child(old);
+  if (!result) return;
+  std::string text;
+  switch (result->type) {
+    case FormulaValue::Type::Empty:
+    case FormulaValue::Type::Number:
+      text = NumberXml(result->number);
+      break;
+    case FormulaValue::Type::Text:
+      cell.append_attribute("t") = "str";
+      text = CellTextForXml(result->text);
+      break;
+    case FormulaValue::Type::Boolean:
+      cell.append_attribute("t") = "b";
+      text = result->number != 0 ? "1" : "0";
+      break;
+    case FormulaValue::Type::Error:
+      cell.append_attribute("t") = "e";
+      text = result->text;
+      break;
+  }
+  pugi::xml_node v = cell.append_child((prefix + "v").c_str());
+  if (NeedsSpacePreserve(text)) v.append_attribute("xml:space") = "preserve";
+  v.append_child(pugi::node_pcdata).set_value(text.c_str());
+}
+
+}  // namespace
+
+std::vector<std::string> ReadSharedStrings(const std::string& xml) {
+  std::vector<std::string> strings;
+  pugi::xml_document doc;
+  if (!doc.load_buffer(xml.data(), xml.size(), kParseOptions, pugi::encoding_utf8)) return strings;
+  for (pugi::xml_node item = doc.document_element().first_child(); item; item = item.next_sibling())
+    if (item.type() == pugi::node_element && LocalName(item.name()) == "si") strings.push_back(ItemText(item));
+  return strings;
+}
+
+bool CacheFormulaResults(std::vector<SheetXml>& sheets, const std::vector<std::string>& sharedStrings) {
+  WorkbookCalculator calculator;
+  std::vector<std::unique_ptr<Sheet>> parsed;
+  for (const SheetXml& part : sheets) {
+    auto sheet = std::make_unique<Sheet>();
+    if (!sheet->doc.load_buffer(part.xml.data(), part.xml.size(), kParseOptions, pugi::encoding_utf8)) return false;
+    sheet->prefix = PrefixOf(sheet->doc.document_element().name());
+    parsed.push_back(std::move(sheet));
+    calculator.AddSheet(part.name);
+  }
+  for (size_t s = 0; s < parsed.size(); ++s) {
+    Sheet& sheet = *parsed[s];
+    const std::string& prefix = sheet.prefix;
+    const pugi::xml_node data = Child(sheet.doc.document_element(), "sheetData");
+    for (pugi::xml_node row = data.child((prefix + "row").c_str()); row;
+         row = row.next_sibling((prefix + "row").c_str()))
+      for (pugi::xml_node cell = row.child((prefix + "c").c_str()); cell;
+           cell = cell.next_sibling((prefix + "c").c_str())) {
+        int r = 0, c = 0;
+        if (!ParseCellReference(cell.attribute("r").value(), r, c)) continue;
+        const int index = static_cast<int>(s);
+        if (const pugi::xml_node f = cell.child((prefix + "f").c_str())) {
+          const std::string_view kind = f.attribute("t").value();
+          if (kind == "shared" && f.attribute("si"))
+            calculator.SetSharedFormula(index, r, c, f.attribute("si").as_int(), f.text().get());
+          else if (kind.empty() || kind == "normal")
+            calculator.SetFormula(index, r, c, f.text().get());
+          else
+            calculator.SetFormula(index, r, c, "");  // an array or a data table: not worked out here
+          sheet.formulaCells.push_back(cell);
+          continue;
+        }
+        calculator.SetValue(index, r, c, CellValueOf(cell, prefix, sharedStrings));
+      }
+  }
+  for (size_t s = 0; s < parsed.size(); ++s) {
+    Sheet& sheet = *parsed[s];
+    if (sheet.formulaCells.empty()) continue;
+    for (pugi::xml_node cell : sheet.formulaCells) {
+      int r = 0, c = 0;
+      ParseCellReference(cell.attribute("r").value(), r, c);
+      WriteResult(cell, sheet.prefix, calculator.Result(static_cast<int>(s), r, c));
+    }
+    std::string out;
+    StringWriter writer(out);
+    sheet.doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    sheets[s].xml = std::move(out);
+    sheets[s].changed = true;
+  }
+  return true;
+}
+
+}  // namespace quorvan
