@@ -99,8 +99,41 @@ size_t ReadRef(std::string_view text, Ref& ref, bool allowColumnOnly) {
 // ---------------------------------------------------------------- the parsed form
 
 enum class Function {
-  If, IfError, And, Or, Not, Choose, Index, Match, Row, Column, Trim, Fixed, IsNumber, IsText, IsBlank, Left, Right,
-  Mid, Find, Substitute, Len, LenB, Int, N, Max, Min, Mod, Char, RoundUp, RoundDown, Round, Abs, Value, Upper, Lower
+  If,
+  IfError,
+  And,
+  Or,
+  Not,
+  Choose,
+  Index,
+  Match,
+  Row,
+  Column,
+  Trim,
+  Fixed,
+  IsNumber,
+  IsText,
+  IsBlank,
+  Left,
+  Right,
+  Mid,
+  Find,
+  Substitute,
+  Len,
+  LenB,
+  Int,
+  N,
+  Max,
+  Min,
+  Mod,
+  Char,
+  RoundUp,
+  RoundDown,
+  Round,
+  Abs,
+  Value,
+  Upper,
+  Lower
 };
 
 struct FunctionName {
@@ -109,23 +142,40 @@ struct FunctionName {
 };
 
 const FunctionName kFunctions[] = {
-    {"IF", Function::If},           {"IFERROR", Function::IfError},
-    {"AND", Function::And},         {"OR", Function::Or},
-    {"NOT", Function::Not},         {"CHOOSE", Function::Choose},
-    {"INDEX", Function::Index},     {"MATCH", Function::Match},
-    {"ROW", Function::Row},         {"COLUMN", Function::Column},
-    {"TRIM", Function::Trim},       {"FIXED", Function::Fixed},
-    {"ISNUMBER", Function::IsNumber}, {"ISTEXT", Function::IsText},
-    {"ISBLANK", Function::IsBlank}, {"LEFT", Function::Left},
-    {"RIGHT", Function::Right},     {"MID", Function::Mid},
-    {"FIND", Function::Find},       {"SUBSTITUTE", Function::Substitute},
-    {"LEN", Function::Len},         {"LENB", Function::LenB},
-    {"INT", Function::Int},         {"N", Function::N},
-    {"MAX", Function::Max},         {"MIN", Function::Min},
-    {"MOD", Function::Mod},         {"CHAR", Function::Char},
-    {"ROUNDUP", Function::RoundUp}, {"ROUNDDOWN", Function::RoundDown},
-    {"ROUND", Function::Round},     {"ABS", Function::Abs},
-    {"VALUE", Function::Value},     {"UPPER", Function::Upper},
+    {"IF", Function::If},
+    {"IFERROR", Function::IfError},
+    {"AND", Function::And},
+    {"OR", Function::Or},
+    {"NOT", Function::Not},
+    {"CHOOSE", Function::Choose},
+    {"INDEX", Function::Index},
+    {"MATCH", Function::Match},
+    {"ROW", Function::Row},
+    {"COLUMN", Function::Column},
+    {"TRIM", Function::Trim},
+    {"FIXED", Function::Fixed},
+    {"ISNUMBER", Function::IsNumber},
+    {"ISTEXT", Function::IsText},
+    {"ISBLANK", Function::IsBlank},
+    {"LEFT", Function::Left},
+    {"RIGHT", Function::Right},
+    {"MID", Function::Mid},
+    {"FIND", Function::Find},
+    {"SUBSTITUTE", Function::Substitute},
+    {"LEN", Function::Len},
+    {"LENB", Function::LenB},
+    {"INT", Function::Int},
+    {"N", Function::N},
+    {"MAX", Function::Max},
+    {"MIN", Function::Min},
+    {"MOD", Function::Mod},
+    {"CHAR", Function::Char},
+    {"ROUNDUP", Function::RoundUp},
+    {"ROUNDDOWN", Function::RoundDown},
+    {"ROUND", Function::Round},
+    {"ABS", Function::Abs},
+    {"VALUE", Function::Value},
+    {"UPPER", Function::Upper},
     {"LOWER", Function::Lower},
 };
 
@@ -147,7 +197,8 @@ struct Formula {
 
 class Parser {
  public:
-  Parser(std::string_view text, Formula& formula, WorkbookCalculator::Impl& book) : text_(text), f_(formula), book_(book) {}
+  Parser(std::string_view text, Formula& formula, WorkbookCalculator::Impl& book)
+      : text_(text), f_(formula), book_(book) {}
 
   bool Parse() {
     const int root = Comparison();
@@ -394,9 +445,8 @@ int Parser::ReferenceOrName() {
     at_ = i + 2;
   } else {
     size_t end = at_;
-    while (end < text_.size() &&
-           (std::isalnum(static_cast<unsigned char>(text_[end])) || text_[end] == '_' || text_[end] == '.' ||
-            text_[end] == '$'))
+    while (end < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[end])) || text_[end] == '_' ||
+                                  text_[end] == '.' || text_[end] == '$'))
       ++end;
     if (end == at_) return -1;
     const std::string word(text_.substr(at_, end - at_));
@@ -757,10 +807,10 @@ Maybe WorkbookCalculator::Impl::Call(const Context& c, const Node& n) {
     return i < args.size() && c.formula->nodes[static_cast<size_t>(args[i])].kind != Node::Kind::Missing;
   };
   // The value of an argument in one form; an error ends the call with it.
-#define QUORVAN_ARG(name, index, convert)          \
-  const Maybe name##Raw = arg(index);              \
-  if (!name##Raw) return std::nullopt;             \
-  const Value name = convert(*name##Raw);          \
+#define QUORVAN_ARG(name, index, convert) \
+  const Maybe name##Raw = arg(index);     \
+  if (!name##Raw) return std::nullopt;    \
+  const Value name = convert(*name##Raw); \
   if (IsError(name)) return name;
   auto same = [](const Value& v) { return v; };
 
@@ -827,8 +877,8 @@ Maybe WorkbookCalculator::Impl::Call(const Context& c, const Node& n) {
       }
       if (type < 0) return std::nullopt;
       int sheet, top, left, bottom, right;
-      if (!Area(c, c.formula->nodes[static_cast<size_t>(args.size() > 1 ? args[1] : args[0])], sheet, top, left,
-                bottom, right) ||
+      if (!Area(c, c.formula->nodes[static_cast<size_t>(args.size() > 1 ? args[1] : args[0])], sheet, top, left, bottom,
+                right) ||
           (top != bottom && left != right))
         return Value::Err(kNotAvailable);
       const int count = top == bottom ? right - left + 1 : bottom - top + 1;

@@ -151,7 +151,8 @@ std::string SheetXml(const Sheet& sheet, bool selected) {
   out += "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>";
   const int lastRow = static_cast<int>(sheet.rows.size());
   out += "<dimension ref=\"A1";
-  if (columns > 1 || lastRow > 0) out += ":" + CellReference(lastRow, static_cast<int>(std::max<size_t>(columns, 1) - 1));
+  if (columns > 1 || lastRow > 0)
+    out += ":" + CellReference(lastRow, static_cast<int>(std::max<size_t>(columns, 1) - 1));
   out += "\"/>";
   // The header row stays in view while the rows scroll.
   out += "<sheetViews><sheetView workbookViewId=\"0\"";
@@ -277,8 +278,9 @@ bool SpreadsheetDate(const std::string& text, double& serial) {
   int year, month, day, hour, minute, second;
   char t;
   int consumed = 0;
-  if (text.size() != 19 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &year, &month, &day, &t, &hour,
-                                       &minute, &second, &consumed) != 7 ||
+  if (text.size() != 19 ||
+      std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &year, &month, &day, &t, &hour, &minute, &second,
+                  &consumed) != 7 ||
       consumed != 19 || t != 'T' || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
       second > 59 || !IsCalendarDate(year, month, day))
     return false;

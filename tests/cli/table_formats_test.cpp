@@ -24,9 +24,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using printed_pages::CommandOutput;
 using printed_pages::ShellQuoted;
+using ::testing::HasSubstr;
 
 const fs::path kGolden = fs::path(QUORVAN_TEST_DATA) / "golden";
 const std::string kReader = (fs::path(QUORVAN_SOURCE_DIR) / "tests" / "cli" / "read_tables.py").string();
@@ -84,7 +84,8 @@ ReadTables Parse(const std::string& dump) {
       t->kinds = rest;
     } else if (head == "totals") {
       for (const std::string& pair : rest)
-        if (pair.find('=') != std::string::npos) t->totals[pair.substr(0, pair.find('='))] = pair.substr(pair.find('=') + 1);
+        if (pair.find('=') != std::string::npos)
+          t->totals[pair.substr(0, pair.find('='))] = pair.substr(pair.find('=') + 1);
     } else if (head == "context") {
       t->context = rest;
     } else {
@@ -202,8 +203,8 @@ class TableFormatsTest : public SampleDataTest {
  protected:
   // The tables as the engine reads them.
   std::string Read(const std::string& engine, const std::string& path) {
-    const std::optional<std::string> out = CommandOutput("/usr/bin/python3 " + ShellQuoted(kReader) + " " + engine +
-                                                         " " + ShellQuoted(dir_.File(path)));
+    const std::optional<std::string> out =
+        CommandOutput("/usr/bin/python3 " + ShellQuoted(kReader) + " " + engine + " " + ShellQuoted(dir_.File(path)));
     EXPECT_TRUE(out) << engine << " cannot read " << path << ": "
                      << CommandOutput("/usr/bin/python3 " + ShellQuoted(kReader) + " " + engine + " " +
                                       ShellQuoted(dir_.File(path)) + " 2>&1 || true")
@@ -299,8 +300,9 @@ TEST_F(TableFormatsTest, TheNamesAreTheSameUnderBothSkinsAndBothUnits) {
 TEST_F(TableFormatsTest, LibreOfficeReadsTheWorkbookAsItIs) {
   if (!printed_pages::CanPrint() || !HavePython("openpyxl")) GTEST_SKIP() << "no LibreOffice or openpyxl";
   Report({"--format", "xlsx", "--out", "xlsx"});
-  ASSERT_TRUE(CommandOutput("cd " + ShellQuoted(dir_.File("xlsx")) + " && HOME=" + ShellQuoted(dir_.File("profile")) +
-                            " timeout 180 soffice --headless --norestore --convert-to xlsx --outdir resaved tables.xlsx"));
+  ASSERT_TRUE(
+      CommandOutput("cd " + ShellQuoted(dir_.File("xlsx")) + " && HOME=" + ShellQuoted(dir_.File("profile")) +
+                    " timeout 180 soffice --headless --norestore --convert-to xlsx --outdir resaved tables.xlsx"));
   const std::string resaved = Read("resaved", "xlsx/resaved/tables.xlsx");
   EXPECT_EQ(resaved, Read("openpyxl", "xlsx/tables.xlsx"));
   EXPECT_THAT(resaved, HasSubstr("東京都渋谷区渋谷2丁目付近"));
