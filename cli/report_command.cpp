@@ -101,9 +101,9 @@ int WriteCsvFiles(const Invocation& invocation, AnalysisSession& session, const 
   std::vector<quorvan::NamedFile> files;
   for (int tab = 0; tab < kReportTabCount; ++tab) {
     const RuleCaption& captions = session.ruleCaptions[static_cast<size_t>(tab)];
-    files.push_back(
-        {quorvan::ReportTableName(tab) + "." + kCsvExtension,
-         TextExportBytes(session.reports.grids[tab], ReportTitle(session, tab), captions.rule, captions.dates)});
+    files.push_back({quorvan::ReportTableName(tab) + "." + kCsvExtension,
+                     TextExportBytes(session.reports.grids[tab], ReportTitle(session, tab), captions.PrintedRule(),
+                                     captions.dates)});
   }
   std::string error;
   if (!quorvan::WriteTableSet(dir, files, &error)) return invocation.Failure(error);
