@@ -231,7 +231,18 @@ class Parser {
     return Add(std::move(n));
   }
 
+  // Nesting deeper than any formula a person writes is refused, before it
+  // could take the whole stack.
+  static constexpr int kDeepest = 200;  // counted twice for each bracket
+  struct Nested {
+    explicit Nested(int& depth) : depth_(depth) { ++depth_; }
+    ~Nested() { --depth_; }
+    int& depth_;
+  };
+
   int Comparison() {
+    const Nested nested(depth_);
+    if (depth_ > kDeepest) return -1;
     int left = Concatenation();
     for (;;) {
       std::string op;
@@ -277,6 +288,8 @@ class Parser {
     return left;
   }
   int Unary() {
+    const Nested nested(depth_);
+    if (depth_ > kDeepest) return -1;
     if (Take("-")) {
       const int operand = Unary();
       if (operand < 0) return -1;
@@ -301,6 +314,7 @@ class Parser {
 
   std::string_view text_;
   size_t at_ = 0;
+  int depth_ = 0;
   Formula& f_;
   WorkbookCalculator::Impl& book_;
 };
@@ -716,7 +730,7 @@ Maybe WorkbookCalculator::Impl::CellValue(int sheet, int row, int column) {
   Cell& cell = found->second;
   if (cell.formula < 0 && cell.group < 0) return cell.value;
   if (cell.state == 2) return cell.result;
-  if (cell.state == 1 || depth > 400) return std::nullopt;  // a cycle, or a chain too long to follow
+  if (cell.state == 1 || depth > 200) return std::nullopt;  // a cycle, or a chain too long to follow
   int formula = cell.formula;
   if (formula < 0) {
     const auto group = groups.find(GroupKey(sheet, cell.group));

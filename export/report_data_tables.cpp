@@ -56,16 +56,32 @@ std::string Moment(const CSortGpsArray& track, int sample) { return IsoDateTimeT
 
 std::string Fixed(double value) { return FixedText(value, 2); }
 
-std::vector<TrackEvent> Events(const ReportInputs& in) {
+EventInputs EventInputsOf(const ReportInputs& in) {
   EventInputs events;
   events.track = in.track;
   events.settings = in.settings;
   events.range = in.range;
-  return BuildTrackEvents(events);
+  return events;
 }
 
-DataTable DriveTable(const ReportInputs& in, const ReportGrid& grid, const DataUnits& units) {
-  const HeadingUnits shown = HeadingUnitsOf(*in.settings);
+// What every table of a run reads: its inputs, its events once, and the
+// units of its columns and headings.
+struct Run {
+  explicit Run(const ReportInputs& inputs)
+      : in(inputs),
+        events(BuildTrackEvents(EventInputsOf(inputs))),
+        units(DataUnitsOf(*inputs.settings)),
+        shown(HeadingUnitsOf(*inputs.settings)) {}
+  const ReportInputs& in;
+  const std::vector<TrackEvent> events;
+  const DataUnits units;
+  const HeadingUnits shown;
+};
+
+DataTable DriveTable(const Run& run, const ReportGrid& grid) {
+  const ReportInputs& in = run.in;
+  const DataUnits& units = run.units;
+  const HeadingUnits& shown = run.shown;
   const CSortGpsArray& track = *in.track;
   const auto [start, end] = StartEndWords(grid, 1, "Start", "End");
   const std::string place = Heading(grid, 2);
@@ -75,13 +91,9 @@ DataTable DriveTable(const ReportInputs& in, const ReportGrid& grid, const DataU
                {"end", K::DateTime, "", end},
                {"end_place", K::Text, "", Qualified(place, end)},
                {"distance", K::Number, units.distance, Heading(grid, 3, shown.distance)}};
-  const std::vector<TrackEvent> events = Events(in);
-  EventInputs tripInputs;
-  tripInputs.track = in.track;
-  tripInputs.settings = in.settings;
-  tripInputs.range = in.range;
+  const std::vector<TrackEvent>& events = run.events;
   float total = 0;
-  for (const TripDetail& trip : BuildTripDetails(tripInputs, events)) {
+  for (const TripDetail& trip : BuildTripDetails(EventInputsOf(in), events)) {
     t.rows.push_back({Moment(track, trip.firstSample), Place(track[trip.firstSample]), Moment(track, trip.lastSample),
                       Place(track[trip.lastSample]), DistanceText(trip.distance)});
     total += trip.distance;
@@ -97,14 +109,15 @@ DataTable DriveTable(const ReportInputs& in, const ReportGrid& grid, const DataU
   return t;
 }
 
-DataTable ParkTable(const ReportInputs& in, const ReportGrid& grid) {
+DataTable ParkTable(const Run& run, const ReportGrid& grid) {
+  const ReportInputs& in = run.in;
   const CSortGpsArray& track = *in.track;
   DataTable t;
   t.columns = {{"start", K::DateTime, "", Heading(grid, 1)},
                {"end", K::DateTime, "", Heading(grid, 2)},
                {"place", K::Text, "", Heading(grid, 3)},
                {"duration", K::Integer, kSecondsUnit, Heading(grid, 4, kSecondsUnit)}};
-  for (const TrackEvent& e : Events(in)) {
+  for (const TrackEvent& e : run.events) {
     if (e.kind != EventKind::Stop) continue;
     // The table gives a stop the place where it ended.
     t.rows.push_back({Moment(track, e.firstSample), Moment(track, e.lastSample), Place(track[e.lastSample]),
@@ -113,21 +126,24 @@ DataTable ParkTable(const ReportInputs& in, const ReportGrid& grid) {
   return t;
 }
 
-DataTable ChangeTable(const ReportInputs& in, const ReportGrid& grid, const DataUnits& units, EventKind kind,
-                      const char* key) {
-  const HeadingUnits shown = HeadingUnitsOf(*in.settings);
+DataTable ChangeTable(const Run& run, const ReportGrid& grid, EventKind kind, const char* key) {
+  const ReportInputs& in = run.in;
+  const DataUnits& units = run.units;
+  const HeadingUnits& shown = run.shown;
   const CSortGpsArray& track = *in.track;
   DataTable t;
   t.columns = {{"time", K::DateTime, "", Heading(grid, 1)},
                {"place", K::Text, "", Heading(grid, 2)},
                {key, K::Number, units.speedChange, Heading(grid, 3, shown.speedChange)}};
-  for (const TrackEvent& e : Events(in))
+  for (const TrackEvent& e : run.events)
     if (e.kind == kind) t.rows.push_back({Moment(track, e.sample), Place(track[e.sample]), Fixed(e.speedChange)});
   return t;
 }
 
-DataTable OverSpeedTable(const ReportInputs& in, const ReportGrid& grid, const DataUnits& units) {
-  const HeadingUnits shown = HeadingUnitsOf(*in.settings);
+DataTable OverSpeedTable(const Run& run, const ReportGrid& grid) {
+  const ReportInputs& in = run.in;
+  const DataUnits& units = run.units;
+  const HeadingUnits& shown = run.shown;
   const CSortGpsArray& track = *in.track;
   const auto [start, end] = StartEndWords(grid, 1, "Start", "End");
   const std::string place = Heading(grid, 2);
@@ -139,7 +155,7 @@ DataTable OverSpeedTable(const ReportInputs& in, const ReportGrid& grid, const D
                {"distance", K::Number, units.distance, Heading(grid, 3, shown.distance)},
                {"duration", K::Integer, kSecondsUnit, Heading(grid, 4, kSecondsUnit)},
                {"top_speed", K::Number, units.speed, Heading(grid, 5, shown.speed)}};
-  for (const TrackEvent& e : Events(in)) {
+  for (const TrackEvent& e : run.events) {
     if (e.kind != EventKind::OverSpeedStart) continue;
     // The end sample's own distance belongs to the stretch after it.
     float distance = 0;
@@ -161,8 +177,10 @@ std::string FillUpMoment(const COilInfo& record) {
   return text;
 }
 
-DataTable FuelTable(const ReportInputs& in, const ReportGrid& grid, const DataUnits& units) {
-  const HeadingUnits shown = HeadingUnitsOf(*in.settings);
+DataTable FuelTable(const Run& run, const ReportGrid& grid) {
+  const ReportInputs& in = run.in;
+  const DataUnits& units = run.units;
+  const HeadingUnits& shown = run.shown;
   DataTable t;
   t.columns = {{"time", K::DateTime, "", Heading(grid, 1)},
                {"quantity", K::Number, kLitresUnit, Heading(grid, 2, kLitresUnit)},
@@ -180,7 +198,8 @@ DataTable FuelTable(const ReportInputs& in, const ReportGrid& grid, const DataUn
   return t;
 }
 
-DataTable SpeedTable(const ReportInputs& in, const ReportGrid& grid) {
+DataTable SpeedTable(const Run& run, const ReportGrid& grid) {
+  const ReportInputs& in = run.in;
   const CSortGpsArray& track = *in.track;
   // The table averages the stored km/h whatever the unit.
   DataTable t;
@@ -192,8 +211,10 @@ DataTable SpeedTable(const ReportInputs& in, const ReportGrid& grid) {
   return t;
 }
 
-DataTable SummaryTable(const ReportInputs& in, const ReportGrid& grid, const DataUnits& units) {
-  const HeadingUnits shown = HeadingUnitsOf(*in.settings);
+DataTable SummaryTable(const Run& run, const ReportGrid& grid) {
+  const ReportInputs& in = run.in;
+  const DataUnits& units = run.units;
+  const HeadingUnits& shown = run.shown;
   const CSortGpsArray& track = *in.track;
   DataTable t;
   t.columns = {{"start", K::DateTime, "", Heading(grid, 2)},
@@ -233,53 +254,31 @@ std::string ReportTableFile(const std::string& dir, int tab, const std::string& 
   return dir + "/" + ReportTableName(tab) + "." + extension;
 }
 
-DataTable ReportDataTable(int tab, const ReportInputs& in, const ReportGrid& headings) {
-  DataTable table;
-  if (in.track && in.settings) {
-    const DataUnits units = DataUnitsOf(*in.settings);
-    switch (tab) {
-      case TAB_DRIVE:
-        table = DriveTable(in, headings, units);
-        break;
-      case TAB_PARK:
-        table = ParkTable(in, headings);
-        break;
-      case TAB_ACCEL:
-        table = ChangeTable(in, headings, units, EventKind::Acceleration, "speed_gain");
-        break;
-      case TAB_BRAKE:
-        table = ChangeTable(in, headings, units, EventKind::Braking, "speed_drop");
-        break;
-      case TAB_OVERSPEED:
-        table = OverSpeedTable(in, headings, units);
-        break;
-      case TAB_FUEL:
-        table = FuelTable(in, headings, units);
-        break;
-      case TAB_SPEED:
-        table = SpeedTable(in, headings);
-        break;
-      case TAB_SUMMARY:
-        table = SummaryTable(in, headings, units);
-        break;
-      default:
-        break;
-    }
-  }
-  table.name = ReportTableName(tab);
-  return table;
-}
-
 std::array<DataTable, kReportTabCount> ReportDataTables(const ReportInputs& in) {
-  ReportInputs building = in;
-  building.ecoStart = nullptr;
-  building.placesToFill = nullptr;
-  ReportRegistry grids;
   std::array<DataTable, kReportTabCount> tables;
-  for (int tab = 0; tab < kReportTabCount; ++tab) {
-    grids.BuildReport(tab, building);
-    tables[static_cast<size_t>(tab)] = ReportDataTable(tab, in, grids.grids[tab]);
-  }
+  for (int tab = 0; tab < kReportTabCount; ++tab) tables[static_cast<size_t>(tab)].name = ReportTableName(tab);
+  if (!in.track || !in.settings || !in.skin) return tables;
+  // The labels are the grids' headings, which do not depend on the samples:
+  // grids built without any are enough.
+  static const CSortGpsArray kNoSamples;
+  ReportInputs headings = in;
+  headings.track = &kNoSamples;
+  headings.range = {};
+  headings.oilInfos = nullptr;
+  headings.ecoStart = nullptr;
+  headings.placesToFill = nullptr;
+  ReportRegistry grids;
+  for (int tab = 0; tab < kReportTabCount; ++tab) grids.BuildReport(tab, headings);
+  const Run run(in);
+  tables = {DriveTable(run, grids.grids[TAB_DRIVE]),
+            ParkTable(run, grids.grids[TAB_PARK]),
+            ChangeTable(run, grids.grids[TAB_ACCEL], EventKind::Acceleration, "speed_gain"),
+            ChangeTable(run, grids.grids[TAB_BRAKE], EventKind::Braking, "speed_drop"),
+            OverSpeedTable(run, grids.grids[TAB_OVERSPEED]),
+            FuelTable(run, grids.grids[TAB_FUEL]),
+            SpeedTable(run, grids.grids[TAB_SPEED]),
+            SummaryTable(run, grids.grids[TAB_SUMMARY])};
+  for (int tab = 0; tab < kReportTabCount; ++tab) tables[static_cast<size_t>(tab)].name = ReportTableName(tab);
   return tables;
 }
 

@@ -21,12 +21,9 @@ std::string ReportTableName(int tab);
 // The file of tab's table in dir: dir/NAME.extension.
 std::string ReportTableFile(const std::string& dir, int tab, const std::string& extension);
 
-// The tab's table from the run's inputs (track, settings, range, fuel
-// records); headings is the tab's report grid, whose header rows give the
-// labels.
-DataTable ReportDataTable(int tab, const ReportInputs& in, const ReportGrid& headings);
-
-// All eight, with grids of their own for the labels.
+// The eight tables, in tab order, from the run's inputs (track, settings,
+// skin, range, fuel records); the skin's headings of the report tables give
+// the labels. Without track, settings or skin the tables have no columns.
 std::array<DataTable, kReportTabCount> ReportDataTables(const ReportInputs& in);
 
 }  // namespace quorvan

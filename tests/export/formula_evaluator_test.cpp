@@ -143,6 +143,13 @@ TEST_F(FormulaTest, AResultThatCannotBeKnownLeavesEveryFormulaThatReadsIt) {
   EXPECT_EQ(Shown(book_.Result(report_, 2, 0)), "n:1");
   EXPECT_EQ(Shown(book_.Result(report_, 3, 0)), "(unknown)");
   EXPECT_EQ(Shown(book_.Result(report_, 0, 1)), "(unknown)");  // no formula there
+  // Nesting no person writes is refused rather than followed down the stack.
+  book_.SetFormula(report_, 5, 0, std::string(100000, '(') + "1" + std::string(100000, ')'));
+  book_.SetFormula(report_, 6, 0, std::string(100000, '-') + "1");
+  EXPECT_EQ(Shown(book_.Result(report_, 5, 0)), "(unknown)");
+  EXPECT_EQ(Shown(book_.Result(report_, 6, 0)), "(unknown)");
+  book_.SetFormula(report_, 7, 0, std::string(50, '(') + "1" + std::string(50, ')'));
+  EXPECT_EQ(Shown(book_.Result(report_, 7, 0)), "n:1");
 }
 
 }  // namespace

@@ -42,15 +42,16 @@ TEST(TableFiles, CsvNamesTheColumnsAndWritesFormulasFromTheDataAsText) {
 }
 
 TEST(TableFiles, JsonKeepsEveryTextAsItIsWithTheTotalsApart) {
-  EXPECT_EQ(quorvan::TableJson(Sample(), kContext),
-            "{\"table\":\"drive\",\"vehicle\":\"@fleet\",\"range\":{\"from\":\"2026-12-14T00:00:00\","
-            "\"to\":\"2026-12-14T23:59:59\"},\"columns\":["
-            "{\"name\":\"start\",\"kind\":\"datetime\",\"unit\":null,\"label\":\"Start\"},"
-            "{\"name\":\"start_place\",\"kind\":\"text\",\"unit\":null,\"label\":\"Place (Start)\"},"
-            "{\"name\":\"distance\",\"kind\":\"number\",\"unit\":\"km\",\"label\":\"Distance (Km)\"}],"
-            "\"rows\":[{\"start\":\"2026-12-14T08:10:00\",\"start_place\":\"=HYPERLINK(\\\"x\\\")\",\"distance\":25.30},"
-            "{\"start\":\"2026-12-14T12:20:00\",\"start_place\":\"a, \\\"b\\\"\",\"distance\":null}],"
-            "\"totals\":{\"distance\":25.30}}\n");
+  EXPECT_EQ(
+      quorvan::TableJson(Sample(), kContext),
+      "{\"table\":\"drive\",\"vehicle\":\"@fleet\",\"range\":{\"from\":\"2026-12-14T00:00:00\","
+      "\"to\":\"2026-12-14T23:59:59\"},\"columns\":["
+      "{\"name\":\"start\",\"kind\":\"datetime\",\"unit\":null,\"label\":\"Start\"},"
+      "{\"name\":\"start_place\",\"kind\":\"text\",\"unit\":null,\"label\":\"Place (Start)\"},"
+      "{\"name\":\"distance\",\"kind\":\"number\",\"unit\":\"km\",\"label\":\"Distance (Km)\"}],"
+      "\"rows\":[{\"start\":\"2026-12-14T08:10:00\",\"start_place\":\"=HYPERLINK(\\\"x\\\")\",\"distance\":25.30},"
+      "{\"start\":\"2026-12-14T12:20:00\",\"start_place\":\"a, \\\"b\\\"\",\"distance\":null}],"
+      "\"totals\":{\"distance\":25.30}}\n");
 }
 
 TEST(TableFiles, WidthsCountWideCharactersTwiceAndDatesCountFrom1899) {
@@ -63,12 +64,9 @@ TEST(TableFiles, WidthsCountWideCharactersTwiceAndDatesCountFrom1899) {
   const struct {
     const char* text;
     double serial;  // -1: not a date-time of the form
-  } dates[] = {{"1900-03-01T00:00:00", 61},
-               {"2026-12-14T08:10:00", 46370 + (8 * 3600 + 600) / 86400.0},
-               {"2026-02-29T00:00:00", -1},
-               {"2026-12-14 08:10:00", -1},
-               {"2026-12-14T24:00:00", -1},
-               {"1899-12-30T00:00:00", -1}};
+  } dates[] = {{"1900-03-01T00:00:00", 61}, {"2026-12-14T08:10:00", 46370 + (8 * 3600 + 600) / 86400.0},
+               {"2026-02-29T00:00:00", -1}, {"2026-12-14 08:10:00", -1},
+               {"2026-12-14T24:00:00", -1}, {"1899-12-30T00:00:00", -1}};
   for (const auto& d : dates) {
     double serial = -1;
     const bool read = quorvan::SpreadsheetDate(d.text, serial);

@@ -76,8 +76,8 @@ TEST(TableSet, WritersAtTheSameTimeLeaveTheSetOfOne) {
   for (int w = 0; w < kWriters; ++w)
     writers.emplace_back([&, w] {
       for (int s = 0; s < kSets; ++s)
-        if (!quorvan::WriteTableSet(dir.File("tables"), Set("writer " + std::to_string(w) + " set " + std::to_string(s)),
-                                    nullptr))
+        if (!quorvan::WriteTableSet(dir.File("tables"),
+                                    Set("writer " + std::to_string(w) + " set " + std::to_string(s)), nullptr))
           ++failures[static_cast<size_t>(w)];
     });
   for (std::thread& writer : writers) writer.join();
