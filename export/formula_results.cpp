@@ -10,27 +10,15 @@
 #include "export/cell_reference.h"
 #include "export/cell_text.h"
 #include "export/formula_evaluator.h"
+#include "export/package_xml.h"
 
 namespace quorvan {
 namespace {
 
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
-
-std::string_view LocalName(std::string_view name) {
-  const size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-std::string PrefixOf(std::string_view name) {
-  const size_t colon = name.find(':');
-  return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
-}
-
-pugi::xml_node Child(pugi::xml_node parent, std::string_view local) {
-  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
-    if (child.type() == pugi::node_element && LocalName(child.name()) == local) return child;
-  return {};
-}
+using package_xml::ChildByLocalName;
+using package_xml::kParseOptions;
+using package_xml::LocalName;
+using package_xml::PrefixOf;
 
 // The text of a string item: its own text, or the text of its runs.
 std::string ItemText(pugi::xml_node item) {
@@ -38,19 +26,10 @@ std::string ItemText(pugi::xml_node item) {
   for (pugi::xml_node child = item.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     if (LocalName(child.name()) == "t") text += child.text().get();
-    if (LocalName(child.name()) == "r") text += Child(child, "t").text().get();
+    if (LocalName(child.name()) == "r") text += ChildByLocalName(child, "t").text().get();
   }
   return text;
 }
-
-class StringWriter : public pugi::xml_writer {
- public:
-  explicit StringWriter(std::string& out) : out_(out) {}
-  void write(const void* data, size_t size) override { out_.append(static_cast<const char*>(data), size); }
-
- private:
-  std::string& out_;
-};
 
 // The shortest text that reads back as the same double.
 std::string NumberXml(double value) {
@@ -140,7 +119,7 @@ bool CacheFormulaResults(std::vector<SheetXml>& sheets, const std::vector<std::s
   for (size_t s = 0; s < parsed.size(); ++s) {
     Sheet& sheet = *parsed[s];
     const std::string& prefix = sheet.prefix;
-    const pugi::xml_node data = Child(sheet.doc.document_element(), "sheetData");
+    const pugi::xml_node data = ChildByLocalName(sheet.doc.document_element(), "sheetData");
     for (pugi::xml_node row = data.child((prefix + "row").c_str()); row;
          row = row.next_sibling((prefix + "row").c_str()))
       for (pugi::xml_node cell = row.child((prefix + "c").c_str()); cell;
@@ -170,10 +149,7 @@ bool CacheFormulaResults(std::vector<SheetXml>& sheets, const std::vector<std::s
       ParseCellReference(cell.attribute("r").value(), r, c);
       WriteResult(cell, sheet.prefix, calculator.Result(static_cast<int>(s), r, c));
     }
-    std::string out;
-    StringWriter writer(out);
-    sheet.doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    sheets[s].xml = std::move(out);
+    sheets[s].xml = package_xml::Serialize(sheet.doc);
     sheets[s].changed = true;
   }
   return true;

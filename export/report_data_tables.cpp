@@ -50,6 +50,17 @@ std::string Qualified(const std::string& heading, const std::string& word) {
   return heading.empty() ? word : heading + " (" + word + ")";
 }
 
+// The start and end of a record of two grid rows (time in column 1, place
+// in column 2), each with its place.
+std::vector<DataColumn> StartEndColumns(const ReportGrid& grid) {
+  const auto [start, end] = StartEndWords(grid, 1, "Start", "End");
+  const std::string place = Heading(grid, 2);
+  return {{"start", K::DateTime, "", start},
+          {"start_place", K::Text, "", Qualified(place, start)},
+          {"end", K::DateTime, "", end},
+          {"end_place", K::Text, "", Qualified(place, end)}};
+}
+
 std::string Place(const CGps& sample) { return sample.addressSet == 1 ? sample.address : std::string(); }
 
 std::string Moment(const CSortGpsArray& track, int sample) { return IsoDateTimeText(track[sample].time); }
@@ -83,14 +94,9 @@ DataTable DriveTable(const Run& run, const ReportGrid& grid) {
   const DataUnits& units = run.units;
   const HeadingUnits& shown = run.shown;
   const CSortGpsArray& track = *in.track;
-  const auto [start, end] = StartEndWords(grid, 1, "Start", "End");
-  const std::string place = Heading(grid, 2);
   DataTable t;
-  t.columns = {{"start", K::DateTime, "", start},
-               {"start_place", K::Text, "", Qualified(place, start)},
-               {"end", K::DateTime, "", end},
-               {"end_place", K::Text, "", Qualified(place, end)},
-               {"distance", K::Number, units.distance, Heading(grid, 3, shown.distance)}};
+  t.columns = StartEndColumns(grid);
+  t.columns.push_back({"distance", K::Number, units.distance, Heading(grid, 3, shown.distance)});
   const std::vector<TrackEvent>& events = run.events;
   float total = 0;
   for (const TripDetail& trip : BuildTripDetails(EventInputsOf(in), events)) {
@@ -145,16 +151,11 @@ DataTable OverSpeedTable(const Run& run, const ReportGrid& grid) {
   const DataUnits& units = run.units;
   const HeadingUnits& shown = run.shown;
   const CSortGpsArray& track = *in.track;
-  const auto [start, end] = StartEndWords(grid, 1, "Start", "End");
-  const std::string place = Heading(grid, 2);
   DataTable t;
-  t.columns = {{"start", K::DateTime, "", start},
-               {"start_place", K::Text, "", Qualified(place, start)},
-               {"end", K::DateTime, "", end},
-               {"end_place", K::Text, "", Qualified(place, end)},
-               {"distance", K::Number, units.distance, Heading(grid, 3, shown.distance)},
-               {"duration", K::Integer, kSecondsUnit, Heading(grid, 4, kSecondsUnit)},
-               {"top_speed", K::Number, units.speed, Heading(grid, 5, shown.speed)}};
+  t.columns = StartEndColumns(grid);
+  t.columns.insert(t.columns.end(), {{"distance", K::Number, units.distance, Heading(grid, 3, shown.distance)},
+                                     {"duration", K::Integer, kSecondsUnit, Heading(grid, 4, kSecondsUnit)},
+                                     {"top_speed", K::Number, units.speed, Heading(grid, 5, shown.speed)}});
   for (const TrackEvent& e : run.events) {
     if (e.kind != EventKind::OverSpeedStart) continue;
     // The end sample's own distance belongs to the stretch after it.

@@ -17,6 +17,7 @@
 #include "export/cell_reference.h"
 #include "export/cell_text.h"
 #include "export/formula_results.h"
+#include "export/package_xml.h"
 #include "export/zip_library.h"
 
 namespace {
@@ -30,45 +31,15 @@ const quorvan::ZipFunctions& Zip() { return *quorvan::ZipLibrary(); }
 constexpr zip_uint64_t kPartSizeLimit = zip_uint64_t(512) << 20;
 constexpr size_t kWorkbookSizeLimit = size_t(512) << 20;
 
-// Options that keep a part as written: its declaration and a cell text
-// made only of blanks.
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
-
-std::string_view LocalName(std::string_view name) {
-  size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-std::string PrefixOf(std::string_view name) {
-  size_t colon = name.find(':');
-  return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
-}
+using quorvan::package_xml::ChildByLocalName;
+using quorvan::package_xml::kParseOptions;
+using quorvan::package_xml::LocalName;
+using quorvan::package_xml::PrefixOf;
+using quorvan::package_xml::Serialize;
+using quorvan::package_xml::StringWriter;
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-// The first child element with the given local name.
-pugi::xml_node ChildByLocalName(pugi::xml_node parent, std::string_view local) {
-  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
-    if (child.type() == pugi::node_element && LocalName(child.name()) == local) return child;
-  return {};
-}
-
-class StringWriter : public pugi::xml_writer {
- public:
-  explicit StringWriter(std::string& out) : out_(out) {}
-  void write(const void* data, size_t size) override { out_.append(static_cast<const char*>(data), size); }
-
- private:
-  std::string& out_;
-};
-
-std::string Serialize(const pugi::xml_document& doc) {
-  std::string out;
-  StringWriter writer(out);
-  doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  return out;
 }
 
 // Reads a part by name (exactly, else regardless of case, as part names of a

@@ -15,6 +15,7 @@
 #include "geocode/utf16_text.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/text_lines.h"
 
 namespace {
 
@@ -36,16 +37,6 @@ std::string Output(const std::string& command, bool* ok = nullptr) {
   const int status = pclose(pipe);
   if (ok) *ok = status == 0;
   return out;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 std::vector<std::string> Split(const std::string& line, const std::regex& separator) {

@@ -20,6 +20,7 @@
 
 #include "tests/cli/sample_data_test.h"
 #include "tests/support/printed_pages.h"
+#include "tests/support/text_lines.h"
 
 namespace {
 
@@ -30,16 +31,6 @@ using ::testing::HasSubstr;
 
 const fs::path kGolden = fs::path(QUORVAN_TEST_DATA) / "golden";
 const std::string kReader = (fs::path(QUORVAN_SOURCE_DIR) / "tests" / "cli" / "read_tables.py").string();
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 std::vector<std::string> Cells(const std::string& line) {
   std::vector<std::string> cells;
