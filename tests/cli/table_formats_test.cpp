@@ -376,6 +376,11 @@ TEST_F(TableFormatsTest, TripsAlignOnTheTerminalAndReadBackAlike) {
   run({"--format", "csv", "--out", "trips.csv"});
   run({"--format", "json", "--out", "trips.json"});
   run({"--format", "xlsx", "--out", "trips.xlsx"});
+  // A workbook is no text for a terminal.
+  const RunResult toTerminal =
+      Quorvan({"trips", "--format", "xlsx", "--from", "2026-12-14", "--to", "2026-12-14", "logs"});
+  EXPECT_EQ(toTerminal.status, 2) << ::testing::PrintToString(toTerminal);
+  EXPECT_THAT(toTerminal.err, HasSubstr("--format xlsx needs --out FILE"));
   EXPECT_EQ(run({"--format", "csv"}), ReadWholeFile(dir_.File("trips.csv")));
   if (!HavePython("openpyxl")) GTEST_SKIP() << "no /usr/bin/python3 with openpyxl";
   auto rows = [](const std::string& dump) {
