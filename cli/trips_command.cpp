@@ -71,7 +71,8 @@ const Subcommand& TripsSubcommand() {
       .summary = "run an analysis and show the details of every drive",
       .usage =
           "trips --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]] [--car TEXT] [--mask 0xNN]\n"
-          "                     [--no-addresses] [--format csv|json|xlsx [--out FILE]] LOG...",
+          "                     [--no-addresses] [--format csv|json|xlsx [--out FILE]]\n"
+          "                     (LOG... | --vehicle TEXT [--archive DIR])",
       .help = kHelp,
       .options = AnalysisOptionSpecs(
           {{"format", OptionKind::Value, "csv, json or xlsx"}, {"out", OptionKind::Value, "a file"}}),
