@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 namespace quorvan {
@@ -407,14 +408,26 @@ int Parser::Primary() {
     return -1;
   }
   if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
-    const char* begin = text_.data() + at_;
-    char* end = nullptr;
-    const std::string copy(text_.substr(at_, std::min<size_t>(text_.size() - at_, 64)));
-    const double v = std::strtod(copy.c_str(), &end);
-    const size_t used = static_cast<size_t>(end - copy.c_str());
-    if (used == 0) return -1;
-    (void)begin;
-    at_ += used;
+    // Digits, a point and digits, an exponent: nothing else reads as a number.
+    size_t end = at_;
+    auto digits = [&] {
+      while (end < text_.size() && std::isdigit(static_cast<unsigned char>(text_[end]))) ++end;
+    };
+    digits();
+    if (end < text_.size() && text_[end] == '.') ++end, digits();
+    if (end < text_.size() && (text_[end] == 'e' || text_[end] == 'E')) {
+      size_t exponent = end + 1;
+      if (exponent < text_.size() && (text_[exponent] == '+' || text_[exponent] == '-')) ++exponent;
+      if (exponent < text_.size() && std::isdigit(static_cast<unsigned char>(text_[exponent]))) {
+        end = exponent;
+        digits();
+      }
+    }
+    const std::string number(text_.substr(at_, end - at_));
+    char* stop = nullptr;
+    const double v = std::strtod(number.c_str(), &stop);
+    if (number == "." || *stop != '\0' || !std::isfinite(v)) return -1;
+    at_ = end;
     Node n;
     n.literal = Value::Num(v);
     return Add(std::move(n));
@@ -629,6 +642,15 @@ int Compare(Value a, Value b) {
   return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
 }
 
+// A count or position given as a number, cut toward zero and held to what an
+// int holds (a formula may give any number there).
+int WholeNumber(double value) {
+  const double whole = std::trunc(value);
+  if (!(whole > -2147483648.0)) return std::numeric_limits<int>::min();
+  if (!(whole < 2147483647.0)) return std::numeric_limits<int>::max();
+  return static_cast<int>(whole);
+}
+
 size_t LengthB(const std::u32string& text) {
   size_t length = 0;
   for (const char32_t c : text) {
@@ -651,9 +673,10 @@ double RoundAway(double value, int digits, bool up) {
 
 std::string FixedText(double value, int decimals, bool noCommas) {
   const double rounded = RoundAway(value, decimals, false);
-  char buffer[400];
-  std::snprintf(buffer, sizeof buffer, "%.*f", std::max(decimals, 0), rounded);
-  std::string text = buffer;
+  const int length = std::snprintf(nullptr, 0, "%.*f", std::max(decimals, 0), rounded);
+  std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+  std::snprintf(text.data(), text.size(), "%.*f", std::max(decimals, 0), rounded);
+  text.pop_back();
   if (text == "-0" || text.find_first_not_of("-0.") == std::string::npos) {
     if (text[0] == '-') text.erase(0, 1);
   }
@@ -699,6 +722,11 @@ std::string GeneralNumberText(double value) {
   }
   return text;
 }
+
+namespace {
+// A number result; beyond what a double holds it is the programs' #NUM!.
+Value Number(double value) { return std::isfinite(value) ? Value::Num(value) : Value::Err(kNumberError); }
+}  // namespace
 
 bool WorkbookCalculator::Impl::Resolve(const Context& c, const Ref& ref, int& sheet, int& row, int& column) const {
   sheet = ref.sheet == -1 ? c.sheet : ref.sheet;
@@ -746,7 +774,8 @@ Maybe WorkbookCalculator::Impl::CellValue(int sheet, int row, int column) {
   if (formulaValid[static_cast<size_t>(formula)]) {
     const Formula& f = formulas[static_cast<size_t>(formula)];
     result = Evaluate(Context{&f, sheet, row, column}, f.root);
-    if (result && result->type == Type::Empty) result = Value::Num(0);
+    if (result && result->type == Type::Empty) result = Number(0);
+    if (result && result->type == Type::Number && !std::isfinite(result->number)) result = Value::Err(kNumberError);
   }
   --depth;
   // The map may have grown meanwhile: find the cell again.
@@ -778,7 +807,7 @@ Maybe WorkbookCalculator::Impl::Evaluate(const Context& c, int index) {
       if (!v) return v;
       const Value number = ToNumber(*v);
       if (IsError(number)) return number;
-      return Value::Num(n.kind == Node::Kind::Negate ? -number.number : number.number / 100);
+      return Number(n.kind == Node::Kind::Negate ? -number.number : number.number / 100);
     }
     case Node::Kind::Binary: {
       const Maybe a = Evaluate(c, n.args[0]);
@@ -801,12 +830,14 @@ Maybe WorkbookCalculator::Impl::Evaluate(const Context& c, int index) {
       const Value x = ToNumber(*a), y = ToNumber(*b);
       if (IsError(x)) return x;
       if (IsError(y)) return y;
-      if (n.op == "+") return Value::Num(x.number + y.number);
-      if (n.op == "-") return Value::Num(x.number - y.number);
-      if (n.op == "*") return Value::Num(x.number * y.number);
-      if (n.op == "/") return y.number == 0 ? Value::Err(kDivisionError) : Value::Num(x.number / y.number);
-      const double p = std::pow(x.number, y.number);
-      return std::isfinite(p) ? Value::Num(p) : Value::Err(kNumberError);
+      if (n.op == "/" && y.number == 0) return Value::Err(kDivisionError);
+      const double r = n.op == "+"   ? x.number + y.number
+                       : n.op == "-" ? x.number - y.number
+                       : n.op == "*" ? x.number * y.number
+                       : n.op == "/" ? x.number / y.number
+                                     : std::pow(x.number, y.number);
+      // Beyond what a double holds, as the programs say.
+      return std::isfinite(r) ? Number(r) : Value::Err(kNumberError);
     }
     case Node::Kind::Call:
       return Call(c, n);
@@ -887,7 +918,7 @@ Maybe WorkbookCalculator::Impl::Call(const Context& c, const Node& n) {
       int type = 1;
       if (has(2)) {
         QUORVAN_ARG(t, 2, ToNumber)
-        type = static_cast<int>(std::trunc(t.number));
+        type = WholeNumber(t.number);
       }
       if (type < 0) return std::nullopt;
       int sheet, top, left, bottom, right;
@@ -907,13 +938,13 @@ Maybe WorkbookCalculator::Impl::Call(const Context& c, const Node& n) {
         if (!sameKind) continue;
         const int order = Compare(*v, *wanted);
         if (type == 0) {
-          if (order == 0) return Value::Num(i + 1);
+          if (order == 0) return Number(i + 1);
           continue;
         }
         if (order > 0) break;
         found = i + 1;
       }
-      return found ? Value::Num(found) : Value::Err(kNotAvailable);
+      return found ? Number(found) : Value::Err(kNotAvailable);
     }
     case Function::Row:
     case Function::Column: {
@@ -923,7 +954,7 @@ Maybe WorkbookCalculator::Impl::Call(const Context& c, const Node& n) {
         if (!Area(c, c.formula->nodes[static_cast<size_t>(args[0])], sheet, row, column, bottom, right))
           return Value::Err(kRefError);
       }
-      return Value::Num((n.function == Function::Row ? row : column) + 1);
+      return Number((n.function == Function::Row ? row : column) + 1);
     }
     case Function::Trim: {
       QUORVAN_ARG(t, 0, ToText)
@@ -934,7 +965,7 @@ Maybe WorkbookCalculator::Impl::Call(const Context& c, const Node& n) {
       int decimals = 2;
       if (has(1)) {
         QUORVAN_ARG(d, 1, ToNumber)
-        decimals = static_cast<int>(std::trunc(d.number));
+        decimals = WholeNumber(d.number);
       }
       bool noCommas = false;
       if (has(2)) {
@@ -994,7 +1025,7 @@ Maybe WorkbookCalculator::Impl::Call(const Context& c, const Node& n) {
       const std::u32string h = Decode(hay.text), w = Decode(needle.text);
       if (start < 1 || start > static_cast<double>(h.size()) + 1) return Value::Err(kValueError);
       const size_t at = h.find(w, static_cast<size_t>(start) - 1);
-      return at == std::u32string::npos ? Value::Err(kValueError) : Value::Num(static_cast<double>(at + 1));
+      return at == std::u32string::npos ? Value::Err(kValueError) : Number(static_cast<double>(at + 1));
     }
     case Function::Substitute: {
       QUORVAN_ARG(t, 0, ToText)
@@ -1003,7 +1034,7 @@ Maybe WorkbookCalculator::Impl::Call(const Context& c, const Node& n) {
       int instance = 0;
       if (has(3)) {
         QUORVAN_ARG(k, 3, ToNumber)
-        instance = static_cast<int>(std::trunc(k.number));
+        instance = WholeNumber(k.number);
         if (instance < 1) return Value::Err(kValueError);
       }
       if (old.text.empty()) return t;
@@ -1022,17 +1053,17 @@ Maybe WorkbookCalculator::Impl::Call(const Context& c, const Node& n) {
     case Function::LenB: {
       QUORVAN_ARG(t, 0, ToText)
       const std::u32string text = Decode(t.text);
-      return Value::Num(static_cast<double>(n.function == Function::Len ? text.size() : LengthB(text)));
+      return Number(static_cast<double>(n.function == Function::Len ? text.size() : LengthB(text)));
     }
     case Function::Int: {
       QUORVAN_ARG(v, 0, ToNumber)
-      return Value::Num(std::floor(v.number));
+      return Number(std::floor(v.number));
     }
     case Function::N: {
       const Maybe v = arg(0);
       if (!v) return v;
       if (IsError(*v)) return v;
-      return Value::Num(v->type == Type::Number || v->type == Type::Boolean ? v->number : 0);
+      return Number(v->type == Type::Number || v->type == Type::Boolean ? v->number : 0);
     }
     case Function::Max:
     case Function::Min: {
@@ -1053,13 +1084,13 @@ Maybe WorkbookCalculator::Impl::Call(const Context& c, const Node& n) {
         if (!any || (n.function == Function::Max ? v.number > best : v.number < best)) best = v.number;
         any = true;
       }
-      return Value::Num(best);
+      return Number(best);
     }
     case Function::Mod: {
       QUORVAN_ARG(a, 0, ToNumber)
       QUORVAN_ARG(b, 1, ToNumber)
       if (b.number == 0) return Value::Err(kDivisionError);
-      return Value::Num(a.number - b.number * std::floor(a.number / b.number));
+      return Number(a.number - b.number * std::floor(a.number / b.number));
     }
     case Function::Char: {
       QUORVAN_ARG(k, 0, ToNumber)
@@ -1072,16 +1103,16 @@ Maybe WorkbookCalculator::Impl::Call(const Context& c, const Node& n) {
     case Function::Round: {
       QUORVAN_ARG(v, 0, ToNumber)
       QUORVAN_ARG(d, 1, ToNumber)
-      const int digits = static_cast<int>(std::trunc(d.number));
+      const int digits = WholeNumber(d.number);
       if (digits < -15 || digits > 15) return std::nullopt;
-      if (n.function == Function::Round) return Value::Num(RoundAway(v.number, digits, false));
-      if (n.function == Function::RoundUp) return Value::Num(RoundAway(v.number, digits, true));
+      if (n.function == Function::Round) return Number(RoundAway(v.number, digits, false));
+      if (n.function == Function::RoundUp) return Number(RoundAway(v.number, digits, true));
       const double scale = std::pow(10.0, digits);
-      return Value::Num(std::trunc(v.number * scale) / scale);
+      return Number(std::trunc(v.number * scale) / scale);
     }
     case Function::Abs: {
       QUORVAN_ARG(v, 0, ToNumber)
-      return Value::Num(std::fabs(v.number));
+      return Number(std::fabs(v.number));
     }
     case Function::Value: {
       QUORVAN_ARG(v, 0, same)

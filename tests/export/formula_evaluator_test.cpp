@@ -111,6 +111,10 @@ TEST_F(FormulaTest, OperatorsAndFunctionsGiveTheSpreadsheetsResults) {
       // What it cannot know, it does not guess.
       {"VLOOKUP(1,Data!A1:B2,2)", "(unknown)"},
       {"1+", "(unknown)"},
+      {"1e308*10", "e:#NUM!"},
+      {"0x10", "(unknown)"},
+      {"MID(\"abc\",1,1e300)&SUBSTITUTE(\"a\",\"a\",\"b\",1e300)", "s:abca"},
+      {"FIXED(1,1e300)", "(unknown)"},
       {"Nowhere!A1", "e:#REF!"},
   };
   for (const auto& c : cases) {
