@@ -140,44 +140,45 @@ enum class Function {
 struct FunctionName {
   const char* name;
   Function function;
+  size_t fewest, most;  // arguments it takes
 };
 
 const FunctionName kFunctions[] = {
-    {"IF", Function::If},
-    {"IFERROR", Function::IfError},
-    {"AND", Function::And},
-    {"OR", Function::Or},
-    {"NOT", Function::Not},
-    {"CHOOSE", Function::Choose},
-    {"INDEX", Function::Index},
-    {"MATCH", Function::Match},
-    {"ROW", Function::Row},
-    {"COLUMN", Function::Column},
-    {"TRIM", Function::Trim},
-    {"FIXED", Function::Fixed},
-    {"ISNUMBER", Function::IsNumber},
-    {"ISTEXT", Function::IsText},
-    {"ISBLANK", Function::IsBlank},
-    {"LEFT", Function::Left},
-    {"RIGHT", Function::Right},
-    {"MID", Function::Mid},
-    {"FIND", Function::Find},
-    {"SUBSTITUTE", Function::Substitute},
-    {"LEN", Function::Len},
-    {"LENB", Function::LenB},
-    {"INT", Function::Int},
-    {"N", Function::N},
-    {"MAX", Function::Max},
-    {"MIN", Function::Min},
-    {"MOD", Function::Mod},
-    {"CHAR", Function::Char},
-    {"ROUNDUP", Function::RoundUp},
-    {"ROUNDDOWN", Function::RoundDown},
-    {"ROUND", Function::Round},
-    {"ABS", Function::Abs},
-    {"VALUE", Function::Value},
-    {"UPPER", Function::Upper},
-    {"LOWER", Function::Lower},
+    {"IF", Function::If, 1, 3},
+    {"IFERROR", Function::IfError, 2, 2},
+    {"AND", Function::And, 1, 255},
+    {"OR", Function::Or, 1, 255},
+    {"NOT", Function::Not, 1, 1},
+    {"CHOOSE", Function::Choose, 2, 255},
+    {"INDEX", Function::Index, 2, 3},
+    {"MATCH", Function::Match, 2, 3},
+    {"ROW", Function::Row, 0, 1},
+    {"COLUMN", Function::Column, 0, 1},
+    {"TRIM", Function::Trim, 1, 1},
+    {"FIXED", Function::Fixed, 1, 3},
+    {"ISNUMBER", Function::IsNumber, 1, 1},
+    {"ISTEXT", Function::IsText, 1, 1},
+    {"ISBLANK", Function::IsBlank, 1, 1},
+    {"LEFT", Function::Left, 1, 2},
+    {"RIGHT", Function::Right, 1, 2},
+    {"MID", Function::Mid, 3, 3},
+    {"FIND", Function::Find, 2, 3},
+    {"SUBSTITUTE", Function::Substitute, 3, 4},
+    {"LEN", Function::Len, 1, 1},
+    {"LENB", Function::LenB, 1, 1},
+    {"INT", Function::Int, 1, 1},
+    {"N", Function::N, 1, 1},
+    {"MAX", Function::Max, 1, 255},
+    {"MIN", Function::Min, 1, 255},
+    {"MOD", Function::Mod, 2, 2},
+    {"CHAR", Function::Char, 1, 1},
+    {"ROUNDUP", Function::RoundUp, 2, 2},
+    {"ROUNDDOWN", Function::RoundDown, 2, 2},
+    {"ROUND", Function::Round, 2, 2},
+    {"ABS", Function::Abs, 1, 1},
+    {"VALUE", Function::Value, 1, 1},
+    {"UPPER", Function::Upper, 1, 1},
+    {"LOWER", Function::Lower, 1, 1},
 };
 
 struct Node {
@@ -338,7 +339,8 @@ struct WorkbookCalculator::Impl {
   std::vector<Formula> formulas;
   std::vector<bool> formulaValid;
   std::unordered_map<uint64_t, int> groups;  // (sheet, group) -> formula
-  int depth = 0;
+  int depth = 0;                             // cells being worked out, one within the other
+  int nesting = 0;                           // parts of formulas being worked out, one within the other
 
   static uint64_t Key(int sheet, int row, int column) {
     return (static_cast<uint64_t>(sheet) << 40) | (static_cast<uint64_t>(row) << 14) | static_cast<uint64_t>(column);
@@ -491,6 +493,7 @@ int Parser::ReferenceOrName() {
           if (name == f.name) found = &f;
         if (!found) return -1;
         at_ = next + 1;
+        const FunctionName& called = *found;
         Node n;
         n.kind = Node::Kind::Call;
         n.function = found->function;
@@ -513,6 +516,8 @@ int Parser::ReferenceOrName() {
             return -1;
           }
         }
+        // A call with too few or too many arguments is no formula.
+        if (n.args.size() < called.fewest || n.args.size() > called.most) return -1;
         return Add(std::move(n));
       }
       const std::string upper = AsciiUpper(word);
@@ -786,6 +791,14 @@ Maybe WorkbookCalculator::Impl::CellValue(int sheet, int row, int column) {
 }
 
 Maybe WorkbookCalculator::Impl::Evaluate(const Context& c, int index) {
+  // Formulas within formulas, each deeply nested, could take the whole
+  // stack: past this depth the result is not known.
+  struct Deeper {
+    explicit Deeper(int& d) : depth(d) { ++depth; }
+    ~Deeper() { --depth; }
+    int& depth;
+  } deeper(nesting);
+  if (nesting > 1000) return std::nullopt;
   const Node& n = c.formula->nodes[static_cast<size_t>(index)];
   switch (n.kind) {
     case Node::Kind::Literal:
@@ -1159,6 +1172,7 @@ std::optional<FormulaValue> WorkbookCalculator::Result(int sheet, int row, int c
   const auto found = impl_->cells.find(Impl::Key(sheet, row, column));
   if (found == impl_->cells.end() || (found->second.formula < 0 && found->second.group < 0)) return std::nullopt;
   impl_->depth = 0;
+  impl_->nesting = 0;
   return impl_->CellValue(sheet, row, column);
 }
 

@@ -115,6 +115,7 @@ TEST_F(FormulaTest, OperatorsAndFunctionsGiveTheSpreadsheetsResults) {
       {"0x10", "(unknown)"},
       {"MID(\"abc\",1,1e300)&SUBSTITUTE(\"a\",\"a\",\"b\",1e300)", "s:abca"},
       {"FIXED(1,1e300)", "(unknown)"},
+      {"MATCH()", "(unknown)"},
       {"Nowhere!A1", "e:#REF!"},
   };
   for (const auto& c : cases) {
@@ -154,6 +155,16 @@ TEST_F(FormulaTest, AResultThatCannotBeKnownLeavesEveryFormulaThatReadsIt) {
   EXPECT_EQ(Shown(book_.Result(report_, 6, 0)), "(unknown)");
   book_.SetFormula(report_, 7, 0, std::string(50, '(') + "1" + std::string(50, ')'));
   EXPECT_EQ(Shown(book_.Result(report_, 7, 0)), "n:1");
+  // Many such formulas, each reading the next, are not followed to the end.
+  std::string nested = "B%d+1";
+  for (int k = 0; k < 50; ++k) nested = "-(" + nested + ")";
+  for (int r = 0; r < 150; ++r) {
+    char formula[400];
+    std::snprintf(formula, sizeof formula, nested.c_str(), r + 2);
+    book_.SetFormula(report_, r, 1, formula);
+  }
+  EXPECT_EQ(Shown(book_.Result(report_, 0, 1)), "(unknown)");
+  EXPECT_EQ(Shown(book_.Result(report_, 149, 1)), "n:1");
 }
 
 }  // namespace
