@@ -339,8 +339,9 @@ struct WorkbookCalculator::Impl {
   std::vector<Formula> formulas;
   std::vector<bool> formulaValid;
   std::unordered_map<uint64_t, int> groups;  // (sheet, group) -> formula
-  int depth = 0;                             // cells being worked out, one within the other
-  int nesting = 0;                           // parts of formulas being worked out, one within the other
+  std::unordered_map<int, WorkbookCalculator::ValueSource> sources;
+  int depth = 0;    // cells being worked out, one within the other
+  int nesting = 0;  // parts of formulas being worked out, one within the other
 
   static uint64_t Key(int sheet, int row, int column) {
     return (static_cast<uint64_t>(sheet) << 40) | (static_cast<uint64_t>(row) << 14) | static_cast<uint64_t>(column);
@@ -759,7 +760,10 @@ bool WorkbookCalculator::Impl::Area(const Context& c, const Node& n, int& sheet,
 
 Maybe WorkbookCalculator::Impl::CellValue(int sheet, int row, int column) {
   const auto found = cells.find(Key(sheet, row, column));
-  if (found == cells.end()) return Value{};
+  if (found == cells.end()) {
+    const auto source = sources.find(sheet);
+    return source == sources.end() ? Value{} : source->second(row, column);
+  }
   Cell& cell = found->second;
   if (cell.formula < 0 && cell.group < 0) return cell.value;
   if (cell.state == 2) return cell.result;
@@ -1154,6 +1158,8 @@ void WorkbookCalculator::SetValue(int sheet, int row, int column, FormulaValue v
   cell = Impl::Cell{};
   cell.value = std::move(value);
 }
+
+void WorkbookCalculator::SetValueSource(int sheet, ValueSource source) { impl_->sources[sheet] = std::move(source); }
 
 void WorkbookCalculator::SetFormula(int sheet, int row, int column, std::string_view formula) {
   Impl::Cell& cell = impl_->cells[Impl::Key(sheet, row, column)];

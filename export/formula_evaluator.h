@@ -8,6 +8,7 @@
 // result, and neither does any formula that reads it: such a cell keeps no
 // cached value, and the spreadsheet program computes it on opening as ever.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,11 @@ class WorkbookCalculator {
 
   // Cells by 0-based row and column.
   void SetValue(int sheet, int row, int column, FormulaValue value);
+  // The values of a sheet's cells that hold no formula, asked for as they
+  // are read (a large sheet of data need not be copied); an empty cell is
+  // an empty value.
+  using ValueSource = std::function<FormulaValue(int row, int column)>;
+  void SetValueSource(int sheet, ValueSource source);
   // A formula, without its leading "=".
   void SetFormula(int sheet, int row, int column, std::string_view formula);
   // A cell of a shared formula: group id of its sheet. The group's first cell

@@ -106,19 +106,42 @@ std::vector<std::string> ReadSharedStrings(const std::string& xml) {
   return strings;
 }
 
+bool ReadSheetValues(const std::string& xml, const std::vector<std::string>& sharedStrings,
+                     std::map<std::pair<int, int>, FormulaValue>& values) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(xml.data(), xml.size(), kParseOptions, pugi::encoding_utf8)) return false;
+  const std::string prefix = PrefixOf(doc.document_element().name());
+  const pugi::xml_node data = ChildByLocalName(doc.document_element(), "sheetData");
+  for (pugi::xml_node row = data.child((prefix + "row").c_str()); row; row = row.next_sibling((prefix + "row").c_str()))
+    for (pugi::xml_node cell = row.child((prefix + "c").c_str()); cell;
+         cell = cell.next_sibling((prefix + "c").c_str())) {
+      int r = 0, c = 0;
+      if (cell.child((prefix + "f").c_str())) return false;
+      if (ParseCellReference(cell.attribute("r").value(), r, c))
+        values[{r, c}] = CellValueOf(cell, prefix, sharedStrings);
+    }
+  return true;
+}
+
 bool CacheFormulaResults(std::vector<SheetXml>& sheets, const std::vector<std::string>& sharedStrings) {
   WorkbookCalculator calculator;
   std::vector<std::unique_ptr<Sheet>> parsed;
   for (const SheetXml& part : sheets) {
     auto sheet = std::make_unique<Sheet>();
+    const int index = calculator.AddSheet(part.name);
+    if (part.values) {
+      calculator.SetValueSource(index, part.values);
+      parsed.push_back(std::move(sheet));
+      continue;
+    }
     if (!sheet->doc.load_buffer(part.xml.data(), part.xml.size(), kParseOptions, pugi::encoding_utf8)) return false;
     sheet->prefix = PrefixOf(sheet->doc.document_element().name());
     parsed.push_back(std::move(sheet));
-    calculator.AddSheet(part.name);
   }
   for (size_t s = 0; s < parsed.size(); ++s) {
     Sheet& sheet = *parsed[s];
     const std::string& prefix = sheet.prefix;
+    if (sheets[s].values) continue;
     const pugi::xml_node data = ChildByLocalName(sheet.doc.document_element(), "sheetData");
     for (pugi::xml_node row = data.child((prefix + "row").c_str()); row;
          row = row.next_sibling((prefix + "row").c_str()))

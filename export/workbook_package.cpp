@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <pugixml.hpp>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "export/cell_text.h"
 #include "export/formula_results.h"
 #include "export/package_xml.h"
+#include "export/utf8_text.h"
 #include "export/zip_library.h"
 
 namespace {
@@ -530,23 +532,46 @@ bool StageSheets(Package& p, std::string dataSheet) {
     return ReplacePart(p, p.sheetIndex, dataSheet);
   std::vector<quorvan::SheetXml> sheets;
   std::vector<zip_uint64_t> indexes;
-  for (const SheetEntry& entry : WorkbookSheets(p, rels)) {
-    std::string xml;
-    zip_uint64_t index = 0;
-    if (entry.part == p.sheetPart) {
-      xml = dataSheet;
-      index = p.sheetIndex;
-    } else if (!ReadPart(p.archive, entry.part, xml, &index)) {
-      continue;
-    }
-    sheets.push_back({entry.name, std::move(xml)});
-    indexes.push_back(index);
-  }
   std::vector<std::string> strings;
   if (pugi::xml_node rel = FindRelationship(rels, "/sharedStrings")) {
     std::string xml;
     if (ReadPart(p.archive, ResolveTarget(DirectoryOf(p.workbookPart), rel.attribute("Target").value()), xml))
       strings = quorvan::ReadSharedStrings(xml);
+  }
+  // The data sheet's values are the cells written (in order by now) over
+  // the template's own; its XML, as large as the report, is not read again
+  // unless the template put formulas in it.
+  std::map<std::pair<int, int>, quorvan::FormulaValue> templateValues;
+  std::string templateSheet;
+  const bool dataWithoutFormulas = ReadPart(p.archive, p.sheetPart, templateSheet) &&
+                                   quorvan::ReadSheetValues(templateSheet, strings, templateValues);
+  const std::vector<PendingCell>& written = p.pending;
+  auto dataValue = [&written, &templateValues](int row, int column) {
+    const auto at = std::lower_bound(written.begin(), written.end(), std::pair{row, column},
+                                     [](const PendingCell& c, const std::pair<int, int>& key) {
+                                       return std::pair{c.row, c.column} < key;
+                                     });
+    if (at != written.end() && at->row == row && at->column == column) {
+      if (at->text.empty()) return quorvan::FormulaValue{};
+      if (IsPlainDecimalNumber(at->text)) return quorvan::FormulaValue::Num(std::strtod(at->text.c_str(), nullptr));
+      return quorvan::FormulaValue::Str(quorvan::CleanUtf8(at->text));
+    }
+    const auto kept = templateValues.find({row, column});
+    return kept == templateValues.end() ? quorvan::FormulaValue{} : kept->second;
+  };
+  for (const SheetEntry& entry : WorkbookSheets(p, rels)) {
+    std::string xml;
+    zip_uint64_t index = 0;
+    if (entry.part == p.sheetPart) {
+      index = p.sheetIndex;
+      sheets.push_back({entry.name, dataWithoutFormulas ? std::string() : dataSheet, false,
+                        dataWithoutFormulas ? dataValue : quorvan::WorkbookCalculator::ValueSource()});
+      indexes.push_back(index);
+      continue;
+    }
+    if (!ReadPart(p.archive, entry.part, xml, &index)) continue;
+    sheets.push_back({entry.name, std::move(xml), false, {}});
+    indexes.push_back(index);
   }
   // A workbook whose sheets do not read is written as it comes, without
   // cached results.
@@ -554,7 +579,7 @@ bool StageSheets(Package& p, std::string dataSheet) {
   bool staged = true, dataStaged = false;
   for (size_t i = 0; i < sheets.size() && staged; ++i) {
     if (indexes[i] == p.sheetIndex) {
-      staged = ReplacePart(p, p.sheetIndex, std::move(sheets[i].xml));
+      staged = ReplacePart(p, p.sheetIndex, sheets[i].changed ? std::move(sheets[i].xml) : std::move(dataSheet));
       dataStaged = true;
     } else if (sheets[i].changed) {
       staged = ReplacePart(p, indexes[i], std::move(sheets[i].xml));
