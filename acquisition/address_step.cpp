@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "acquisition/tessaly_library.h"
@@ -77,6 +78,9 @@ bool ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, 
     const std::string latitude = DegreesText(sample.latitude), longitude = DegreesText(sample.longitude);
     std::string address;
     const int32_t result = TessalyLibrary::LookUp(getAddress, latitude.c_str(), longitude.c_str(), address);
+    // The library ran out of memory: the run fails as at any allocation,
+    // rather than give the sample a place it could not look up.
+    if (result == GIS_ERR_NO_MEMORY) throw std::bad_alloc();
     int32_t none = 0;
     if (gis::IsDatabaseFailure(result)) failure.compare_exchange_strong(none, result);
     sample.SetAddress(address.empty() ? "NO DATA" : std::move(address));
