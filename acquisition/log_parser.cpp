@@ -525,15 +525,18 @@ size_t CMP4TextParser::ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& sa
 }
 
 bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, CPulseArray& pulses,
-                               const ParseProgress& progress, std::string* error, LogTextExtent* extent) const {
-  auto fail = [&](std::string text) {
+                               const ParseProgress& progress, std::string* error, LogTextExtent* extent,
+                               bool* outOfMemory) const {
+  if (outOfMemory) *outOfMemory = false;
+  auto fail = [&](std::string text, bool memory = false) {
     if (error) *error = std::move(text);
+    if (outOfMemory) *outOfMemory = memory;
     return false;
   };
   off_t fileSize = 0;
   quorvan::FileReadProblem problem;
   const int fd = quorvan::OpenRegularFile(path, fileSize, problem);
-  if (fd < 0) return fail("cannot read '" + path + "': " + problem.why);
+  if (fd < 0) return fail("cannot read '" + path + "': " + problem.why, problem.error == ENOMEM);
   struct FdCloser {
     int fd;
     ~FdCloser() { close(fd); }
@@ -550,7 +553,7 @@ bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, 
   if (pread(fd, &first, 1, 0) != 1) return fail(ShortReadText(path));
   if (!IsLogText(first ^ mask_) && (first ^ mask_) != '\n') return true;
   quorvan::LogBuffer data(size);
-  if (!data) return fail("cannot read '" + path + "': not enough memory for " + std::to_string(size) + " bytes");
+  if (!data) return fail("cannot read '" + path + "': not enough memory for " + std::to_string(size) + " bytes", true);
   if (size < bytesWorthReadAhead_) {
     if (!data.ReadFrom(fd)) return fail(ShortReadText(path));
     told.textEnd = ParseBuffer(data.data(), size, samples, pulses, progress);

@@ -72,10 +72,11 @@ class CMP4TextParser {
   // Appends the samples and pulse records of the file to the arrays, samples
   // in file order, and tells how far the file was text. Returns false (and
   // says why in error) when the file cannot be opened or read; such a file
-  // contributes nothing.
+  // contributes nothing. outOfMemory tells whether that was for want of
+  // memory.
   bool ParseFile(const std::string& path, CSortGpsArray& samples, CPulseArray& pulses,
-                 const ParseProgress& progress = {}, std::string* error = nullptr,
-                 LogTextExtent* extent = nullptr) const;
+                 const ParseProgress& progress = {}, std::string* error = nullptr, LogTextExtent* extent = nullptr,
+                 bool* outOfMemory = nullptr) const;
 
   // The same over bytes already in memory; they are unmasked in place.
   // Returns the offset of the byte that ended the log, or size.

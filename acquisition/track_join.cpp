@@ -128,6 +128,7 @@ struct LogOnItsWay {
   bool done = false;  // the helper has finished with it
   bool read = false;  // the file could be read
   std::string error;
+  bool outOfMemory = false;  // it could not for want of memory
   LogTextExtent extent;
   int samples = 0;
   bool laidOut = false;  // false for a log without samples, or one a cancel stopped
@@ -223,7 +224,7 @@ class LogReaders {
   void Read(LogOnItsWay& log, const std::string& path) const {
     CSortGpsArray samples;
     CPulseArray pulses;
-    log.read = parser_.ParseFile(path, samples, pulses, {}, &log.error, &log.extent);
+    log.read = parser_.ParseFile(path, samples, pulses, {}, &log.error, &log.extent, &log.outOfMemory);
     log.samples = samples.GetSize();
     if (log.read && !samples.IsEmpty()) log.laidOut = log.merge.LayOut(std::move(samples.Samples()), pulses);
   }
@@ -259,6 +260,7 @@ LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<
     if (CancelRequested()) break;  // the log the cancel met may be cut short: it is left out
     if (!log.read) {
       report.errors.push_back(log.error);
+      report.memoryRanOut = report.memoryRanOut || log.outOfMemory;
       readers.Done(k);
       continue;
     }

@@ -26,6 +26,7 @@ std::vector<int> OrderFilesByStart(const std::vector<int64_t>& startTimes);
 // What loading the logs found, per file in selection order.
 struct LogLoadReport {
   std::vector<std::string> errors;    // files that could not be read, with the reason
+  bool memoryRanOut = false;          // one of them for want of memory
   std::vector<std::string> warnings;  // files read that gave nothing, or were cut short, with the likely cause
   int filesRead = 0;
   int filesWithSamples = 0;

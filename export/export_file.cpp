@@ -21,7 +21,8 @@ bool WrittenInPlace(const std::string& path) {
 }  // namespace
 
 void TextSink::Append(std::string_view more) {
-  if (more.size() < kBlockBytes) {
+  // A long text (a block of a track) goes on as it is, not copied first.
+  if (more.size() < kBlockBytes / 4) {
     text_ += more;
     Spill();
     return;

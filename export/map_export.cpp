@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <mutex>
 #include <string_view>
 
 #include "base/calendar_text.h"
@@ -61,25 +62,29 @@ class UtcTexts {
   std::string date_;
 };
 
-// A line of the track's lists, made on the stack and appended to the text
-// at End: a month's export makes millions of them.
-class Line {
+// Text made in place on the stack and handed to its string a few kilobytes
+// at a time: a month's export writes millions of short pieces, and one
+// writer takes all the lines of a list in a block.
+class TextWriter {
  public:
-  explicit Line(std::string& out) : out_(out) {}
+  TextWriter() = default;
+  explicit TextWriter(std::string& out) : out_(&out) {}
+  void Into(std::string& out) { out_ = &out; }
+
   template <size_t N>
-  Line& operator<<(const char (&literal)[N]) {
+  TextWriter& operator<<(const char (&literal)[N]) {
     Room(N);
     std::memcpy(at_, literal, N - 1);
     at_ += N - 1;
     return *this;
   }
-  Line& Fixed(double value, int decimals) {
+  TextWriter& Fixed(double value, int decimals) {
     Room(kFixedTextMax);
     at_ = WriteFixedText(at_, value, decimals);
     return *this;
   }
   // A number as the JSON writer writes one (AppendJsonNumber).
-  Line& JsonNumber(double value, int decimals) {
+  TextWriter& JsonNumber(double value, int decimals) {
     Room(kFixedTextMax);
     if (!std::isfinite(value)) return *this << "null";
     char* const start = at_;
@@ -90,22 +95,23 @@ class Line {
     }
     return *this;
   }
-  Line& Utc(UtcTexts& texts, int64_t utc) {
+  TextWriter& Utc(UtcTexts& texts, int64_t utc) {
     Room(UtcTexts::kMax);
     at_ = texts.Write(at_, utc);
     return *this;
   }
-  void End() {
-    out_.append(text_, at_);
+  // Hands what is made to the string: before the string is used.
+  void Flush() {
+    out_->append(text_, at_);
     at_ = text_;
   }
 
  private:
   void Room(size_t size) {
-    if (static_cast<size_t>(text_ + sizeof text_ - at_) < size) End();
+    if (static_cast<size_t>(text_ + sizeof text_ - at_) < size) Flush();
   }
-  std::string& out_;
-  char text_[1024];
+  std::string* out_ = nullptr;
+  char text_[16384];
   char* at_ = text_;
 };
 
@@ -160,97 +166,160 @@ double MetresPerSecond(const CGps& s) { return s.speed * kMetresPerSecondPerKmh;
 // is none.
 std::optional<double> CourseDegrees(float course) {
   if (!std::isfinite(course)) return std::nullopt;
-  double c = std::fmod(static_cast<double>(course), 360.0);
+  double c = course;
+  if (!(std::abs(c) < 360)) c = std::fmod(c, 360.0);  // within a turn it would give c itself
   if (c < 0) c += 360;
   return c >= 359.95 ? 0.0 : c;
 }
 
 // ---- The track, block by block ----------------------------------------------
 
-// One list of the track's points in a file: a text before it, point(text, i,
-// times) for the samples first to last, a text after it.
-struct PointList {
-  std::string before;
-  int first = 0;
-  int last = -1;
-  std::function<void(std::string&, int, PointTimes&)> point;
-  std::string after;
+// A format writes each segment of the track as lists (GPX one, KML and
+// GeoJSON four): each a line for every point of the segment the format
+// keeps, between a text before and after it; the first list's text before
+// opens the segment and the last one's after closes it. A Track form has
+//   kLists                        its lists of a segment;
+//   Before(out, segment, list)    the text before a list (After: after it);
+//   Point(s, i, segment, times, lists)
+//                                 the lines of sample i into the writers of
+//                                 the lists, the ones not wanted null.
+//
+// A segment is written in one pass over its samples, all its lists at once,
+// when it is short enough for a block; a longer one list by list, each cut
+// into blocks, so that a block and never a segment bounds what is held.
+// Blocks are formatted on the run's pass threads while this thread writes
+// the ones made: a block is about half a megabyte of text, and a few are in
+// hand at a time.
+
+constexpr int kAllLists = -1;
+
+// Samples of a segment in a block: every list of a whole segment, or of one
+// list the samples [from, to).
+struct TrackPiece {
+  size_t segment = 0;
+  int list = kAllLists;
+  int from = 0, to = 0;
 };
 
-// The lists of a long track are cut into blocks of points, whatever lists
-// they hold, formatted on the run's pass threads while this thread writes
-// the blocks made. A block is about half a megabyte of text, and a few are
-// in hand at a time: samples per block for the formats' points.
-constexpr int64_t kGpxBlock = 2048;    // about 240 bytes a point
-constexpr int64_t kKmlBlock = 8192;    // about 50 bytes a line
-constexpr int64_t kJsonBlock = 16384;  // about 20 bytes a value
-
-// Writes the lists (each of at least one sample) in order into the sink,
-// blockSamples samples to a block. False when the run's cancel is seen first.
-bool WritePointLists(TextSink& sink, const std::vector<PointList>& lists, int64_t blockSamples) {
-  // Where each list starts among the samples of all of them.
-  std::vector<int64_t> starts;
-  int64_t total = 0;
-  for (const PointList& list : lists) {
-    starts.push_back(total);
-    total += list.last - list.first + 1;
+// Strings lent to the threads that make blocks, each set to one thread at a
+// time: a segment's later lists are kept in them while its first is made.
+class ListTextPool {
+ public:
+  ListTextPool(size_t lists, size_t threads) : lists_(lists) { free_.reserve(threads); }
+  std::vector<std::string> Take() {
+    std::lock_guard lock(mutex_);
+    if (free_.empty()) return std::vector<std::string>(lists_);
+    std::vector<std::string> texts = std::move(free_.back());
+    free_.pop_back();
+    return texts;
   }
-  starts.push_back(total);
-  const int blocks = static_cast<int>((total + blockSamples - 1) / blockSamples);
+  void Give(std::vector<std::string> texts) {
+    std::lock_guard lock(mutex_);
+    free_.push_back(std::move(texts));
+  }
+
+ private:
+  size_t lists_;
+  std::mutex mutex_;
+  std::vector<std::vector<std::string>> free_;
+};
+
+// The pieces of the track, blockLines lines (samples times lists) or a
+// little less to a block: the pieces of block k are pieces[starts[k]] up to
+// pieces[starts[k + 1]]. A list of a segment too long to be a block's whole
+// piece fills the blocks it is in.
+struct TrackBlocks {
+  std::vector<TrackPiece> pieces;
+  std::vector<size_t> starts;
+};
+
+TrackBlocks CutIntoBlocks(const std::vector<MapSegment>& segments, int lists, int64_t blockLines) {
+  TrackBlocks blocks;
+  int64_t room = 0;  // lines the last block has room for
+  auto open = [&] {
+    blocks.starts.push_back(blocks.pieces.size());
+    room = blockLines;
+  };
+  for (size_t k = 0; k < segments.size(); ++k) {
+    const MapSegment& segment = segments[k];
+    const int64_t lines = (segment.last - segment.first + 1) * int64_t{lists};
+    if (lists > 1 && lines <= blockLines) {
+      if (lines > room) open();
+      blocks.pieces.push_back({k, kAllLists, segment.first, segment.last + 1});
+      room -= lines;
+      continue;
+    }
+    for (int list = 0; list < lists; ++list) {
+      for (int64_t from = segment.first; from <= segment.last;) {
+        if (room == 0) open();
+        const int64_t to = std::min<int64_t>(segment.last + 1, from + room);
+        blocks.pieces.push_back({k, list, static_cast<int>(from), static_cast<int>(to)});
+        room -= to - from;
+        from = to;
+      }
+    }
+  }
+  blocks.starts.push_back(blocks.pieces.size());
+  return blocks;
+}
+
+// Writes the track's segments in the form's lists into the sink. False when
+// the run's cancel is seen first.
+template <class Track>
+bool WriteTrack(TextSink& sink, const MapData& data, const Track& track, int64_t blockLines) {
+  constexpr int kLists = Track::kLists;
+  const TrackBlocks blocks = CutIntoBlocks(data.segments, kLists, blockLines);
+  const int count = static_cast<int>(blocks.starts.size()) - 1;
   // The run's pass threads, this one among them.
-  const unsigned helpers = blocks >= 2 ? RunPassThreads() - 1 : 0;
+  const unsigned helpers = count >= 2 ? RunPassThreads() - 1 : 0;
+  ListTextPool pool(kLists, helpers + 1);
+  const CSortGpsArray& samples = *data.track;
   return MakeBlocksInOrder(
-      blocks, helpers, 2 * (helpers + 1),
+      count, helpers, 2 * (helpers + 1),
       [&](int k, std::string& text) {
-        const int64_t begin = k * blockSamples, end = std::min(total, begin + blockSamples);
         PointTimes times;
-        // From the list that holds the block's first sample on.
-        for (auto l = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), begin) - starts.begin() - 1);
-             starts[l] < end; ++l) {
-          const PointList& list = lists[l];
-          const int64_t from = std::max(begin, starts[l]), to = std::min(end, starts[l + 1]);
-          if (from == starts[l]) text += list.before;
-          for (int64_t at = from; at < to; ++at) list.point(text, list.first + static_cast<int>(at - starts[l]), times);
-          if (to == starts[l + 1]) text += list.after;
+        std::vector<std::string> later = pool.Take();
+        TextWriter writers[kLists];
+        TextWriter* lists[kLists] = {};
+        for (size_t p = blocks.starts[k]; p < blocks.starts[k + 1]; ++p) {
+          const TrackPiece& piece = blocks.pieces[p];
+          const MapSegment& segment = data.segments[piece.segment];
+          const bool whole = piece.list == kAllLists;
+          // A piece of one list goes straight into the block, and so does
+          // the first list of a whole segment; its later lists wait apart.
+          for (int l = 0; l < kLists; ++l) {
+            lists[l] = nullptr;
+            if (!whole && l != piece.list) continue;
+            if (whole && l > 0) {
+              later[l].clear();
+              writers[l].Into(later[l]);
+            } else {
+              writers[l].Into(text);
+            }
+            lists[l] = &writers[l];
+          }
+          const int first = whole ? 0 : piece.list;
+          if (piece.from == segment.first) track.Before(text, piece.segment, first);
+          for (int i = piece.from; i < piece.to; ++i) track.Point(samples[i], i, segment, times, lists);
+          for (int l = 0; l < kLists; ++l)
+            if (lists[l]) writers[l].Flush();
+          if (!whole) {
+            if (piece.to == segment.last + 1) track.After(text, piece.segment, piece.list);
+            continue;
+          }
+          track.After(text, piece.segment, 0);
+          for (int l = 1; l < kLists; ++l) {
+            track.Before(text, piece.segment, l);
+            text += later[l];
+            track.After(text, piece.segment, l);
+          }
         }
+        pool.Give(std::move(later));
       },
       [&](const std::string& text) {
         sink.Append(text);
         return !CancelRequested();
       });
-}
-
-// What a list of the track writes for a point: its line, from the sample,
-// its position (when the list asks for it) and the thread's times.
-using PointLine = void (*)(Line& line, const CGps& s, const GeoPosition& at, PointTimes& times);
-
-struct ListForm {
-  bool coordinates = false;  // the line needs the position itself
-  bool timedOnly = false;    // a point without a time has no line (a gx:Track's lists)
-  bool commas = false;       // lines after the segment's first point begin with a comma (JSON arrays)
-};
-
-// One of a segment's per-point lists: a line for each point of the track.
-PointList TrackList(const MapData& data, const MapSegment& segment, std::string before, PointLine write, ListForm form,
-                    std::string after = {}) {
-  return {std::move(before), segment.first, segment.last,
-          [&data, &segment, write, form](std::string& text, int i, PointTimes& times) {
-            const CGps& s = (*data.track)[i];
-            GeoPosition at;
-            if (form.coordinates) {
-              const std::optional<GeoPosition> position = MapPosition(s);
-              if (!position) return;
-              at = *position;
-            } else if (!HasMapPosition(s)) {
-              return;
-            }
-            if (form.timedOnly && !HasUtcTime(s)) return;
-            Line line(text);
-            if (form.commas && i != segment.firstPoint) line << ",";
-            write(line, s, at, times);
-            line.End();
-          },
-          std::move(after)};
 }
 
 // ---- GPX ------------------------------------------------------------------------
@@ -268,38 +337,48 @@ void AppendGpxPoint(std::string& out, int depth, const char* name, const GeoPosi
   out += "\">\n";
   if (utc) {
     Indent(out, depth + 1);
-    Line line(out);
+    TextWriter line(out);
     line << "<time>";
     line.Utc(texts, *utc) << "</time>\n";
-    line.End();
+    line.Flush();
   }
 }
 
-// A track point on one line: a month holds a million of them.
-void AppendGpxTrackPoint(std::string& out, const CGps& s, PointTimes& times) {
-  const std::optional<GeoPosition> at = MapPosition(s);
-  if (!at) return;
-  Line line(out);
-  line << "      <trkpt lat=\"";
-  line.Fixed(at->latitude, kDegreeDecimals) << "\" lon=\"";
-  line.Fixed(at->longitude, kDegreeDecimals) << "\">";
-  if (const std::optional<int64_t> utc = times.Utc(s)) {
-    line << "<time>";
-    line.Utc(times.texts, *utc) << "</time>";
+// A segment as a trkseg, a track point on a line: a month holds a million
+// of them.
+struct GpxTrack {
+  static constexpr int kLists = 1;
+  void Before(std::string& out, size_t, int) const { out += "    <trkseg>\n"; }
+  void After(std::string& out, size_t, int) const { out += "    </trkseg>\n"; }
+  void Point(const CGps& s, int, const MapSegment&, PointTimes& times, TextWriter* const* lists) const {
+    const std::optional<GeoPosition> at = MapPosition(s);
+    if (!at) return;
+    TextWriter& line = *lists[0];
+    line << "      <trkpt lat=\"";
+    line.Fixed(at->latitude, kDegreeDecimals) << "\" lon=\"";
+    line.Fixed(at->longitude, kDegreeDecimals) << "\">";
+    if (const std::optional<int64_t> utc = times.Utc(s)) {
+      line << "<time>";
+      line.Utc(times.texts, *utc) << "</time>";
+    }
+    line << "<extensions><gpxtpx:TrackPointExtension>";
+    const double speed = MetresPerSecond(s);
+    if (std::isfinite(speed) && speed >= 0) {
+      line << "<gpxtpx:speed>";
+      line.Fixed(speed, 2) << "</gpxtpx:speed>";
+    }
+    if (const std::optional<double> course = CourseDegrees(s.course)) {
+      line << "<gpxtpx:course>";
+      line.Fixed(*course, 1) << "</gpxtpx:course>";
+    }
+    line << "</gpxtpx:TrackPointExtension></extensions></trkpt>\n";
   }
-  line << "<extensions><gpxtpx:TrackPointExtension>";
-  const double speed = MetresPerSecond(s);
-  if (std::isfinite(speed) && speed >= 0) {
-    line << "<gpxtpx:speed>";
-    line.Fixed(speed, 2) << "</gpxtpx:speed>";
-  }
-  if (const std::optional<double> course = CourseDegrees(s.course)) {
-    line << "<gpxtpx:course>";
-    line.Fixed(*course, 1) << "</gpxtpx:course>";
-  }
-  line << "</gpxtpx:TrackPointExtension></extensions></trkpt>\n";
-  line.End();
-}
+};
+
+// Lines to a block of each format's track: about half a megabyte of text.
+constexpr int64_t kGpxBlockLines = 2048;    // about 240 bytes a point
+constexpr int64_t kKmlBlockLines = 10240;   // about 45 bytes a line
+constexpr int64_t kJsonBlockLines = 32768;  // about 15 bytes a value
 
 MapWritten WriteGpx(const MapData& data, TextSink& sink) {
   MapWritten written;
@@ -336,13 +415,7 @@ MapWritten WriteGpx(const MapData& data, TextSink& sink) {
   if (!data.segments.empty()) {
     AppendXmlOpen(out, 1, "trk");
     AppendXmlElement(out, 2, "name", Title(data));
-    std::vector<PointList> lists;
-    for (const MapSegment& segment : data.segments)
-      lists.push_back(
-          {"    <trkseg>\n", segment.first, segment.last,
-           [&](std::string& text, int i, PointTimes& times) { AppendGpxTrackPoint(text, (*data.track)[i], times); },
-           "    </trkseg>\n"});
-    if (!WritePointLists(sink, lists, kGpxBlock)) {
+    if (!WriteTrack(sink, data, GpxTrack{}, kGpxBlockLines)) {
       written.cancelled = true;
       return written;
     }
@@ -363,69 +436,76 @@ void AppendKmlCoordinates(std::string& out, const GeoPosition& at) {
 }
 
 // A segment as a placemark whose gx:Track gives every point its time, its
-// speed and course as the track-point schema's extended data.
-void AddKmlSegment(std::vector<PointList>& lists, const MapData& data, const MapSegment& segment, size_t number) {
-  std::string head;
-  AppendXmlOpen(head, 3, "Placemark");
-  AppendXmlElement(head, 4, "name", "Segment " + std::to_string(number));
-  PointTimes times;
-  const std::optional<int64_t> begin = times.Utc((*data.track)[segment.firstPoint]);
-  const std::optional<int64_t> end = times.Utc((*data.track)[segment.lastPoint]);
-  if (begin && end) {
-    AppendXmlOpen(head, 4, "TimeSpan");
-    AppendXmlElement(head, 5, "begin", UtcText(*begin));
-    AppendXmlElement(head, 5, "end", UtcText(*end));
-    AppendXmlClose(head, 4, "TimeSpan");
+// coordinates, and its speed and course as the track-point schema's
+// extended data: four lists.
+struct KmlTrack {
+  static constexpr int kLists = 4;
+  const MapData& data;
+
+  void Before(std::string& out, size_t segment, int list) const {
+    switch (list) {
+      case 0: {
+        const MapSegment& s = data.segments[segment];
+        AppendXmlOpen(out, 3, "Placemark");
+        AppendXmlElement(out, 4, "name", "Segment " + std::to_string(segment + 1));
+        PointTimes times;
+        const std::optional<int64_t> begin = times.Utc((*data.track)[s.firstPoint]);
+        const std::optional<int64_t> end = times.Utc((*data.track)[s.lastPoint]);
+        if (begin && end) {
+          AppendXmlOpen(out, 4, "TimeSpan");
+          AppendXmlElement(out, 5, "begin", UtcText(*begin));
+          AppendXmlElement(out, 5, "end", UtcText(*end));
+          AppendXmlClose(out, 4, "TimeSpan");
+        }
+        AppendXmlElement(out, 4, "styleUrl", "#track");
+        AppendXmlOpen(out, 4, "gx:Track");
+        break;
+      }
+      case 2:
+        AppendXmlOpen(out, 5, "ExtendedData");
+        AppendXmlOpen(out, 6, "SchemaData", std::string(" schemaUrl=\"#") + kKmlPointSchema + "\"");
+        AppendXmlOpen(out, 7, "gx:SimpleArrayData", " name=\"speed\"");
+        break;
+      case 3:
+        AppendXmlOpen(out, 7, "gx:SimpleArrayData", " name=\"course\"");
+        break;
+    }
   }
-  AppendXmlElement(head, 4, "styleUrl", "#track");
-  AppendXmlOpen(head, 4, "gx:Track");
+  void After(std::string& out, size_t, int list) const {
+    if (list < 2) return;
+    AppendXmlClose(out, 7, "gx:SimpleArrayData");
+    if (list < 3) return;
+    AppendXmlClose(out, 6, "SchemaData");
+    AppendXmlClose(out, 5, "ExtendedData");
+    AppendXmlClose(out, 4, "gx:Track");
+    AppendXmlClose(out, 3, "Placemark");
+  }
   // A point of the track needs its time: points without one are left out
   // of every list alike.
-  const ListForm timed{false, true, false}, timedPlace{true, true, false};
-  lists.push_back(TrackList(
-      data, segment, std::move(head),
-      [](Line& line, const CGps& s, const GeoPosition&, PointTimes& times) {
-        line << "          <when>";
-        line.Utc(times.texts, *times.Utc(s)) << "</when>\n";
-      },
-      timed));
-  lists.push_back(TrackList(
-      data, segment, {},
-      [](Line& line, const CGps&, const GeoPosition& at, PointTimes&) {
-        line << "          <gx:coord>";
-        line.Fixed(at.longitude, kDegreeDecimals) << " ";
-        line.Fixed(at.latitude, kDegreeDecimals) << " 0</gx:coord>\n";
-      },
-      timedPlace));
-  std::string speedHead;
-  AppendXmlOpen(speedHead, 5, "ExtendedData");
-  AppendXmlOpen(speedHead, 6, "SchemaData", std::string(" schemaUrl=\"#") + kKmlPointSchema + "\"");
-  AppendXmlOpen(speedHead, 7, "gx:SimpleArrayData", " name=\"speed\"");
-  std::string listEnd;
-  AppendXmlClose(listEnd, 7, "gx:SimpleArrayData");
-  lists.push_back(TrackList(
-      data, segment, std::move(speedHead),
-      [](Line& line, const CGps& s, const GeoPosition&, PointTimes&) {
-        line << "                <gx:value>";
-        if (const double v = MetresPerSecond(s); std::isfinite(v)) line.Fixed(v, 2);
-        line << "</gx:value>\n";
-      },
-      timed, listEnd));
-  std::string courseHead, tail = listEnd;
-  AppendXmlOpen(courseHead, 7, "gx:SimpleArrayData", " name=\"course\"");
-  AppendXmlClose(tail, 6, "SchemaData");
-  AppendXmlClose(tail, 5, "ExtendedData");
-  AppendXmlClose(tail, 4, "gx:Track");
-  AppendXmlClose(tail, 3, "Placemark");
-  lists.push_back(TrackList(
-      data, segment, std::move(courseHead),
-      [](Line& line, const CGps& s, const GeoPosition&, PointTimes&) {
-        line << "                <gx:value>";
-        if (const std::optional<double> course = CourseDegrees(s.course)) line.Fixed(*course, 1);
-        line << "</gx:value>\n";
-      },
-      timed, std::move(tail)));
-}
+  void Point(const CGps& s, int, const MapSegment&, PointTimes& times, TextWriter* const* lists) const {
+    if (!HasMapPosition(s) || !HasUtcTime(s)) return;
+    if (TextWriter* line = lists[0]) {
+      *line << "          <when>";
+      line->Utc(times.texts, *times.Utc(s)) << "</when>\n";
+    }
+    if (TextWriter* line = lists[1]) {
+      const GeoPosition at = *MapPosition(s);
+      *line << "          <gx:coord>";
+      line->Fixed(at.longitude, kDegreeDecimals) << " ";
+      line->Fixed(at.latitude, kDegreeDecimals) << " 0</gx:coord>\n";
+    }
+    if (TextWriter* line = lists[2]) {
+      *line << "                <gx:value>";
+      if (const double v = MetresPerSecond(s); std::isfinite(v)) line->Fixed(v, 2);
+      *line << "</gx:value>\n";
+    }
+    if (TextWriter* line = lists[3]) {
+      *line << "                <gx:value>";
+      if (const std::optional<double> course = CourseDegrees(s.course)) line->Fixed(*course, 1);
+      *line << "</gx:value>\n";
+    }
+  }
+};
 
 void WriteKmlSchema(std::string& out) {
   const std::string id = kKmlPointSchema;
@@ -484,9 +564,7 @@ MapWritten WriteKml(const MapData& data, TextSink& sink) {
 
   AppendXmlOpen(out, 2, "Folder");
   AppendXmlElement(out, 3, "name", "Track");
-  std::vector<PointList> lists;
-  for (size_t k = 0; k < data.segments.size(); ++k) AddKmlSegment(lists, data, data.segments[k], k + 1);
-  if (!WritePointLists(sink, lists, kKmlBlock)) {
+  if (!WriteTrack(sink, data, KmlTrack{data}, kKmlBlockLines)) {
     written.cancelled = true;
     return written;
   }
@@ -506,52 +584,77 @@ MapWritten WriteKml(const MapData& data, TextSink& sink) {
 
 // ---- GeoJSON ------------------------------------------------------------------
 
-void AppendJsonPosition(std::string& out, const GeoPosition& at) {
-  Line line(out);
-  line << "[";
-  line.JsonNumber(at.longitude, kDegreeDecimals) << ",";
-  line.JsonNumber(at.latitude, kDegreeDecimals) << "]";
-  line.End();
-}
-
 // A segment as a feature: a line (a point when it has one position) with
-// the time, speed and course of each position. The texts around the arrays
-// are those the JSON writer writes.
-void AddJsonSegment(std::vector<PointList>& lists, const MapData& data, const MapSegment& segment, size_t number) {
-  const std::string feature = std::string(number > 1 ? "," : "") + R"({"type":"Feature","geometry":)";
-  const std::string properties =
-      R"(,"properties":{"kind":"track","segment":)" + std::to_string(number) + R"(,"times":[)";
-  const ListForm values{false, false, true}, positions{true, false, true};
-  const PointLine time = [](Line& line, const CGps& s, const GeoPosition&, PointTimes& times) {
-    if (const std::optional<int64_t> utc = times.Utc(s)) {
-      line << "\"";
-      line.Utc(times.texts, *utc) << "\"";
-    } else {
-      line << "null";
+// the time, speed and course of each position, four lists (the first empty
+// for a point). The texts around the arrays are those the JSON writer
+// writes.
+struct JsonTrack {
+  static constexpr int kLists = 4;
+  const MapData& data;
+
+  static bool IsLine(const MapSegment& segment) { return segment.firstPoint != segment.lastPoint; }
+  void Before(std::string& out, size_t segment, int list) const {
+    const MapSegment& s = data.segments[segment];
+    switch (list) {
+      case 0:
+        if (segment > 0) out += ',';
+        out += R"({"type":"Feature","geometry":)";
+        if (IsLine(s)) {
+          out += R"({"type":"LineString","coordinates":[)";
+        } else {
+          out += R"({"type":"Point","coordinates":)";
+          TextWriter line(out);
+          Position(line, *MapPosition((*data.track)[s.firstPoint]));
+          line.Flush();
+        }
+        break;
+      case 1:
+        out += IsLine(s) ? "]}" : "}";
+        out += R"(,"properties":{"kind":"track","segment":)" + std::to_string(segment + 1) + R"(,"times":[)";
+        break;
+      case 2:
+        out += R"(],"speeds_kmh":[)";
+        break;
+      case 3:
+        out += R"(],"courses":[)";
+        break;
     }
-  };
-  if (segment.firstPoint != segment.lastPoint) {
-    lists.push_back(TrackList(
-        data, segment, feature + R"({"type":"LineString","coordinates":[)",
-        [](Line& line, const CGps&, const GeoPosition& at, PointTimes&) {
-          line << "[";
-          line.JsonNumber(at.longitude, kDegreeDecimals) << ",";
-          line.JsonNumber(at.latitude, kDegreeDecimals) << "]";
-        },
-        positions));
-    lists.push_back(TrackList(data, segment, "]}" + properties, time, values));
-  } else {
-    std::string point = feature + R"({"type":"Point","coordinates":)";
-    AppendJsonPosition(point, *MapPosition((*data.track)[segment.firstPoint]));
-    lists.push_back(TrackList(data, segment, point + "}" + properties, time, values));
   }
-  lists.push_back(TrackList(
-      data, segment, R"(],"speeds_kmh":[)",
-      [](Line& line, const CGps& s, const GeoPosition&, PointTimes&) { line.JsonNumber(s.speed, 2); }, values));
-  lists.push_back(TrackList(
-      data, segment, R"(],"courses":[)",
-      [](Line& line, const CGps& s, const GeoPosition&, PointTimes&) { line.JsonNumber(s.course, 1); }, values, "]}}"));
-}
+  void After(std::string& out, size_t, int list) const {
+    if (list == 3) out += "]}}";
+  }
+  static void Position(TextWriter& line, const GeoPosition& at) {
+    line << "[";
+    line.JsonNumber(at.longitude, kDegreeDecimals) << ",";
+    line.JsonNumber(at.latitude, kDegreeDecimals) << "]";
+  }
+  // Values after the segment's first position begin with a comma.
+  void Point(const CGps& s, int i, const MapSegment& segment, PointTimes& times, TextWriter* const* lists) const {
+    if (!HasMapPosition(s)) return;
+    const bool comma = i != segment.firstPoint;
+    if (TextWriter* line = lists[0]; line && IsLine(segment)) {
+      if (comma) *line << ",";
+      Position(*line, *MapPosition(s));
+    }
+    if (TextWriter* line = lists[1]) {
+      if (comma) *line << ",";
+      if (const std::optional<int64_t> utc = times.Utc(s)) {
+        *line << "\"";
+        line->Utc(times.texts, *utc) << "\"";
+      } else {
+        *line << "null";
+      }
+    }
+    if (TextWriter* line = lists[2]) {
+      if (comma) *line << ",";
+      line->JsonNumber(s.speed, 2);
+    }
+    if (TextWriter* line = lists[3]) {
+      if (comma) *line << ",";
+      line->JsonNumber(s.course, 1);
+    }
+  }
+};
 
 void WriteJsonPoint(JsonWriter& json, const GeoPosition& at) {
   json.BeginObject();
@@ -628,9 +731,7 @@ MapWritten WriteGeoJson(const MapData& data, TextSink& sink) {
   json.BeginArray();
   if (!data.segments.empty()) {
     json.BeginRawValue();  // the track's features, written as one run of text
-    std::vector<PointList> lists;
-    for (size_t k = 0; k < data.segments.size(); ++k) AddJsonSegment(lists, data, data.segments[k], k + 1);
-    if (!WritePointLists(sink, lists, kJsonBlock)) {
+    if (!WriteTrack(sink, data, JsonTrack{data}, kJsonBlockLines)) {
       written.cancelled = true;
       return written;
     }

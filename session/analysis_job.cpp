@@ -178,7 +178,7 @@ RunOutcome AnalysisJob::Finish() {
 
   result.messages.DeliverTo(*session.notifier);
   if (result.outcome == RunOutcome::Cancelled) return result.outcome;
-  if (!session.range.hasRangeData)
+  if (!session.range.hasRangeData && !result.logsNotReadForMemory)
     session.notifier->ShowMessage(session.skin.GetText(TXT_SelectionDateError), MessageIcon::None);
   ShowReportTab(session, args.tab);
   return result.outcome;

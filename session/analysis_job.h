@@ -83,7 +83,10 @@ struct RunResult {
   RuleCaptions ruleCaptions;
   int logsRead = 0;         // reloading runs only
   int logsWithSamples = 0;  // reloading runs only
-  MessageQueue messages;    // for the user, in the order the run met them
+  // A log could not be read for want of memory: an empty range may then
+  // hold recordings, and the run says only what it could not read.
+  bool logsNotReadForMemory = false;
+  MessageQueue messages;  // for the user, in the order the run met them
 };
 
 // Work a caller adds to the end of a run, on the worker thread, after the

@@ -73,6 +73,7 @@ void LoadStage(const RunInputs& in, RunResult& result, StageLines& lines, RunObs
   const LogLoadReport report = LoadLogsIntoTrack(in.parser, in.selection.recordings, result.track, &observer);
   result.logsRead = report.filesRead;
   result.logsWithSamples = report.filesWithSamples;
+  result.logsNotReadForMemory = report.memoryRanOut;
   for (const std::string& error : report.errors) result.messages.ShowMessage(error, MessageIcon::Warning);
   for (const std::string& warning : report.warnings) result.messages.ShowMessage(warning, MessageIcon::Warning);
 }

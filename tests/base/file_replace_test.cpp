@@ -117,6 +117,31 @@ TEST_F(FileReplaceTest, OnlyStaleTemporariesOfTheSameFileAreRemoved) {
   EXPECT_TRUE(IsLink(".drive.csv.tmp-" + gone + "-00000000")) << "only plain files are removed";
 }
 
+// A file written piece by piece, long enough to have its room on the disk
+// taken ahead (twice) and its pages handed to the disk on the way: it holds
+// its bytes and no more, nor keeps room beyond them.
+TEST_F(FileReplaceTest, ALongFileHoldsExactlyItsBytes) {
+  WriteFile("track.gpx", "old");
+  std::string expected;
+  {
+    quorvan::FileReplacement file(Path("track.gpx"));
+    std::string piece;
+    for (int k = 0; k < 49; ++k) {
+      piece.assign((1 << 20) - k, static_cast<char>('a' + k % 26));
+      ASSERT_TRUE(file.Write(piece.data(), piece.size()));
+      expected += piece;
+    }
+    EXPECT_EQ(ReadFile("track.gpx"), "old") << "replaced before the commit";
+    ASSERT_TRUE(file.Commit().ok());
+  }
+  EXPECT_TRUE(ReadFile("track.gpx") == expected);
+  struct stat st;
+  ASSERT_EQ(stat(Path("track.gpx").c_str(), &st), 0);
+  EXPECT_EQ(static_cast<size_t>(st.st_size), expected.size());
+  EXPECT_LT(st.st_blocks * 512, st.st_size + (1 << 20)) << "room taken ahead was kept";
+  EXPECT_EQ(Entries(), std::vector<std::string>{"track.gpx"});
+}
+
 TEST_F(FileReplaceTest, ReplacingOneFileFromManyThreadsLeavesOneWholeVersion) {
   std::vector<std::thread> writers;
   for (int i = 0; i < 8; ++i)

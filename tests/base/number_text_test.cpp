@@ -67,7 +67,7 @@ TEST(NumberText, TrackValuesWriteWhatPrintfWrites) {
   }
   std::string appended;
   for (const double value : values) {
-    for (const int decimals : {0, 1, 2, 3, 6}) {
+    for (const int decimals : {0, 1, 2, 3, 4, 5, 6}) {
       const std::string format = "%." + std::to_string(decimals) + "f";
       appended.clear();
       quorvan::AppendFixedText(appended, value, decimals);

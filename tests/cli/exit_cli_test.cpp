@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 using ExitTest = SampleDataTest;
 
@@ -182,6 +183,9 @@ TEST_F(ExitTest, OutOfMemoryIsAFailureThatSaysWhatCouldNotBeDone) {
       }
       const RunResult r = RunLimited(dir_.Path(), kilobytes, args);
       ASSERT_TRUE(r.status == 0 || r.status == 1) << ::testing::PrintToString(r);
+      // The day has recordings: a log left unread for want of memory must
+      // not make it look empty.
+      EXPECT_THAT(r.err, Not(HasSubstr("No recording lies in the selected period")));
       if (r.status == 1) {
         ++failures;
         // What could not be done for want of memory: a step of the command,
