@@ -279,7 +279,7 @@ bool FileReplacement::Write(const void* data, size_t size) {
   if (!WriteWith([data, size](int fd) { return WriteAllBytes(fd, data, size) ? 0 : errno; })) return false;
   // A long file's pages go to the disk while the rest is being made, so that
   // the sync at the end waits for its last part only.
-  constexpr uint64_t kEarlyFlushBytes = 8 << 20;
+  constexpr uint64_t kEarlyFlushBytes = 4 << 20;
   written_ += size;
   if (written_ - flushed_ < kEarlyFlushBytes) return true;
   if (!flusher_ && !flusherRefused_) {

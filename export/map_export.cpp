@@ -188,8 +188,8 @@ std::optional<double> CourseDegrees(float course) {
 // when it is short enough for a block; a longer one list by list, each cut
 // into blocks, so that a block and never a segment bounds what is held.
 // Blocks are formatted on the run's pass threads while this thread writes
-// the ones made: a block is about half a megabyte of text, and a few are in
-// hand at a time.
+// the ones made: a block is half a megabyte of text or a little more, and a
+// few are in hand at a time.
 
 constexpr int kAllLists = -1;
 
@@ -375,9 +375,10 @@ struct GpxTrack {
   }
 };
 
-// Lines to a block of each format's track: about half a megabyte of text.
-constexpr int64_t kGpxBlockLines = 2048;    // about 240 bytes a point
-constexpr int64_t kKmlBlockLines = 10240;   // about 45 bytes a line
+// Lines to a block of each format's track: half a megabyte of text or a
+// little more, where the long writes of GPX and KML go faster.
+constexpr int64_t kGpxBlockLines = 3072;    // about 240 bytes a point
+constexpr int64_t kKmlBlockLines = 15360;   // about 45 bytes a line
 constexpr int64_t kJsonBlockLines = 32768;  // about 15 bytes a value
 
 MapWritten WriteGpx(const MapData& data, TextSink& sink) {

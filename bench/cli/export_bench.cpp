@@ -6,9 +6,15 @@
 // file. Each round runs the report and the three exports in turn, so that a
 // change in the machine's load falls on all alike; the fastest of each, and
 // the least peak memory, are compared. The goals: an export within twice
-// the run's time, and within the run's memory and a few megabytes.
+// the run's time, and within the run's memory and a few megabytes. Beside
+// each export, the time this disk takes to write as many bytes and sync
+// them, with nothing else to do: the part of the export's time that no
+// code of ours can save on a shared or slow disk.
 //
 //   export_bench [SAMPLES] [DIR]
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +47,27 @@ struct Measured {
   }
 };
 
+// Seconds to write bytes into a new file and sync it, a megabyte a write;
+// -1 when it cannot.
+double PlainWrite(const fs::path& file, uintmax_t bytes) {
+  static const std::string piece(1 << 20, 'x');
+  const double start = bench::Now();
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  bool ok = true;
+  for (uintmax_t left = bytes; ok && left > 0;) {
+    const size_t size = static_cast<size_t>(std::min<uintmax_t>(left, piece.size()));
+    ok = write(fd, piece.data(), size) == static_cast<ssize_t>(size);
+    left -= size;
+  }
+  ok = fsync(fd) == 0 && ok;
+  ok = close(fd) == 0 && ok;
+  const double seconds = bench::Now() - start;
+  std::error_code ignored;
+  fs::remove(file, ignored);
+  return ok ? seconds : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +92,7 @@ int main(int argc, char** argv) {
     const char* option;
     Measured measured;
     uintmax_t bytes = 0;
+    double diskSeconds = 1e9;  // the plain write of as many bytes
   };
   Format formats[] = {{"gpx", {}, 0}, {"kml", {}, 0}, {"geojson", {}, 0}};
   Measured run;
@@ -82,6 +110,8 @@ int main(int argc, char** argv) {
           bench::RunProgram(dir.string(), command({"export", std::string("--") + f.option, file.string()}), &figures);
       if (round > 0) f.measured.Keep(s, figures);
       f.bytes = fs::file_size(file, ignored);
+      const double disk = PlainWrite(dir / "plain.bin", f.bytes);
+      if (round > 0 && disk >= 0) f.diskSeconds = std::min(f.diskSeconds, disk);
     }
   }
   bool ok = run.ok;
@@ -98,6 +128,7 @@ int main(int argc, char** argv) {
           "<= %.1f), memory %+.1f MB over the run (target <= %.0f)\n",
           f.option, m.seconds, m.cpuSeconds, m.peakMb, static_cast<double>(f.bytes) / 1e6, m.seconds / run.seconds,
           kTimeTarget, m.peakMb - run.peakMb, kMemoryTargetMb);
+      std::printf("    the disk alone, writing and syncing as many bytes: %.3f s\n", f.diskSeconds);
     }
   }
   std::printf("%s\n", bench::LoadLine().c_str());
