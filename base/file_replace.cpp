@@ -8,15 +8,11 @@
 
 #include <cerrno>
 #include <climits>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <mutex>
 #include <random>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -121,60 +117,6 @@ bool SyncDirectoryOf(const std::string& path) {
 
 }  // namespace
 
-namespace quorvan {
-
-// Hands the pages of a long file to the disk on a thread of its own while
-// the writer goes on: starting the disk's work costs the calling thread
-// about as much as writing the pages did. It mostly waits; Wait() takes the
-// last request it has, and the sync at the end does the rest.
-class EarlyFlusher {
- public:
-  explicit EarlyFlusher(int fd) : fd_(fd), thread_([this] { Run(); }) {}
-  ~EarlyFlusher() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
-  }
-  EarlyFlusher(const EarlyFlusher&) = delete;
-  EarlyFlusher& operator=(const EarlyFlusher&) = delete;
-
-  // The bytes before end are written: they may go to the disk.
-  void Written(uint64_t end) {
-    {
-      std::lock_guard lock(mutex_);
-      wanted_ = end;
-    }
-    wake_.notify_one();
-  }
-
- private:
-  void Run() {
-    std::unique_lock lock(mutex_);
-    uint64_t flushed = 0;
-    for (;;) {
-      wake_.wait(lock, [&] { return stop_ || wanted_ > flushed; });
-      if (stop_) return;
-      const uint64_t end = wanted_;
-      lock.unlock();
-      (void)sync_file_range(fd_, static_cast<off_t>(flushed), static_cast<off_t>(end - flushed), SYNC_FILE_RANGE_WRITE);
-      flushed = end;
-      lock.lock();
-    }
-  }
-
-  const int fd_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  uint64_t wanted_ = 0;
-  bool stop_ = false;
-  std::thread thread_;  // last: it starts once the rest is made
-};
-
-}  // namespace quorvan
-
 FileReplaceResult ReplaceFileContents(const std::string& path, const void* data, size_t size, LinkAtTarget link) {
   quorvan::FileReplacement replacement(path, link);
   replacement.Write(data, size);
@@ -254,7 +196,6 @@ FileReplacement::~FileReplacement() {
 }
 
 void FileReplacement::Abandon(FileReplaceStage stage, int error) {
-  flusher_.reset();  // it uses the descriptor
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (!tempPath_.empty()) unlink(tempPath_.c_str());
@@ -264,10 +205,10 @@ void FileReplacement::Abandon(FileReplaceStage stage, int error) {
 
 bool FileReplacement::Write(const void* data, size_t size) {
   // A long file has its room on the disk taken ahead, some megabytes at a
-  // time: writing into room already taken costs the file system far less
-  // than finding room for each page. Only a hint: where it cannot be taken
-  // the writes find room as ever, or fail with their own reason. Commit
-  // gives back what was not used.
+  // time: writing into room already taken costs the file system less than
+  // finding room for each page. Only a hint: where it cannot be taken the
+  // writes find room as ever, or fail with their own reason. Commit gives
+  // back what was not used.
   constexpr uint64_t kReserveAfterBytes = 8 << 20, kReserveBytes = 32 << 20;
   if (written_ >= kReserveAfterBytes && written_ + size > reserved_ && !reserveRefused_ && status_.ok()) {
     const uint64_t end = written_ + size + kReserveBytes;
@@ -279,24 +220,13 @@ bool FileReplacement::Write(const void* data, size_t size) {
   if (!WriteWith([data, size](int fd) { return WriteAllBytes(fd, data, size) ? 0 : errno; })) return false;
   // A long file's pages go to the disk while the rest is being made, so that
   // the sync at the end waits for its last part only.
-  constexpr uint64_t kEarlyFlushBytes = 4 << 20;
+  constexpr uint64_t kEarlyFlushBytes = 8 << 20;
   written_ += size;
-  if (written_ - flushed_ < kEarlyFlushBytes) return true;
-  if (!flusher_ && !flusherRefused_) {
-    try {
-      flusher_ = std::make_unique<EarlyFlusher>(fd_);
-    } catch (const std::system_error&) {
-      flusherRefused_ = true;  // no thread to spare: this one hands the pages on
-    } catch (const std::bad_alloc&) {
-      flusherRefused_ = true;
-    }
-  }
-  if (flusher_)
-    flusher_->Written(written_);
-  else
+  if (written_ - flushed_ >= kEarlyFlushBytes) {
     (void)sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(written_ - flushed_),
                           SYNC_FILE_RANGE_WRITE);
-  flushed_ = written_;
+    flushed_ = written_;
+  }
   return true;
 }
 
@@ -311,7 +241,6 @@ bool FileReplacement::WriteWith(const std::function<int(int fd)>& write) {
 
 FileReplaceResult FileReplacement::Commit() {
   if (!status_.ok()) return status_;
-  flusher_.reset();
   // The room taken past the end goes back: truncating to the size the file
   // has frees only the blocks beyond it.
   if (reserved_ > 0) {

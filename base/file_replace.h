@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
 enum class FileReplaceStage {
@@ -67,8 +66,6 @@ bool IsReplaceTemporaryName(const std::string& name);
 // writes; false (errno tells why) when a write fails.
 bool WriteAllBytes(int fd, const void* data, size_t size);
 
-class EarlyFlusher;
-
 // A replacement written piece by piece, for contents too long to hold whole
 // (an export streamed as it is made): the temporary is made at once, Write
 // appends to it, Commit makes it the file. A replacement that is not committed (a failed write, an error,
@@ -97,8 +94,6 @@ class FileReplacement {
   uint64_t written_ = 0, flushed_ = 0;  // bytes written, and handed to the disk early
   uint64_t reserved_ = 0;               // room taken on the disk, from the start
   bool reserveRefused_ = false;         // the file system takes no room ahead
-  std::unique_ptr<EarlyFlusher> flusher_;
-  bool flusherRefused_ = false;
   FileReplaceResult status_;
 };
 

@@ -21,8 +21,7 @@ bool WrittenInPlace(const std::string& path) {
 }  // namespace
 
 void TextSink::Append(std::string_view more) {
-  // A long text (a block of a track) goes on as it is, not copied first.
-  if (more.size() < kBlockBytes / 4) {
+  if (more.size() < kBlockBytes) {
     text_ += more;
     Spill();
     return;

@@ -166,8 +166,7 @@ double MetresPerSecond(const CGps& s) { return s.speed * kMetresPerSecondPerKmh;
 // is none.
 std::optional<double> CourseDegrees(float course) {
   if (!std::isfinite(course)) return std::nullopt;
-  double c = course;
-  if (!(std::abs(c) < 360)) c = std::fmod(c, 360.0);  // within a turn it would give c itself
+  double c = std::fmod(static_cast<double>(course), 360.0);
   if (c < 0) c += 360;
   return c >= 359.95 ? 0.0 : c;
 }
@@ -188,8 +187,8 @@ std::optional<double> CourseDegrees(float course) {
 // when it is short enough for a block; a longer one list by list, each cut
 // into blocks, so that a block and never a segment bounds what is held.
 // Blocks are formatted on the run's pass threads while this thread writes
-// the ones made: a block is half a megabyte of text or a little more, and a
-// few are in hand at a time.
+// the ones made: a block is about half a megabyte of text, and a few are in
+// hand at a time.
 
 constexpr int kAllLists = -1;
 
@@ -267,6 +266,7 @@ TrackBlocks CutIntoBlocks(const std::vector<MapSegment>& segments, int lists, in
 // the run's cancel is seen first.
 template <class Track>
 bool WriteTrack(TextSink& sink, const MapData& data, const Track& track, int64_t blockLines) {
+  if (data.segments.empty()) return true;  // the data may then have no track at all
   constexpr int kLists = Track::kLists;
   const TrackBlocks blocks = CutIntoBlocks(data.segments, kLists, blockLines);
   const int count = static_cast<int>(blocks.starts.size()) - 1;
@@ -375,10 +375,9 @@ struct GpxTrack {
   }
 };
 
-// Lines to a block of each format's track: half a megabyte of text or a
-// little more, where the long writes of GPX and KML go faster.
-constexpr int64_t kGpxBlockLines = 3072;    // about 240 bytes a point
-constexpr int64_t kKmlBlockLines = 15360;   // about 45 bytes a line
+// Lines to a block of each format's track: about half a megabyte of text.
+constexpr int64_t kGpxBlockLines = 2048;    // about 240 bytes a point
+constexpr int64_t kKmlBlockLines = 10240;   // about 45 bytes a line
 constexpr int64_t kJsonBlockLines = 32768;  // about 15 bytes a value
 
 MapWritten WriteGpx(const MapData& data, TextSink& sink) {
