@@ -1,17 +1,21 @@
 #include "acquisition/track_join.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <utility>
 
 #include "acquisition/log_buffer.h"
 #include "acquisition/log_parser.h"
 #include "acquisition/pulse_merge.h"
+#include "base/file_read.h"
 #include "base/run_control.h"
 
 void MergePulses(CSortGpsArray& samples, const CPulseArray& pulses) {
@@ -82,7 +86,8 @@ struct LogBlock {
 // sorting stably by time makes it: what the track held first, then the logs
 // by start time, equal times in that order. Logs selected in time order
 // that do not overlap are that already, which the ends of the logs show.
-void JoinInStartOrder(std::vector<CGps>& track, size_t kept, const std::vector<LogBlock>& logs) {
+// Returns whether it had to sort.
+bool JoinInStartOrder(std::vector<CGps>& track, size_t kept, const std::vector<LogBlock>& logs) {
   std::vector<int64_t> startTimes;
   for (const LogBlock& log : logs) startTimes.push_back(log.startTime);
   std::vector<size_t> joined;  // the logs with records, in the order they are joined
@@ -97,7 +102,7 @@ void JoinInStartOrder(std::vector<CGps>& track, size_t kept, const std::vector<L
               (previousEnd == 0 || track[previousEnd - 1].time <= track[log.begin].time);
     previousEnd = log.end;
   }
-  if (inOrder) return;
+  if (inOrder) return false;
   // Otherwise sort keys: the time, then the place in the joined order.
   using Key = std::pair<int64_t, uint64_t>;
   std::vector<Key> keys;
@@ -118,6 +123,53 @@ void JoinInStartOrder(std::vector<CGps>& track, size_t kept, const std::vector<L
   sorted.reserve(track.size());
   for (const Key& key : keys) sorted.push_back(std::move(track[at[key.second]]));
   track.swap(sorted);
+  return true;
+}
+
+// The earliest time among the records at the head of a log (its whole lines
+// in the first block): where the log most likely starts. Nothing when the
+// head holds no record or cannot be read.
+std::optional<int64_t> HeadTime(const std::string& path, const CMP4TextParser& parser) {
+  constexpr size_t kHead = 16 * 1024;  // a clock line and a fix or two, at one a second
+  off_t size = 0;
+  quorvan::FileReadProblem unused;
+  const int fd = quorvan::OpenRegularFile(path, size, unused);
+  if (fd < 0) return std::nullopt;
+  std::string head(std::min(static_cast<size_t>(size), kHead), '\0');
+  size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t n = pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  head.resize(got);
+  // A line cut by the block's edge could read as a wrong time.
+  if (got < static_cast<size_t>(size)) head.resize(head.rfind(static_cast<char>('\n' ^ parser.Mask())) + 1);
+  CSortGpsArray samples;
+  CPulseArray pulses;
+  if (!head.empty()) parser.ParseBuffer(reinterpret_cast<uint8_t*>(head.data()), head.size(), samples, pulses);
+  std::optional<int64_t> first;
+  auto take = [&first](int64_t t) { first = first ? std::min(*first, t) : t; };
+  for (const CGps& s : samples.Samples()) take(s.time);
+  for (const CPulse& p : pulses.pulses) take(p.time);
+  return first;
+}
+
+// The order to read the logs in: by their first times, known or read from
+// their heads, equal times (and logs without one, first) in selection order.
+std::vector<size_t> ReadingOrder(const CMP4TextParser& parser, const std::vector<std::string>& paths,
+                                 const LogLoadHints& hints) {
+  std::vector<int64_t> starts;
+  for (size_t k = 0; k < paths.size(); ++k) {
+    const std::optional<int64_t> known = k < hints.firstTimes.size() ? hints.firstTimes[k] : std::nullopt;
+    starts.push_back(known ? *known : HeadTime(paths[k], parser).value_or(0));
+  }
+  std::vector<size_t> order(paths.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return starts[a] < starts[b]; });
+  return order;
 }
 
 // A log on its way into the track: read and laid out by a helper thread,
@@ -139,15 +191,11 @@ class LogReaders {
  public:
   // No helpers (the loading thread reads each log itself) when there is too
   // little to read.
-  LogReaders(const CMP4TextParser& parser, const std::vector<std::string>& paths, bool helped)
-      : parser_(parser), paths_(paths), logs_(paths.size()) {
+  LogReaders(const CMP4TextParser& parser, std::vector<std::string> paths, bool helped)
+      : parser_(parser), paths_(std::move(paths)), logs_(paths_.size()) {
     // At most four, so that a run leaves the machine's other cores to the rest.
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t helpers = helped ? std::min<size_t>({paths.size(), cores, 4}) : 0;
-    // Logs read side by side keep those cores busy already: each is read in
-    // one part, so that no log holds records twice while its halves are
-    // joined, beside the others in hand.
-    if (helpers > 1) parser_ = parser.InOnePart();
+    const size_t helpers = helped ? std::min<size_t>({paths_.size(), cores, 4}) : 0;
     ahead_ = helpers + 1;
     for (size_t h = 0; h < helpers; ++h) helpers_.emplace_back([this] { Work(); });
   }
@@ -164,8 +212,8 @@ class LogReaders {
   LogReaders(const LogReaders&) = delete;
   LogReaders& operator=(const LogReaders&) = delete;
 
-  // Log k once its helper has finished with it (read here when there are no
-  // helpers); logs are asked for in order.
+  // Log k (of the paths given here) once its helper has finished with it
+  // (read here when there are no helpers); logs are asked for in order.
   LogOnItsWay& Wait(size_t k) {
     if (helpers_.empty()) {
       Read(logs_[k], paths_[k]);
@@ -214,7 +262,7 @@ class LogReaders {
   }
 
   CMP4TextParser parser_;
-  const std::vector<std::string>& paths_;
+  std::vector<std::string> paths_;
   std::vector<LogOnItsWay> logs_;
   std::vector<std::thread> helpers_;
   std::mutex mutex_;
@@ -228,29 +276,41 @@ class LogReaders {
 }  // namespace
 
 LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<std::string>& paths,
-                                CSortGpsArray& track, RunObserver* progress, uint64_t bytesWorthHelpers) {
+                                CSortGpsArray& track, RunObserver* progress, const LogLoadHints& hints,
+                                uint64_t bytesWorthHelpers) {
   LogLoadReport report;
   std::vector<CGps>& records = track.Samples();
   const size_t kept = records.size();
   std::vector<LogBlock> logs(paths.size());
   const uint64_t totalBytes = TotalBytes(paths);
   uint64_t bytesSoFar = 0;
-  LogReaders readers(parser, paths, totalBytes >= bytesWorthHelpers);
+  const std::vector<size_t> order = ReadingOrder(parser, paths, hints);
+  std::vector<std::string> ordered;
+  for (size_t k : order) ordered.push_back(paths[k]);
+  LogReaders readers(parser, std::move(ordered), totalBytes >= bytesWorthHelpers);
+  // What is said of each log, told in selection order.
+  std::vector<std::string> errors(paths.size()), warnings(paths.size());
+  report.logs.resize(paths.size());
   if (progress) progress->SetRange(static_cast<int64_t>(paths.size()));
-  for (size_t k = 0; k < paths.size(); ++k) {
+  for (size_t p = 0; p < order.size(); ++p) {
     if (CancelRequested()) break;
-    if (progress) progress->SetPosition(static_cast<int64_t>(k) + 1);
-    LogOnItsWay& log = readers.Wait(k);
+    if (progress) progress->SetPosition(static_cast<int64_t>(p) + 1);
+    LogOnItsWay& log = readers.Wait(p);
     if (CancelRequested()) break;  // the log the cancel met may be cut short: it is left out
+    const size_t k = order[p];
     if (!log.read) {
-      report.errors.push_back(log.error);
-      readers.Done(k);
+      errors[k] = log.error;
+      readers.Done(p);
       continue;
     }
+    LogOutcome outcome{true, log.samples, log.extent};
     ++report.filesRead;
     bytesSoFar += log.extent.fileSize;
-    if (std::string warning = LogReadWarning(paths[k], log.extent, log.samples, parser.Mask()); !warning.empty())
-      report.warnings.push_back(std::move(warning));
+    const bool fromDirectory = k < hints.fromDirectory.size() && hints.fromDirectory[k];
+    if (fromDirectory && log.samples == 0)
+      ++report.notLogs;
+    else
+      warnings[k] = LogReadWarning(paths[k], log.extent, log.samples, parser.Mask());
     if (log.samples > 0) {  // pulses without fixes have no position to take
       if (!log.laidOut) break;
       ReserveForTheRest(records, kept, log.merge.Size(), bytesSoFar, totalBytes);
@@ -258,9 +318,16 @@ LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<
       log.merge.WriteInto(records);
       ++report.filesWithSamples;
       logs[k] = {begin, records.size(), records[begin].time};
+      outcome.first = records[begin].time;
+      outcome.last = records.back().time;
     }
-    readers.Done(k);
+    report.logs[k] = outcome;
+    readers.Done(p);
   }
-  JoinInStartOrder(records, kept, logs);
+  for (size_t k = 0; k < paths.size(); ++k) {
+    if (!errors[k].empty()) report.errors.push_back(std::move(errors[k]));
+    if (!warnings[k].empty()) report.warnings.push_back(std::move(warnings[k]));
+  }
+  report.joinSorted = JoinInStartOrder(records, kept, logs);
   return report;
 }

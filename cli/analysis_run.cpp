@@ -5,13 +5,16 @@
 #include <filesystem>
 #include <string_view>
 
+#include "acquisition/log_index.h"
 #include "acquisition/log_parser.h"
 #include "acquisition/log_selection.h"
 #include "base/calendar_text.h"
 #include "base/file_read.h"
 #include "base/local_time.h"
 #include "cli/cli_support.h"
+#include "config/user_dirs.h"
 #include "session/load_pipeline.h"
+#include "session/log_choice.h"
 
 namespace cli {
 
@@ -33,9 +36,10 @@ const char kAnalysisOptionsHelp[] =
     "  --mask 0xNN      the byte the logs are masked with (default 0x5A, or the\n"
     "                   value of QUORVAN_LOG_MASK)\n"
     "  --no-addresses   skip the address lookup\n"
-    "  LOG...           any number of logs; a directory stands for the logs in it\n"
-    "                   (known by their content). Logs whose first and last times\n"
-    "                   lie outside the range are not read beyond those times.\n";
+    "  LOG...           any number of logs; a directory stands for the files in it,\n"
+    "                   each read as a log. Logs that cannot change what the range\n"
+    "                   shows are not read, once a run has kept their times in the\n"
+    "                   log index (in the user's cache folder).\n";
 
 const char kOutputOverInputHelp[] =
     "An output over a log or over a file Config.ini names is refused before the\n"
@@ -77,41 +81,24 @@ int ReadAnalysisOptions(const Invocation& invocation, AnalysisOptions& o, bool r
 
 namespace {
 
-// Without a range the run covers every log: from the first time of any of
-// them to the last (or, when some log's ends do not read, all of time the
-// calendar fields can hold).
-constexpr int64_t kAllTimeStart = 0;
-constexpr int64_t kAllTimeEnd = 4102444799;  // 2099-12-31
+// The index of logs in the user's cache folder; one that is never kept when
+// there is no such folder.
+quorvan::LogIndex UserLogIndex() {
+  const std::string dir = quorvan::UserCacheDir();
+  quorvan::LogIndex index(dir.empty() ? std::string() : dir + "/" + quorvan::LogIndexFileName());
+  index.Load();
+  return index;
+}
 
-// The logs the range needs, of the logs the arguments name; fills in a
-// range that was not given.
-std::vector<std::string> LogsForRange(const Invocation& invocation, const AnalysisOptions& o,
-                                      const std::vector<std::string>& logs, const CMP4TextParser& parser, int64_t& from,
-                                      int64_t& to) {
-  if (!o.from) {
-    from = kAllTimeStart;
-    to = kAllTimeEnd;
-    std::vector<std::optional<quorvan::LogSpan>> spans;
-    for (const std::string& path : logs) spans.push_back(quorvan::ReadLogEnds(path, parser));
-    std::optional<quorvan::LogSpan> all;
-    for (const auto& span : spans) {
-      if (!span) return logs;
-      all = all ? quorvan::LogSpan{std::min(all->first, span->first), std::max(all->last, span->last)} : *span;
-    }
-    if (all) {
-      from = all->first;
-      to = all->last;
-    }
-    return logs;
-  }
-  from = *o.from;
-  to = *o.to;
-  std::vector<std::string> selected;
-  for (size_t i : quorvan::SelectLogsForRange(quorvan::ReadSpansForRange(logs, parser, from, to), from, to))
-    selected.push_back(logs[i]);
-  if (selected.size() != logs.size())
-    invocation.Say(std::to_string(selected.size()) + " of " + std::to_string(logs.size()) + " logs read for the range");
-  return selected;
+// Keeps what the run read in the index; says once why it could not.
+void KeepLogIndex(const Invocation& invocation, quorvan::LogIndex& index, const CMP4TextParser& parser,
+                  const quorvan::LogChoice& choice, const AnalysisSession& session) {
+  quorvan::RememberLogs(index, parser.Mask(), choice, session.logOutcomes);
+  std::string error;
+  const std::string dir = quorvan::UserCacheDir();
+  if (dir.empty()) return;
+  if (!quorvan::MakeUserDir(dir, error) || !index.Save(error))
+    invocation.Say("cannot keep the log index in " + dir + ": " + error + " (the next run reads the logs again)");
 }
 
 // Returns 0, or the exit code after naming the first output that would
@@ -183,10 +170,19 @@ int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o, c
   AnalysisSession& session = run.session;
   OpenSession(session, invocation.ConfigDirectory(), run.notifier, {}, CDBManager::Access::ReadOnly);
   const CMP4TextParser& parser = run.parser.emplace(*mask);
-  const quorvan::LogArguments logs = quorvan::ExpandLogArguments(o.logs, parser);
+  const quorvan::LogArguments logs = quorvan::ExpandLogArguments(o.logs);
   for (const std::string& e : logs.errors) invocation.Say(e);
   if (const int refused = RefuseOutputsOverInputs(invocation, session, logs.paths, outputs)) return refused;
-  session.recordings = LogsForRange(invocation, o, logs.paths, parser, session.rangeStart, session.rangeEnd);
+  quorvan::LogIndex index = UserLogIndex();
+  quorvan::RunRanges ranges;
+  if (o.from) ranges.range = {{*o.from, *o.to}};
+  ranges.later = o.laterRanges;
+  ranges.wholeTrackWhenEmpty = o.wholeTrackWhenRangeEmpty;
+  const quorvan::LogChoice choice = quorvan::ChooseRunLogs(session, o.car, logs, ranges, index, parser);
+  if (!choice.summary.empty()) invocation.Say(choice.summary);
+  for (const std::string& warning : choice.warnings) invocation.Warning(warning);
+  session.recordings = choice.paths;
+  session.recordingHints = choice.hints;
   session.carInfo = o.car;
   session.addressesToCome = o.addresses;
   if (session.recordings.empty()) return invocation.Failure("no log could be read");
@@ -197,6 +193,7 @@ int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o, c
   // The command only waits for the run, so the run takes its own thread.
   if (RunAnalysis(session, args, parser, run.observer, quorvan::JobThread::Caller) == RunOutcome::Cancelled)
     return invocation.Failure("cancelled");
+  KeepLogIndex(invocation, index, parser, choice, session);
   if (session.logsRead == 0) return invocation.Failure("no log could be read");
   if (session.logsWithSamples == 0) return invocation.Failure("no log gave a GPS sample");
   for (int tab = 0; tab < kReportTabCount; ++tab)

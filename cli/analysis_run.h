@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "acquisition/log_parser.h"
@@ -24,6 +25,12 @@ struct AnalysisOptions {
   bool addresses = true;
   std::vector<std::string> logs;  // files and directories as given
   int onlyTab = -1;               // the one report table the command uses (-1: it may use every one)
+  // Ranges a later run over the same track shows (the spreadsheet report's):
+  // the logs they need are read too.
+  std::vector<std::pair<int64_t, int64_t>> laterRanges;
+  // The command's outputs walk the whole track when no sample lies in the
+  // range (the map exports).
+  bool wholeTrackWhenRangeEmpty = false;
 };
 
 // The option specs every analysing command takes (--from, --to, --car,
@@ -62,9 +69,11 @@ CommandRun& NewCommandRun();
 
 // One whole analysis run as the Play command makes it (over all the logs'
 // time when no range was given), over the logs the range needs: directories
-// expanded, logs outside the range left after reading their two ends (a line
-// on standard error says how many were read). The session opens its fuel
-// store read-only. Before anything is read, every path of outputs that leads
+// expanded, each file read as a log, and logs that cannot change what the
+// run shows left unread, as the log index in the user's cache folder knows
+// them (a line on standard error says how many were read, and why the
+// others were not); what the run read is kept in the index. The session
+// opens its fuel store read-only. Before anything is read, every path of outputs that leads
 // to a file the analysis reads (Config.ini and the files it names, or any log
 // the arguments name, whether the range needs it or not) is refused: writing
 // it would destroy what the next run needs. Progress on standard error,

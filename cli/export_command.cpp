@@ -44,6 +44,7 @@ int RunExport(const Invocation& invocation) {
   if (outputs.empty()) return invocation.UsageError("give at least one of --gpx, --kml, --geojson");
   AnalysisOptions options;
   if (const int bad = ReadAnalysisOptions(invocation, options, false)) return bad;
+  options.wholeTrackWhenRangeEmpty = true;  // the map exports walk the whole track when no sample lies in the range
   std::vector<std::string> paths;
   for (const auto& output : outputs) paths.push_back(output.second);
 
