@@ -54,12 +54,12 @@ LogChoice ChooseLogs(const LogArguments& logs, const LookedUpLogs& looked, const
   if (ranges.empty())
     for (size_t k = 0; k < needed.size(); ++k) needed[k] = looked.known[k].kind != KnownLog::Kind::NoSample;
   LogChoice choice;
-  size_t outside = 0, noSample = 0;
+  size_t outside = 0, noSample = 0, noLogs = 0;  // noLogs: files of a directory that give no sample
   for (size_t k = 0; k < logs.paths.size(); ++k) {
     const KnownLog& known = looked.known[k];
     const bool fromDirectory = k < logs.fromDirectory.size() && logs.fromDirectory[k];
     if (known.kind == KnownLog::Kind::NoSample) {
-      ++noSample;
+      ++(fromDirectory ? noLogs : noSample);
       if (!fromDirectory) {
         const uint64_t size = looked.stamps[k] ? looked.stamps[k]->size : 0;
         choice.warnings.push_back(LogReadWarning(logs.paths[k], {size, size}, 0, mask));
@@ -75,16 +75,19 @@ LogChoice ChooseLogs(const LogArguments& logs, const LookedUpLogs& looked, const
     choice.hints.fromDirectory.push_back(fromDirectory);
     choice.stamps.push_back(looked.stamps[k]);
   }
-  if (choice.paths.size() < logs.paths.size()) {
-    choice.summary = std::to_string(choice.paths.size()) + " of " + std::to_string(logs.paths.size()) +
+  if (outside + noSample > 0) {
+    choice.summary = std::to_string(choice.paths.size()) + " of " + std::to_string(logs.paths.size() - noLogs) +
                      " logs read for the range";
     std::vector<std::string> why;
     if (outside > 0)
       why.push_back(std::to_string(outside) +
                     " cannot change what it shows (their times, from the log index, lie outside what it needs)");
-    if (noSample > 0) why.push_back(std::to_string(noSample) + " hold no GPS sample");
+    if (noSample > 0) why.push_back(std::to_string(noSample) + (noSample == 1 ? " holds" : " hold") + " no GPS sample");
     for (size_t i = 0; i < why.size(); ++i) choice.summary += (i == 0 ? ": " : "; ") + why[i];
   }
+  if (noLogs > 0 && !choice.summary.empty())
+    choice.summary += noLogs == 1 ? "; 1 other file in the directories is no log"
+                                  : "; " + std::to_string(noLogs) + " other files in the directories are no logs";
   return choice;
 }
 

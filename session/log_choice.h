@@ -34,11 +34,12 @@ void ReadUnknownLogs(const LogArguments& logs, LookedUpLogs& looked, LogIndex& i
 std::optional<LogSpan> SpanOfAllLogs(const LookedUpLogs& looked);
 
 struct LogChoice {
-  std::vector<std::string> paths;  // to read, in the order given
-  LogLoadHints hints;              // by path
+  std::vector<std::string> paths;               // to read, in the order given
+  LogLoadHints hints;                           // by path
   std::vector<std::optional<LogStamp>> stamps;  // by path: how each looked before the run
   // "N of M logs read for the range: ..." with why the others are not, or
-  // empty when every log is read.
+  // empty when every log is read (files of a directory that are no logs
+  // are not counted as logs).
   std::string summary;
   // For each log named (not found in a directory) that the index knows to
   // give no sample, what reading it would have said.

@@ -59,15 +59,19 @@ class SameTablesTest : public QObject {
 
       for (const char* run : {"first", "again"}) {
         const QString out = data.filePath(QString("cli-") + run + "-" + name);
-        std::vector<std::string> args = {"report",      "--from", range.from.toString(Qt::ISODate).toStdString(),
-                                         "--to",        range.to.toString(Qt::ISODate).toStdString(),
-                                         "--csv",       out.toStdString()};
+        std::vector<std::string> args = {"report",
+                                         "--from",
+                                         range.from.toString(Qt::ISODate).toStdString(),
+                                         "--to",
+                                         range.to.toString(Qt::ISODate).toStdString(),
+                                         "--csv",
+                                         out.toStdString()};
         for (const QString& log : logs) args.push_back(log.toStdString());
-        const RunResult r = RunProgram("quorvan", data.path().toStdString(), args,
-                                       {"XDG_CACHE_HOME=" + cache.toStdString()});
+        const RunResult r =
+            RunProgram("quorvan", data.path().toStdString(), args, {"XDG_CACHE_HOME=" + cache.toStdString()});
         QVERIFY2(r.status == 0, r.err.c_str());
-        const QStringList files = {"drive.csv", "parking.csv", "acceleration.csv", "braking.csv",
-                                   "overspeed.csv", "fuel.csv", "speed.csv", "summary.csv"};
+        const QStringList files = {"drive.csv",     "parking.csv", "acceleration.csv", "braking.csv",
+                                   "overspeed.csv", "fuel.csv",    "speed.csv",        "summary.csv"};
         for (int tab = 0; tab < kReportTabCount; ++tab) {
           const QByteArray window = FileBytes(data.filePath("window-" + name + "/" + QString::number(tab)));
           QVERIFY(!window.isEmpty());

@@ -340,7 +340,9 @@ TEST_F(ExportCliTest, ADirectoryOfFortyLogsIsReadOnlyWhereTheDayNeedsIt) {
   ASSERT_EQ(first.status, 0) << ::testing::PrintToString(first);
   EXPECT_THAT(first.err, ::testing::Not(HasSubstr("logs read for the range"))) << "nothing known yet: all are read";
   EXPECT_THAT(first.err, ::testing::Not(HasSubstr("notes.gog"))) << "a file that is no log is passed over";
-  if (!asRoot) EXPECT_THAT(first.err, HasSubstr("cannot read '" + File("year/locked.gog") + "': Permission denied"));
+  if (!asRoot) {
+    EXPECT_THAT(first.err, HasSubstr("cannot read '" + File("year/locked.gog") + "': Permission denied"));
+  }
   const std::vector<std::string> drives = Lines(first.out);
   ASSERT_EQ(drives.size(), 1 + logsThatDay) << first.out;  // one drive per log
   for (size_t i = 1; i < drives.size(); ++i) EXPECT_THAT(drives[i], ::testing::StartsWith(date));
@@ -355,17 +357,29 @@ TEST_F(ExportCliTest, ADirectoryOfFortyLogsIsReadOnlyWhereTheDayNeedsIt) {
   const std::string read = std::to_string(logsThatDay + (asRoot ? 4 : 5)) + " of 42 logs read";
   EXPECT_THAT(second.err,
               HasSubstr(read + " for the range: " + std::to_string(36 - logsThatDay) + " cannot change what it shows"));
-  EXPECT_THAT(second.err, HasSubstr(asRoot ? "; 2 hold no GPS sample" : "; 1 hold no GPS sample"));
+  EXPECT_THAT(second.err, HasSubstr(asRoot ? "; 2 hold no GPS sample" : "; 1 holds no GPS sample"));
   EXPECT_THAT(second.err, HasSubstr("notes.gog: no GPS line found")) << "a log named is told of";
   const RunResult third = trips({"year"});
   EXPECT_EQ(third.out, first.out);
-  EXPECT_THAT(third.err, HasSubstr(read));
+  const std::string readOfDirectory =
+      std::to_string(logsThatDay + (asRoot ? 4 : 5)) + " of " + (asRoot ? "40" : "41") + " logs read";
+  EXPECT_THAT(third.err, HasSubstr(readOfDirectory));
+  EXPECT_THAT(third.err, HasSubstr(asRoot ? "; 2 other files in the directories are no logs"
+                                          : "; 1 other file in the directories is no log"));
   EXPECT_THAT(third.err, ::testing::Not(HasSubstr("notes.gog")));
 
   // A log that changed is read again.
   std::ofstream(File("year/" + names[5]), std::ios::app) << "x";
-  EXPECT_THAT(trips({"year"}).err, HasSubstr(std::to_string(logsThatDay + (asRoot ? 5 : 6)) + " of 42 logs read"));
-  EXPECT_THAT(trips({"year"}).err, HasSubstr(read)) << "and known again";
+  EXPECT_THAT(trips({"year"}).err, HasSubstr(std::to_string(logsThatDay + (asRoot ? 5 : 6)) + " of " +
+                                             (asRoot ? "40" : "41") + " logs read"));
+  EXPECT_THAT(trips({"year"}).err, HasSubstr(readOfDirectory)) << "and known again";
+
+  // Without a cache folder to keep it in, the run reads every log and says so.
+  const RunResult uncached = RunQuorvan(dir_.Path(), {"trips", "--no-addresses", "--from", date, "--to", date, "year"},
+                                        {"LC_ALL=C", "TZ=Asia/Tokyo", "XDG_CACHE_HOME=" + File("year/notes.gog")});
+  EXPECT_EQ(uncached.status, 0);
+  EXPECT_EQ(uncached.out, first.out);
+  EXPECT_THAT(uncached.err, HasSubstr("cannot keep the log index in " + File("year/notes.gog") + "/quorvan: "));
 }
 
 }  // namespace

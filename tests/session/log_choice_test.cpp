@@ -17,8 +17,8 @@
 #include "analysis/track_events.h"
 #include "base/local_time.h"
 #include "base/run_control.h"
-#include "export/text_export.h"
 #include "export/table_files.h"
+#include "export/text_export.h"
 #include "session/analysis_job.h"
 #include "session/log_choice.h"
 #include "session/report_exports.h"
@@ -126,12 +126,11 @@ std::vector<std::string> Shown(AnalysisSession& session, bool maps) {
 
 // The tables of the spreadsheet report's run after the first: the form's
 // hours on the range's dates, the marks set afresh.
-std::vector<std::string> ReportTables(AnalysisSession& session, const ReportForm& form,
-                                      const CMP4TextParser& parser) {
+std::vector<std::string> ReportTables(AnalysisSession& session, const ReportForm& form, const CMP4TextParser& parser) {
   const RunArguments args{.tab = TAB_SPEED, .reload = false, .clearMarks = true, .lookupAddresses = false};
   QuietObserver observer;
-  const auto job = quorvan::AnalysisJob::Start(session, args, quorvan::ReportSelection(session, form), parser,
-                                               observer, {}, {}, quorvan::JobThread::Caller);
+  const auto job = quorvan::AnalysisJob::Start(session, args, quorvan::ReportSelection(session, form), parser, observer,
+                                               {}, {}, quorvan::JobThread::Caller);
   EXPECT_TRUE(job);
   if (job) job->Finish();
   std::vector<std::string> tables;
@@ -165,7 +164,7 @@ class LogChoiceTest : public testing::Test {
       if (entry.path().filename() != "logs" && entry.path().filename() != "fuel.db")
         fs::copy(entry.path(), fs::path(dir.Path()) / entry.path().filename(), fs::copy_options::recursive);
     notifier.ExpectContaining("");  // warnings of logs that give nothing, the empty range's message
-    CDBManager store;  // the table as the store makes it
+    CDBManager store;               // the table as the store makes it
     store.OpenStore(dir.File("empty.db"));
   }
 
@@ -203,7 +202,10 @@ class LogChoiceTest : public testing::Test {
     if (random() % 2) {
       // A directory that holds other files too.
       WriteBytes(here + "/d/notes.txt", "not a log\n");
-      WriteBytes(here + "/d/clip.mp4", std::string("\0\0\0\x18" "ftypmp42", 12) + std::string(9000, '\x7f'));
+      WriteBytes(here + "/d/clip.mp4", std::string("\0\0\0\x18"
+                                                   "ftypmp42",
+                                                   12) +
+                                           std::string(9000, '\x7f'));
       WriteBytes(here + "/d/locked.gog", MaskBytes(CameraSession(day0 + 30000, 100, random), kDefaultLogMask));
       chmod((here + "/d/locked.gog").c_str(), 0);
       s.logs = quorvan::ExpandLogArguments({here + "/d"});
@@ -350,7 +352,8 @@ TEST_F(LogChoiceTest, TheLogsARangeNeedsShowWhatEveryLogShows) {
     const bool maps = s.ranges.wholeTrackWhenEmpty;
     const std::vector<std::string> want = Shown(every, maps), got = Shown(chosen, maps);
     ASSERT_EQ(got.size(), want.size());
-    for (size_t k = 0; k < want.size(); ++k) ASSERT_TRUE(got[k] == want[k]) << "output " << k << FirstDifference(got[k], want[k]);
+    for (size_t k = 0; k < want.size(); ++k)
+      ASSERT_TRUE(got[k] == want[k]) << "output " << k << FirstDifference(got[k], want[k]);
     if (s.form) {
       ++reports;
       ASSERT_EQ(ReportTables(chosen, *s.form, parser), ReportTables(every, *s.form, parser));
