@@ -146,7 +146,10 @@ std::optional<int64_t> HeadTime(const std::string& path, const CMP4TextParser& p
   close(fd);
   head.resize(got);
   // A line cut by the block's edge could read as a wrong time.
-  if (got < static_cast<size_t>(size)) head.resize(head.rfind(static_cast<char>('\n' ^ parser.Mask())) + 1);
+  if (got < static_cast<size_t>(size)) {
+    const size_t lastLineFeed = head.rfind(static_cast<char>('\n' ^ parser.Mask()));
+    head.resize(lastLineFeed == std::string::npos ? 0 : lastLineFeed + 1);
+  }
   CSortGpsArray samples;
   CPulseArray pulses;
   if (!head.empty()) parser.ParseBuffer(reinterpret_cast<uint8_t*>(head.data()), head.size(), samples, pulses);

@@ -27,15 +27,6 @@ namespace {
 constexpr int kRounds = 3;
 const std::string kQuorvan = QUORVAN_BIN_DIR "/quorvan";
 
-class QuietObserver : public RunObserver {
- public:
-  void SetRange(int64_t) override {}
-  void SetPosition(int64_t) override {}
-  void SetStepLine(const std::string&) override {}
-  void SetStatusLine(const std::string&) override {}
-  void End() override {}
-};
-
 // One whole run per set of logs, one after the other; count: the samples.
 bool Runs(const fs::path& dir, const std::vector<std::vector<std::string>>& sets, bench::ChildFigures& figures) {
   const double start = bench::Now(), cpuStart = bench::CpuNow();
@@ -48,7 +39,7 @@ bool Runs(const fs::path& dir, const std::vector<std::vector<std::string>>& sets
     session.rangeStart = 0;
     session.rangeEnd = int64_t{1} << 40;
     const CMP4TextParser parser(logsim::kDefaultMask);
-    QuietObserver observer;
+    NullRunObserver observer;
     if (RunAnalysis(session, RunArguments{}, parser, observer, quorvan::JobThread::Caller) != RunOutcome::Done)
       return false;
     samples += session.track.GetSize();
@@ -85,8 +76,8 @@ bool Row(const char* what, const fs::path& dir, const std::vector<std::vector<st
     std::printf(
         "  %-10s %d samples: run %.3f s, bare pass %.3f s, x%.2f; processor %.3f s against %.3f s, x%.2f; "
         "peak %.0f MB\n",
-        bench::ZoneName(zone).c_str(), run.count, run.seconds, bare.seconds, run.seconds / bare.seconds,
-        run.cpuSeconds, bare.cpuSeconds, run.cpuSeconds / bare.cpuSeconds, run.peakGrowthMb);
+        bench::ZoneName(zone).c_str(), run.count, run.seconds, bare.seconds, run.seconds / bare.seconds, run.cpuSeconds,
+        bare.cpuSeconds, run.cpuSeconds / bare.cpuSeconds, run.peakGrowthMb);
   }
   return true;
 }
@@ -102,7 +93,7 @@ int main(int argc, char** argv) {
   bool written = year.ok;
   for (int v = 1; v <= vehicles && written; ++v) {
     const logsim::LogResult month = logsim::WriteWorkingDays(dir / "fleet" / std::to_string(v), {2027, 1, 4}, 30,
-                                                              logsim::kDefaultMask, static_cast<uint64_t>(v));
+                                                             logsim::kDefaultMask, static_cast<uint64_t>(v));
     written = month.ok;
     fleet.push_back(Paths(month));
   }
@@ -117,15 +108,16 @@ int main(int argc, char** argv) {
   // One day's report of the year's directory, as the command line makes it.
   bench::UseTimeZone("Asia/Tokyo");
   setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-  const std::vector<std::string> day = {kQuorvan, "report", "--from", "2027-06-16", "--to", "2027-06-16",
-                                        (dir / "year").string()};
+  const std::vector<std::string> day = {
+      kQuorvan, "report", "--from", "2027-06-16", "--to", "2027-06-16", (dir / "year").string()};
   const double first = bench::RunProgram(dir.string(), day);
   double again = 1e9;
   for (int r = 0; r < kRounds; ++r) again = std::min(again, bench::RunProgram(dir.string(), day));
   ok = ok && first > 0 && again > 0;
-  std::printf("quorvan report of a day of the year's directory: %.3f s as the log index learns the logs, %.3f s "
-              "once it knows them (x%.1f)\n",
-              first, again, first / again);
+  std::printf(
+      "quorvan report of a day of the year's directory: %.3f s as the log index learns the logs, %.3f s "
+      "once it knows them (x%.1f)\n",
+      first, again, first / again);
   std::printf("%s\n", bench::LoadLine().c_str());
   fs::remove_all(dir);
   if (!ok) std::fprintf(stderr, "scale_bench: a round failed\n");

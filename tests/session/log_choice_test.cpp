@@ -32,15 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QuietObserver : public RunObserver {
- public:
-  void SetRange(int64_t) override {}
-  void SetPosition(int64_t) override {}
-  void SetStepLine(const std::string&) override {}
-  void SetStatusLine(const std::string&) override {}
-  void End() override {}
-};
-
 std::string ClockLine(int64_t t) {
   const std::tm f = LocalCalendar(t);
   char text[32];
@@ -128,7 +119,7 @@ std::vector<std::string> Shown(AnalysisSession& session, bool maps) {
 // hours on the range's dates, the marks set afresh.
 std::vector<std::string> ReportTables(AnalysisSession& session, const ReportForm& form, const CMP4TextParser& parser) {
   const RunArguments args{.tab = TAB_SPEED, .reload = false, .clearMarks = true, .lookupAddresses = false};
-  QuietObserver observer;
+  NullRunObserver observer;
   const auto job = quorvan::AnalysisJob::Start(session, args, quorvan::ReportSelection(session, form), parser, observer,
                                                {}, {}, quorvan::JobThread::Caller);
   EXPECT_TRUE(job);
@@ -300,7 +291,7 @@ class LogChoiceTest : public testing::Test {
   }
 
   void Run(AnalysisSession& session) {
-    QuietObserver observer;
+    NullRunObserver observer;
     RunArguments args;
     args.lookupAddresses = false;
     ASSERT_NE(RunAnalysis(session, args, parser, observer, quorvan::JobThread::Caller), RunOutcome::NotStarted);
