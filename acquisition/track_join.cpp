@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <mutex>
 #include <numeric>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -160,15 +161,35 @@ std::optional<int64_t> HeadTime(const std::string& path, const CMP4TextParser& p
   return first;
 }
 
+// How many helper threads read logs side by side: none when there is too
+// little to read, at most four, so that a run leaves the machine's other
+// cores to the rest.
+size_t HelperCount(size_t logs, bool helped) {
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return helped ? std::min<size_t>({logs, cores, 4}) : 0;
+}
+
 // The order to read the logs in: by their first times, known or read from
-// their heads, equal times (and logs without one, first) in selection order.
+// their heads (by the helpers, side by side, when there are any), equal
+// times (and logs without one, first) in selection order.
 std::vector<size_t> ReadingOrder(const CMP4TextParser& parser, const std::vector<std::string>& paths,
-                                 const LogLoadHints& hints) {
-  std::vector<int64_t> starts;
-  for (size_t k = 0; k < paths.size(); ++k) {
-    const std::optional<int64_t> known = k < hints.firstTimes.size() ? hints.firstTimes[k] : std::nullopt;
-    starts.push_back(known ? *known : HeadTime(paths[k], parser).value_or(0));
+                                 const LogLoadHints& hints, size_t helpers) {
+  std::vector<int64_t> starts(paths.size(), 0);
+  auto readHeads = [&](size_t first, size_t step) {
+    for (size_t k = first; k < paths.size(); k += step) {
+      const std::optional<int64_t> known = k < hints.firstTimes.size() ? hints.firstTimes[k] : std::nullopt;
+      starts[k] = known ? *known : HeadTime(paths[k], parser).value_or(0);
+    }
+  };
+  std::vector<std::thread> readers;
+  try {
+    for (size_t h = 1; h < helpers; ++h) readers.emplace_back(readHeads, h, helpers);
+  } catch (const std::system_error&) {
+    // Fewer threads to be had: this one reads the heads they would have.
+    for (size_t h = readers.size() + 1; h < helpers; ++h) readHeads(h, helpers);
   }
+  readHeads(0, std::max<size_t>(helpers, 1));
+  for (std::thread& reader : readers) reader.join();
   std::vector<size_t> order(paths.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return starts[a] < starts[b]; });
@@ -192,13 +213,9 @@ struct LogOnItsWay {
 // the track.
 class LogReaders {
  public:
-  // No helpers (the loading thread reads each log itself) when there is too
-  // little to read.
-  LogReaders(const CMP4TextParser& parser, std::vector<std::string> paths, bool helped)
+  // With no helpers the loading thread reads each log itself.
+  LogReaders(const CMP4TextParser& parser, std::vector<std::string> paths, size_t helpers)
       : parser_(parser), paths_(std::move(paths)), logs_(paths_.size()) {
-    // At most four, so that a run leaves the machine's other cores to the rest.
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t helpers = helped ? std::min<size_t>({paths_.size(), cores, 4}) : 0;
     ahead_ = helpers + 1;
     for (size_t h = 0; h < helpers; ++h) helpers_.emplace_back([this] { Work(); });
   }
@@ -287,10 +304,11 @@ LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<
   std::vector<LogBlock> logs(paths.size());
   const uint64_t totalBytes = TotalBytes(paths);
   uint64_t bytesSoFar = 0;
-  const std::vector<size_t> order = ReadingOrder(parser, paths, hints);
+  const size_t helpers = HelperCount(paths.size(), totalBytes >= bytesWorthHelpers);
+  const std::vector<size_t> order = ReadingOrder(parser, paths, hints, helpers);
   std::vector<std::string> ordered;
   for (size_t k : order) ordered.push_back(paths[k]);
-  LogReaders readers(parser, std::move(ordered), totalBytes >= bytesWorthHelpers);
+  LogReaders readers(parser, std::move(ordered), helpers);
   // What is said of each log, told in selection order.
   std::vector<std::string> errors(paths.size()), warnings(paths.size());
   report.logs.resize(paths.size());
