@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "acquisition/track_join.h"
+
 namespace quorvan {
 namespace {
 
@@ -109,6 +111,19 @@ void AddWindows(const KnownRecords& known, const RangeToShow& range, std::vector
 }
 
 }  // namespace
+
+std::optional<LogSpan> ReadLogSpan(const std::string& path, const CMP4TextParser& parser) {
+  CSortGpsArray track;
+  const LogLoadReport report = LoadLogsIntoTrack(parser, {path}, track);
+  if (report.logs.empty() || report.logs[0].samples == 0) return std::nullopt;
+  return LogSpan{report.logs[0].first, report.logs[0].last};
+}
+
+bool IsGpsLog(const std::string& path, const CMP4TextParser& parser) {
+  CSortGpsArray samples;
+  CPulseArray pulses;
+  return parser.ParseFile(path, samples, pulses) && !samples.IsEmpty();
+}
 
 LogArguments ExpandLogArguments(const std::vector<std::string>& arguments) {
   LogArguments result;

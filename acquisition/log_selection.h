@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class CMP4TextParser;
+
 namespace quorvan {
 
 struct LogArguments {
@@ -29,6 +31,14 @@ struct LogSpan {
   int64_t first = 0;
   int64_t last = 0;
 };
+
+// The span of a log's records, from reading it whole; nothing when it gives
+// no sample or cannot be read.
+std::optional<LogSpan> ReadLogSpan(const std::string& path, const CMP4TextParser& parser);
+
+// Whether a file is a log: the parser finds a GPS sample in it, whatever its
+// first bytes hold and whatever its name.
+bool IsGpsLog(const std::string& path, const CMP4TextParser& parser);
 
 // What is known of a log before the run: nothing (it must be read), that it
 // gives no sample (it can change nothing), or its span.
