@@ -131,7 +131,7 @@ bool JoinInStartOrder(std::vector<CGps>& track, size_t kept, const std::vector<L
 // in the first block): where the log most likely starts. Nothing when the
 // head holds no record or cannot be read.
 std::optional<int64_t> HeadTime(const std::string& path, const CMP4TextParser& parser) {
-  constexpr size_t kHead = 4096;  // the first clock line and half a minute of pulses and fixes
+  constexpr size_t kHead = 1024;  // the first clock line and the seconds after it
   off_t size = 0;
   quorvan::FileReadProblem unused;
   const int fd = quorvan::OpenRegularFile(path, size, unused);
