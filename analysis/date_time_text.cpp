@@ -295,6 +295,10 @@ std::string LocaleTimeText(int hour, int minute, int second) {
 std::string SampleDateText(const CGps& sample, const DateTimeStyle& style) {
   GridDateTime fields;
   if (!LocalFields(sample.time, fields)) return {};
+  return DateText(fields, style);
+}
+
+std::string DateText(const GridDateTime& fields, const DateTimeStyle& style) {
   if (style.iso8601) return IsoDateText(fields);
   if (style.dateTimeMode != 1) return CustomDate(fields, style.dateSeparator);
   return LocaleDateText(fields.year, fields.month, fields.day);

@@ -35,6 +35,8 @@ inline DateTimeStyle IsoDateTimeStyle() { return DateTimeStyle{0, "-", ":", true
 // Empty when the time has no calendar date.
 std::string SampleDateText(const CGps& sample, const DateTimeStyle& style);
 std::string SampleTimeText(const CGps& sample, const DateTimeStyle& style);
+// The date of calendar fields as SampleDateText writes a sample's.
+std::string DateText(const GridDateTime& fields, const DateTimeStyle& style);
 
 // A time of day to the minute, in the style the tables write times in but
 // without the seconds: the locale's short time ("8:15 AM"), HH<sep>MM in the

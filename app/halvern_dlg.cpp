@@ -66,6 +66,7 @@ CHalvernDlg::CHalvernDlg(const QString& baseDir, const DesktopEnvironment& envir
       cardRoots_(environment.cardRoots) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  session_.showsRuns = true;  // every run builds its tables and its view on its worker
   mapProfile_ = CreateMapProfile(nullptr, environment.mapCacheFolder);
   runHost_ = new CRunHost(this, &session_.skin);
   Initialise(baseDir);
@@ -119,7 +120,8 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
   chart_->setAccessibleName(QString::fromStdString(session_.skin.GetMessage(MSG_ChartName)));
   chart_->hide();
   PlaceChart();
-  connect(&map_->RouteChannel(), &CRouteChannel::SampleSelected, this, &CHalvernDlg::OnMapSampleClicked);
+  views_ = new CRunViewPresenter(session_, map_->RouteChannel(), *chart_, this);
+  connect(views_, &CRunViewPresenter::SampleChosen, this, &CHalvernDlg::OnMapSampleClicked);
   map_->RouteChannel().SetTileNote(QString::fromStdString(session_.skin.GetMessage(MSG_MapTilesNeedConnection)));
   const QRect mapRect = TextRect(TXT_GoogleMap);
   map_->PlaceMap(mapRect.x(), mapRect.y(), mapRect.width(), mapRect.height());
@@ -532,7 +534,10 @@ bool CHalvernDlg::RunAnalysis(const RunArguments& args) {
 }
 
 bool CHalvernDlg::HostRun(const std::function<bool()>& start, std::function<void()> finish) {
-  return runHost_->Begin(start, [finish = std::move(finish)](bool) { finish(); });
+  if (!runHost_->Begin(start, [finish = std::move(finish)](bool) { finish(); })) return false;
+  views_->RunStarted();  // the views say a run goes on until it is committed
+  update();
+  return true;
 }
 
 void CHalvernDlg::FinishHostedRun(const RunArguments& args, const std::function<RunOutcome()>& finishJob) {
@@ -544,9 +549,13 @@ void CHalvernDlg::FinishHostedRun(const RunArguments& args, const std::function<
   UpdateData(false);  // the run may have given the car its "0000"
   AttachGrids(true);
   UpdateData(false);  // an empty car text became "0000"
+  views_->RunEnded(outcome);
   if (outcome == RunOutcome::Done) {
-    ShowRunRoute();
     ShowReportTab(args.tab, previous);
+  } else if (outcome == RunOutcome::Cancelled) {
+    // Nothing of a cancelled run is shown: no table, and the views say why.
+    session_.currentTab = -1;
+    ShowTabControls(-1);
   }
   update();
   emit RunEnded(outcome);

@@ -22,6 +22,7 @@
 #include "app/qt_language.h"
 #include "app/report_grid_view.h"
 #include "app/run_host.h"
+#include "app/run_view_presenter.h"
 #include "app/skin_ui.h"
 #include "app/speed_chart.h"
 #include "app/window_services.h"
@@ -127,17 +128,18 @@ class CHalvernDlg : public QDialog {
 
   // The route and speed chart of the committed run (halvern_route.cpp).
   CSpeedChart& Chart() { return *chart_; }
-  void ShowRunRoute();
-  // A click on the map's route or a marker: the row of the current table at
-  // or before that sample is selected, and its drive charted.
+  CRunViewPresenter& Views() { return *views_; }
+  // A click on the map's route, a marker or the chart of the run shown: the
+  // row of the current table at or before that sample is selected, and its
+  // drive charted.
   void OnMapSampleClicked(int sample);
   // Charts one drive of the run (-1: the whole range).
-  void ChartDrive(int drive);
-  int ChartedDrive() const { return chartDrive_; }
+  void ChartDrive(int drive) { views_->ChartDrive(drive); }
+  int ChartedDrive() const { return views_->ChartedDrive(); }
   // The chart as the printout of a tab with places carries it under the
   // table; nothing on the other tabs or without samples.
   PrintFigure ChartFigure() const;
-  const std::vector<quorvan::DriveSpan>& RunDrives() const { return drives_; }
+  const std::vector<quorvan::DriveSpan>& RunDrives() const { return views_->Drives(); }
   // The body row of a report table that shows a sample, or the row before
   // it; -1 when the table has no row with a place.
   int RowOfSample(int tab, int sample) const;
@@ -235,9 +237,7 @@ class CHalvernDlg : public QDialog {
   QWebEngineProfile* mapProfile_ = nullptr;
   CMapComponent* map_ = nullptr;
   CSpeedChart* chart_ = nullptr;
-  std::vector<quorvan::TrackEvent> runEvents_;
-  std::vector<quorvan::DriveSpan> drives_;
-  int chartDrive_ = -1;
+  CRunViewPresenter* views_ = nullptr;
   QTimer mapTimer_;
   CRunHost* runHost_ = nullptr;
   std::unique_ptr<quorvan::AnalysisJob> job_;                 // the run going on, if any

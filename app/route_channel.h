@@ -1,45 +1,59 @@
 #pragma once
-// The map page's side of the analysed route: the route of the last run as the
-// page draws it (one JSON document the page asks for through the web
-// channel), and the page's clicks on the route or on a marker, told back as
-// the sample clicked. The page's own note that tiles need a connection comes
-// the same way, in the skin's words.
+// The map page's side of the analysed route: the route of the run shown, as
+// the page draws it (one JSON document, numbered, which the page fetches
+// once through the web channel), or a note the page shows instead (a run
+// going on, a run that showed nothing); and the page's clicks on the route
+// or on a marker, told back with the number of the route they were made on.
+// The page's own note that tiles need a connection comes the same way, in
+// the skin's words.
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 
-#include "analysis/route_model.h"
+#include <algorithm>
+
 #include "config/skin_manager.h"
-
-// The route as the page reads it:
-//   {"pieces": [{"class": "normal", "recording": 0, "points": [[lat, lon, sample], ...]}, ...],
-//    "markers": [{"kind": "stop", "sample": 12, "lat": .., "lon": .., "title": .., "when": ..,
-//                 "text": .., "address": ..}, ...],
-//    "legend": {...}, "overSpeed": 80, "unit": "Km/h", "tolerance": 5}
-// The legend is in the skin's words. An empty model gives a route with no
-// pieces and no markers.
-QString RouteJson(const quorvan::RouteModel& model, const AnalysisSettings& settings, const CSkinManager& skin);
 
 class CRouteChannel : public QObject {
   Q_OBJECT
  public:
   using QObject::QObject;
 
-  // Hands a new route to the page (which draws it as soon as it runs).
-  void SetRoute(const QString& json);
+  // Hands a new route to the page (which draws it as soon as it runs); the
+  // number tells one route from the next.
+  void SetRoute(int id, const QString& json);
+  int RouteId() const { return routeId_; }
   const QString& Route() const { return route_; }
+  // A note shown instead of the route, its legend and its markers; an empty
+  // note shows the route again.
+  void SetViewNote(const QString& text);
+  const QString& ViewNote() const { return viewNote_; }
   // The note the page shows while tiles cannot load; set before the page loads.
   void SetTileNote(const QString& text) { tileNote_ = text; }
 
-  // Called by the page.
-  Q_INVOKABLE QString routeJson() const { return route_; }
+  // A route goes to the page in parts of this many characters: the channel
+  // writes each reply on the UI thread, and a whole route of a year would
+  // keep it from its events for a quarter of a second.
+  static constexpr int kPartChars = 128 * 1024;
+  int RouteParts() const { return std::max(1, static_cast<int>((route_.size() + kPartChars - 1) / kPartChars)); }
+
+  // Called by the page: part `part` of the route now shown, as
+  // [route number, part, parts, text].
+  Q_INVOKABLE QVariantList routePart(int part) const;
   Q_INVOKABLE QString tileNote() const { return tileNote_; }
-  Q_INVOKABLE void selectSample(int sample);
+  Q_INVOKABLE QString viewNote() const { return viewNote_; }
+  Q_INVOKABLE void selectSample(int id, int sample) { emit SampleSelected(id, sample); }
+  Q_INVOKABLE void routeShown(int id) { emit RouteShown(id); }
 
  signals:
-  void routeChanged();  // the page fetches the route again
-  void SampleSelected(int sample);
+  void routeChanged(int id);  // the page fetches the route when it has not drawn that one
+  void viewNoteChanged(const QString& text);
+  void SampleSelected(int id, int sample);
+  void RouteShown(int id);  // the page has drawn the route of that number
 
  private:
+  int routeId_ = 0;
   QString route_ = QStringLiteral("{\"pieces\":[],\"markers\":[]}");
+  QString viewNote_;
   QString tileNote_ = QString::fromUtf8(SkinMessageFallback(MSG_MapTilesNeedConnection));
 };

@@ -91,6 +91,7 @@
   X(EventOverSpeedText, "%1, top speed %2 %3, %4")                                                                    \
   X(EventFillUpText, "%1, %2 L")                                                                                      \
   X(EventFillUpEconomyText, "%1, %2 L, %3 %4/L")                                                                      \
+  X(EventSpan, "%1 %2 to %3")                                                                                         \
   X(ChartName, "Speed chart")                                                                                         \
   X(ChartAxes, "Speed (%1), change in 1 s (%2)")                                                                      \
   X(ChartOverSpeed, "Over-speed %1")                                                                                  \
@@ -98,4 +99,8 @@
   X(ChartBraking, "Sudden braking -%1")                                                                               \
   X(ChartEmpty, "No samples to chart")                                                                                \
   X(ChartDrive, "Drive %1 of %2, %3 %4 to %5")                                                                        \
-  X(ChartAllDrives, "All %1 drives")
+  X(ChartAllDrives, "All %1 drives")                                                                                  \
+  X(LogsSpan, "The analysed logs hold recordings from %1 to %2.")                                                     \
+  X(LogsEmpty, "The analysed logs hold no recording.")                                                                \
+  X(ViewRunning, "Analysing the logs...")                                                                             \
+  X(ViewCancelled, "The analysis was cancelled, so nothing is shown. Run it again to see the logs.")

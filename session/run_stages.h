@@ -24,7 +24,8 @@ struct RunInputs {
   DateTimeStyle style;
   int gridWidths[kReportTabCount] = {};
   bool addressesToCome = true;
-  std::string gisName;  // the address database, as the address step hands it on
+  bool buildView = false;  // the session shows its runs: every table and the view are built
+  std::string gisName;     // the address database, as the address step hands it on
   FuelSource fuel;
   std::string stepTitle;  // prefix of the step lines
 };
@@ -37,5 +38,7 @@ void RunStages(const RunInputs& in, RunResult& result, RunObserver& observer);
 
 // The tables' inputs for the run's result.
 ReportInputs ResultReportInputs(const RunInputs& in, RunResult& result);
+// The view's inputs for the run's result.
+RunViewInputs ViewInputs(const RunInputs& in, const RunResult& result);
 
 }  // namespace quorvan

@@ -496,7 +496,7 @@ class MainWindowTest : public QObject {
     QVERIFY2(legend.contains(stopped.left(stopped.indexOf('%'))), qPrintable(legend));
     const QVariantMap titles = PageValue(*window,
                                          "var t = {}; routeState.markers.forEach(function (m) {"
-                                         " t[m.data.kind] = [m.data.title, m.data.text]; }); t")
+                                         " t[m.data.kind] = [routeState.kinds[m.data.kind], m.data.text]; }); t")
                                    .toMap();
     QCOMPARE(titles.value("drive-start").toList().value(0).toString(), qword("EventDriveStart"));
     QCOMPARE(titles.value("stop").toList().value(0).toString(), qword("EventStop"));
@@ -510,7 +510,8 @@ class MainWindowTest : public QObject {
             *window,
             QStringLiteral("(function () {"
                            "  var m = routeState.markers.filter(function (m) { return m.data.kind === 'stop'; })[0];"
-                           "  var box = m.marker.getPopup().getContent();"
+                           "  var content = m.marker.getPopup().getContent();"
+                           "  var box = typeof content === 'function' ? content(m.marker) : content;"
                            "  return [m.data.text, box.firstChild.textContent, box.textContent.split('%1').length - 1];"
                            "})()")
                 .arg(qword("EventStop")))
@@ -639,7 +640,9 @@ class MainWindowTest : public QObject {
   void RangeWithoutSamplesIsTold() {
     auto window = Open();
     QVERIFY(Run(*window, QDate(2020, 1, 1), QDate(2020, 1, 2)));
-    QCOMPARE(services_.messages, QStringList{SkinText(data_, "SelectionDateError")});
+    QCOMPARE(services_.messages.size(), 1);
+    QVERIFY2(services_.messages[0].startsWith(SkinText(data_, "SelectionDateError") + "\n"),
+             qPrintable(services_.messages[0]));
   }
 
   void EscapeAndEnterKeepTheWindowOpen() {

@@ -16,7 +16,8 @@ namespace {
 // off the middle of its bounds, so a fit to the route moves the map away.
 const QString kRoute = QStringLiteral(
     "{\"pieces\":[{\"class\":\"normal\",\"recording\":0,"
-    "\"points\":[[35.60,139.60,0],[35.66,139.70,1],[35.70,139.80,2]]}],\"markers\":[]}");
+    "\"points\":[35600000,139600000,0,35660000,139700000,1,35700000,139800000,2]}],\"markers\":[],"
+    "\"bounds\":[35600000,139600000,35700000,139800000]}");
 
 struct Place {
   double latitude, longitude;
@@ -80,7 +81,7 @@ class MapPageTest : public QObject {
   }
 
   void PlaceAfterTheRouteKeepsTheFittedZoom() {
-    map_->RouteChannel().SetRoute(kRoute);
+    map_->RouteChannel().SetRoute(1, kRoute);
     QVERIFY(RouteDrawn(*map_));
     const int fitted = View(*map_).value(2).toInt();
     QVERIFY(fitted < startZoom_);  // the whole line is in view
@@ -90,7 +91,7 @@ class MapPageTest : public QObject {
   // The route reaches the page after the place was shown: it is drawn
   // without moving the map away from the place.
   void PlaceAtOnceAfterTheRouteIsAnnouncedStays() {
-    map_->RouteChannel().SetRoute(kRoute);
+    map_->RouteChannel().SetRoute(1, kRoute);
     map_->DrawCurrentPosition(kPlace.latitude, kPlace.longitude);
     QVERIFY(RouteDrawn(*map_));
     QTest::qWait(200);
@@ -100,7 +101,7 @@ class MapPageTest : public QObject {
   void NextRunsRouteIsShownWhole() {
     map_->DrawCurrentPosition(kPlace.latitude, kPlace.longitude);
     QVERIFY(CentredOn(View(*map_), kPlace, startZoom_));
-    map_->RouteChannel().SetRoute(kRoute);
+    map_->RouteChannel().SetRoute(1, kRoute);
     QVERIFY(RouteDrawn(*map_));
     const QVariantList view = View(*map_);
     QVERIFY(view.value(2).toInt() < startZoom_);

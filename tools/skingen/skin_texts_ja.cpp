@@ -277,6 +277,7 @@ LanguageTexts MakeJapanese() {
       {MSG_EventOverSpeedText, "%1：最高速度 %2 %3、%4"},
       {MSG_EventFillUpText, "%1：%2 L"},
       {MSG_EventFillUpEconomyText, "%1：%2 L、燃費 %3 %4/L"},
+      {MSG_EventSpan, "%1 %2 ～ %3"},
       {MSG_ChartName, "速度グラフ"},
       {MSG_ChartAxes, "速度 (%1)、1 秒間の変化 (%2)"},
       {MSG_ChartOverSpeed, "制限速度 %1"},
@@ -285,6 +286,10 @@ LanguageTexts MakeJapanese() {
       {MSG_ChartEmpty, "グラフにする記録がありません"},
       {MSG_ChartDrive, "運行 %1 / %2：%3 %4 ～ %5"},
       {MSG_ChartAllDrives, "全 %1 運行"},
+      {MSG_LogsSpan, "解析したログの記録は %1 から %2 までです。"},
+      {MSG_LogsEmpty, "解析したログには記録がありません。"},
+      {MSG_ViewRunning, "ログを解析しています…"},
+      {MSG_ViewCancelled, "解析を取り消したため、何も表示していません。もう一度解析すると表示されます。"},
   };
 
   PaintedTexts& p = t.painted;
