@@ -3,6 +3,7 @@
 // mean fuel economy, and a total row.
 #include <cstdint>
 
+#include "analysis/fuel_table.h"
 #include "analysis/report_frame.h"
 #include "analysis/time_difference.h"
 #include "base/number_text.h"
@@ -37,6 +38,7 @@ void BuildSummaryTable(ReportGrid& grid, const ReportInputs& in) {
     const int r = grid.InsertRow("", -1);
     if (r % 2 == 0) ShadeRow(grid, r);
     CentreRow(grid, r);
+    AlignNumbers(grid, r, {1, 4, 5, 6, 7, 8});
     float distance = 0, economy = 0, overSpeed = 0;
     int accel = 0, brake = 0;
     int overSpeedStart = -1;
@@ -66,7 +68,8 @@ void BuildSummaryTable(ReportGrid& grid, const ReportInputs& in) {
     grid.SetItemText(r, 5, quorvan::IntegerText(accel));
     grid.SetItemText(r, 6, quorvan::IntegerText(brake));
     grid.SetItemText(r, 7, DistanceText(overSpeed));
-    grid.SetItemText(r, 8, quorvan::FixedText(economy / static_cast<float>(e - s), 2));
+    // No fill-up before the drive gives no economy at all: "-", as the fuel table says it.
+    grid.SetItemText(r, 8, economy == 0 ? kNoEconomyText : quorvan::FixedText(economy / static_cast<float>(e - s), 2));
     totalDuration += duration;
     totalAccel += accel;
     totalBrake += brake;
@@ -77,9 +80,9 @@ void BuildSummaryTable(ReportGrid& grid, const ReportInputs& in) {
 
   const int r = grid.InsertRow("", -1);
   SetCentredText(grid, r, 0, skin.GetText(TXT_SummaryRow1));
-  SetCentredText(grid, r, 1, DistanceText(totalDistance));
-  SetCentredText(grid, r, 4, quorvan::FixedText(AverageSpeed(totalDistance, static_cast<double>(totalDuration)), 2));
-  SetCentredText(grid, r, 5, quorvan::IntegerText(totalAccel));
-  SetCentredText(grid, r, 6, quorvan::IntegerText(totalBrake));
-  SetCentredText(grid, r, 7, DistanceText(totalOverSpeed));
+  SetNumberText(grid, r, 1, DistanceText(totalDistance));
+  SetNumberText(grid, r, 4, quorvan::FixedText(AverageSpeed(totalDistance, static_cast<double>(totalDuration)), 2));
+  SetNumberText(grid, r, 5, quorvan::IntegerText(totalAccel));
+  SetNumberText(grid, r, 6, quorvan::IntegerText(totalBrake));
+  SetNumberText(grid, r, 7, DistanceText(totalOverSpeed));
 }

@@ -438,7 +438,7 @@ void CHalvernDlg::ShowTabControls(int tab) {
   }
   buttons_[BTN_SaveOil]->setVisible(tab == TAB_FUEL);
   map_->ShowMap(tab <= TAB_OVERSPEED);
-  chart_->setVisible(tab <= TAB_OVERSPEED);
+  chart_->setVisible(tab >= 0 && tab <= TAB_OVERSPEED);
   if (tab == TAB_SPEED) {
     formTexts_[report_form::ReportNumber] = NextReportNumber(session_.reportCounter);
     UpdateData(false);
@@ -594,9 +594,34 @@ void CHalvernDlg::paintEvent(QPaintEvent*) {
   if (tab >= 0 && tab < kReportTabCount) DrawPicture(painter, tabSelected_[tab]);
   if (tab == TAB_SPEED) {
     PaintReportForm(painter);
+  } else if (!views_->Note().isEmpty()) {
+    PaintViewNote(painter);
   } else if (ruleArea_) {
     PaintRuleArea(painter);
   }
+}
+
+// While a run goes, and after one that showed nothing, the captions say why
+// instead of describing a run; without a table the table's place says it too.
+void CHalvernDlg::PaintViewNote(QPainter& painter) {
+  const QStringList lines = views_->Note().split(QLatin1Char('\n'));
+  const int tab = session_.currentTab >= 0 && session_.currentTab < kReportTabCount ? session_.currentTab : TAB_DRIVE;
+  painter.setFont(fontB_);
+  painter.setPen(QColor(0x1F, 0x29, 0x33));
+  const QRect rects[2] = {ruleRects_[tab][0], ruleRects_[tab][1]};
+  const int imageKeys[2] = {IMG_Dot1_Main, IMG_Dot2_Main};
+  for (int line = 0; line < 2 && line < lines.size(); ++line) {
+    DrawPictureAt(painter, dot1_, ImageRect(imageKeys[line]));
+    painter.drawText(rects[line], kLineFlags,
+                     painter.fontMetrics().elidedText(lines[line], Qt::ElideRight, rects[line].width()));
+  }
+  if (session_.currentTab >= 0) return;
+  const QRect table = grids_[TAB_DRIVE]->geometry();
+  painter.fillRect(table, QColor(0xF7, 0xF8, 0xFA));
+  painter.setPen(QColor(0xC8, 0xCE, 0xD6));
+  painter.drawRect(table.adjusted(0, 0, -1, -1));
+  painter.setPen(QColor(0x52, 0x60, 0x6D));
+  painter.drawText(table.adjusted(24, 0, -24, 0), Qt::AlignCenter | Qt::TextWordWrap, views_->Note());
 }
 
 void CHalvernDlg::PaintRuleArea(QPainter& painter) {

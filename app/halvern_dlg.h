@@ -189,6 +189,7 @@ class CHalvernDlg : public QDialog {
   void FinishReport();
   void SaveLastRunKeys();
   void PaintRuleArea(QPainter& painter);
+  void PaintViewNote(QPainter& painter);
   void PaintReportForm(QPainter& painter);
   void ConnectTableCommands();
   bool ReadReportForm();

@@ -75,8 +75,7 @@ void CRunViewPresenter::ChartDrive(int drive) {
   const QString unit = QString::fromStdString(session_.settings.unitText);
   if (drive < 0) {
     const std::string caption =
-        drives.empty() ? std::string()
-                       : session_.skin.Message(MSG_ChartAllDrives, {std::to_string(drives.size())});
+        drives.empty() ? std::string() : session_.skin.Message(MSG_ChartAllDrives, {std::to_string(drives.size())});
     // The run's own chart of the range, shared, not copied.
     chart_.SetProfile(std::shared_ptr<const quorvan::SpeedProfile>(view_, &view_->allDrives), &session_.track, unit,
                       session_.style, QString::fromStdString(caption));

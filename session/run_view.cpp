@@ -24,8 +24,8 @@ std::string Speed(float value, const AnalysisSettings& settings) {
 // screen or a printed page has pixels across.
 constexpr int kChartPoints = 20000;
 
-constexpr EventKind kMarkerKinds[] = {EventKind::DriveStart,     EventKind::DriveEnd, EventKind::Stop,
-                                      EventKind::Acceleration,   EventKind::Braking,  EventKind::OverSpeedStart,
+constexpr EventKind kMarkerKinds[] = {EventKind::DriveStart,   EventKind::DriveEnd, EventKind::Stop,
+                                      EventKind::Acceleration, EventKind::Braking,  EventKind::OverSpeedStart,
                                       EventKind::FillUp};
 
 }  // namespace

@@ -37,10 +37,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kStretchTarget = 0.050;    // the UI thread never works longer at a stretch
-constexpr double kTableRatioTarget = 1.5;   // Run -> drive table against the command line
-constexpr double kMonthRouteTarget = 0.5;   // Run -> route drawn, a month
-constexpr double kZoomTarget = 0.050;       // a zoom step in the page
+constexpr double kStretchTarget = 0.050;   // the UI thread never works longer at a stretch
+constexpr double kTableRatioTarget = 1.5;  // Run -> drive table against the command line
+constexpr double kMonthRouteTarget = 0.5;  // Run -> route drawn, a month
+constexpr double kZoomTarget = 0.050;      // a zoom step in the page
 constexpr int kWindowRounds = 3;
 
 // Answers the window's dialogs: the logs for Browse, messages counted.
@@ -166,9 +166,9 @@ struct Scenario {
 struct Figures {
   bool ok = false;
   double cli = 0;
-  double table = 0;  // Run -> drive table shown, the fastest round
+  double table = 0;       // Run -> drive table shown, the fastest round
   double firstTable = 0;  // in the first round
-  double route = 0;  // Run -> route drawn
+  double route = 0;       // Run -> route drawn
   double longest = 0, longestAfterCommit = 0;
   std::vector<Watchdog::Stretch> worst;
   std::vector<std::pair<std::string, double>> steps;  // the progress dialog's lines as they arrived
@@ -291,8 +291,9 @@ void Print(const Scenario& s, const Figures& f, bool& met) {
   std::printf("%s: %d samples, %d drives; route %d points, %d markers, %d KB\n", s.name, f.samples, f.drives, f.points,
               f.markers, f.routeKb);
   std::printf("  command line (quorvan report, whole process)  %8.3f s\n", f.cli);
-  std::printf("  Run -> drive table shown                      %8.3f s  ratio %.2f (target <= %.1f: %s); first run %.3f s\n",
-              f.table, f.table / f.cli, kTableRatioTarget, mark(f.table <= kTableRatioTarget * f.cli), f.firstTable);
+  std::printf(
+      "  Run -> drive table shown                      %8.3f s  ratio %.2f (target <= %.1f: %s); first run %.3f s\n",
+      f.table, f.table / f.cli, kTableRatioTarget, mark(f.table <= kTableRatioTarget * f.cli), f.firstTable);
   if (s.routeTarget)
     std::printf("  Run -> route drawn                            %8.3f s  (target < %.1f s: %s)\n", f.route,
                 kMonthRouteTarget, mark(f.route < kMonthRouteTarget));
@@ -348,7 +349,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "window_run_bench: %s\n", written.error.c_str());
       return 1;
     }
-    scenarios.push_back(Scenario{"year (a directory)", QDate(2027, 1, 1), QDate(2028, 1, 31), {}, (dir / "year").string()});
+    scenarios.push_back(
+        Scenario{"year (a directory)", QDate(2027, 1, 1), QDate(2028, 1, 31), {}, (dir / "year").string()});
   }
   std::vector<Figures> figures(scenarios.size());
   PrepareDesktopProcess();

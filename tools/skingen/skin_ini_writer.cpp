@@ -95,6 +95,10 @@ bool PositionOnly(int key) {
          (key >= TXT_XlsCompanyEdit && key <= TXT_XlsPassengerFirstEdit);
 }
 
+// Texts a language may leave empty: the words after a duration's seconds,
+// for durations written 00:05:02.
+bool MayBeEmpty(int key) { return key == TXT_TimeSecond; }
+
 // A value the file gives back as written: one line, no blanks around it.
 bool OneLine(const std::string& text) {
   return text.find_first_of("\r\n") == std::string::npos &&
@@ -221,7 +225,7 @@ bool SkinFileText(const LanguageTexts& lang, std::string& text, std::string& err
     for (int key = g.first; key <= g.last; ++key) {
       auto found = lang.keys.find(key);
       const std::string value = found == lang.keys.end() ? std::string() : found->second;
-      if (value.empty() != PositionOnly(key)) {
+      if (value.empty() != PositionOnly(key) && !(value.empty() && MayBeEmpty(key))) {
         error = lang.name + ": " + SkinTextKeyName(key) + (value.empty() ? " has no text" : " is a position only");
         return false;
       }

@@ -1,5 +1,7 @@
-// Japanese. Dates follow the Japanese order (yy/mm/dd) whatever the
-// machine's locale, so the skin sets its own separators.
+// Japanese. Dates and times follow the user's locale, as the English skin's
+// do: every table, the fuel table with its editors, the captions, the map's
+// popups and the chart then write one form (2026/12/14 and 8:10:00 in a
+// Japanese locale). The separators below serve a skin set to its own form.
 #include "config/skin_keys.h"
 #include "config/skin_messages.h"
 #include "tools/skingen/skin_texts.h"
@@ -53,7 +55,7 @@ LanguageTexts MakeJapanese() {
       {TXT_OverSpeedCol3, "場所"},
       {TXT_OverSpeedCol4, "距離 (%s)"},
       {TXT_OverSpeedCol5, "継続時間"},
-      {TXT_OverSpeedCol6, "最高速度"},
+      {TXT_OverSpeedCol6, "最高速度 (%s)"},
       {TXT_OverSpeedCol2_2, "開始 / 終了"},
       {TXT_OilCol1, "日付"},
       {TXT_OilCol2, "時刻"},
@@ -76,19 +78,19 @@ LanguageTexts MakeJapanese() {
       {TXT_SettingOverSpeed2, "制限速度を超える最短時間 (秒)"},
       {TXT_SettingOverSpeed3, "例: %.1f %s を超えて %d 秒以上走ると速度超過"},
       {TXT_RuleDrive1, "運行: カメラの電源オンからオフまで (%d 分 %02d 秒以上の停車は駐停車へ)"},
-      {TXT_RuleDrive2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RuleDrive2, "期間: %s (%s) ～ %s (%s)"},
       {TXT_RulePark1, "駐停車: %.1f %s 以下が %d 分 %02d 秒以上"},
-      {TXT_RulePark2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RulePark2, "期間: %s (%s) ～ %s (%s)"},
       {TXT_RuleAcc1, "急加速: 1 秒間に %.1f %s 以上の速度増加"},
-      {TXT_RuleAcc2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RuleAcc2, "期間: %s (%s) ～ %s (%s)"},
       {TXT_RuleBrake1, "急減速: 1 秒間に %.1f %s 以上の速度低下"},
-      {TXT_RuleBrake2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RuleBrake2, "期間: %s (%s) ～ %s (%s)"},
       {TXT_RuleSummary1, "運行ごとの走行距離とイベント件数"},
-      {TXT_RuleSummary2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RuleSummary2, "期間: %s (%s) ～ %s (%s)"},
       {TXT_RuleOverSpeed1, "速度超過: %.1f %s を超えて %d 秒以上"},
-      {TXT_RuleOverSpeed2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RuleOverSpeed2, "期間: %s (%s) ～ %s (%s)"},
       {TXT_RuleOil1, "給油記録: 最終行をクリックすると追加、給油量を 0 にすると削除"},
-      {TXT_RuleOil2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RuleOil2, "期間: %s (%s) ～ %s (%s)"},
       {TXT_RuleSpeed1, "区間ごとの平均速度"},
       {TXT_RuleSpeed2, "レポートの期間"},
       {TXT_WaitForAddress, "住所を検索中…"},
@@ -117,10 +119,11 @@ LanguageTexts MakeJapanese() {
       {TXT_Thu, "木"},
       {TXT_Fri, "金"},
       {TXT_Sat, "土"},
-      {TXT_TimeHour, "時間"},
-      {TXT_TimeMinute, "分"},
-      {TXT_TimeSecond, "秒"},
-      {TXT_SystemFormat, "0"},
+      // Durations as the over-speed table writes them: 00:05:02.
+      {TXT_TimeHour, ":"},
+      {TXT_TimeMinute, ":"},
+      {TXT_TimeSecond, ""},
+      {TXT_SystemFormat, "1"},
       {TXT_CustomDate, "/"},
       {TXT_CustomTime, ":"},
       {TXT_XlsCompanyName, "会社名"},
