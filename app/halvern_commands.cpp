@@ -127,6 +127,7 @@ void CHalvernDlg::FinishSaveOil() {
   const std::unique_ptr<quorvan::SaveOilJob> job = std::move(saveJob_);
   const RunOutcome outcome = job->Finish();
   views_->RunEnded(outcome);
+  UpdateCommandStates();
   update();
   emit RunEnded(outcome);
 }
@@ -167,6 +168,7 @@ void CHalvernDlg::FinishReport() {
   }
   UpdateData(false);
   ShowTabControls(TAB_SPEED);
+  UpdateCommandStates();
   update();
   emit ReportEnded(result == SpreadsheetReportResult::Written);
 }

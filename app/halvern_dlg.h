@@ -5,8 +5,10 @@
 // the window keeps painting while a worker loads.
 #include <QDateEdit>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRegion>
 #include <QTimer>
 
@@ -100,6 +102,7 @@ class CHalvernDlg : public QDialog {
   void OnReportExcel();
   void OnPlayer();
   void OnFuelGridClick(int row);
+  void OnAbout();
 
   // For the commands and for tests.
   AnalysisSession& Session() { return session_; }
@@ -120,6 +123,9 @@ class CHalvernDlg : public QDialog {
   const QRegion& WindowShape() const { return shape_; }
   QRect TabRect(int tab) const { return tabNormal_[tab].rect; }
   QRect TitleLinkRect() const { return titleLink_; }
+  QUrl TitlePage() const;
+  QLabel& PickedNote() { return *pickedNote_; }
+  QPushButton& AboutButton() { return *about_; }
   int64_t PickerTime(bool end) const;
   const QString& StartDateText() const { return startDateText_; }
   const QString& EndDateText() const { return endDateText_; }
@@ -179,6 +185,9 @@ class CHalvernDlg : public QDialog {
   void FitGridWidths();
   void AttachGrids(bool attach);
   void ShowTabControls(int tab);
+  bool TabsShowTables() const;
+  void UpdateCommandStates();
+  void RestoreLastSelection();
   // Finishes a hosted job (finishJob commits it and returns its outcome),
   // then shows the tab of args when the run was done.
   void FinishHostedRun(const RunArguments& args, const std::function<RunOutcome()>& finishJob);
@@ -213,7 +222,9 @@ class CHalvernDlg : public QDialog {
   AnalysisSession session_;
   CMP4TextParser parser_;  // with the mask the environment names
 
+  QString baseDir_;
   QString mapPagePath_;
+  QString lastFolder_;  // of the logs picked last; Browse opens there
   QString shapeProblem_;
   QRegion shape_;
   QStringList missingPictures_;
@@ -230,6 +241,8 @@ class CHalvernDlg : public QDialog {
   report_form::Texts formTexts_;  // the form's fields as last exchanged
   ReportForm form_;               // their values, as last read without a refusal
   QLineEdit* fileEdit_ = nullptr;
+  QLabel* pickedNote_ = nullptr;
+  QPushButton* about_ = nullptr;
   QLineEdit* carEdit_ = nullptr;
   QDateEdit* startPicker_ = nullptr;
   QDateEdit* endPicker_ = nullptr;

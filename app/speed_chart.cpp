@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "app/skin_ui.h"
+
 #include <cmath>
 
 CSpeedChart::CSpeedChart(QWidget* parent) : QWidget(parent), profile_(std::make_shared<const quorvan::SpeedProfile>()) {
@@ -109,7 +111,7 @@ void CSpeedChart::mouseMoveEvent(QMouseEvent* event) {
   if (text.isEmpty())
     QToolTip::hideText();
   else
-    QToolTip::showText(event->globalPosition().toPoint(), text, this);
+    QToolTip::showText(event->globalPosition().toPoint(), PlainTip(text), this);
 }
 
 void CSpeedChart::mousePressEvent(QMouseEvent* event) {

@@ -103,4 +103,14 @@
   X(LogsSpan, "The analysed logs hold recordings from %1 to %2.")                                                     \
   X(LogsEmpty, "The analysed logs hold no recording.")                                                                \
   X(ViewRunning, "Analysing the logs...")                                                                             \
-  X(ViewCancelled, "The analysis was cancelled, so nothing is shown. Run it again to see the logs.")
+  X(ViewCancelled, "The analysis was cancelled, so nothing is shown. Run it again to see the logs.")                  \
+  X(LogsPickedAnalysed, "%1 of the %2 logs picked are analysed")                                                      \
+  X(NeedsRun, "Run an analysis first: there is no table yet.")                                                        \
+  X(NeedsTable, "The Report tab has no table: choose another tab.")                                                   \
+  X(NeedsLogs, "Pick the logs to analyse with Browse first.")                                                         \
+  X(About, "About")                                                                                                   \
+  X(AboutText,                                                                                                        \
+    "%1\nVersion %2\n\nDriving reports from the GPS logs of a car dash camera: drives, stops, sudden acceleration "   \
+    "and braking, over-speed, fuel economy and addresses.\n\nThe program's page: %3\nMap data: OpenStreetMap "        \
+    "contributors (ODbL). Maps drawn with Leaflet and Leaflet.markercluster (BSD-2-Clause and MIT licences, shipped " \
+    "beside the map page).")

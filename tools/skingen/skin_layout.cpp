@@ -110,7 +110,7 @@ constexpr int kParkY = 70, kParkTimeY = 110, kAccY = 192, kBrakeY = 274, kOverY 
 std::map<int, Box> TextBoxes() {
   std::map<int, Box> b;
   b[TXT_ProgramTitle] = {58, 16, 300, 24};
-  b[TXT_TITLEURL] = {16, 12, 342, 32};  // the logo and the title open the web site
+  b[TXT_TITLEURL] = {16, 12, 342, 32};  // the logo and the title open the program's page
 
   // Settings dialog: rows of a help line and its field, with the example
   // line below when given.

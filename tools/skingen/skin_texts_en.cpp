@@ -19,6 +19,8 @@ LanguageTexts MakeEnglish() {
   t.smallPixels = 12;
   t.keys = {
       {TXT_ProgramTitle, "Quorvan Analysis"},
+      // The title link opens the program's own page, shipped beside it.
+      {TXT_TITLEURL, "/help/quorvan.html"},
       // Drive table: %s is the distance unit (Km or mp)
       {TXT_DriveCol1, "Date"},
       {TXT_DriveCol2, "Time"},

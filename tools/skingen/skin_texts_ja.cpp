@@ -20,6 +20,7 @@ LanguageTexts MakeJapanese() {
   t.smallPixels = 13;
   t.keys = {
       {TXT_ProgramTitle, "Quorvan Analysis 運行記録解析"},
+      {TXT_TITLEURL, "/help/quorvan-ja.html"},
       {TXT_DriveCol1, "日付"},
       {TXT_DriveCol2, "時刻"},
       {TXT_DriveCol3, "場所"},
@@ -293,6 +294,16 @@ LanguageTexts MakeJapanese() {
       {MSG_LogsEmpty, "解析したログには記録がありません。"},
       {MSG_ViewRunning, "ログを解析しています…"},
       {MSG_ViewCancelled, "解析を取り消したため、何も表示していません。もう一度解析すると表示されます。"},
+      {MSG_LogsPickedAnalysed, "選んだ %2 件のうち %1 件を解析"},
+      {MSG_NeedsRun, "先に解析を実行してください。まだ表がありません。"},
+      {MSG_NeedsTable, "帳票タブには表がありません。ほかのタブを選んでください。"},
+      {MSG_NeedsLogs, "先に「ファイルを選択」で解析するログを選んでください。"},
+      {MSG_About, "バージョン情報"},
+      {MSG_AboutText,
+       "%1\nバージョン %2\n\nドライブレコーダーの GPS ログから運行記録を作成します "
+       "(運行、駐停車、急加速・急減速、速度超過、燃費、住所)。"
+       "\n\nプログラムのページ: %3\n地図データ: OpenStreetMap contributors (ODbL)。地図の表示には Leaflet と "
+       "Leaflet.markercluster を使っています (BSD-2-Clause、MIT ライセンス。地図ページと一緒に同梱)。"},
   };
 
   PaintedTexts& p = t.painted;
