@@ -30,16 +30,21 @@ constexpr EventKind kMarkerKinds[] = {EventKind::DriveStart,   EventKind::DriveE
 
 }  // namespace
 
-std::string RouteJson(const RouteModel& model, const AnalysisSettings& settings, const CSkinManager& skin) {
-  JsonWriter json;
-  json.BeginObject();
+// The bounds of what a route shows, in degrees.
+struct RouteBounds {
   double south = std::numeric_limits<double>::infinity(), north = -south, west = south, east = -south;
-  auto extend = [&](const RoutePoint& p) {
+  void Extend(const RoutePoint& p) {
     south = std::min(south, p.latitude);
     north = std::max(north, p.latitude);
     west = std::min(west, p.longitude);
     east = std::max(east, p.longitude);
-  };
+  }
+};
+
+namespace {
+
+// The "pieces" member of the route: its line, which is most of its text.
+void WritePieces(JsonWriter& json, const RouteModel& model, RouteBounds& bounds) {
   json.Key("pieces");
   json.BeginArray();
   for (const RoutePiece& piece : model.pieces) {
@@ -52,12 +57,17 @@ std::string RouteJson(const RouteModel& model, const AnalysisSettings& settings,
       json.Integer(Micro(p.latitude));
       json.Integer(Micro(p.longitude));
       json.Integer(p.sample);
-      extend(p);
+      bounds.Extend(p);
     }
     json.EndArray();
     json.EndObject();
   }
   json.EndArray();
+}
+
+// The rest of the route, after its pieces.
+void WriteRest(JsonWriter& json, const RouteModel& model, RouteBounds bounds, const AnalysisSettings& settings,
+               const CSkinManager& skin) {
   json.Key("markers");
   json.BeginArray();
   for (const RouteMarker& m : model.markers) {
@@ -70,7 +80,7 @@ std::string RouteJson(const RouteModel& model, const AnalysisSettings& settings,
     json.Member("text", m.description);
     json.Member("address", m.address);
     json.EndObject();
-    extend(m.at);
+    bounds.Extend(m.at);
   }
   json.EndArray();
   json.Key("kinds");
@@ -88,17 +98,29 @@ std::string RouteJson(const RouteModel& model, const AnalysisSettings& settings,
   json.Member("overSpeed", static_cast<int64_t>(std::lround(settings.ecoSpeed)));
   json.Member("unit", settings.unitText);
   json.Member("tolerance", model.toleranceMetres, 2);
-  if (south <= north) {
+  if (bounds.south <= bounds.north) {
     json.Key("bounds");
     json.BeginArray();
-    for (double v : {south, west, north, east}) json.Integer(Micro(v));
+    for (double v : {bounds.south, bounds.west, bounds.north, bounds.east}) json.Integer(Micro(v));
     json.EndArray();
   }
   json.EndObject();
+}
+
+}  // namespace
+
+std::string RouteJson(const RouteModel& model, const AnalysisSettings& settings, const CSkinManager& skin) {
+  JsonWriter json;
+  json.BeginObject();
+  RouteBounds bounds;
+  WritePieces(json, model, bounds);
+  WriteRest(json, model, bounds, settings, skin);
   return std::move(json.Text());
 }
 
 RunViewBuilder::RunViewBuilder(const RunViewInputs& inputs) : in_(inputs), view_(std::make_shared<RunView>()) {}
+
+RunViewBuilder::~RunViewBuilder() = default;
 
 void RunViewBuilder::BuildWithoutAddresses() {
   if (built_) return;
@@ -111,6 +133,11 @@ void RunViewBuilder::BuildWithoutAddresses() {
   RouteOptions options;
   options.skin = in_.skin;
   route_ = BuildRouteLine(in, view_->events, options);
+  // The line is most of the route's text: it is written here too.
+  json_ = std::make_unique<JsonWriter>();
+  json_->BeginObject();
+  bounds_ = std::make_unique<RouteBounds>();
+  WritePieces(*json_, route_, *bounds_);
   if (in.track->GetSize() > 0)
     view_->allDrives = BuildSpeedProfile(in, view_->events, 0, in.track->GetSize() - 1, kChartPoints);
 }
@@ -123,7 +150,12 @@ std::shared_ptr<RunView> RunViewBuilder::Finish() {
     RouteOptions options;
     options.skin = &skin;
     AddRouteMarkers(route_, in, view_->events, in_.style, options);
-    view_->routeJson = RouteJson(route_, *in.settings, skin);
+    if (json_) {
+      WriteRest(*json_, route_, *bounds_, *in.settings, skin);
+      view_->routeJson = std::move(json_->Text());
+    } else {
+      view_->routeJson = RouteJson(route_, *in.settings, skin);
+    }
   }
   view_->routePieces = static_cast<int>(route_.pieces.size());
   view_->routePoints = route_.pointsKept;

@@ -37,9 +37,13 @@ struct RunViewInputs {
 
 // The parts of a view that need no address, which a run builds while the
 // addresses are still being looked up; then the markers, which carry them.
+class JsonWriter;
+struct RouteBounds;
+
 class RunViewBuilder {
  public:
   explicit RunViewBuilder(const RunViewInputs& inputs);
+  ~RunViewBuilder();
   // Events, drives, the route's line and the chart. Thread-safe with
   // respect to an address lookup going on at the same time: reads no address.
   void BuildWithoutAddresses();
@@ -50,6 +54,8 @@ class RunViewBuilder {
   RunViewInputs in_;
   std::shared_ptr<RunView> view_;
   RouteModel route_;
+  std::unique_ptr<JsonWriter> json_;     // the route's text, its line written
+  std::unique_ptr<RouteBounds> bounds_;  // of what the line shows
   bool built_ = false;
 };
 

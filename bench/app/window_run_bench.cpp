@@ -3,8 +3,8 @@
 // against the command line's run of the same logs (a whole `quorvan report`
 // process); Run -> the route drawn by the map page;
 // the longest stretch the UI thread was kept from its events from Run until
-// a second after the route was drawn (target: 50 ms), and the longest after
-// the run was committed; a zoom step of the page over the drawn route, as
+// a second after the route was drawn (target: 50 ms), and the longest once
+// the table was shown; a zoom step of the page over the drawn route, as
 // the page times it; the window's peak memory. The month is 20 logs of
 // 1,000,000 samples together, picked as Browse picks them; the year is the
 // simulator's 365 working days, given as a directory.
@@ -301,7 +301,7 @@ void Print(const Scenario& s, const Figures& f, bool& met) {
     std::printf("  Run -> route drawn                            %8.3f s\n", f.route);
   std::printf("  longest UI stretch, Run to 1 s after the route %6.1f ms  (target <= %.0f ms: %s)\n", f.longest * 1e3,
               kStretchTarget * 1e3, mark(f.longest <= kStretchTarget));
-  std::printf("  longest UI stretch after the commit           %8.1f ms\n", f.longestAfterCommit * 1e3);
+  std::printf("  longest UI stretch once the table was shown   %8.1f ms\n", f.longestAfterCommit * 1e3);
   std::printf("  worst stretches (ms at s):");
   for (const Watchdog::Stretch& w : f.worst) std::printf(" %.1f@%.3f", w.length * 1e3, w.at);
   std::printf("\n");
