@@ -132,19 +132,24 @@ bool SaveQtDialogs(CHalvernDlg& window, const QString& out, const QString& prefi
          shot(calendar, "calendar");
 }
 
+// The window as the screen shows it: outside its shape is clear.
+QImage WindowPicture(CHalvernDlg& window) {
+  const QImage grabbed = window.grab().toImage();
+  QImage picture(grabbed.size(), QImage::Format_ARGB32);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setClipRegion(window.WindowShape());
+  painter.drawImage(0, 0, grabbed);
+  painter.end();
+  return picture;
+}
+
 // The window after a run that found no sample in its range, and after a
 // cancelled one: no view shows another run, and each says why it is empty.
 bool SaveEmptyViews(CHalvernDlg& window, const QString& out, const QString& prefix) {
   auto shot = [&](const char* name) {
     Settle(1500);
-    const QImage grabbed = window.grab().toImage();
-    QImage picture(grabbed.size(), QImage::Format_ARGB32);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setClipRegion(window.WindowShape());
-    painter.drawImage(0, 0, grabbed);
-    painter.end();
-    return SaveShot(picture, QStringLiteral("%1/%2-%3.png").arg(out, prefix, name));
+    return SaveShot(WindowPicture(window), QStringLiteral("%1/%2-%3.png").arg(out, prefix, name));
   };
   auto run = [&](const std::function<void()>& during) {
     bool ended = false;
@@ -246,15 +251,7 @@ int main(int argc, char** argv) {
   for (int tab : {TAB_DRIVE, TAB_PARK, TAB_ACCEL, TAB_BRAKE, TAB_OVERSPEED, TAB_FUEL, TAB_SPEED, TAB_SUMMARY}) {
     window.ShowReportTab(tab, window.CurrentTab());
     Settle(tab == TAB_DRIVE ? 1500 : 400);
-    // The picture as the screen shows it: outside the window's shape is clear.
-    const QImage grabbed = window.grab().toImage();
-    QImage shot(grabbed.size(), QImage::Format_ARGB32);
-    shot.fill(Qt::transparent);
-    QPainter painter(&shot);
-    painter.setClipRegion(window.WindowShape());
-    painter.drawImage(0, 0, grabbed);
-    painter.end();
-    if (!SaveShot(shot, QStringLiteral("%1/%2-tab%3.png").arg(out, prefix).arg(tab))) return 1;
+    if (!SaveShot(WindowPicture(window), QStringLiteral("%1/%2-tab%3.png").arg(out, prefix).arg(tab))) return 1;
     if (tab != TAB_SPEED) {
       services.pdf = QStringLiteral("%1/%2-print%3.pdf").arg(out, prefix).arg(tab);
       window.OnPrint();
