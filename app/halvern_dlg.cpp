@@ -21,6 +21,10 @@
 
 #include "acquisition/log_parser.h"
 #include "analysis/report_frame.h"
+#include "app/archive_source.h"
+#include "app/card_import.h"
+#include "app/event_video.h"
+#include "app/video_player.h"
 #include "base/local_time.h"
 #include "config/last_selection.h"
 #include "session/spreadsheet_command.h"
@@ -76,7 +80,8 @@ CHalvernDlg::CHalvernDlg(const QString& baseDir, const DesktopEnvironment& envir
 }
 
 CHalvernDlg::~CHalvernDlg() {
-  job_.reset();  // a run still going is cancelled and waited for
+  cardImport_.reset();  // an import still going is cancelled and waited for
+  job_.reset();         // and a run
   reportJob_.reset();
   saveJob_.reset();
   SaveLastRunKeys();
@@ -176,6 +181,16 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
   TellMissingPictures();
   ConnectCommands();
   ConnectTableCommands();
+  player_ = std::make_unique<CVideoPlayer>(session_.config, session_.skin, *services_, this);
+  cardImport_ = std::make_unique<CCardImport>(*this, cardRoots_);
+  archiveSource_ = new CArchiveSource(*this, *cardImport_);
+  // The archive stands for the logs picked: Run can act then, and the note
+  // about the logs picked no longer holds.
+  connect(&archiveSource_->Button(), &QToolButton::toggled, this, [this](bool active) {
+    if (active) pickedNote_->hide();
+    UpdateCommandStates();
+  });
+  eventVideo_ = new CEventVideo(*this, *player_);
   SetTabOrder();
   UpdateCommandStates();
   // The work starts with picking logs.
@@ -350,7 +365,8 @@ void CHalvernDlg::ConnectCommands() {
 // Tab follows the work: recordings, vehicle, dates, Play, the table, then the
 // commands and the window's own buttons.
 void CHalvernDlg::SetTabOrder() {
-  QWidget* order[] = {buttons_[BTN_Browse], fileEdit_, carEdit_, startPicker_, endPicker_, buttons_[BTN_Play]};
+  QWidget* order[] = {buttons_[BTN_Browse], &archiveSource_->Button(), fileEdit_, carEdit_, startPicker_,
+                      endPicker_,           buttons_[BTN_Play]};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   QWidget* last = buttons_[BTN_Play];
   for (CReportGridView* grid : grids_) {
@@ -361,10 +377,13 @@ void CHalvernDlg::SetTabOrder() {
     setTabOrder(last, edit);
     last = edit;
   }
-  for (MainButton b :
-       {BTN_ReportExcel, BTN_SaveOil, BTN_Print, BTN_Excel, BTN_Setup, BTN_Player, BTN_Minimize, BTN_Close}) {
-    setTabOrder(last, buttons_[b]);
-    last = buttons_[b];
+  for (QWidget* w : {static_cast<QWidget*>(buttons_[BTN_ReportExcel]), static_cast<QWidget*>(buttons_[BTN_SaveOil]),
+                     static_cast<QWidget*>(buttons_[BTN_Print]), static_cast<QWidget*>(buttons_[BTN_Excel]),
+                     static_cast<QWidget*>(&eventVideo_->Button()), static_cast<QWidget*>(buttons_[BTN_Setup]),
+                     static_cast<QWidget*>(buttons_[BTN_Player]), static_cast<QWidget*>(buttons_[BTN_Minimize]),
+                     static_cast<QWidget*>(buttons_[BTN_Close])}) {
+    setTabOrder(last, w);
+    last = w;
   }
 }
 
@@ -513,6 +532,7 @@ void CHalvernDlg::ShowTabControls(int tab) {
   for (QLineEdit* edit : formEdits_) edit->setVisible(tab == TAB_SPEED);
   buttons_[BTN_ReportExcel]->setVisible(tab == TAB_SPEED);
   if (tab == TAB_FUEL) ecoStartShown_ = session_.ecoStart;
+  eventVideo_->ShowForTab(tab);
 }
 
 void CHalvernDlg::OnFuelGridScrolled(int topRow) {
@@ -552,6 +572,7 @@ void CHalvernDlg::OnBrowse() {
     if (static_cast<int>(session_.recordings.size()) == kMaxRecordings) break;
     session_.recordings.push_back(path.toStdString());
   }
+  archiveSource_->SetActive(false);
   const QString first = QString::fromStdString(session_.recordings.front());
   lastFolder_ = first.left(first.lastIndexOf(QLatin1Char('/')));
   fileEdit_->setText(session_.recordings.size() == 1 ? first : lastFolder_);
@@ -600,7 +621,8 @@ void CHalvernDlg::UpdateCommandStates() {
     QString reason;
   } commands[] = {{BTN_Print, IMG_Print_Main, tableReason},
                   {BTN_Excel, IMG_Excel_Main, tableReason},
-                  {BTN_Play, IMG_Play_Main, session_.recordings.empty() ? Message(MSG_NeedsLogs) : QString()}};
+                  {BTN_Play, IMG_Play_Main,
+                   session_.recordings.empty() && !archiveSource_->Active() ? Message(MSG_NeedsLogs) : QString()}};
   for (const auto& c : commands) {
     CImgButton& button = *buttons_[c.id];
     button.setEnabled(c.reason.isEmpty());
@@ -612,6 +634,13 @@ void CHalvernDlg::UpdateCommandStates() {
 void CHalvernDlg::OnPlay() {
   SetPickerTimes(0, 0, 23, 59);
   if (runHost_->IsRunning()) return;
+  // The archive gives as many logs as the period needs.
+  if (archiveSource_->Active()) {
+    const QString car = carEdit_->text().trimmed();
+    if (!archiveSource_->LogsFor(car.isEmpty() ? "0000" : car.toStdString(), PickerTime(false), PickerTime(true),
+                                 session_.recordings))
+      return;
+  }
   if (session_.recordings.empty()) return;
   RunAnalysis(RunArguments{TAB_DRIVE, 1, 0, 1});
 }

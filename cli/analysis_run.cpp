@@ -7,10 +7,14 @@
 
 #include "acquisition/log_parser.h"
 #include "acquisition/log_selection.h"
+#include "archive/log_archive.h"
 #include "base/calendar_text.h"
 #include "base/file_read.h"
 #include "base/local_time.h"
 #include "cli/cli_support.h"
+#include "config/skin_manager.h"
+#include "geocode/database_file.h"
+#include "session/address_database.h"
 #include "session/load_pipeline.h"
 
 namespace cli {
@@ -20,7 +24,9 @@ std::vector<OptionSpec> AnalysisOptionSpecs(std::initializer_list<OptionSpec> ow
                                    {"to", OptionKind::Value, "a date"},
                                    {"car", OptionKind::Value, "a text"},
                                    kMaskOption,
-                                   {"no-addresses", OptionKind::Flag}};
+                                   {"no-addresses", OptionKind::Flag},
+                                   {"vehicle", OptionKind::Value, "a text"},
+                                   kArchiveOption};
   specs.insert(specs.end(), own);
   return specs;
 }
@@ -35,7 +41,12 @@ const char kAnalysisOptionsHelp[] =
     "  --no-addresses   skip the address lookup\n"
     "  LOG...           any number of logs; a directory stands for the logs in it\n"
     "                   (known by their content). Logs whose first and last times\n"
-    "                   lie outside the range are not read beyond those times.\n";
+    "                   lie outside the range are not read beyond those times.\n"
+    "  --vehicle TEXT   instead of LOG...: the vehicle's logs of the archive (those\n"
+    "                   'quorvan import' copied), as many as the range needs; the\n"
+    "                   vehicle's fill-ups are used unless --car names another\n"
+    "  --archive DIR    the archive (default: ArchiveFolder of Config.ini, else\n"
+    "                   archive in the user's data folder)\n";
 
 const char kOutputOverInputHelp[] =
     "An output over a log or over a file Config.ini names is refused before the\n"
@@ -65,13 +76,19 @@ int ReadAnalysisOptions(const Invocation& invocation, AnalysisOptions& o, bool r
     if (!t) return invocation.UsageError("'" + *text + "' is not a date of the form YYYY-MM-DD[THH:MM[:SS]]");
     (bound == std::string("from") ? o.from : o.to) = t;
   }
-  o.car = options.Value("car").value_or("");
+  o.vehicle = options.Value("vehicle").value_or("");
+  o.archive = options.Value("archive").value_or("");
+  o.car = options.Value("car").value_or(o.vehicle);
   o.addresses = !options.Has("no-addresses");
   o.logs = invocation.Operands();
   if (rangeRequired && (!o.from || !o.to)) return invocation.UsageError("--from and --to are required");
   if (!rangeRequired && o.from.has_value() != o.to.has_value())
     return invocation.UsageError("--from and --to go together");
-  if (o.logs.empty()) return invocation.UsageError("no log given");
+  if (options.Has("vehicle") && o.vehicle.empty()) return invocation.UsageError("--vehicle needs a name");
+  if (!o.vehicle.empty() && !o.logs.empty())
+    return invocation.UsageError("--vehicle reads the archive's logs: give no LOG with it");
+  if (!o.archive.empty() && o.vehicle.empty()) return invocation.UsageError("--archive goes with --vehicle");
+  if (o.logs.empty() && o.vehicle.empty()) return invocation.UsageError("no log given");
   return 0;
 }
 
@@ -114,12 +131,41 @@ std::vector<std::string> LogsForRange(const Invocation& invocation, const Analys
   return selected;
 }
 
+// The archive's logs of the vehicle that the range needs (all of them
+// without a range); returns 0 or the exit code after saying why.
+int ArchiveLogs(const Invocation& invocation, const AnalysisOptions& o, std::string& folder,
+                std::vector<std::string>& paths) {
+  std::string error;
+  const std::unique_ptr<quorvan::LogArchive> archive = quorvan::LogArchive::Open(
+      quorvan::ArchiveFolderFor(invocation.ConfigPath(), o.archive), quorvan::LogArchive::Access::ReadOnly, error);
+  if (!archive) return invocation.Failure(error);
+  folder = archive->Folder();
+  std::vector<quorvan::ArchivedLog> logs;
+  if (!(o.from ? archive->LogsForRange(o.vehicle, *o.from, *o.to, logs) : archive->Logs(o.vehicle, logs)))
+    return invocation.Failure(archive->Error());
+  if (logs.empty())
+    return invocation.Failure("the archive " + folder + " holds no log of the vehicle '" + o.vehicle + "'" +
+                              (o.from ? " for the range" : ""));
+  for (const quorvan::ArchivedLog& log : logs) paths.push_back(log.path);
+  return kExitDone;
+}
+
+bool IsInside(const std::string& path, const std::string& folder) {
+  std::error_code error;
+  const std::string text = std::filesystem::weakly_canonical(path, error).string();
+  const std::string top = std::filesystem::weakly_canonical(folder, error).string();
+  return text == top || text.rfind(top + "/", 0) == 0;
+}
+
 // Returns 0, or the exit code after naming the first output that would
 // overwrite one of the run's inputs.
 int RefuseOutputsOverInputs(const Invocation& invocation, const AnalysisSession& session,
-                            const std::vector<std::string>& logs, const std::vector<std::string>& outputs) {
+                            const std::vector<std::string>& logs, const std::vector<std::string>& outputs,
+                            const std::string& archiveFolder) {
   for (const std::string& output : outputs) {
     std::optional<std::string> input = SessionInputAt(session, output);
+    if (!input && !archiveFolder.empty() && IsInside(output, archiveFolder))
+      input = "inside the log archive " + archiveFolder;
     for (size_t i = 0; !input && i < logs.size(); ++i)
       if (quorvan::IsSameFile(output, logs[i])) input = "the GPS log " + logs[i];
     if (input) {
@@ -127,6 +173,22 @@ int RefuseOutputsOverInputs(const Invocation& invocation, const AnalysisSession&
       return kExitBadArguments;
     }
   }
+  return kExitDone;
+}
+
+// A skin the window would refuse (no text, empty), or one that gives a
+// table no columns, would make tables without data: the run is refused, as
+// the window refuses it. Returns 0, or the exit code after saying why.
+int RefuseUnusableSkin(const Invocation& invocation, const std::string& path) {
+  CSkinManager skin;
+  skin.SetSkinFile(path);
+  skin.LoadSkin();
+  if (!skin.LoadError().empty())
+    return invocation.Failure("cannot use the skin " + skin.LoadError() + " (key SkinPath)");
+  for (int key = TXT_DriveColCount; key <= TXT_SpeedColCount; ++key)
+    if (LeadingInteger(skin.GetText(key)) <= 0)
+      return invocation.Failure("the skin " + path + " gives a table no columns (key " + SkinTextKeyName(key) +
+                                " of UI_TEXT)");
   return kExitDone;
 }
 
@@ -149,10 +211,19 @@ int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
     // A missing key reads as "0", which names no file anyone meant.
     if (value.empty() || value == "0")
       return invocation.Failure(invocation.ConfigPath() + " names no " + n.what + key + n.without);
+    if (n.key == CFG_GIS) {
+      const std::string path = quorvan::AddressDatabaseFile(invocation.ConfigDirectory(), value);
+      const gis::DatabaseCheck check = gis::CheckDatabase(path);
+      if (check.Missing()) return invocation.Failure("no address database at " + path + key + n.without);
+      if (!check.Serves())
+        return invocation.Failure("cannot use the address database " + path + ": " + check.problem + key + n.without);
+      continue;
+    }
     const std::string path = invocation.ConfigDirectory() + value;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
       return invocation.Failure(std::string("no ") + n.what + " at " + path + key + n.without);
+    if (const int refused = RefuseUnusableSkin(invocation, path)) return refused;
   }
   return kExitDone;
 }
@@ -183,9 +254,14 @@ int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o, c
   AnalysisSession& session = run.session;
   OpenSession(session, invocation.ConfigDirectory(), run.notifier, {}, CDBManager::Access::ReadOnly);
   const CMP4TextParser& parser = run.parser.emplace(*mask);
-  const quorvan::LogArguments logs = quorvan::ExpandLogArguments(o.logs, parser);
+  std::string archiveFolder;
+  std::vector<std::string> named = o.logs;
+  if (!o.vehicle.empty())
+    if (const int failed = ArchiveLogs(invocation, o, archiveFolder, named)) return failed;
+  const quorvan::LogArguments logs = quorvan::ExpandLogArguments(named, parser);
   for (const std::string& e : logs.errors) invocation.Say(e);
-  if (const int refused = RefuseOutputsOverInputs(invocation, session, logs.paths, outputs)) return refused;
+  if (const int refused = RefuseOutputsOverInputs(invocation, session, logs.paths, outputs, archiveFolder))
+    return refused;
   session.recordings = LogsForRange(invocation, o, logs.paths, parser, session.rangeStart, session.rangeEnd);
   session.carInfo = o.car;
   session.addressesToCome = o.addresses;

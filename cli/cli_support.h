@@ -17,9 +17,15 @@ namespace cli {
 
 // --mask: the byte the logs are masked with.
 inline constexpr OptionSpec kMaskOption{"mask", OptionKind::Value, "a mask such as 0x5A"};
+// --archive: the folder of the log archive.
+inline constexpr OptionSpec kArchiveOption{"archive", OptionKind::Value, "a directory"};
 
 // Config.ini of the command's directory, read whole ("0" for what is missing).
 CIniConfigSetup ReadConfig(const Invocation& invocation);
+// A Config.ini that is no configuration (unreadable, no UTF-8 text, empty,
+// without its [Config] section) stops a command before anything else is
+// said about it. Returns 0, or the exit code after saying what is wrong.
+int RefuseUnusableConfig(const Invocation& invocation);
 
 // The log mask: --mask when given, else QUORVAN_LOG_MASK when set, else the
 // default. Returns nothing when a given value is not a mask, after saying why

@@ -25,7 +25,8 @@ struct RunInputs {
   int gridWidths[kReportTabCount] = {};
   bool addressesToCome = true;
   bool buildView = false;  // the session shows its runs: every table and the view are built
-  std::string gisName;     // the address database, as the address step hands it on
+  std::string gisPath;     // the address database
+  int32_t gisProblemTold = 0;
   FuelSource fuel;
   std::string stepTitle;  // prefix of the step lines
 };

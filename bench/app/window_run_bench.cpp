@@ -58,7 +58,7 @@ class BenchServices : public WindowServices {
   bool OpenUrl(const QUrl&) override { return true; }
   int ExecDialog(QDialog&) override { return QDialog::Rejected; }
   bool SetUpPrinter(QPrinter&) override { return false; }
-  bool StartProgram(const QString&) override { return false; }
+  bool StartProgram(const QString&, const QStringList& = {}) override { return false; }
 };
 
 class Online : public NetworkState {

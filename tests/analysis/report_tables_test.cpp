@@ -204,6 +204,16 @@ TEST_F(ReportTables, SummaryOfOneHourDrive) {
   EXPECT_EQ(grid.GetItemBkColour(2, 0), kDefaultColour);
 }
 
+TEST_F(ReportTables, SummaryEconomyIsTheMeanOverTheDrivesSamplesBeforeItsEnd) {
+  track = SteadyTrack(5, 36, 10);
+  track[0].flags |= GPS_FLAG_KEY;
+  track[4].flags |= GPS_FLAG_KEY;
+  const float economies[] = {10, 20, 30, 40, 1000};  // the end sample's economy belongs to no stretch of it
+  for (int i = 0; i < 5; ++i) track[i].fuelEconomy = economies[i];
+  BuildSummaryTable(grid, Inputs());
+  EXPECT_EQ(grid.GetItemText(1, 8), "25.00");
+}
+
 TEST_F(ReportTables, SummaryDriveOfZeroDurationHasNoAverage) {
   track = SteadyTrack(2, 36, 10);
   track[1].time = track[0].time;
@@ -331,14 +341,14 @@ TEST_F(ReportTables, RuleCaptionsFillTheFormats) {
   texts["SystemFormat"] = "0,0,0,0,0";
   texts["CustomDate"] = "0,0,0,0,.";
   Load(texts);
-  settings.driveSecTime = 125;
   settings.parkingTime = 185;
   std::tm start{}, end{};
   start.tm_year = 126, start.tm_mon = 11, start.tm_mday = 14;
   end.tm_year = 127, end.tm_mon = 0, end.tm_mday = 2;
   end.tm_wday = 99;  // ignored: the weekday comes from the date
   const RuleCaptions captions = BuildRuleCaptions(settings, skin, start, end);
-  EXPECT_EQ(captions[TAB_DRIVE].rule, "Drives of 2 min 5 s");
+  // The drive and parking captions state the one parking time the run uses.
+  EXPECT_EQ(captions[TAB_DRIVE].rule, "Drives of 3 min 5 s");
   EXPECT_EQ(captions[TAB_PARK].rule, "Stops at 5.0 Km/h for 3 min 05 s");
   EXPECT_EQ(captions[TAB_ACCEL].rule, "Gain of %s %s");
   EXPECT_EQ(captions[TAB_OVERSPEED].rule, "Over 80 Km/h for 10 s");
