@@ -1,9 +1,29 @@
 #include "app/route_channel.h"
 
-void CRouteChannel::SetRoute(int id, const QString& json) {
+namespace {
+// A part ends before a byte that goes on a character (10xxxxxx).
+bool Continues(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+}  // namespace
+
+void CRouteChannel::SetRoute(int id, std::shared_ptr<const std::string> json) {
   routeId_ = id;
-  route_ = json;
+  route_ = json ? std::move(json) : std::make_shared<const std::string>();
+  partStarts_ = PartStarts();
   emit routeChanged(id);
+}
+
+void CRouteChannel::SetRoute(int id, const QString& json) {
+  SetRoute(id, std::make_shared<const std::string>(json.toStdString()));
+}
+
+std::vector<size_t> CRouteChannel::PartStarts() const {
+  std::vector<size_t> starts{0};
+  const std::string& text = *route_;
+  for (size_t at = kPartBytes; at < text.size(); at += kPartBytes) {
+    while (at < text.size() && Continues(text[at])) ++at;
+    if (at < text.size()) starts.push_back(at);
+  }
+  return starts;
 }
 
 void CRouteChannel::SetViewNote(const QString& text) {
@@ -13,8 +33,12 @@ void CRouteChannel::SetViewNote(const QString& text) {
 }
 
 QVariantList CRouteChannel::routePart(int part) const {
-  const int parts = RouteParts();
-  const QString text =
-      part >= 0 && part < parts ? route_.mid(static_cast<qsizetype>(part) * kPartChars, kPartChars) : QString();
+  const int parts = static_cast<int>(partStarts_.size());
+  QString text;
+  if (part >= 0 && part < parts) {
+    const size_t from = partStarts_[static_cast<size_t>(part)];
+    const size_t to = part + 1 < parts ? partStarts_[static_cast<size_t>(part) + 1] : route_->size();
+    text = QString::fromUtf8(route_->data() + from, static_cast<qsizetype>(to - from));
+  }
   return {routeId_, part, parts, text};
 }

@@ -11,6 +11,9 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "config/skin_manager.h"
 
@@ -20,10 +23,12 @@ class CRouteChannel : public QObject {
   using QObject::QObject;
 
   // Hands a new route to the page (which draws it as soon as it runs); the
-  // number tells one route from the next.
+  // number tells one route from the next. The text (UTF-8) is kept as it was
+  // built, not copied: the page takes it a part at a time.
+  void SetRoute(int id, std::shared_ptr<const std::string> json);
   void SetRoute(int id, const QString& json);
   int RouteId() const { return routeId_; }
-  const QString& Route() const { return route_; }
+  const std::string& Route() const { return *route_; }
   // A note shown instead of the route, its legend and its markers; an empty
   // note shows the route again.
   void SetViewNote(const QString& text);
@@ -31,11 +36,11 @@ class CRouteChannel : public QObject {
   // The note the page shows while tiles cannot load; set before the page loads.
   void SetTileNote(const QString& text) { tileNote_ = text; }
 
-  // A route goes to the page in parts of this many characters: the channel
+  // A route goes to the page in parts of about this many bytes: the channel
   // writes each reply on the UI thread, and a whole route of a year would
   // keep it from its events for a quarter of a second.
-  static constexpr int kPartChars = 128 * 1024;
-  int RouteParts() const { return std::max(1, static_cast<int>((route_.size() + kPartChars - 1) / kPartChars)); }
+  static constexpr size_t kPartBytes = 128 * 1024;
+  int RouteParts() const { return static_cast<int>(partStarts_.size()); }
 
   // Called by the page: part `part` of the route now shown, as
   // [route number, part, parts, text].
@@ -52,8 +57,12 @@ class CRouteChannel : public QObject {
   void RouteShown(int id);  // the page has drawn the route of that number
 
  private:
+  // Where each part of the route starts: never inside a character.
+  std::vector<size_t> PartStarts() const;
+
   int routeId_ = 0;
-  QString route_ = QStringLiteral("{\"pieces\":[],\"markers\":[]}");
+  std::shared_ptr<const std::string> route_ = std::make_shared<const std::string>("{\"pieces\":[],\"markers\":[]}");
+  std::vector<size_t> partStarts_{0};
   QString viewNote_;
   QString tileNote_ = QString::fromUtf8(SkinMessageFallback(MSG_MapTilesNeedConnection));
 };

@@ -42,7 +42,7 @@ void CRunViewPresenter::RunEnded(RunOutcome outcome) {
     return;
   }
   // The page gets each run's route once, under a number of its own.
-  route_.SetRoute(++routeId_, QString::fromStdString(view_->routeJson));
+  route_.SetRoute(++routeId_, std::shared_ptr<const std::string>(view_, &view_->routeJson));
   ShowRun();
 }
 

@@ -11,7 +11,6 @@
 #include <limits>
 
 #include "analysis/date_time_text.h"
-#include "base/local_time.h"
 
 namespace {
 
@@ -34,6 +33,51 @@ double RoundUp(double value, double step) { return std::ceil(value / step) * ste
 
 // Minutes between two labels of the time axis, the first that leaves room.
 constexpr int kLabelMinutes[] = {1, 2, 5, 10, 15, 30, 60, 120, 180, 360, 720, 1440};
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Days from 1970-01-01 of a Gregorian date, and back (the civil-calendar rule).
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = FloorDiv(y, 400);
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+}
+GridDateTime CivilFromDays(int64_t days) {
+  days += 719468;
+  const int64_t era = FloorDiv(days, 146097);
+  const int64_t doe = days - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return GridDateTime{static_cast<int>(yoe + era * 400 + (month <= 2)), month, day, 0, 0, 0};
+}
+
+// Local minutes since 1970-01-01 00:00 of the local calendar, for many
+// times in a row: the calendar is asked once an hour of them (zones differ
+// from UTC by whole minutes, and change their offset on the hour).
+class LocalMinutes {
+ public:
+  bool Of(int64_t time, int64_t& minutes) {
+    const int64_t hour = FloorDiv(time, 3600);
+    if (hour != hour_) {
+      hour_ = hour;
+      GridDateTime f;
+      known_ = LocalFields(hour * 3600, f);
+      if (known_) offset_ = DaysFromCivil(f.year, f.month, f.day) * 1440 + f.hour * 60 + f.minute - hour * 60;
+    }
+    minutes = FloorDiv(time, 60) + offset_;
+    return known_;
+  }
+
+ private:
+  int64_t hour_ = std::numeric_limits<int64_t>::min();
+  int64_t offset_ = 0;
+  bool known_ = false;
+};
 
 QString Filled(const std::string& text, const QString& value) {
   return QString::fromStdString(quorvan::FillMessage(text, {value.toStdString()}));
@@ -383,8 +427,6 @@ std::vector<TimeAxisLabel> SpeedChartPainter::TimeAxisLabels(const SpeedChartLay
   std::vector<TimeAxisLabel> labels;
   const auto& points = profile_.points;
   if (points.empty() || layout.axisLength <= 0 || layout.speedPlot.width() <= 0) return labels;
-  // A month's points ask for their local time a great many times.
-  CachedLocalCalendar calendar;
   const QFontMetricsF metrics(font_);
   const DateTimeStyle& style = texts_.timeStyle;
   auto textWidth = [&](const QString& text) { return metrics.horizontalAdvance(text) + 12; };
@@ -401,30 +443,26 @@ std::vector<TimeAxisLabel> SpeedChartPainter::TimeAxisLabels(const SpeedChartLay
     }
   }
   const double y = layout.changePlot.bottom() + 3;
-  int64_t utcMinute = std::numeric_limits<int64_t>::min();
   int64_t slot = std::numeric_limits<int64_t>::min();  // the stretch of `every` minutes of the last point
   int64_t labelledDay = std::numeric_limits<int64_t>::min();
-  GridDateTime fields;
-  bool known = false;
+  LocalMinutes local;
   auto boxAt = [&](double x, double width, double top) {
     return QRectF(std::clamp(x - width / 2, layout.speedPlot.left() - kLeftRoom / 2,
                              layout.speedPlot.right() - width + kRightRoom),
                   top, width, metrics.height());
   };
   for (const quorvan::SpeedProfilePoint& p : points) {
-    // Local minutes change with the minute of the clock (zones are whole minutes
-    // off it): the calendar is asked once a minute.
-    const int64_t minute = p.time >= 0 ? p.time / 60 : (p.time - 59) / 60;
-    if (minute != utcMinute) {
-      utcMinute = minute;
-      known = LocalFields(p.time, fields);
-    }
-    if (!known) continue;
-    const int64_t day = static_cast<int64_t>(fields.year) * 372 + fields.month * 31 + fields.day;
-    const int64_t here = (day * 1440 + fields.hour * 60 + fields.minute) / every;
+    int64_t minutes = 0;
+    if (!local.Of(p.time, minutes)) continue;
+    // Every label step divides a day: the stretches start at midnight.
+    const int64_t day = FloorDiv(minutes, 1440);
+    const int64_t here = FloorDiv(minutes, every);
     const bool crossed = here != slot;
     slot = here;
     if (!crossed && !p.startsRecording) continue;
+    GridDateTime fields = CivilFromDays(day);
+    fields.hour = static_cast<int>(minutes - day * 1440) / 60;
+    fields.minute = static_cast<int>(minutes - day * 1440) % 60;
     TimeAxisLabel label;
     label.x = layout.X(p.axis);
     label.text = QString::fromStdString(MinuteTimeText(fields.hour, fields.minute, style));

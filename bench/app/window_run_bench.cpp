@@ -278,7 +278,7 @@ Figures RunWindow(const std::string& dir, const Scenario& s) {
   f.markers = summary.value("markers").toInt();
   f.samples = window.Session().track.GetSize();
   f.drives = static_cast<int>(window.RunDrives().size());
-  f.routeKb = static_cast<int>(window.Map().RouteChannel().Route().size() / 1024);
+  f.routeKb = static_cast<int>(window.Map().RouteChannel().Route().size() / 1024);  // bytes of UTF-8
   f.ok = services.messages == 0;
   return f;
 }
