@@ -28,8 +28,8 @@ std::string DateLine(const CSkinManager& skin, int key, const DateTimeStyle& sty
   const std::string startDay = skin.GetText(TXT_Sun + WeekdayOf(startYear, start.tm_mon + 1, start.tm_mday));
   const std::string endDay = skin.GetText(TXT_Sun + WeekdayOf(endYear, end.tm_mon + 1, end.tm_mday));
   const std::string& format = skin.GetText(key);
-  const std::string startDate = DateText(GridDateTime{startYear, start.tm_mon + 1, start.tm_mday, 0, 0, 0}, style);
-  const std::string endDate = DateText(GridDateTime{endYear, end.tm_mon + 1, end.tm_mday, 0, 0, 0}, style);
+  const std::string startDate = DateTextOf(GridDateTime{startYear, start.tm_mon + 1, start.tm_mday, 0, 0, 0}, style);
+  const std::string endDate = DateTextOf(GridDateTime{endYear, end.tm_mon + 1, end.tm_mday, 0, 0, 0}, style);
   if (FormatMatches(format, {startDate, startDay, endDate, endDay}))
     return SafeFormat(format, {startDate, startDay, endDate, endDay});
   return SafeFormat(format, {startYear % 100, start.tm_mon + 1, start.tm_mday, startDay, endYear % 100, end.tm_mon + 1,
@@ -51,6 +51,7 @@ RuleCaptions BuildRuleCaptions(const AnalysisSettings& s, const CSkinManager& sk
   tab(TAB_OVERSPEED).rule =
       SafeFormat(skin.GetText(TXT_RuleOverSpeed1), {static_cast<double>(s.ecoSpeed), unit, s.ecoTime});
   tab(TAB_FUEL).rule = SafeFormat(skin.GetText(TXT_RuleOil1), {});
+  tab(TAB_FUEL).ruleForTheScreen = true;
   tab(TAB_SUMMARY).rule = SafeFormat(skin.GetText(TXT_RuleSummary1), {});
   // The speed tab is the spreadsheet form: it has no captions.
   const std::pair<int, int> dateLines[] = {{TAB_DRIVE, TXT_RuleDrive2},         {TAB_PARK, TXT_RulePark2},

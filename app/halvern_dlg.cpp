@@ -56,7 +56,7 @@ int PlaceColumn(int tab) { return tab == TAB_PARK ? 3 : 2; }
 
 // A picked date as the tables write dates.
 QString DateText(const QDate& date, const DateTimeStyle& style) {
-  return QString::fromStdString(::DateText(GridDateTime{date.year(), date.month(), date.day(), 0, 0, 0}, style));
+  return QString::fromStdString(::DateTextOf(GridDateTime{date.year(), date.month(), date.day(), 0, 0, 0}, style));
 }
 
 constexpr int kLineFlags = Qt::AlignVCenter | Qt::TextSingleLine;
@@ -434,10 +434,10 @@ QString CHalvernDlg::FormFieldName(int field) const {
   return Message(MSG_FieldPart, {label, QString::number(field - report_form::CarNumber1 + 1), QString::number(kParts)});
 }
 
-QString CHalvernDlg::CaptionLine(int tab, int line) const {
+QString CHalvernDlg::CaptionLine(int tab, int line, bool onPaper) const {
   if (tab < 0 || tab >= kReportTabCount) return {};
   const RuleCaption& captions = session_.ruleCaptions[static_cast<size_t>(tab)];
-  return QString::fromStdString(line == 1 ? captions.dates : captions.rule);
+  return QString::fromStdString(line == 1 ? captions.dates : onPaper ? captions.PrintedRule() : captions.rule);
 }
 
 int64_t CHalvernDlg::PickerTime(bool end) const {

@@ -468,7 +468,7 @@ std::vector<TimeAxisLabel> SpeedChartPainter::TimeAxisLabels(const SpeedChartLay
     label.text = QString::fromStdString(MinuteTimeText(fields.hour, fields.minute, style));
     label.box = boxAt(label.x, textWidth(label.text), y);
     if (days && day != labelledDay) {
-      label.date = QString::fromStdString(DateText(fields, style));
+      label.date = QString::fromStdString(DateTextOf(fields, style));
       label.dateBox = boxAt(label.x, textWidth(label.date), y + metrics.height());
     }
     // A label that meets the one before gives way, unless it is the first of
