@@ -6,6 +6,7 @@
 
 #include "analysis/report_frame.h"
 #include "analysis/track_simplify.h"
+#include "base/helper_threads.h"
 
 namespace quorvan {
 namespace {
@@ -125,10 +126,11 @@ RouteModel BuildRouteLine(const EventInputs& in, const std::vector<TrackEvent>& 
     for (size_t r = share; r < recordings.size(); r += shares.size())
       AddPieces(in, recordings[r], static_cast<int>(r), eventSample, options, shares[share]);
   };
-  std::vector<std::thread> helpers;
-  for (size_t share = 1; share < shares.size(); ++share) helpers.emplace_back(thin, share);
+  HelperThreads helpers;
+  for (size_t share = 1; share < shares.size(); ++share)
+    if (!helpers.Start([&thin, share] { thin(share); })) thin(share);
   thin(0);
-  for (std::thread& helper : helpers) helper.join();
+  helpers.Join();
   // Recording r went to share r % shares: taking each share's pieces in turn
   // by recording gives the track's order back.
   std::vector<size_t> next(shares.size(), 0);

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "acquisition/address_step.h"
 #include "acquisition/track_join.h"
 #include "analysis/distance_pass.h"
 #include "analysis/mark_events.h"
+#include "base/helper_threads.h"
 #include "base/run_control.h"
 
 namespace quorvan {
@@ -117,13 +117,13 @@ void MarkingStage(const RunInputs& in, TimeRange range, RunResult& result, Stage
 void AddressStage(const RunInputs& in, RunResult& result, StageLines& lines, RunObserver& observer) {
   lines.Begin(nullptr);
   const ReportInputs inputs = ResultReportInputs(in, result);
-  std::thread beside;
   bool builtBeside = false;
+  HelperThreads beside;  // waited for before what it writes into ends
   const int onlyTab = in.args.onlyTab;
   if (onlyTab < 0 && result.track.GetSize() >= ReportRegistry::kSamplesWorthHelpers)
-    beside = std::thread([&] { builtBeside = result.reports.BuildAllReportsBeforePlaces(inputs); });
+    beside.Start([&] { builtBeside = result.reports.BuildAllReportsBeforePlaces(inputs); });
   const bool lookedUp = ResolveAddresses(result.track, in.gisPath, observer, result.messages, in.gisProblemTold);
-  if (beside.joinable()) beside.join();
+  beside.Join();
   // A lookup with nothing to look up gets through at once, cancel or not.
   if (!lookedUp || CutShort()) {
     result.reports = ReportRegistry{};
@@ -171,13 +171,14 @@ void RunStages(const RunInputs& in, RunResult& result, RunObserver& observer) {
   // The view's line and chart read no address: they are built while the
   // addresses are looked up.
   std::optional<RunViewBuilder> view;
-  std::thread viewBeside;
+  HelperThreads viewBeside;  // waited for before the view it builds ends
   if (in.buildView && !CutShort()) {
     view.emplace(ViewInputs(in, result));
-    if (in.args.lookupAddresses) viewBeside = std::thread([&view] { view->BuildWithoutAddresses(); });
+    // Without a helper the view is built whole at the end.
+    if (in.args.lookupAddresses) viewBeside.Start([&view] { view->BuildWithoutAddresses(); });
   }
   if (in.args.lookupAddresses) AddressStage(in, result, lines, observer);
-  if (viewBeside.joinable()) viewBeside.join();
+  viewBeside.Join();
   result.outcome = CancelRequested() ? RunOutcome::Cancelled : RunOutcome::Done;
   if (!view || result.outcome != RunOutcome::Done) return;
   // A window takes every table from the run, so that showing a tab never
