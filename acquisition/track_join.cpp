@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <mutex>
 #include <numeric>
 #include <system_error>
@@ -206,6 +207,7 @@ struct LogOnItsWay {
   int samples = 0;
   bool laidOut = false;  // false for a log without samples, or one a cancel stopped
   quorvan::LogMerge merge;
+  std::exception_ptr failure;  // what ended its reading on a helper (memory that ran out)
 };
 
 // Helper threads that read the logs side by side, a few logs ahead of the
@@ -217,7 +219,14 @@ class LogReaders {
   LogReaders(const CMP4TextParser& parser, std::vector<std::string> paths, size_t helpers)
       : parser_(parser), paths_(std::move(paths)), logs_(paths_.size()) {
     ahead_ = helpers + 1;
-    for (size_t h = 0; h < helpers; ++h) helpers_.emplace_back([this] { Work(); });
+    helpers_.reserve(helpers);
+    for (size_t h = 0; h < helpers; ++h) {
+      try {
+        helpers_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the ones started read the logs
+      }
+    }
   }
 
   ~LogReaders() {
@@ -241,6 +250,7 @@ class LogReaders {
     }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return logs_[k].done; });
+    if (logs_[k].failure) std::rethrow_exception(logs_[k].failure);
     return logs_[k];
   }
 
@@ -264,7 +274,11 @@ class LogReaders {
         if (stop_ || next_ >= logs_.size()) return;
         k = next_++;
       }
-      Read(logs_[k], paths_[k]);  // the log is this helper's alone until it is done
+      try {
+        Read(logs_[k], paths_[k]);  // the log is this helper's alone until it is done
+      } catch (...) {
+        logs_[k].failure = std::current_exception();  // for the loading thread, which waits for the log
+      }
       {
         std::lock_guard lock(mutex_);
         logs_[k].done = true;
@@ -325,13 +339,14 @@ LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<
       continue;
     }
     LogOutcome outcome{true, log.samples, log.extent};
-    ++report.filesRead;
     bytesSoFar += log.extent.fileSize;
     const bool fromDirectory = k < hints.fromDirectory.size() && hints.fromDirectory[k];
-    if (fromDirectory && log.samples == 0)
+    if (fromDirectory && log.samples == 0) {
       ++report.notLogs;
-    else
+    } else {
+      ++report.filesRead;
       warnings[k] = LogReadWarning(paths[k], log.extent, log.samples, parser.Mask());
+    }
     if (log.samples > 0) {  // pulses without fixes have no position to take
       if (!log.laidOut) break;
       ReserveForTheRest(records, kept, log.merge.Size(), bytesSoFar, totalBytes);

@@ -36,9 +36,9 @@ struct LogOutcome {
 struct LogLoadReport {
   std::vector<std::string> errors;    // files that could not be read, with the reason
   std::vector<std::string> warnings;  // files read that gave nothing, or were cut short, with the likely cause
-  int filesRead = 0;
+  int filesRead = 0;  // logs read: named files that could be read, files of a directory that gave samples
   int filesWithSamples = 0;
-  int notLogs = 0;               // files found in a directory that gave no sample (nothing is said of them)
+  int notLogs = 0;               // files of a directory that gave no sample: no logs (nothing is said of them)
   std::vector<LogOutcome> logs;  // by path, for the logs loading came to
   // Whether the logs' records overlapped in time, so that joining them
   // sorted the track into a second copy (logs one after the other never

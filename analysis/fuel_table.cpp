@@ -60,6 +60,7 @@ int InsertFuelRow(ReportGrid& grid, int position, const GridDateTime& created) {
   grid.SetRowHeight(r, kFuelRowHeight);
   if (r % 2 == 0) ShadeRow(grid, r);
   CentreRow(grid, r);
+  AlignNumbers(grid, r, {FUEL_COL_QUANTITY, FUEL_COL_RATE});
   grid.SetCellKind(r, FUEL_COL_DATE, GridCellKind::Date, created);
   grid.SetItemData(r, FUEL_COL_DATE, 0);
   grid.SetCellKind(r, FUEL_COL_TIME, GridCellKind::Time, created);
@@ -109,6 +110,13 @@ float WeightedMeanEconomy(const std::vector<COilInfo>& records) {
   return quantity == 0 ? 0.0f : weighted / quantity;
 }
 
+bool WeightedMeanEconomyKnown(const std::vector<COilInfo>& records) {
+  float quantity = 0;
+  for (size_t i = 1; i < records.size(); ++i)
+    if (std::isfinite(records[i].quantity) && std::isfinite(records[i].rate)) quantity += records[i].quantity;
+  return quantity != 0;
+}
+
 void BuildFuelTable(ReportGrid& grid, const ReportInputs& in) {
   const CSkinManager& skin = *in.skin;
   SetupReportGrid(grid, skin, 1, TXT_OilColCount, TXT_OilCol1);
@@ -128,7 +136,7 @@ void BuildFuelTable(ReportGrid& grid, const ReportInputs& in) {
   const int r = grid.InsertRow("", -1);
   grid.SetRowHeight(r, kFuelRowHeight);
   SetCentredText(grid, r, FUEL_COL_DATE, skin.GetText(TXT_OilRow1));
-  SetCentredText(grid, r, FUEL_COL_RATE, NumberText(WeightedMeanEconomy(records)));
+  SetNumberText(grid, r, FUEL_COL_RATE, NumberText(WeightedMeanEconomy(records)));
   for (int c = 0; c < grid.GetColumnCount(); ++c) grid.SetItemReadOnly(r, c, true);
 }
 

@@ -2,6 +2,8 @@
 // What every report table shares: its inputs, the registry of the eight tabs
 // with their built marks, the grid set-up, header cells, shading, address
 // cells and the range of samples a table walks.
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,9 @@ void ShadeRow(ReportGrid& grid, int row);
 inline bool TwoRowRecordShaded(int row) { return (row / 2) % 2 == 0; }
 void CentreRow(ReportGrid& grid, int row, int exceptColumn = -1);
 void SetCentredText(ReportGrid& grid, int row, int column, const std::string& text);
+// A number's cell, right-aligned; and numbers' cells of a row made so.
+void SetNumberText(ReportGrid& grid, int row, int column, const std::string& text);
+void AlignNumbers(ReportGrid& grid, int row, std::initializer_list<int> columns);
 
 // The place of a sample: its address once looked up, else the skin's
 // WaitForAddress text, or nothing when no lookup is to come; the item data is
@@ -131,6 +136,10 @@ SampleWalk WalkRange(const ReportInputs& in, int firstDefault = 0);
 
 // "%.2f" of a sum of distances (thousandths of the unit) in whole units.
 std::string DistanceText(float thousandths);
+// A span of seconds as the parking table writes it: hours (not cut at a
+// day), minutes and seconds of two digits each, each followed by the
+// skin's TimeHour, TimeMinute and TimeSecond text.
+std::string TableDurationText(int64_t seconds, const CSkinManager& skin);
 // Distance (thousandths of the unit) over seconds in the speed unit; 0 for no time.
 double AverageSpeed(float distanceThousandths, double seconds);
 // The converted speed of a sample as a 32-bit float.
@@ -139,3 +148,29 @@ float ConvertedSpeed(const CGps& sample, const AnalysisSettings& settings);
 std::string UnitHeader(const CSkinManager& skin, int key, const std::string& unit);
 // Header texts from the key i places after firstKey for every column i.
 void SetHeaderTexts(ReportGrid& grid, const CSkinManager& skin, int firstKey);
+
+// What the summary table shows of one drive (the drive table's pairs of drive
+// marks): its distance and time, the sudden changes recounted from the speeds,
+// the over-speed distance and the mean of the samples' fuel economies, which
+// is known only when a sample of the drive has one.
+struct SummaryRow {
+  int first = 0, last = 0;  // the drive's marked samples
+  float distance = 0;       // thousandths of the distance unit
+  int64_t duration = 0;     // seconds
+  int accelerations = 0, brakings = 0;
+  float overSpeedDistance = 0;  // thousandths of the distance unit
+  float economy = 0;
+  bool economyKnown = false;
+  double MeanSpeed() const { return AverageSpeed(distance, static_cast<double>(duration)); }
+};
+std::vector<SummaryRow> SummaryRows(const ReportInputs& in);
+// The total row: sums of the rows, its mean speed over the summed time.
+SummaryRow SummaryTotal(const std::vector<SummaryRow>& rows);
+
+// One row of the speed table: the samples of a speed-mark interval and the
+// mean of their stored km/h speeds.
+struct SpeedInterval {
+  int first = 0, last = 0;
+  float meanSpeed = 0;
+};
+std::vector<SpeedInterval> SpeedIntervals(const ReportInputs& in);

@@ -15,14 +15,22 @@ class CSkinManager;
 struct RuleCaption {
   std::string rule;
   std::string dates;
+  // The rule line tells how to work the table on screen (the fuel table's
+  // "click the last row to add one"): paper and files leave it empty.
+  bool ruleForTheScreen = false;
+  const std::string& PrintedRule() const {
+    static const std::string kNone;
+    return ruleForTheScreen ? kNone : rule;
+  }
   bool operator==(const RuleCaption&) const = default;
 };
 using RuleCaptions = std::array<RuleCaption, kReportTabCount>;
 
 // The captions of every tab; both lines of the speed tab stay empty. Only
 // the year, month and day of the two dates are read (the weekday is worked
-// out from them). A skin format that does not fit its arguments is shown as
-// it is.
+// out from them). The period's line takes the two dates as the tables write
+// them with their day names, or their numbers (see the skin's formats). A
+// skin format that does not fit its arguments is shown as it is.
 RuleCaptions BuildRuleCaptions(const AnalysisSettings& settings, const CSkinManager& skin, const std::tm& startDate,
                                const std::tm& endDate);
 // The same with the local dates of the two ends of a selected range.

@@ -22,9 +22,13 @@ const char kHelpHead[] =
     "\n";
 
 const char kHelpTail[] =
-    "  --format csv|json  print the trips as UTF-8 CSV (RFC 4180) or JSON instead\n"
-    "                   of a table, with dates and times in ISO 8601\n"
-    "  --out FILE       write them into FILE instead of standard output\n"
+    "  --format csv|json|xlsx\n"
+    "                   the trips as data instead of a table: UTF-8 CSV (RFC\n"
+    "                   4180) or JSON, or a workbook (with --out only), columns\n"
+    "                   named the same under every skin and unit, local ISO 8601\n"
+    "                   date-times, durations in seconds, unknown values empty\n"
+    "  --out FILE       write them into FILE instead of standard output (- is\n"
+    "                   standard output, for CSV and JSON)\n"
     "\n"
     "Progress goes to standard error; Ctrl-C cancels the run.\n";
 
@@ -35,16 +39,19 @@ int RunTrips(const Invocation& invocation) {
   if (const int bad = ReadAnalysisOptions(invocation, options)) return bad;
   std::optional<quorvan::TableFormat> format;
   if (const int bad = ReadTableFormat(invocation, format)) return bad;
-  const std::optional<std::string> out = invocation.Options().Value("out");
+  std::optional<std::string> out = invocation.Options().Value("out");
   if (out && !format) return invocation.UsageError("--out goes with --format");
+  if (out == kStandardOutput) out.reset();  // where the trips go without --out
+  if (format == quorvan::TableFormat::Xlsx && !out) return invocation.UsageError("--format xlsx needs --out FILE");
 
   CommandRun& run = NewCommandRun();
   if (const int failed =
           RunCommandAnalysis(invocation, options, out ? std::vector{*out} : std::vector<std::string>{}, run))
     return failed;
+  invocation.Doing("make the trip table");
   const quorvan::DataTable table = SessionTripTable(run.session);
   if (!format) {
-    PrintAligned(DataTableRows(table));
+    PrintAligned(DataTableRows(table, true));
     return kExitDone;
   }
   const quorvan::ExportContext context = SessionExportContext(run.session);
@@ -67,11 +74,11 @@ const Subcommand& TripsSubcommand() {
       .summary = "run an analysis and show the details of every drive",
       .usage =
           "trips --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]] [--car TEXT] [--mask 0xNN]\n"
-          "                     [--no-addresses] [--format csv|json [--out FILE]]\n"
+          "                     [--no-addresses] [--format csv|json|xlsx [--out FILE]]\n"
           "                     (LOG... | --vehicle TEXT [--archive DIR])",
       .help = kHelp,
-      .options =
-          AnalysisOptionSpecs({{"format", OptionKind::Value, "csv or json"}, {"out", OptionKind::Value, "a file"}}),
+      .options = AnalysisOptionSpecs(
+          {{"format", OptionKind::Value, "csv, json or xlsx"}, {"out", OptionKind::Value, "a file"}}),
       .readsConfig = true,
       .run = RunTrips,
   };

@@ -109,9 +109,8 @@ std::vector<std::string> Shown(AnalysisSession& session, bool maps) {
   if (!maps) return shown;
   const quorvan::EventInputs in = SessionEventInputs(session);
   const quorvan::MapData data = quorvan::BuildMapData(in, quorvan::BuildTrackEvents(in), context);
-  shown.push_back(quorvan::MapGpx(data));
-  shown.push_back(quorvan::MapKml(data));
-  shown.push_back(quorvan::MapGeoJson(data));
+  for (const auto format : {quorvan::MapFormat::Gpx, quorvan::MapFormat::Kml, quorvan::MapFormat::GeoJson})
+    shown.push_back(quorvan::MapText(data, format));
   return shown;
 }
 
