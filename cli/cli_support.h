@@ -38,5 +38,7 @@ TextRows DataTableRows(const quorvan::DataTable& table);
 // Prints rows on standard output in columns two spaces apart, without
 // trailing blanks (widths counted in characters, not bytes).
 void PrintAligned(const TextRows& rows);
+// The same lines as one text.
+std::string AlignedText(const TextRows& rows);
 
 }  // namespace cli
