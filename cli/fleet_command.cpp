@@ -11,6 +11,7 @@
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "export/export_file.h"
+#include "fleet/fleet_files.h"
 #include "fleet/fleet_job.h"
 #include "fleet/fleet_page.h"
 #include "fleet/fleet_table.h"
@@ -46,8 +47,9 @@ const char kHelp[] =
     "  --archive DIR    the archive (default: ArchiveFolder of Config.ini, else\n"
     "                   archive in the user's data folder)\n"
     "  --format FORMAT  text (a table, the default), csv (the vehicles' rows;\n"
-    "                   with --out, the totals beside it in FILE's name with\n"
-    "                   .totals.csv), json (the rows and the totals apart) or\n"
+    "                   with --out, beside FILE the totals, NAME.totals.csv, and\n"
+    "                   what each column is, NAME.columns.csv), json (the\n"
+    "                   columns, the rows and the totals apart) or\n"
     "                   html (one page that needs nothing else: the table sorted\n"
     "                   by any column, a chart per measure, every vehicle's weekly\n"
     "                   trend; it prints as an A4 landscape document)\n"
@@ -66,7 +68,7 @@ struct FleetOptions {
   int64_t from = 0, to = 0;
   FleetFormat format = FleetFormat::Text;
   std::optional<std::string> out;
-  std::vector<std::string> only;  // --vehicle
+  std::vector<std::string> only;                          // --vehicle
   std::vector<std::pair<std::string, std::string>> logs;  // --logs, in order
   std::string archive;
   unsigned threads = 0;
@@ -199,7 +201,8 @@ int RunFleet(const Invocation& invocation) {
   CommandRun& run = NewCommandRun();
   OpenSession(run.session, invocation.ConfigDirectory(), run.notifier, {}, CDBManager::Access::ReadOnly);
   const CMP4TextParser& parser = run.parser.emplace(*mask);
-  const std::vector<std::string> outputs = o.out ? std::vector{*o.out} : std::vector<std::string>{};
+  std::vector<std::string> outputs;
+  if (o.out) outputs = o.format == FleetFormat::Csv ? quorvan::FleetCsvFileNames(*o.out) : std::vector{*o.out};
   if (const int refused = RefuseOutput(invocation, run.session, o, request.archiveFolder, outputs, parser))
     return refused;
 
@@ -219,16 +222,24 @@ int RunFleet(const Invocation& invocation) {
   }
   if (analysed == 0) return invocation.Failure("no vehicle could be analysed");
 
+  const quorvan::FleetTable table = quorvan::MakeFleetTable(report);
   switch (o.format) {
     case FleetFormat::Text:
       return Write(invocation, o.out, AlignedText(quorvan::FleetTextRows(report)));
     case FleetFormat::Html:
       return Write(invocation, o.out, quorvan::FleetPage(report));
-    case FleetFormat::Csv:
     case FleetFormat::Json:
+      return Write(invocation, o.out, quorvan::FleetJson(table, report));
+    case FleetFormat::Csv:
       break;
   }
-  return invocation.Failure("not yet");
+  if (!o.out) return Write(invocation, o.out, quorvan::FleetCsv(table, report));
+  const std::vector<std::string> files = quorvan::FleetCsvFileNames(*o.out);
+  const std::string texts[] = {quorvan::FleetCsv(table, report), quorvan::FleetTotalsCsv(table, report),
+                               quorvan::FleetColumnsCsv(table)};
+  for (size_t i = 0; i < files.size(); ++i)
+    if (const int failed = Write(invocation, files[i], texts[i])) return failed;
+  return kExitDone;
 }
 
 }  // namespace

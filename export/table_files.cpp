@@ -31,7 +31,15 @@ void AppendCsvRecord(std::string& out, const std::vector<std::string>& fields) {
   out += "\r\n";
 }
 
-const char* KindName(ColumnKind kind) {
+}  // namespace
+
+void WriteJsonCell(JsonWriter& json, ColumnKind kind, const std::string& text) {
+  if (text.empty()) return json.Null();
+  if (kind == ColumnKind::Number || kind == ColumnKind::Integer) return json.NumberText(text);
+  json.String(text);
+}
+
+const char* ColumnKindName(ColumnKind kind) {
   switch (kind) {
     case ColumnKind::Text:
       return "text";
@@ -47,13 +55,11 @@ const char* KindName(ColumnKind kind) {
   return "text";
 }
 
-void WriteCell(JsonWriter& json, ColumnKind kind, const std::string& text) {
-  if (text.empty()) return json.Null();
-  if (kind == ColumnKind::Number || kind == ColumnKind::Integer) return json.NumberText(text);
-  json.String(text);
+std::string CsvRecord(const std::vector<std::string>& fields) {
+  std::string out;
+  AppendCsvRecord(out, fields);
+  return out;
 }
-
-}  // namespace
 
 const char* TableFormatExtension(TableFormat format) { return format == TableFormat::Csv ? "csv" : "json"; }
 
@@ -87,7 +93,7 @@ std::string TableJson(const DataTable& table, const ExportContext& context) {
   for (const DataColumn& c : table.columns) {
     json.BeginObject();
     json.Member("name", c.header);
-    json.Member("kind", KindName(c.kind));
+    json.Member("kind", ColumnKindName(c.kind));
     json.EndObject();
   }
   json.EndArray();
@@ -97,7 +103,7 @@ std::string TableJson(const DataTable& table, const ExportContext& context) {
     json.BeginObject();
     for (size_t c = 0; c < table.columns.size(); ++c) {
       json.Key(table.columns[c].header);
-      WriteCell(json, table.columns[c].kind, c < row.size() ? row[c] : std::string());
+      WriteJsonCell(json, table.columns[c].kind, c < row.size() ? row[c] : std::string());
     }
     json.EndObject();
   }

@@ -4,6 +4,7 @@
 // Both carry the vehicle and the analysed range: the CSV as three last
 // columns, the JSON as members beside the rows.
 #include <string>
+#include <vector>
 
 #include "analysis/data_table.h"
 
@@ -19,6 +20,18 @@ struct ExportContext {
 };
 
 const char* TableFormatExtension(TableFormat format);  // "csv", "json"
+
+// "text", "date", "time", "number", "integer".
+const char* ColumnKindName(ColumnKind kind);
+
+// One CSV record of RFC 4180: the fields cleaned to UTF-8, quoted where they
+// hold a separator, a quote or a line break, and the CR LF that ends it.
+std::string CsvRecord(const std::vector<std::string>& fields);
+
+// A cell's value in JSON: null when unknown (empty), a number for the
+// numeric kinds, else a string.
+class JsonWriter;
+void WriteJsonCell(JsonWriter& json, ColumnKind kind, const std::string& text);
 
 std::string TableCsv(const DataTable& table, const ExportContext& context);
 std::string TableJson(const DataTable& table, const ExportContext& context);

@@ -51,7 +51,7 @@ struct FleetReport {
 
 struct FleetResult {
   bool cancelled = false;
-  FleetReport report;  // complete only when not cancelled
+  FleetReport report;                 // complete only when not cancelled
   std::vector<std::string> messages;  // what the runs told, each line naming its vehicle
 };
 

@@ -22,13 +22,14 @@ h2 { font-size: 16px; margin: 28px 0 8px; border-bottom: 2px solid var(--line); 
 .wide { overflow-x: auto; }
 table { border-collapse: collapse; font-variant-numeric: tabular-nums; }
 th, td { border: 1px solid var(--line); padding: 3px 6px; }
-thead th { background: #e8edf3; vertical-align: bottom; font-weight: 600; min-width: 4.5em; max-width: 8em; }
+thead th { background: #e8edf3; vertical-align: bottom; font-weight: 600; }
 thead th button { all: unset; cursor: pointer; display: block; }
 thead th button:focus-visible { outline: 2px solid var(--bar); }
 thead th[aria-sort="ascending"] button::after { content: " \25B2"; }
 thead th[aria-sort="descending"] button::after { content: " \25BC"; }
 .unit { display: block; font-weight: normal; color: var(--muted); }
-td.num, th.num { text-align: right; white-space: nowrap; }
+td.num { text-align: right; white-space: nowrap; }
+th.num { text-align: right; }
 tbody tr:nth-child(even) { background: var(--band); }
 tfoot th, tfoot td { font-weight: 600; border-top: 2px solid var(--ink); }
 .charts { display: grid; grid-template-columns: repeat(auto-fill, minmax(420px, 1fr)); gap: 18px; }
@@ -46,8 +47,10 @@ svg .value { fill: var(--muted); }
   h1 { font-size: 14pt; }
   h2 { font-size: 11pt; margin-top: 0; }
   .wide { overflow: visible; }
-  table { width: 100%; }
-  th, td { padding: 1px 3px; }
+  table { width: 100%; font-size: 6.5pt; }
+  th, td { padding: 1px 2px; }
+  tbody th, tfoot th { overflow-wrap: anywhere; }
+  figcaption { font-size: 9pt; }
   thead { display: table-header-group; }
   tfoot { display: table-row-group; }
   tr { break-inside: avoid; page-break-inside: avoid; }
@@ -61,6 +64,7 @@ svg .value { fill: var(--muted); }
 
 // Sorting: a click on a heading sorts the rows by that column, again the
 // other way; unknown values stay last either way. The fleet's row is apart.
+// The address may ask for an order (#sort=KEY, #sort=-KEY).
 const char kScript[] = R"js(
 (function () {
   var table = document.getElementById('fleet');
@@ -84,6 +88,13 @@ const char kScript[] = R"js(
   Array.prototype.forEach.call(heads, function (head, index) {
     head.querySelector('button').addEventListener('click', function () { sortBy(index); });
   });
+  // A link may name the order: #sort=distance (ascending) or #sort=-distance.
+  var asked = /^#sort=(-?)([a-z0-9_]+)$/.exec(location.hash);
+  for (var i = 0; asked && i < heads.length; i++) {
+    if (heads[i].getAttribute('data-key') !== asked[2]) continue;
+    sortBy(i);
+    if (asked[1] === '-') sortBy(i);
+  }
 })();
 )js";
 
@@ -138,15 +149,16 @@ void AppendBarChart(std::string& out, const FleetTable& table, const FleetReport
     const std::string& name = report.vehicles[r].vehicle;
     const int y = static_cast<int>(r) * kRow + 2;
     out += "<g><title>" + HtmlText(name + ": " + CellText(c, value)) + "</title>";
-    out += "<text x=\"" + std::to_string(kLabel - 6) + "\" y=\"" + std::to_string(y + 11) +
-           "\" text-anchor=\"end\">" + HtmlText(name) + "</text>";
+    out += "<text x=\"" + std::to_string(kLabel - 6) + "\" y=\"" + std::to_string(y + 11) + "\" text-anchor=\"end\">" +
+           HtmlText(name) + "</text>";
     if (!value.empty() && most > 0) {
       const double length = std::stod(value) / most * kBar;
       out += "<rect x=\"" + std::to_string(kLabel) + "\" y=\"" + std::to_string(y + 2) + "\" width=\"" +
              Number(std::max(length, 0.0), 1) + "\" height=\"" + std::to_string(kRow - 4) + "\" fill=\"#2f6fb2\"/>";
     }
-    out += "<text class=\"value\" x=\"" + Number(kLabel + (value.empty() || most <= 0 ? 0 : std::stod(value) / most * kBar) + 4, 1) +
-           "\" y=\"" + std::to_string(y + 11) + "\">" + HtmlText(CellText(c, value)) + "</text></g>";
+    out += "<text class=\"value\" x=\"" +
+           Number(kLabel + (value.empty() || most <= 0 ? 0 : std::stod(value) / most * kBar) + 4, 1) + "\" y=\"" +
+           std::to_string(y + 11) + "\">" + HtmlText(CellText(c, value)) + "</text></g>";
   }
   out += "</svg></figure>\n";
 }
@@ -176,9 +188,8 @@ void AppendTrend(std::string& out, const VehicleFigures& v, const std::vector<st
     out += "<g><title>" +
            HtmlText("Week of " + mondays[i] + ": " + Number(km, 2) + " " + distanceUnit + ", " +
                     std::to_string(events) + " events") +
-           "</title><rect x=\"" + Number(x + step * 0.15, 1) + "\" y=\"" + Number(base - barHeight, 1) +
-           "\" width=\"" + Number(step * 0.7, 1) + "\" height=\"" + Number(barHeight, 1) +
-           "\" fill=\"#2f6fb2\" opacity=\"0.85\"/></g>";
+           "</title><rect x=\"" + Number(x + step * 0.15, 1) + "\" y=\"" + Number(base - barHeight, 1) + "\" width=\"" +
+           Number(step * 0.7, 1) + "\" height=\"" + Number(barHeight, 1) + "\" fill=\"#2f6fb2\" opacity=\"0.85\"/></g>";
     const double ey = base - (mostEvents > 0 ? static_cast<double>(events) / mostEvents * plotHeight : 0);
     line += (line.empty() ? "" : " ") + Number(x + step / 2, 1) + "," + Number(ey, 1);
     out += "<circle cx=\"" + Number(x + step / 2, 1) + "\" cy=\"" + Number(ey, 1) + "\" r=\"2.2\" fill=\"#c8412b\"/>";
@@ -201,7 +212,8 @@ std::string Formula(const FleetReport& report) {
   const ScoreWeights& w = report.weights;
   return "Safety score = 100 \xE2\x88\x92 " + FixedText(w.eventWeight, 2) +
          " \xC3\x97 (sudden accelerations and brakings per 100 km) \xE2\x88\x92 " + FixedText(w.overSpeedWeight, 2) +
-         " \xC3\x97 (percent of the distance over speed), kept within 0\xE2\x80\x93" "100. A vehicle that drove less "
+         " \xC3\x97 (percent of the distance over speed), kept within 0\xE2\x80\x93"
+         "100. A vehicle that drove less "
          "than " +
          FixedText(w.leastKm, 0) +
          " km in the period has no score. Equal scores share a rank; vehicles without a score come last.";
@@ -254,10 +266,13 @@ std::string FleetPage(const FleetReport& report) {
                   " vehicles") +
          "</p></header>\n";
 
-  out += "<section id=\"vehicles\"><h2>Vehicles, best to worst</h2>\n<div class=\"wide\"><table id=\"fleet\">\n<thead><tr>";
+  out +=
+      "<section id=\"vehicles\"><h2>Vehicles, best to worst</h2>\n<div class=\"wide\"><table "
+      "id=\"fleet\">\n<thead><tr>";
   for (const FleetColumn& c : table.columns) out += Heading(c);
   out += "</tr></thead>\n<tbody>\n";
-  for (size_t r = 0; r < table.rows.size(); ++r) AppendRow(out, table, table.rows[r], RankText(report.vehicles[r]), "td");
+  for (size_t r = 0; r < table.rows.size(); ++r)
+    AppendRow(out, table, table.rows[r], RankText(report.vehicles[r]), "td");
   out += "</tbody>\n<tfoot>";
   std::vector<std::string> totals = table.totals;
   totals[0] = "Fleet";
@@ -283,10 +298,11 @@ std::string FleetPage(const FleetReport& report) {
       mostEvents = std::max(mostEvents, w.events);
     }
   const std::string distanceUnit = table.columns[FleetColumnIndex(table, "distance")].unit;
-  out += "<section id=\"trends\"><h2>Weekly trend</h2>\n<p class=\"legend\"><span><i style=\"background:#2f6fb2\"></i>" +
-         HtmlText("distance per week (" + distanceUnit + ", left scale)") +
-         "</span><span><i style=\"background:#c8412b\"></i>sudden accelerations and brakings per week (right "
-         "scale)</span></p>\n<div class=\"trends\">\n";
+  out +=
+      "<section id=\"trends\"><h2>Weekly trend</h2>\n<p class=\"legend\"><span><i style=\"background:#2f6fb2\"></i>" +
+      HtmlText("distance per week (" + distanceUnit + ", left scale)") +
+      "</span><span><i style=\"background:#c8412b\"></i>sudden accelerations and brakings per week (right "
+      "scale)</span></p>\n<div class=\"trends\">\n";
   for (const VehicleFigures& v : report.vehicles) AppendTrend(out, v, mondays, mostKm, mostEvents, distanceUnit);
   out += "</div>\n</section>\n<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
   return out;

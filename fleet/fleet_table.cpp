@@ -20,8 +20,7 @@ std::string Count(long long value) { return IntegerText(value); }
 // The texts of one row; a vehicle without figures has only its name and why.
 std::vector<std::string> RowTexts(const VehicleFigures& v, const FleetReport& report, bool total, size_t columns) {
   const double factor = report.unitFactor;
-  std::vector<std::string> texts = {total ? std::string() : v.vehicle,
-                                    v.rank > 0 ? Count(v.rank) : std::string(),
+  std::vector<std::string> texts = {total ? std::string() : v.vehicle, v.rank > 0 ? Count(v.rank) : std::string(),
                                     Fixed(v.score, 1)};
   if (!v.problem.empty()) {
     texts.resize(columns);
@@ -36,7 +35,7 @@ std::vector<std::string> RowTexts(const VehicleFigures& v, const FleetReport& re
       Count(v.drivingSeconds),
       Count(v.idleSeconds),
       Fixed(Percent(static_cast<double>(v.idleSeconds), static_cast<double>(v.drivingSeconds)), 1),
-      FixedText(v.topSpeed, 2),
+      v.drives > 0 ? FixedText(v.topSpeed, 2) : std::string(),
       Count(v.overSpeedStretches),
       FixedText(v.overSpeedDistance, 2),
       Fixed(Percent(v.overSpeedDistance, v.distance), 1),

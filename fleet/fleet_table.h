@@ -15,8 +15,8 @@ namespace quorvan {
 struct FleetColumn {
   std::string key;  // "distance", "sudden_brakings", ...
   ColumnKind kind = ColumnKind::Text;
-  std::string unit;   // "km", "s", "%", "per 100 km"; empty for none
-  std::string label;  // the heading for people, in English
+  std::string unit;       // "km", "s", "%", "per 100 km"; empty for none
+  std::string label;      // the heading for people, in English
   bool duration = false;  // seconds that people read as H:MM:SS
 };
 

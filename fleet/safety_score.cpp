@@ -49,8 +49,8 @@ ScoreWeights ReadScoreWeights(const std::string& configPath, std::vector<std::st
       continue;
     }
     warnings.push_back(std::string(s.key) + "=" + text + " in Config.ini is " +
-                       (value ? "outside " : "not a number in ") + FixedText(s.low, 0) + ".." +
-                       FixedText(s.high, 0) + ": the default " + FixedText(weights.*s.member, 0) + " is used");
+                       (value ? "outside " : "not a number in ") + FixedText(s.low, 0) + ".." + FixedText(s.high, 0) +
+                       ": the default " + FixedText(weights.*s.member, 0) + " is used");
   }
   return weights;
 }
@@ -70,7 +70,8 @@ std::optional<double> SafetyScore(const VehicleFigures& f, const ScoreWeights& w
   if (!f.problem.empty() || !(f.distance > 0) || KmOf(f.distance, unitFactor) < weights.leastKm) return std::nullopt;
   const double events = PerHundredKm(f.Events(), f.distance, unitFactor).value_or(0);
   const double overSpeed = Percent(f.overSpeedDistance, f.distance).value_or(0);
-  const double score = std::clamp(100.0 - weights.eventWeight * events - weights.overSpeedWeight * overSpeed, 0.0, 100.0);
+  const double score =
+      std::clamp(100.0 - weights.eventWeight * events - weights.overSpeedWeight * overSpeed, 0.0, 100.0);
   return std::round(score * 10.0) / 10.0;
 }
 

@@ -14,7 +14,7 @@ namespace quorvan {
 
 // A week's driving, Monday to Sunday by local dates.
 struct WeekFigures {
-  std::string monday;  // YYYY-MM-DD
+  std::string monday;   // YYYY-MM-DD
   double distance = 0;  // in the distance unit
   int events = 0;       // sudden accelerations and brakings
 };
