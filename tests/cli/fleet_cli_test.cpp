@@ -79,8 +79,8 @@ class FleetCliTest : public SampleDataTest {
     SampleDataTest::SetUp();
     for (const char* seed : {"1", "2"}) {
       const std::string out = (fs::path(dir_.Path()) / (std::string("van") + seed)).string();
-      ASSERT_EQ(std::system((std::string(QUORVAN_BIN_DIR) + "/quorvan_make_logs --days 10 --seed " + seed +
-                             " --out '" + out + "' > /dev/null")
+      ASSERT_EQ(std::system((std::string(QUORVAN_BIN_DIR) + "/quorvan_make_logs --days 10 --seed " + seed + " --out '" +
+                             out + "' > /dev/null")
                                 .c_str()),
                 0);
     }
@@ -190,8 +190,8 @@ TEST_F(FleetCliTest, TheFormsAgreeAndKeepTheTotalsApart) {
   ASSERT_EQ(Fleet({"--archive", "arch", "--format", "csv", "--out", "fleet.csv"}).status, 0);
   const std::string csv = ReadWholeFile(Path("fleet.csv"));
   // The same logs named per vehicle give the same table.
-  const RunResult named = Fleet({"--logs", "0000=logs", "--logs", "Van 1=van1", "--logs", kOddName + "=van2",
-                                 "--format", "csv"});
+  const RunResult named =
+      Fleet({"--logs", "0000=logs", "--logs", "Van 1=van1", "--logs", kOddName + "=van2", "--format", "csv"});
   ASSERT_EQ(named.status, 0) << ::testing::PrintToString(named);
   EXPECT_EQ(named.out, csv);
   // The totals' file holds the fleet's sums, one per line, with their units.
@@ -315,11 +315,17 @@ TEST_F(FleetCliTest, WrongUseIsToldAndNothingIsWrittenOverAnInput) {
   };
   const Case cases[] = {
       {"no range", {"fleet", "--archive", "arch"}, 2, "--from and --to are required"},
-      {"a reversed range", {"fleet", "--from", "2027-01-02", "--to", "2027-01-01", "--archive", "arch"}, 1,
+      {"a reversed range",
+       {"fleet", "--from", "2027-01-02", "--to", "2027-01-01", "--archive", "arch"},
+       1,
        "ends before it starts"},
-      {"a bad format", {"fleet", "--from", "2027-01-02", "--to", "2027-01-03", "--format", "pdf"}, 2,
+      {"a bad format",
+       {"fleet", "--from", "2027-01-02", "--to", "2027-01-03", "--format", "pdf"},
+       2,
        "--format takes text, csv, json"},
-      {"a pair without a folder", {"fleet", "--from", "2027-01-02", "--to", "2027-01-03", "--logs", "van"}, 2,
+      {"a pair without a folder",
+       {"fleet", "--from", "2027-01-02", "--to", "2027-01-03", "--logs", "van"},
+       2,
        "--logs takes VEHICLE=DIR"},
       {"an archive and pairs",
        {"fleet", "--from", "2027-01-02", "--to", "2027-01-03", "--logs", "a=van1", "--archive", "arch"},
@@ -333,9 +339,13 @@ TEST_F(FleetCliTest, WrongUseIsToldAndNothingIsWrittenOverAnInput) {
        {"fleet", "--from", "2027-01-02", "--to", "2027-01-03", "--logs", "a=van1", "--vehicle", "b"},
        2,
        "none of the vehicles of --logs"},
-      {"no archive", {"fleet", "--from", "2027-01-02", "--to", "2027-01-03", "--archive", "nowhere"}, 1,
+      {"no archive",
+       {"fleet", "--from", "2027-01-02", "--to", "2027-01-03", "--archive", "nowhere"},
+       1,
        "no log archive at"},
-      {"a folder without logs", {"fleet", "--from", "2027-01-02", "--to", "2027-01-03", "--logs", "a=skin"}, 1,
+      {"a folder without logs",
+       {"fleet", "--from", "2027-01-02", "--to", "2027-01-03", "--logs", "a=skin"},
+       1,
        "no vehicle could be analysed"},
       {"a page over a log",
        {"fleet", "--from", "2027-01-02", "--to", "2027-01-03", "--logs", "a=logs", "--format", "html", "--out",
@@ -367,8 +377,8 @@ TEST_F(FleetCliTest, WrongUseIsToldAndNothingIsWrittenOverAnInput) {
 
 // The attribute values and texts of the browser's serialised DOM, as text.
 std::string Unescape(std::string text) {
-  const std::pair<const char*, const char*> references[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "}, {"&amp;", "&"}};
+  const std::pair<const char*, const char*> references[] = {{"&lt;", "<"},  {"&gt;", ">"},   {"&quot;", "\""},
+                                                            {"&#39;", "'"}, {"&nbsp;", " "}, {"&amp;", "&"}};
   for (const auto& [reference, character] : references)
     for (size_t at = text.find(reference); at != std::string::npos; at = text.find(reference, at + 1))
       text.replace(at, std::string(reference).size(), character);
