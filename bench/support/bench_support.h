@@ -63,6 +63,15 @@ std::string ScratchPath(const std::string& dir, const std::string& name);
 // when it could not start or did not exit with 0.
 double RunProgram(const std::string& dir, const std::vector<std::string>& argv);
 
+// The same run with what it cost: its wall-clock seconds, its processor
+// time (all threads) and its peak memory (resident, MB); ok when it exited
+// with 0.
+struct ProgramFigures {
+  bool ok = false;
+  double seconds = 0, cpuSeconds = 0, peakMb = 0;
+};
+ProgramFigures RunProgramMeasured(const std::string& dir, const std::vector<std::string>& argv);
+
 // TZ unset (nullptr) or set for what follows.
 void UseTimeZone(const char* zone);
 std::string ZoneName(const char* zone);  // "TZ unset" or "TZ=..."

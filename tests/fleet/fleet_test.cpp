@@ -18,10 +18,10 @@
 
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using quorvan::ScoreWeights;
 using quorvan::VehicleFigures;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 VehicleFigures Driven(std::string name, double distance, int accelerations, int brakings, double overSpeed) {
   VehicleFigures f;
@@ -110,7 +110,9 @@ TEST(ReadScoreWeights, TakesValuesInRangeAndTellsEachBadOneOnce) {
        "ScoreEventWeight=abc\nScoreOverSpeedWeight=1e2\nScoreLeastDistance=5km\n",
        {},
        {"ScoreEventWeight=abc ", "ScoreOverSpeedWeight=1e2 ", "ScoreLeastDistance=5km "}},
-      {"not a number at all", "ScoreEventWeight=nan\nScoreOverSpeedWeight=--1\n", {},
+      {"not a number at all",
+       "ScoreEventWeight=nan\nScoreOverSpeedWeight=--1\n",
+       {},
        {"ScoreEventWeight=nan ", "ScoreOverSpeedWeight=--1 "}},
   };
   ScratchDirectory dir;
