@@ -42,7 +42,8 @@ std::unique_ptr<FleetJob> FleetJob::Start(const AnalysisSession& model, FleetReq
   const size_t count = job->request_.vehicles.size();
   job->figures_.resize(count);
   job->messages_.resize(count);
-  observer.SetStepLine("Fleet report: " + std::to_string(count) + " vehicles");
+  const std::string& step = job->request_.stepLine;
+  observer.SetStepLine(step.empty() ? "Fleet report: " + std::to_string(count) + " vehicles" : step);
   observer.SetRange(static_cast<int64_t>(count));
   const unsigned threads = FleetThreads(job->request_.threads, count);
   job->working_ = threads;

@@ -38,6 +38,7 @@ struct FleetRequest {
   int64_t from = 0, to = 0;   // inclusive
   ScoreWeights weights;
   unsigned threads = 0;  // vehicles analysed at once; 0: one per core
+  std::string stepLine;  // what the observer's step line says; empty: "Fleet report: N vehicles"
 };
 
 struct FleetReport {

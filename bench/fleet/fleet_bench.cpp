@@ -116,9 +116,9 @@ int main(int argc, char** argv) {
   bench::ProgramFigures single;
   double singlePeak = 0;
   for (int v = 0; v < vehicles; ++v) {
-    const bench::ProgramFigures one = bench::RunProgramMeasured(
-        run, {kBin + "/quorvan", "report", "--from", kStart, "--to", kEnd, "--no-addresses", "--car", VehicleName(v),
-              dir + "/" + VehicleName(v)});
+    const bench::ProgramFigures one =
+        bench::RunProgramMeasured(run, {kBin + "/quorvan", "report", "--from", kStart, "--to", kEnd, "--no-addresses",
+                                        "--car", VehicleName(v), dir + "/" + VehicleName(v)});
     if (!one.ok) {
       std::fprintf(stderr, "fleet_bench: the run of %s failed\n", VehicleName(v).c_str());
       return 1;
@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
   }
   std::printf("%s\n", bench::LoadLine().c_str());
 
-  std::vector<std::string> fleet = {kBin + "/quorvan", "fleet", "--from", kStart, "--to", kEnd, "--format", "csv",
-                                    "--out", run + "/fleet.csv"};
+  std::vector<std::string> fleet = {
+      kBin + "/quorvan", "fleet", "--from", kStart, "--to", kEnd, "--format", "csv", "--out", run + "/fleet.csv"};
   for (int v = 0; v < vehicles; ++v) {
     fleet.push_back("--logs");
     fleet.push_back(VehicleName(v) + "=" + dir + "/" + VehicleName(v));
