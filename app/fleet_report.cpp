@@ -36,8 +36,7 @@ int64_t DayStart(QDate d, bool end) {
 
 }  // namespace
 
-CFleetPeriodDlg::CFleetPeriodDlg(const CSkinManager& skin, const QString& folder, QDate from, QDate to,
-                                 QWidget* parent)
+CFleetPeriodDlg::CFleetPeriodDlg(const CSkinManager& skin, const QString& folder, QDate from, QDate to, QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(SkinMessage(skin, MSG_FleetDialogTitle));
   auto* layout = new QVBoxLayout(this);
@@ -166,19 +165,22 @@ void CFleetReport::Finish(bool cancelled, QDate from, QDate to) {
       ++analysed;
     else
       notes << QString::fromStdString(v.vehicle + ": " + v.problem);
-  if (!notes.isEmpty()) services.ShowMessage(SkinMessage(skin, MSG_FleetNotes, {notes.join('\n')}), MessageIcon::Warning);
+  if (!notes.isEmpty())
+    services.ShowMessage(SkinMessage(skin, MSG_FleetNotes, {notes.join('\n')}), MessageIcon::Warning);
   if (analysed == 0) {
-    services.ShowMessage(SkinMessage(skin, MSG_FleetNoFigures, {from.toString(QStringLiteral("yyyy/MM/dd")),
-                                                                to.toString(QStringLiteral("yyyy/MM/dd"))}),
-                         MessageIcon::Information);
+    services.ShowMessage(
+        SkinMessage(skin, MSG_FleetNoFigures,
+                    {from.toString(QStringLiteral("yyyy/MM/dd")), to.toString(QStringLiteral("yyyy/MM/dd"))}),
+        MessageIcon::Information);
     return;
   }
   const QString path = PagePath(from, to);
   std::string error;
   if (!QDir().mkpath(folder_) ||
       !quorvan::SaveExportFile(path.toStdString(), quorvan::FleetPage(result.report), &error, skin)) {
-    services.ShowMessage(SkinMessage(skin, MSG_FleetNotWritten, {error.empty() ? folder_ : QString::fromStdString(error)}),
-                         MessageIcon::Error);
+    services.ShowMessage(
+        SkinMessage(skin, MSG_FleetNotWritten, {error.empty() ? folder_ : QString::fromStdString(error)}),
+        MessageIcon::Error);
     return;
   }
   emit PageSaved(path);

@@ -12,6 +12,9 @@
 #include "base/file_read.h"
 #include "base/local_time.h"
 #include "cli/cli_support.h"
+#include "config/skin_manager.h"
+#include "geocode/database_file.h"
+#include "session/address_database.h"
 #include "session/load_pipeline.h"
 
 namespace cli {
@@ -171,6 +174,26 @@ int RefuseOutputsOverInputs(const Invocation& invocation, const AnalysisSession&
   return kExitDone;
 }
 
+namespace {
+
+// A skin the window would refuse (no text, empty), or one that gives a
+// table no columns, would make tables without data: the run is refused, as
+// the window refuses it. Returns 0, or the exit code after saying why.
+int RefuseUnusableSkin(const Invocation& invocation, const std::string& path) {
+  CSkinManager skin;
+  skin.SetSkinFile(path);
+  skin.LoadSkin();
+  if (!skin.LoadError().empty())
+    return invocation.Failure("cannot use the skin " + skin.LoadError() + " (key SkinPath)");
+  for (int key = TXT_DriveColCount; key <= TXT_SpeedColCount; ++key)
+    if (LeadingInteger(skin.GetText(key)) <= 0)
+      return invocation.Failure("the skin " + path + " gives a table no columns (key " + SkinTextKeyName(key) +
+                                " of UI_TEXT)");
+  return kExitDone;
+}
+
+}  // namespace
+
 int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
   const CIniConfigSetup config = ReadConfig(invocation);
   struct Needed {
@@ -187,10 +210,19 @@ int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
     // A missing key reads as "0", which names no file anyone meant.
     if (value.empty() || value == "0")
       return invocation.Failure(invocation.ConfigPath() + " names no " + n.what + key + n.without);
+    if (n.key == CFG_GIS) {
+      const std::string path = quorvan::AddressDatabaseFile(invocation.ConfigDirectory(), value);
+      const gis::DatabaseCheck check = gis::CheckDatabase(path);
+      if (check.Missing()) return invocation.Failure("no address database at " + path + key + n.without);
+      if (!check.Serves())
+        return invocation.Failure("cannot use the address database " + path + ": " + check.problem + key + n.without);
+      continue;
+    }
     const std::string path = invocation.ConfigDirectory() + value;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
       return invocation.Failure(std::string("no ") + n.what + " at " + path + key + n.without);
+    if (const int refused = RefuseUnusableSkin(invocation, path)) return refused;
   }
   return kExitDone;
 }

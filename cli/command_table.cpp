@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/cli_support.h"
 #include "cli/commands.h"
 
 namespace cli {
@@ -185,6 +186,7 @@ int RunSubcommand(const Subcommand& command, const std::string& name, const std:
     if (!std::filesystem::is_regular_file(invocation.ConfigPath(), fileError))
       return invocation.Failure("no Config.ini in " + invocation.ConfigDirectory() +
                                 " (run where one is, or give --config DIR)");
+    if (const int unusable = RefuseUnusableConfig(invocation)) return unusable;
   }
   return command.run(invocation);
 }

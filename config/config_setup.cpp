@@ -35,14 +35,29 @@ locale_t CLocale() {
 
 const char* ConfigKeyName(int index) { return ValidIndex(index) ? kKeyNames[index] : ""; }
 
+std::string LoadConfigFile(IniDocument& document, const std::string& path) {
+  if (!document.Load(path)) return document.Error();
+  std::string why = !document.Found()                                 ? ""
+                    : document.IsEmpty()                              ? "it is empty"
+                    : !document.HasSection(CIniConfigSetup::kSection) ? "it has no [Config] section"
+                                                                      : "";
+  if (why.empty()) return why;
+  document.SetText({});
+  return path + ": " + why;
+}
+
 bool CIniConfigSetup::ReadAll() {
   IniDocument document;
-  // An unreadable file reads as an empty one: every key "0"; the caller can say why.
-  document.Load(path_);
-  readError_ = document.Error();
-  for (int i = 0; i < CFG_KEY_COUNT; ++i) values_[i] = document.Get(kSection, kKeyNames[i], "0", kMaxValueChars);
+  // An unusable file reads as an empty one: every key "0"; the caller can say why.
+  readError_ = LoadConfigFile(document, path_);
+  for (int i = 0; i < CFG_KEY_COUNT; ++i) {
+    present_[i] = document.Has(kSection, kKeyNames[i]);
+    values_[i] = document.Get(kSection, kKeyNames[i], "0", kMaxValueChars);
+  }
   return true;
 }
+
+bool CIniConfigSetup::HasValue(int index) const { return ValidIndex(index) && present_[index]; }
 
 bool CIniConfigSetup::WriteAll() {
   const quorvan::ExclusiveFileLock lock(LockPath());
@@ -71,7 +86,9 @@ bool CIniConfigSetup::WriteValues(std::span<const int> indexes) {
 std::string CIniConfigSetup::LockPath() const { return quorvan::LockFileFor(path_); }
 
 void CIniConfigSetup::SetValue(int index, std::string text) {
-  if (ValidIndex(index)) values_[index] = std::move(text);
+  if (!ValidIndex(index)) return;
+  values_[index] = std::move(text);
+  present_[index] = true;
 }
 
 std::string CIniConfigSetup::GetValue(int index) const { return ValidIndex(index) ? values_[index] : std::string(); }

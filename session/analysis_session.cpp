@@ -1,18 +1,12 @@
 #include "session/analysis_session.h"
 
-#include <sys/stat.h>
-
 #include "analysis/rule_captions.h"
 #include "base/file_read.h"
 #include "base/lenient_numbers.h"
 #include "base/notifier.h"
+#include "session/address_database.h"
 
 namespace {
-bool FileExists(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // Without fuel records the reports still work, so a store that cannot be
 // opened is worth a warning, not a stop. A missing Database key names no file:
 // nothing is created in its place.
@@ -54,7 +48,9 @@ void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, N
   config.SetFilePath(baseDir + "/Config.ini");
   config.ReadAll();
   if (!config.ReadError().empty())
-    notifier.ShowMessage("Cannot read " + config.ReadError() + "; every setting reads as 0.", MessageIcon::Warning);
+    notifier.ShowMessage("Cannot use " + config.ReadError() +
+                             ". Every setting reads as 0, and the analysis uses its shipped thresholds.",
+                         MessageIcon::Warning);
   session.defaultDeviceConfigPath = baseDir + config.GetValue(CFG_DefCfgPath);
   LoadStartSettings(session, notifier);
   session.skin.SetImageFolder(baseDir + config.GetValue(CFG_ImagePath));
@@ -67,14 +63,14 @@ void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, N
 }
 
 void OpenSessionStores(AnalysisSession& session, Notifier& notifier, CDBManager::Access storeAccess) {
-  const CIniConfigSetup& config = session.config;
+  CIniConfigSetup& config = session.config;
   OpenFuelStore(session, notifier, storeAccess);
   session.templatePath = session.baseDir + config.GetValue(CFG_ReportSrc);
-  session.settings.speedInterval = ReadSpeedInterval(config);
+  session.settings.speedInterval = ReadSpeedInterval(session.config, notifier);
   session.reportCounter = StartOfDayBookkeeping(config, TodayText());
-  session.gisName = config.GetValue(CFG_GIS);
-  if (!FileExists(session.baseDir + session.gisName))
-    notifier.ShowMessage("Cannot find GIS database file.\nReinstall, please.", MessageIcon::Error);
+  const std::string gisValue = config.GetValue(CFG_GIS);
+  session.gisPath = quorvan::AddressDatabaseFile(session.baseDir, gisValue);
+  session.gisProblemTold = quorvan::CheckAddressDatabaseAtStart(session.gisPath, gisValue, notifier);
 }
 
 void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier& notifier,
@@ -91,7 +87,8 @@ void OpenSessionLike(AnalysisSession& session, const AnalysisSession& model, Not
   session.skin = model.skin;
   session.defaultDeviceConfigPath = model.defaultDeviceConfigPath;
   session.templatePath = model.templatePath;
-  session.gisName = model.gisName;
+  session.gisPath = model.gisPath;
+  session.gisProblemTold = model.gisProblemTold;
   session.settings = model.settings;
   session.style = model.style;
   session.reportCounter = model.reportCounter;
@@ -117,7 +114,7 @@ std::optional<std::string> SessionInputAt(const AnalysisSession& session, const 
       {session.defaultDeviceConfigPath, MSG_InputDeviceConfig},
       {session.templatePath, MSG_InputTemplate},
       {database, MSG_InputFuelDatabase},
-      {session.baseDir + session.gisName, MSG_InputAddressDatabase},
+      {session.gisPath, MSG_InputAddressDatabase},
   };
   for (const auto& [input, what] : inputs)
     if (quorvan::IsSameFile(path, input)) return session.skin.GetMessage(what);
