@@ -1,7 +1,6 @@
 #include "fleet/safety_score.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "base/number_text.h"
@@ -12,26 +11,16 @@ namespace {
 
 constexpr char kConfigSection[] = "Config";
 
-// A plain decimal number: an optional minus, digits with at most one point;
-// nothing else (no exponent, no blanks, no "nan").
-std::optional<double> ReadDecimal(const std::string& text) {
-  if (text.empty() || text.find_first_not_of("-.0123456789") != std::string::npos) return std::nullopt;
-  double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-  if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 double KmOf(double distance, double unitFactor) { return unitFactor > 0 ? distance / unitFactor : distance; }
 
 }  // namespace
 
 const std::vector<ScoreSetting>& ScoreSettings() {
+  const ScoreWeights defaults;
   static const std::vector<ScoreSetting> settings = {
-      {"ScoreEventWeight", &ScoreWeights::eventWeight, 0, 100},
-      {"ScoreOverSpeedWeight", &ScoreWeights::overSpeedWeight, 0, 100},
-      {"ScoreLeastDistance", &ScoreWeights::leastKm, 0, 100000},
+      {"ScoreEventWeight", &ScoreWeights::eventWeight, {0, 100, defaults.eventWeight, true, ""}},
+      {"ScoreOverSpeedWeight", &ScoreWeights::overSpeedWeight, {0, 100, defaults.overSpeedWeight, true, ""}},
+      {"ScoreLeastDistance", &ScoreWeights::leastKm, {0, 100000, defaults.leastKm, true, "km"}},
   };
   return settings;
 }
@@ -43,14 +32,15 @@ ScoreWeights ReadScoreWeights(const std::string& configPath, std::vector<std::st
   for (const ScoreSetting& s : ScoreSettings()) {
     const std::string text = config.Get(kConfigSection, s.key, "", 64);
     if (text.empty()) continue;
-    const std::optional<double> value = ReadDecimal(text);
-    if (value && *value >= s.low && *value <= s.high) {
+    const std::optional<double> value = ReadThresholdText(text);
+    if (value && InThresholdRange(s.range, *value)) {
       weights.*s.member = *value;
       continue;
     }
-    warnings.push_back(std::string(s.key) + "=" + text + " in Config.ini is " +
-                       (value ? "outside " : "not a number in ") + FixedText(s.low, 0) + ".." + FixedText(s.high, 0) +
-                       ": the default " + FixedText(weights.*s.member, 0) + " is used");
+    const std::string unit = *s.range.timeUnit ? std::string(" ") + s.range.timeUnit : std::string();
+    warnings.push_back(std::string(s.key) + "=" + text + " in Config.ini is not a number from " +
+                       ThresholdText(s.range.low) + " to " + ThresholdText(s.range.high) + unit + ": " +
+                       ThresholdText(s.range.fallback) + " is used");
   }
   return weights;
 }

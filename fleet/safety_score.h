@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/threshold_ranges.h"
 #include "fleet/vehicle_figures.h"
 
 namespace quorvan {
@@ -23,18 +24,20 @@ struct ScoreWeights {
 };
 
 // One adjustable weight: its key in Config.ini's section "Config", the range
-// it may take (both ends allowed) and the member it sets.
+// it may take (both ends allowed, decimals too, the default as the fallback)
+// and the member it sets.
 struct ScoreSetting {
   const char* key;
   double ScoreWeights::*member;
-  double low, high;
+  ThresholdRange range;
 };
 const std::vector<ScoreSetting>& ScoreSettings();
 
 // The weights Config.ini at configPath gives. A missing or empty key keeps
-// the default silently; a value that is no plain decimal number, or lies
-// outside its range, keeps the default and is told once in warnings, naming
-// the key and the value.
+// the default silently; a value that is no plain decimal number
+// (ReadThresholdText), or lies outside its range, keeps the default and is
+// told once in warnings, naming the key and the value, as the thresholds'
+// are told.
 ScoreWeights ReadScoreWeights(const std::string& configPath, std::vector<std::string>& warnings);
 
 // The vehicle's score under the weights; nothing when it drove less than the

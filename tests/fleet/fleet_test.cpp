@@ -128,7 +128,7 @@ TEST(ReadScoreWeights, TakesValuesInRangeAndTellsEachBadOneOnce) {
     ASSERT_EQ(warnings.size(), c.warnings.size()) << ::testing::PrintToString(warnings);
     for (size_t i = 0; i < warnings.size(); ++i) {
       EXPECT_EQ(warnings[i].rfind(c.warnings[i], 0), 0u) << warnings[i];
-      EXPECT_THAT(warnings[i], HasSubstr("the default"));
+      EXPECT_THAT(warnings[i], HasSubstr(" in Config.ini is not a number from "));
     }
   }
   std::vector<std::string> warnings;
