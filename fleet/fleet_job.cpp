@@ -42,9 +42,6 @@ std::unique_ptr<FleetJob> FleetJob::Start(const AnalysisSession& model, FleetReq
   const size_t count = job->request_.vehicles.size();
   job->figures_.resize(count);
   job->messages_.resize(count);
-  const std::string& step = job->request_.stepLine;
-  observer.SetStepLine(step.empty() ? "Fleet report: " + std::to_string(count) + " vehicles" : step);
-  observer.SetRange(static_cast<int64_t>(count));
   const unsigned threads = FleetThreads(job->request_.threads, count);
   job->working_ = threads;
   FleetJob* self = job.get();
@@ -66,6 +63,7 @@ void FleetJob::Cancel() {
 }
 
 void FleetJob::Work() {
+  TellBegun();
   for (;;) {
     if (CancelRequested()) cancelled_.store(true);
     const size_t i = next_++;
@@ -77,6 +75,17 @@ void FleetJob::Work() {
     ended_.store(true);
     observer_->End();
   }
+}
+
+// The observer hears from the workers only (RunObserver), the step first.
+void FleetJob::TellBegun() {
+  std::lock_guard lock(progress_);
+  if (begun_) return;
+  begun_ = true;
+  const size_t count = request_.vehicles.size();
+  observer_->SetStepLine(request_.stepLine.empty() ? "Fleet report: " + std::to_string(count) + " vehicles"
+                                                   : request_.stepLine);
+  observer_->SetRange(static_cast<int64_t>(count));
 }
 
 void FleetJob::TellDone(const std::string& vehicle) {

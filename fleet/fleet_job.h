@@ -84,6 +84,7 @@ class FleetJob {
   FleetJob() = default;
   void Work();
   VehicleFigures RunVehicle(const FleetVehicle& vehicle, std::vector<std::string>& messages);
+  void TellBegun();
   void TellDone(const std::string& vehicle);
 
   AnalysisSession model_;
@@ -97,6 +98,7 @@ class FleetJob {
   std::atomic<unsigned> working_{0};
   std::atomic<bool> ended_{false};
   std::mutex progress_;  // the observer hears one worker at a time
+  bool begun_ = false;
   size_t done_ = 0;
   std::vector<std::thread> workers_;
   bool finished_ = false;

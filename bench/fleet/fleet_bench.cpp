@@ -98,6 +98,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   fs::create_directories(dir);
+  // The logs take about 18.5 MB a vehicle; the disk keeps room for others.
+  constexpr double kVehicleBytes = 18.5e6, kReserveBytes = 10e9;
+  int missing = 0;
+  for (int v = 0; v < vehicles; ++v) missing += fs::exists(dir + "/" + VehicleName(v) + ".done") ? 0 : 1;
+  std::error_code error;
+  const double available = static_cast<double>(fs::space(dir, error).available);
+  if (!error && missing * kVehicleBytes + kReserveBytes > available) {
+    std::fprintf(stderr,
+                 "fleet_bench: the logs of %d more vehicles need about %.1f GB, and the disk of %s has %.1f GB"
+                 " free (of which 10 GB stay for others): give fewer vehicles\n",
+                 missing, missing * kVehicleBytes / 1e9, dir.c_str(), available / 1e9);
+    return 1;
+  }
   const double madeAt = bench::Now();
   if (!MakeLogs(dir, vehicles)) {
     std::fprintf(stderr, "fleet_bench: the logs could not be made in %s\n", dir.c_str());
