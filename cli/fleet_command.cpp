@@ -11,7 +11,7 @@
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "export/export_file.h"
-#include "fleet/fleet_files.h"
+#include "export/table_workbook.h"
 #include "fleet/fleet_job.h"
 #include "fleet/fleet_page.h"
 #include "fleet/fleet_table.h"
@@ -49,7 +49,9 @@ const char kHelp[] =
     "  --format FORMAT  text (a table, the default), csv (the vehicles' rows;\n"
     "                   with --out, beside FILE the totals, NAME.totals.csv, and\n"
     "                   what each column is, NAME.columns.csv), json (the\n"
-    "                   columns, the rows and the totals apart) or\n"
+    "                   columns, the rows and the totals apart), xlsx (a\n"
+    "                   workbook of typed cells: the rows, the totals, the\n"
+    "                   columns and the score's weights; needs --out) or\n"
     "                   html (one page that needs nothing else: the table sorted\n"
     "                   by any column, a chart per measure, every vehicle's weekly\n"
     "                   trend; it prints as an A4 landscape document)\n"
@@ -62,7 +64,7 @@ const char kHelp[] =
     "its row, with the reason as its note; the command fails when no vehicle\n"
     "could be analysed. Progress goes to standard error; Ctrl-C cancels.\n";
 
-enum class FleetFormat { Text, Csv, Json, Html };
+enum class FleetFormat { Text, Csv, Json, Xlsx, Html };
 
 struct FleetOptions {
   int64_t from = 0, to = 0;
@@ -77,14 +79,17 @@ struct FleetOptions {
 int ReadFormat(const Invocation& invocation, FleetFormat& format) {
   const std::optional<std::string> text = invocation.Options().Value("format");
   if (!text) return kExitDone;
-  const std::pair<const char*, FleetFormat> names[] = {
-      {"text", FleetFormat::Text}, {"csv", FleetFormat::Csv}, {"json", FleetFormat::Json}, {"html", FleetFormat::Html}};
+  const std::pair<const char*, FleetFormat> names[] = {{"text", FleetFormat::Text},
+                                                       {"csv", FleetFormat::Csv},
+                                                       {"json", FleetFormat::Json},
+                                                       {"xlsx", FleetFormat::Xlsx},
+                                                       {"html", FleetFormat::Html}};
   for (const auto& [name, value] : names)
     if (*text == name) {
       format = value;
       return kExitDone;
     }
-  return invocation.UsageError("--format takes text, csv, json or html");
+  return invocation.UsageError("--format takes text, csv, json, xlsx or html");
 }
 
 int ReadOptions(const Invocation& invocation, FleetOptions& o) {
@@ -101,6 +106,7 @@ int ReadOptions(const Invocation& invocation, FleetOptions& o) {
   if (const int bad = ReadFormat(invocation, o.format)) return bad;
   o.out = options.Value("out");
   if (o.out && o.out->empty()) return invocation.UsageError("--out needs a file");
+  if (o.format == FleetFormat::Xlsx && !o.out) return invocation.UsageError("--format xlsx needs --out FILE");
   o.only = options.Values("vehicle");
   for (const std::string& name : o.only)
     if (name.empty()) return invocation.UsageError("--vehicle needs a name");
@@ -222,21 +228,27 @@ int RunFleet(const Invocation& invocation) {
   }
   if (analysed == 0) return invocation.Failure("no vehicle could be analysed");
 
-  const quorvan::FleetTable table = quorvan::MakeFleetTable(report);
+  const quorvan::DataTable table = quorvan::MakeFleetTable(report);
+  const quorvan::ExportContext context = quorvan::FleetExportContext(report);
   switch (o.format) {
     case FleetFormat::Text:
       return Write(invocation, o.out, AlignedText(quorvan::FleetTextRows(report)));
     case FleetFormat::Html:
       return Write(invocation, o.out, quorvan::FleetPage(report));
     case FleetFormat::Json:
-      return Write(invocation, o.out, quorvan::FleetJson(table, report));
+      return Write(invocation, o.out, quorvan::TableJson(table, context));
+    case FleetFormat::Xlsx: {
+      std::string bytes, error;
+      if (!quorvan::TableWorkbook({table}, context, bytes, &error)) return invocation.Failure(error);
+      return Write(invocation, o.out, bytes);
+    }
     case FleetFormat::Csv:
       break;
   }
-  if (!o.out) return Write(invocation, o.out, quorvan::FleetCsv(table, report));
+  if (!o.out) return Write(invocation, o.out, quorvan::TableCsv(table, context));
   const std::vector<std::string> files = quorvan::FleetCsvFileNames(*o.out);
-  const std::string texts[] = {quorvan::FleetCsv(table, report), quorvan::FleetTotalsCsv(table, report),
-                               quorvan::FleetColumnsCsv(table)};
+  const std::string texts[] = {quorvan::TableCsv(table, context), quorvan::TotalsCsv({table}, context),
+                               quorvan::ColumnsCsv({table})};
   for (size_t i = 0; i < files.size(); ++i)
     if (const int failed = Write(invocation, files[i], texts[i])) return failed;
   return kExitDone;
@@ -250,7 +262,7 @@ const Subcommand& FleetSubcommand() {
       .summary = "compare the vehicles: each one's run over a range, scored and ranked",
       .usage =
           "fleet --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]] [--vehicle TEXT]...\n"
-          "                     [--logs VEHICLE=DIR]... [--archive DIR] [--format text|csv|json|html]\n"
+          "                     [--logs VEHICLE=DIR]... [--archive DIR] [--format text|csv|json|xlsx|html]\n"
           "                     [--out FILE] [--threads N] [--mask 0xNN]",
       .help = kHelp,
       .options = {{"from", OptionKind::Value, "a date"},
@@ -258,7 +270,7 @@ const Subcommand& FleetSubcommand() {
                   {"vehicle", OptionKind::Repeated, "a text"},
                   {"logs", OptionKind::Repeated, "VEHICLE=DIR"},
                   kArchiveOption,
-                  {"format", OptionKind::Value, "text, csv, json or html"},
+                  {"format", OptionKind::Value, "text, csv, json, xlsx or html"},
                   {"out", OptionKind::Value, "a file"},
                   {"threads", OptionKind::Value, "a number"},
                   kMaskOption},

@@ -164,6 +164,7 @@ FleetResult FleetJob::Finish() {
   report.to = request_.to;
   report.speedUnit = model_.settings.unitText;
   report.unitFactor = model_.settings.unitFactor;
+  report.units = DataUnitsOf(model_.settings);
   report.weights = request_.weights;
   report.vehicles = figures_;
   RankVehicles(report.vehicles, report.weights, report.unitFactor);

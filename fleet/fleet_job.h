@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "acquisition/log_parser.h"
+#include "analysis/data_table.h"
 #include "fleet/safety_score.h"
 #include "fleet/vehicle_figures.h"
 #include "session/analysis_session.h"
@@ -45,6 +46,7 @@ struct FleetReport {
   int64_t from = 0, to = 0;
   std::string speedUnit;  // as configured ("Km/h", "mph")
   double unitFactor = 1;  // of the distance unit against km
+  DataUnits units;        // of the quantities in the files
   ScoreWeights weights;
   std::vector<VehicleFigures> vehicles;  // best to worst (RankVehicles)
   VehicleFigures total;                  // FleetTotal, scored as one vehicle

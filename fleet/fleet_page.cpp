@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "analysis/date_time_text.h"
 #include "analysis/track_events.h"
 #include "base/number_text.h"
 #include "export/utf8_text.h"
@@ -98,21 +99,21 @@ const char kScript[] = R"js(
 })();
 )js";
 
-bool IsNumeric(const FleetColumn& c) { return c.kind == ColumnKind::Number || c.kind == ColumnKind::Integer; }
+bool IsNumeric(const DataColumn& c) { return c.kind == ColumnKind::Number || c.kind == ColumnKind::Integer; }
 
 // What a person reads in a cell: durations as H:MM:SS, the rest as the data
 // files write it, an unknown value as a dash.
-std::string CellText(const FleetColumn& column, const std::string& value) {
+std::string CellText(const DataColumn& column, const std::string& value) {
   if (value.empty()) return "\xE2\x80\x93";
-  if (column.duration) return DurationText(std::stoll(value));
+  if (IsDuration(column)) return DurationText(std::stoll(value));
   return value;
 }
 
-void AppendRow(std::string& out, const FleetTable& table, const std::vector<std::string>& texts,
+void AppendRow(std::string& out, const DataTable& table, const std::vector<std::string>& texts,
                const std::string& rankText, const char* cellTag) {
   out += "<tr>";
   for (size_t c = 0; c < table.columns.size(); ++c) {
-    const FleetColumn& column = table.columns[c];
+    const DataColumn& column = table.columns[c];
     const std::string& value = c < texts.size() ? texts[c] : std::string();
     const std::string shown = column.key == "rank" && !rankText.empty() ? rankText : CellText(column, value);
     const std::string tag = c == 0 ? "th" : cellTag;
@@ -122,8 +123,8 @@ void AppendRow(std::string& out, const FleetTable& table, const std::vector<std:
   out += "</tr>\n";
 }
 
-std::string Heading(const FleetColumn& column) {
-  std::string unit = column.duration ? "h:mm:ss" : column.unit;
+std::string Heading(const DataColumn& column) {
+  std::string unit = IsDuration(column) ? "h:mm:ss" : column.unit;
   return "<th scope=\"col\" data-key=\"" + column.key + "\" data-kind=\"" + (IsNumeric(column) ? "number" : "text") +
          "\"" + (IsNumeric(column) ? " class=\"num\"" : "") + "><button type=\"button\">" + HtmlText(column.label) +
          (unit.empty() ? std::string() : "<span class=\"unit\">" + HtmlText(unit) + "</span>") + "</button></th>";
@@ -132,10 +133,10 @@ std::string Heading(const FleetColumn& column) {
 std::string Number(double value, int decimals) { return FixedText(value, decimals); }
 
 // A horizontal bar per vehicle of one measure, on one scale from 0.
-void AppendBarChart(std::string& out, const FleetTable& table, const FleetReport& report, size_t column,
+void AppendBarChart(std::string& out, const DataTable& table, const FleetReport& report, size_t column,
                     const std::string& caption) {
   constexpr int kLabel = 150, kBar = 220, kValue = 60, kRow = 16;
-  const FleetColumn& c = table.columns[column];
+  const DataColumn& c = table.columns[column];
   double most = 0;
   for (const auto& row : table.rows)
     if (!row[column].empty()) most = std::max(most, std::stod(row[column]));
@@ -250,8 +251,8 @@ std::string HtmlText(const std::string& text) {
 }
 
 std::string FleetPage(const FleetReport& report) {
-  const FleetTable table = MakeFleetTable(report);
-  const std::string from = RangeTimeText(report.from), to = RangeTimeText(report.to);
+  const DataTable table = MakeFleetTable(report);
+  const std::string from = IsoDateTimeText(report.from), to = IsoDateTimeText(report.to);
   const std::string period = from.substr(0, 10) + " \xE2\x80\x93 " + to.substr(0, 10);
   std::string out;
   out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
@@ -269,7 +270,7 @@ std::string FleetPage(const FleetReport& report) {
   out +=
       "<section id=\"vehicles\"><h2>Vehicles, best to worst</h2>\n<div class=\"wide\"><table "
       "id=\"fleet\">\n<thead><tr>";
-  for (const FleetColumn& c : table.columns) out += Heading(c);
+  for (const DataColumn& c : table.columns) out += Heading(c);
   out += "</tr></thead>\n<tbody>\n";
   for (size_t r = 0; r < table.rows.size(); ++r)
     AppendRow(out, table, table.rows[r], RankText(report.vehicles[r]), "td");
@@ -283,8 +284,8 @@ std::string FleetPage(const FleetReport& report) {
   for (const char* key : {"score", "distance", "driving_time", "idle_share", "top_speed", "overspeed_share",
                           "accelerations_per_100km", "brakings_per_100km", "fuel_economy"}) {
     const size_t c = FleetColumnIndex(table, key);
-    const FleetColumn& column = table.columns[c];
-    const std::string unit = column.duration ? "h:mm:ss" : column.unit;
+    const DataColumn& column = table.columns[c];
+    const std::string unit = IsDuration(column) ? "h:mm:ss" : column.unit;
     AppendBarChart(out, table, report, c, column.label + (unit.empty() ? "" : " (" + unit + ")"));
   }
   out += "</div>\n</section>\n";

@@ -1,9 +1,8 @@
 #include "fleet/fleet_table.h"
 
-#include <cstdio>
+#include <filesystem>
 
 #include "analysis/date_time_text.h"
-#include "analysis/speed_unit.h"
 #include "analysis/track_events.h"
 #include "base/number_text.h"
 
@@ -54,46 +53,38 @@ std::vector<std::string> RowTexts(const VehicleFigures& v, const FleetReport& re
 
 }  // namespace
 
-std::string RangeTimeText(int64_t time) {
-  GridDateTime f;
-  if (!LocalFields(time, f)) return {};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute, f.second);
-  return text;
-}
-
 std::string RankText(const VehicleFigures& figures) {
   if (figures.rank <= 0) return {};
   return Count(figures.rank) + (figures.tied ? " (tied)" : "");
 }
 
-FleetTable MakeFleetTable(const FleetReport& report) {
-  const bool metric = IsMetricUnit(report.speedUnit);
-  const std::string distance = metric ? "km" : "mi";
-  const std::string speed = metric ? "km/h" : "mph";
+DataTable MakeFleetTable(const FleetReport& report) {
+  const DataUnits& units = report.units;
+  const std::string per100 = "per 100 km";
   using K = ColumnKind;
-  FleetTable table;
+  DataTable table;
+  table.name = kFleetTableName;
   table.columns = {
       {"vehicle", K::Text, "", "Vehicle"},
       {"rank", K::Integer, "", "Rank"},
       {"score", K::Number, "", "Safety score"},
       {"days_driven", K::Integer, "", "Days driven"},
       {"drives", K::Integer, "", "Drives"},
-      {"distance", K::Number, distance, "Distance"},
-      {"driving_time", K::Integer, "s", "Driving time", true},
-      {"idle_time", K::Integer, "s", "Idle time", true},
+      {"distance", K::Number, units.distance, "Distance"},
+      {"driving_time", K::Integer, kSecondsUnit, "Driving time"},
+      {"idle_time", K::Integer, kSecondsUnit, "Idle time"},
       {"idle_share", K::Number, "%", "Idle share"},
-      {"top_speed", K::Number, speed, "Top speed"},
+      {"top_speed", K::Number, units.speed, "Top speed"},
       {"overspeed_stretches", K::Integer, "", "Over-speed stretches"},
-      {"overspeed_distance", K::Number, distance, "Over-speed distance"},
+      {"overspeed_distance", K::Number, units.distance, "Over-speed distance"},
       {"overspeed_share", K::Number, "%", "Over-speed share"},
       {"sudden_accelerations", K::Integer, "", "Sudden accelerations"},
-      {"accelerations_per_100km", K::Number, "per 100 km", "Accelerations"},
+      {"accelerations_per_100km", K::Number, per100, "Accelerations"},
       {"sudden_brakings", K::Integer, "", "Sudden brakings"},
-      {"brakings_per_100km", K::Number, "per 100 km", "Brakings"},
-      {"fuel_used", K::Number, "L", "Fuel used"},
-      {"fuel_distance", K::Number, distance, "Distance with known fuel"},
-      {"fuel_economy", K::Number, distance + "/L", "Fuel economy"},
+      {"brakings_per_100km", K::Number, per100, "Brakings"},
+      {"fuel_used", K::Number, kLitresUnit, "Fuel used"},
+      {"fuel_distance", K::Number, units.distance, "Distance with known fuel"},
+      {"fuel_economy", K::Number, units.economy, "Fuel economy"},
       {"note", K::Text, "", "Note"},
   };
   for (const VehicleFigures& v : report.vehicles)
@@ -102,21 +93,34 @@ FleetTable MakeFleetTable(const FleetReport& report) {
   return table;
 }
 
-size_t FleetColumnIndex(const FleetTable& table, const std::string& key) {
+bool IsDuration(const DataColumn& column) { return column.unit == kSecondsUnit; }
+
+ExportContext FleetExportContext(const FleetReport& report) {
+  ExportContext context;
+  context.rangeFrom = IsoDateTimeText(report.from);
+  context.rangeTo = IsoDateTimeText(report.to);
+  const ScoreWeights& w = report.weights;
+  context.settings = {{"score_event_weight", FixedText(w.eventWeight, 2), "", true},
+                      {"score_overspeed_weight", FixedText(w.overSpeedWeight, 2), "", true},
+                      {"score_least_distance", FixedText(w.leastKm, 2), "km", true}};
+  return context;
+}
+
+size_t FleetColumnIndex(const DataTable& table, const std::string& key) {
   for (size_t c = 0; c < table.columns.size(); ++c)
     if (table.columns[c].key == key) return c;
   return 0;
 }
 
 std::vector<std::vector<std::string>> FleetTextRows(const FleetReport& report) {
-  const FleetTable table = MakeFleetTable(report);
+  const DataTable table = MakeFleetTable(report);
   std::vector<std::vector<std::string>> rows(1);
-  for (const FleetColumn& c : table.columns)
-    rows[0].push_back(c.unit.empty() || c.duration ? c.label : c.label + " (" + c.unit + ")");
+  for (const DataColumn& c : table.columns)
+    rows[0].push_back(c.unit.empty() || IsDuration(c) ? c.label : c.label + " (" + c.unit + ")");
   auto add = [&](const std::vector<std::string>& texts, const VehicleFigures* v) {
     std::vector<std::string> row = texts;
     for (size_t c = 0; c < table.columns.size() && c < row.size(); ++c)
-      if (table.columns[c].duration && !row[c].empty()) row[c] = DurationText(std::stoll(row[c]));
+      if (IsDuration(table.columns[c]) && !row[c].empty()) row[c] = DurationText(std::stoll(row[c]));
     if (v) row[1] = RankText(*v);
     rows.push_back(row);
   };
@@ -124,6 +128,12 @@ std::vector<std::vector<std::string>> FleetTextRows(const FleetReport& report) {
   add(table.totals, nullptr);
   rows.back()[0] = kFleetRowName;
   return rows;
+}
+
+std::vector<std::string> FleetCsvFileNames(const std::string& path) {
+  const std::filesystem::path file(path);
+  const std::string stem = (file.parent_path() / file.stem()).string();
+  return {path, stem + ".totals.csv", stem + ".columns.csv"};
 }
 
 }  // namespace quorvan

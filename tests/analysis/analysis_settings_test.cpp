@@ -187,10 +187,18 @@ TEST_F(AnalysisSettingsTest, ThresholdsOutsideTheirRangesAreToldOnceAndTheShippe
     EXPECT_EQ(told.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(config.GetValue(c.key), c.used);
     const double used = std::stod(c.used);
-    if (c.speed) EXPECT_EQ(settings.*c.speed, static_cast<float>(used));
-    if (c.key == CFG_EcoTime) EXPECT_EQ(settings.ecoTime, used);
-    if (c.key == CFG_SpeedInterval) EXPECT_EQ(interval, used);
-    if (c.key == CFG_ParkingMinTime) EXPECT_EQ(settings.parkingTime, 3 * 60 + 10);
+    if (c.speed) {
+      EXPECT_EQ(settings.*c.speed, static_cast<float>(used));
+    }
+    if (c.key == CFG_EcoTime) {
+      EXPECT_EQ(settings.ecoTime, used);
+    }
+    if (c.key == CFG_SpeedInterval) {
+      EXPECT_EQ(interval, used);
+    }
+    if (c.key == CFG_ParkingMinTime) {
+      EXPECT_EQ(settings.parkingTime, 3 * 60 + 10);
+    }
     // Told once: the value used is now the configuration's own.
     LoadAnalysisSettings(settings, config, device, devicePath, false, false, told);
     ReadSpeedInterval(config, told);

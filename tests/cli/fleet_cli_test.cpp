@@ -225,8 +225,9 @@ TEST_F(FleetCliTest, TheFormsAgreeAndKeepTheTotalsApart) {
     }
   }
 
-  // JSON: the same rows with numbers as numbers and unknowns as null, the
-  // totals apart; read back with Python's json module.
+  // JSON and the workbook: the same rows with numbers as numbers and
+  // unknowns as null or empty cells, the totals apart; read back with
+  // Python's json module and openpyxl.
   ASSERT_EQ(Fleet({"--archive", "arch", "--format", "json", "--out", "fleet.json"}).status, 0);
   const std::string check =
       "import csv, json, sys\n"
@@ -241,10 +242,23 @@ TEST_F(FleetCliTest, TheFormsAgreeAndKeepTheTotalsApart) {
       "totals = {t['column']: t['value'] for t in csv.DictReader(open(sys.argv[3], encoding='utf-8', newline=''))}\n"
       "assert {k: float(v) for k, v in doc['totals'].items()} == {k: float(v) for k, v in totals.items()}, 'totals'\n"
       "assert [c['name'] for c in doc['columns']] == list(rows[0].keys())[:-2], 'columns'\n"
-      "assert doc['score']['event_weight'] == 2 and doc['score']['least_distance_km'] == 20\n"
+      "assert 'vehicle' not in doc, 'each row names its vehicle'\n"
+      "import openpyxl\n"
+      "book = openpyxl.load_workbook(sys.argv[4])\n"
+      "sheet = [list(r) for r in book['fleet'].iter_rows(values_only=True)]\n"
+      "assert sheet[0] == list(rows[0].keys()), 'sheet header'\n"
+      "for cells, c in zip(sheet[1:], rows):\n"
+      "    for v, (k, text) in zip(cells, c.items()):\n"
+      "        if text == '': assert v is None, k\n"
+      "        elif isinstance(v, str): assert v == text, k\n"
+      "        elif k.startswith('range'): pass\n"
+      "        else: assert abs(v - float(text)) < 1e-9, k\n"
+      "settings = {r[0]: r[1] for r in book['settings'].iter_rows(min_row=2, values_only=True)}\n"
+      "assert settings['score_event_weight'] == 2 and settings['score_least_distance'] == 20, settings\n"
       "print('ok')\n";
   std::ofstream(Path("check.py")) << check;
-  EXPECT_EQ(Shell("python3 check.py fleet.json fleet.csv fleet.totals.csv"), "ok\n");
+  ASSERT_EQ(Fleet({"--archive", "arch", "--format", "xlsx", "--out", "fleet.xlsx"}).status, 0);
+  EXPECT_EQ(Shell("/usr/bin/python3 check.py fleet.json fleet.csv fleet.totals.csv fleet.xlsx"), "ok\n");
 
   // The table for people ends with the fleet's row.
   const RunResult text = Fleet({"--archive", "arch"});
@@ -322,7 +336,7 @@ TEST_F(FleetCliTest, WrongUseIsToldAndNothingIsWrittenOverAnInput) {
       {"a bad format",
        {"fleet", "--from", "2027-01-02", "--to", "2027-01-03", "--format", "pdf"},
        2,
-       "--format takes text, csv, json"},
+       "--format takes text, csv, json, xlsx"},
       {"a pair without a folder",
        {"fleet", "--from", "2027-01-02", "--to", "2027-01-03", "--logs", "van"},
        2,

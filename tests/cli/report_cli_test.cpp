@@ -268,7 +268,9 @@ TEST_F(SampleDataTest, AConfigIniThatIsNoConfigurationIsSaidFirstByEveryCommand)
       {"fuel", "cars"}};
   for (const Case& c : cases) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
-    if (c.size) ASSERT_EQ(truncate(path.c_str(), c.size), 0);
+    if (c.size) {
+      ASSERT_EQ(truncate(path.c_str(), c.size), 0);
+    }
     for (const auto& command : commands) {
       SCOPED_TRACE(std::string(c.name) + ": " + command[0]);
       const RunResult r = Quorvan(command);
