@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <vector>
 
 #include "analysis/safe_format.h"
+#include "base/helper_threads.h"
 #include "base/local_time.h"
 #include "base/number_text.h"
 #include "base/run_control.h"
@@ -67,10 +67,10 @@ bool ReportRegistry::BuildReports(const ReportInputs& inputs, int samplesWorthHe
   };
   // None for a short track, where starting them costs more than they save.
   const unsigned helpers = !inputs.track || inputs.track->GetSize() < samplesWorthHelpers ? 0 : RunPassThreads() - 1;
-  std::vector<std::thread> threads;
-  for (unsigned h = 0; h < helpers; ++h) threads.emplace_back(work);
+  quorvan::HelperThreads threads;
+  for (unsigned h = 0; h < helpers; ++h) threads.Start(work);
   work();
-  for (std::thread& t : threads) t.join();
+  threads.Join();
   return !CancelRequested();
 }
 

@@ -11,6 +11,8 @@ packages="$packages qt6-base-dev qt6-qpa-plugins qt6-webengine-dev qt6-webchanne
 packages="$packages qt6-translations-l10n"
 if [ "${1:-}" = "test" ]; then
   packages="$packages libgtest-dev libgmock-dev libbenchmark-dev python3 python3-openpyxl python3-pandas python3-lxml libxml2-utils unzip libreoffice-calc-nogui fonts-liberation2 poppler-utils xvfb xauth chromium"
+  # The map tools the exports are read back with.
+  packages="$packages python3-gpxpy gpsbabel gdal-bin"
   # scripts/fuzz.sh: clang with libFuzzer and its sanitizer runtimes;
   # scripts/check-format.sh: clang-format.
   packages="$packages clang libclang-rt-14-dev clang-format-14"

@@ -1,6 +1,7 @@
 #include "session/analysis_job.h"
 
 #include <atomic>
+#include <exception>
 #include <thread>
 
 #include "base/run_control.h"
@@ -18,6 +19,7 @@ struct AnalysisJob::Work {
   RunObserver* observer = nullptr;
   std::atomic<bool> ended{false};
   std::thread worker;
+  std::exception_ptr failure;  // what ended the worker's run (memory that ran out), for Finish
 
   void Run() {
     if (beforeRun) beforeSucceeded = beforeRun(result.messages, *observer);
@@ -105,7 +107,15 @@ std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const 
   if (thread == JobThread::Caller)
     running->Run();
   else
-    running->worker = std::thread([running] { running->Run(); });
+    running->worker = std::thread([running] {
+      try {
+        running->Run();
+      } catch (...) {
+        running->failure = std::current_exception();
+        running->ended.store(true);
+        running->observer->End();
+      }
+    });
   return std::unique_ptr<AnalysisJob>(new AnalysisJob(session, std::move(work)));
 }
 
@@ -129,6 +139,12 @@ RunOutcome AnalysisJob::Finish() {
   if (finished_) return result.outcome;
   if (work_->worker.joinable()) work_->worker.join();
   finished_ = true;
+  if (work_->failure) {
+    // Nothing of a run that failed reaches the session; the caller hears why.
+    session_.runInProgress = false;
+    cancelRequested.store(0);
+    std::rethrow_exception(work_->failure);
+  }
 
   AnalysisSession& session = session_;
   if (result.outcome == RunOutcome::NotStarted) {

@@ -1,13 +1,13 @@
 #include "session/run_stages.h"
 
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 #include "acquisition/address_step.h"
 #include "acquisition/track_join.h"
 #include "analysis/distance_pass.h"
 #include "analysis/mark_events.h"
+#include "base/helper_threads.h"
 #include "base/run_control.h"
 
 namespace quorvan {
@@ -116,13 +116,13 @@ void MarkingStage(const RunInputs& in, TimeRange range, RunResult& result, Stage
 void AddressStage(const RunInputs& in, RunResult& result, StageLines& lines, RunObserver& observer) {
   lines.Begin(nullptr);
   const ReportInputs inputs = ResultReportInputs(in, result);
-  std::thread beside;
   bool builtBeside = false;
+  HelperThreads beside;  // waited for before what it writes into ends
   const int onlyTab = in.args.onlyTab;
   if (onlyTab < 0 && result.track.GetSize() >= ReportRegistry::kSamplesWorthHelpers)
-    beside = std::thread([&] { builtBeside = result.reports.BuildAllReportsBeforePlaces(inputs); });
+    beside.Start([&] { builtBeside = result.reports.BuildAllReportsBeforePlaces(inputs); });
   const bool lookedUp = ResolveAddresses(result.track, in.gisPath, observer, result.messages, in.gisProblemTold);
-  if (beside.joinable()) beside.join();
+  beside.Join();
   // A lookup with nothing to look up gets through at once, cancel or not.
   if (!lookedUp || CutShort()) {
     result.reports = ReportRegistry{};

@@ -126,18 +126,19 @@ int main(int argc, char** argv) {
               static_cast<double>(bytes) / 1e9, dir.c_str(), making, bench::LoadLine().c_str());
 
   // The sum of the vehicles' own runs, one after another.
-  bench::ProgramFigures single;
-  double singlePeak = 0;
+  double singleSeconds = 0, singleCpu = 0, singlePeak = 0;
   for (int v = 0; v < vehicles; ++v) {
-    const bench::ProgramFigures one =
-        bench::RunProgramMeasured(run, {kBin + "/quorvan", "report", "--from", kStart, "--to", kEnd, "--no-addresses",
-                                        "--car", VehicleName(v), dir + "/" + VehicleName(v)});
-    if (!one.ok) {
+    bench::ProgramFigures one;
+    const double seconds = bench::RunProgram(run,
+                                             {kBin + "/quorvan", "report", "--from", kStart, "--to", kEnd,
+                                              "--no-addresses", "--car", VehicleName(v), dir + "/" + VehicleName(v)},
+                                             &one);
+    if (seconds < 0) {
       std::fprintf(stderr, "fleet_bench: the run of %s failed\n", VehicleName(v).c_str());
       return 1;
     }
-    single.seconds += one.seconds;
-    single.cpuSeconds += one.cpuSeconds;
+    singleSeconds += seconds;
+    singleCpu += one.cpuSeconds;
     singlePeak = std::max(singlePeak, one.peakMb);
   }
   std::printf("%s\n", bench::LoadLine().c_str());
@@ -148,8 +149,9 @@ int main(int argc, char** argv) {
     fleet.push_back("--logs");
     fleet.push_back(VehicleName(v) + "=" + dir + "/" + VehicleName(v));
   }
-  const bench::ProgramFigures all = bench::RunProgramMeasured(run, fleet);
-  if (!all.ok) {
+  bench::ProgramFigures all;
+  const double fleetSeconds = bench::RunProgram(run, fleet, &all);
+  if (fleetSeconds < 0) {
     std::fprintf(stderr, "fleet_bench: the fleet's run failed\n");
     return 1;
   }
@@ -159,10 +161,10 @@ int main(int argc, char** argv) {
       "fleet report, %2u vehicles at a time:   %8.2f s (processor %.2f s), peak %.0f MB\n"
       "fleet / sum of own runs: %.3f of the time (%.1f x faster), %.2f of the processor time;\n"
       "fleet's peak memory: %.1f x one vehicle's, for %u vehicles in hand (%d in the fleet)\n%s\n",
-      single.seconds, single.cpuSeconds, singlePeak, std::min<unsigned>(cores, static_cast<unsigned>(vehicles)),
-      all.seconds, all.cpuSeconds, all.peakMb, all.seconds / single.seconds, single.seconds / all.seconds,
-      all.cpuSeconds / single.cpuSeconds, all.peakMb / singlePeak,
-      std::min<unsigned>(cores, static_cast<unsigned>(vehicles)), vehicles, bench::LoadLine().c_str());
+      singleSeconds, singleCpu, singlePeak, std::min<unsigned>(cores, static_cast<unsigned>(vehicles)), fleetSeconds,
+      all.cpuSeconds, all.peakMb, fleetSeconds / singleSeconds, singleSeconds / fleetSeconds,
+      all.cpuSeconds / singleCpu, all.peakMb / singlePeak, std::min<unsigned>(cores, static_cast<unsigned>(vehicles)),
+      vehicles, bench::LoadLine().c_str());
   fs::remove_all(run);
   return 0;
 }

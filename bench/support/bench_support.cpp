@@ -137,14 +137,13 @@ std::string ScratchPath(const std::string& dir, const std::string& name) {
   return (base / (name + "-" + std::to_string(getpid()))).string();
 }
 
-ProgramFigures RunProgramMeasured(const std::string& dir, const std::vector<std::string>& argv) {
+double RunProgram(const std::string& dir, const std::vector<std::string>& argv, ProgramFigures* figures) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  ProgramFigures figures;
   const double start = Now();
   const pid_t child = fork();
-  if (child < 0) return figures;
+  if (child < 0) return -1;
   if (child == 0) {
     const int null = open("/dev/null", O_WRONLY);
     if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 || chdir(dir.c_str()) != 0) _exit(126);
@@ -154,17 +153,13 @@ ProgramFigures RunProgramMeasured(const std::string& dir, const std::vector<std:
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
-  figures.seconds = Now() - start;
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-  figures.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  figures.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  figures.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return figures;
-}
-
-double RunProgram(const std::string& dir, const std::vector<std::string>& argv) {
-  const ProgramFigures figures = RunProgramMeasured(dir, argv);
-  return figures.ok ? figures.seconds : -1;
+  const double seconds = Now() - start;
+  if (figures) {
+    auto time = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    figures->cpuSeconds = time(usage.ru_utime) + time(usage.ru_stime);
+    figures->peakMb = static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
 void UseTimeZone(const char* zone) {
