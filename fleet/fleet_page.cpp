@@ -6,6 +6,7 @@
 #include "analysis/date_time_text.h"
 #include "analysis/track_events.h"
 #include "base/number_text.h"
+#include "export/cell_text.h"
 #include "export/utf8_text.h"
 #include "fleet/fleet_table.h"
 
@@ -223,30 +224,12 @@ std::string Formula(const FleetReport& report) {
 }  // namespace
 
 std::string HtmlText(const std::string& text) {
-  const std::string clean = CleanUtf8(text);
+  std::string xml;
+  AppendXmlEscaped(xml, CleanUtf8(text));
+  // HTML text also stands in attributes, which quotes would end.
   std::string out;
-  out.reserve(clean.size());
-  for (const char c : clean) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
+  out.reserve(xml.size());
+  for (const char c : xml) out += c == '"' ? "&quot;" : c == '\'' ? "&#39;" : std::string(1, c);
   return out;
 }
 
