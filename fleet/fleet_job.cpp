@@ -129,7 +129,7 @@ VehicleFigures FleetJob::RunVehicle(const FleetVehicle& vehicle, std::vector<std
   session.addressesToCome = false;
   RunArguments args;
   args.lookupAddresses = false;
-  args.tab = args.onlyTab = TAB_SUMMARY;
+  args.tab = -1;  // no table: the figures are read from the track (vehicle_figures.h)
   NullRunObserver unwatched;
   std::unique_ptr<AnalysisJob> job = AnalysisJob::Start(session, args, parser_, unwatched, JobThread::Caller);
   if (!job) return fail("the range ends before it starts");

@@ -1,11 +1,11 @@
 #include "fleet/vehicle_figures.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <set>
 
 #include "analysis/date_time_text.h"
+#include "analysis/report_frame.h"
 #include "analysis/trip_details.h"
 #include "session/report_exports.h"
 
@@ -50,16 +50,6 @@ bool LocalDays(int64_t time, int64_t& days) {
   return true;
 }
 
-// The summary's total row writes the over-speed distance with two decimals;
-// that figure is the report's.
-double SummaryOverSpeedDistance(const AnalysisSession& session) {
-  constexpr int kOverSpeedColumn = 7;
-  const ReportGrid& grid = session.reports.grids[TAB_SUMMARY];
-  const int rows = grid.GetRowCount();
-  if (rows < 2 || grid.GetColumnCount() <= kOverSpeedColumn) return 0;
-  return std::strtod(grid.GetItemText(rows - 1, kOverSpeedColumn).c_str(), nullptr);
-}
-
 }  // namespace
 
 std::string MondayOf(int year, int month, int day) { return CivilText(MondayDays(DaysFromCivil(year, month, day))); }
@@ -72,17 +62,15 @@ std::vector<std::string> MondaysBetween(int64_t from, int64_t to) {
   return mondays;
 }
 
-VehicleFigures FiguresOfRun(const AnalysisSession& session, const std::string& vehicle) {
+VehicleFigures FiguresOfRun(AnalysisSession& session, const std::string& vehicle) {
   VehicleFigures f;
   f.vehicle = vehicle;
   const EventInputs in = SessionEventInputs(session);
   const std::vector<TripDetail> trips = BuildTripDetails(in, BuildTrackEvents(in));
-  float distance = 0;  // thousandths, summed drive by drive in the summary's order
   std::set<int64_t> days;
   std::map<int64_t, WeekFigures> weeks;
   for (const TripDetail& t : trips) {
     ++f.drives;
-    distance += t.distance;
     f.drivingSeconds += t.durationSeconds;
     f.idleSeconds += t.idleSeconds;
     if (t.topSpeed > f.topSpeed) f.topSpeed = t.topSpeed;
@@ -101,9 +89,11 @@ VehicleFigures FiguresOfRun(const AnalysisSession& session, const std::string& v
     week.distance += t.distance / 1000.0f;
     week.events += t.accelerations + t.brakings;
   }
-  f.distance = distance / 1000.0f;
+  // The distances as the summary table's total row has them.
+  const SummaryRow total = SummaryTotal(SummaryRows(session.Inputs()));
+  f.distance = total.distance / 1000.0f;
+  f.overSpeedDistance = total.overSpeedDistance / 1000.0f;
   f.daysDriven = static_cast<int>(days.size());
-  f.overSpeedDistance = SummaryOverSpeedDistance(session);
   for (auto& [monday, week] : weeks) {
     week.monday = CivilText(monday);
     f.weeks.push_back(week);

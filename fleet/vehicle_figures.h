@@ -1,8 +1,8 @@
 #pragma once
 // One vehicle's figures over a range, read from its own finished analysis
-// run: the drives of its trip details (what `quorvan trips` lists) and the
-// over-speed distance of its summary table (what `quorvan report` shows),
-// added up. Nothing here analyses a track again.
+// run: the drives of its trip details (what `quorvan trips` lists), added
+// up, and the distances of its summary table's total row (what `quorvan
+// report` shows). Nothing here analyses a track again.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,12 +26,12 @@ struct VehicleFigures {
   std::string problem;
   int daysDriven = 0;  // local dates on which a drive started
   int drives = 0;
-  double distance = 0;  // in the distance unit, summed as the summary table sums it
+  double distance = 0;  // in the distance unit, the summary's total
   int64_t drivingSeconds = 0;
   int64_t idleSeconds = 0;  // stops shorter than the parking time
   double topSpeed = 0;      // in the speed unit
   int overSpeedStretches = 0;
-  double overSpeedDistance = 0;  // in the distance unit
+  double overSpeedDistance = 0;  // in the distance unit, the summary's total
   int accelerations = 0;
   int brakings = 0;
   // Fuel of the drives whose fuel is known (every moving sample in a fill-up
@@ -50,9 +50,8 @@ struct VehicleFigures {
 };
 
 // The figures of the session's finished run for the vehicle: its trip
-// details and the total row of its summary table, which the run must have
-// built (TAB_SUMMARY).
-VehicleFigures FiguresOfRun(const AnalysisSession& session, const std::string& vehicle);
+// details and the total row of its summary table.
+VehicleFigures FiguresOfRun(AnalysisSession& session, const std::string& vehicle);
 
 // The fleet's sums (a vehicle with a problem adds nothing): counts, times and
 // distances added, the top speed the highest, days driven as vehicle-days,
