@@ -36,7 +36,8 @@ int64_t DayStart(QDate d, bool end) {
 
 }  // namespace
 
-CFleetPeriodDlg::CFleetPeriodDlg(const CSkinManager& skin, const QString& folder, QDate from, QDate to, QWidget* parent)
+CFleetPeriodDlg::CFleetPeriodDlg(const CSkinManager& skin, const QString& folder, QDate from, QDate to,
+                                 const QString& dateFormat, QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(SkinMessage(skin, MSG_FleetDialogTitle));
   auto* layout = new QVBoxLayout(this);
@@ -47,7 +48,7 @@ CFleetPeriodDlg::CFleetPeriodDlg(const CSkinManager& skin, const QString& folder
   auto* form = new QFormLayout;
   for (QDateEdit* edit : {&from_, &to_}) {
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    edit->setDisplayFormat(dateFormat);
   }
   from_.setDate(from);
   to_.setDate(to);
@@ -99,7 +100,8 @@ QString CFleetReport::PagePath(QDate from, QDate to) const {
 void CFleetReport::Run() {
   if (window_.RunHost().IsRunning() || job_) return;
   const CSkinManager& skin = window_.Session().skin;
-  CFleetPeriodDlg dialog(skin, folder_, window_.StartPicker().date(), window_.EndPicker().date(), &window_);
+  CFleetPeriodDlg dialog(skin, folder_, window_.StartPicker().date(), window_.EndPicker().date(),
+                         window_.StartPicker().displayFormat(), &window_);
   if (window_.Services().ExecDialog(dialog) != QDialog::Accepted) return;
   const QDate from = dialog.From().date(), to = dialog.To().date();
   if (to < from) {
@@ -168,10 +170,10 @@ void CFleetReport::Finish(bool cancelled, QDate from, QDate to) {
   if (!notes.isEmpty())
     services.ShowMessage(SkinMessage(skin, MSG_FleetNotes, {notes.join('\n')}), MessageIcon::Warning);
   if (analysed == 0) {
-    services.ShowMessage(
-        SkinMessage(skin, MSG_FleetNoFigures,
-                    {from.toString(QStringLiteral("yyyy/MM/dd")), to.toString(QStringLiteral("yyyy/MM/dd"))}),
-        MessageIcon::Information);
+    services.ShowMessage(SkinMessage(skin, MSG_FleetNoFigures,
+                                     {from.toString(window_.StartPicker().displayFormat()),
+                                      to.toString(window_.StartPicker().displayFormat())}),
+                         MessageIcon::Information);
     return;
   }
   const QString path = PagePath(from, to);

@@ -22,7 +22,9 @@ class CSkinManager;
 class CFleetPeriodDlg : public QDialog {
   Q_OBJECT
  public:
-  CFleetPeriodDlg(const CSkinManager& skin, const QString& folder, QDate from, QDate to, QWidget* parent);
+  // The dates show in dateFormat, as the window's pickers show them.
+  CFleetPeriodDlg(const CSkinManager& skin, const QString& folder, QDate from, QDate to, const QString& dateFormat,
+                  QWidget* parent);
   QDateEdit& From() { return from_; }
   QDateEdit& To() { return to_; }
   QPushButton& Make() { return *make_; }

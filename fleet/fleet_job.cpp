@@ -141,7 +141,7 @@ VehicleFigures FleetJob::RunVehicle(const FleetVehicle& vehicle, std::vector<std
   if (outcome == RunOutcome::Cancelled) cancelled_.store(true);
   if (cancelled_.load()) cancelRequested.store(1);
   // A vehicle that did not drive in the range is a row of zeros, not news.
-  const std::string noData = session.skin.GetText(TXT_SelectionDateError);
+  const std::string noData = session.range.hasRangeData ? std::string() : NoRecordingInRangeText(session);
   for (const MessageQueue::Message& m : told.Messages())
     if (m.text != noData) messages.push_back(vehicle.name + ": " + m.text);
   if (outcome == RunOutcome::Cancelled) return fail("cancelled");

@@ -81,6 +81,7 @@ std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const 
   in.style = session.style;
   for (int tab = 0; tab < kReportTabCount; ++tab) in.gridWidths[tab] = session.gridWidths[tab];
   in.addressesToCome = session.addressesToCome;
+  in.buildView = session.showsRuns;
   in.gisPath = session.gisPath;
   in.gisProblemTold = session.gisProblemTold;
   in.fuel = {session.store.IsOpen() ? session.store.Path() : std::string(), session.store.BusyTimeout(),
@@ -173,13 +174,13 @@ RunOutcome AnalysisJob::Finish() {
   session.oilGps = std::move(result.oilGps);
   session.ecoStart = result.ecoStart;
   session.reports.ReplaceWith(std::move(result.reports));
+  if (work_->inputs.buildView) session.view = result.outcome == RunOutcome::Done ? std::move(result.view) : nullptr;
   session.runInProgress = false;
   cancelRequested.store(0);
 
   result.messages.DeliverTo(*session.notifier);
   if (result.outcome == RunOutcome::Cancelled) return result.outcome;
-  if (!session.range.hasRangeData)
-    session.notifier->ShowMessage(session.skin.GetText(TXT_SelectionDateError), MessageIcon::None);
+  if (!session.range.hasRangeData) session.notifier->ShowMessage(NoRecordingInRangeText(session), MessageIcon::None);
   ShowReportTab(session, args.tab);
   return result.outcome;
 }

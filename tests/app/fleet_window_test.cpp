@@ -87,15 +87,19 @@ class FleetWindowTest : public QObject {
 
     services_.dialogHandlers.push_back(Period({}, QDate(2026, 12, 16)));
     QSignalSpy saved(&fleet, &CFleetReport::PageSaved);
+    QSignalSpy steps(&window_->RunHost().Signals(), &QueuedRunObserver::StepLineChanged);
     fleet.Button().click();
     // The click has returned while the fleet is still going: the window was never held.
     QVERIFY(window_->RunHost().IsRunning());
-    QVERIFY(window_->RunHost().Dialog());
-    QVERIFY(WaitUntil([&] { return !window_->RunHost().Dialog()->StepLine().isEmpty(); }));
-    QCOMPARE(window_->RunHost().Dialog()->StepLine(), QStringLiteral("Fleet report: 2 vehicles"));
-    const QString progress = home_->filePath("fleet-progress.png");
-    window_->RunHost().Dialog()->grab().save(progress);
-    KeepForLooking(progress, "fleet-progress.png");
+    const QPointer<CWaitDlg> dialog = window_->RunHost().Dialog();
+    QVERIFY(dialog);
+    QVERIFY(WaitUntil([&] { return steps.count() > 0; }));
+    QCOMPARE(steps.at(0).at(0).toString(), QStringLiteral("Fleet report: 2 vehicles"));
+    if (dialog) {  // gone already when the fleet has ended
+      const QString progress = home_->filePath("fleet-progress.png");
+      dialog->grab().save(progress);
+      KeepForLooking(progress, "fleet-progress.png");
+    }
     QVERIFY(WaitUntil([&] { return !window_->RunHost().IsRunning(); }));
     QCOMPARE(proposed_, std::make_pair(QDate(2026, 12, 14), QDate(2026, 12, 15)));
     QCOMPARE(saved.count(), 1);
