@@ -24,9 +24,11 @@
 #include "app/archive_source.h"
 #include "app/card_import.h"
 #include "app/event_video.h"
+#include "app/fleet_report.h"
 #include "app/video_player.h"
 #include "base/local_time.h"
 #include "config/last_selection.h"
+#include "config/user_dirs.h"
 #include "session/spreadsheet_command.h"
 
 namespace {
@@ -80,8 +82,9 @@ CHalvernDlg::CHalvernDlg(const QString& baseDir, const DesktopEnvironment& envir
 }
 
 CHalvernDlg::~CHalvernDlg() {
-  cardImport_.reset();  // an import still going is cancelled and waited for
-  job_.reset();         // and a run
+  cardImport_.reset();   // an import still going is cancelled and waited for
+  fleetReport_.reset();  // and a fleet report
+  job_.reset();          // and a run
   reportJob_.reset();
   saveJob_.reset();
   SaveLastRunKeys();
@@ -191,6 +194,7 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
     UpdateCommandStates();
   });
   eventVideo_ = new CEventVideo(*this, *player_);
+  fleetReport_ = std::make_unique<CFleetReport>(*this, QString::fromStdString(quorvan::UserReportsDir()));
   SetTabOrder();
   UpdateCommandStates();
   // The work starts with picking logs.
@@ -365,10 +369,10 @@ void CHalvernDlg::ConnectCommands() {
 // Tab follows the work: recordings, vehicle, dates, Play, the table, then the
 // commands and the window's own buttons.
 void CHalvernDlg::SetTabOrder() {
-  QWidget* order[] = {buttons_[BTN_Browse], &archiveSource_->Button(), fileEdit_, carEdit_, startPicker_,
-                      endPicker_,           buttons_[BTN_Play]};
+  QWidget* order[] = {buttons_[BTN_Browse], &archiveSource_->Button(), fileEdit_, carEdit_, startPicker_, endPicker_,
+                      buttons_[BTN_Play],   &fleetReport_->Button()};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-  QWidget* last = buttons_[BTN_Play];
+  QWidget* last = &fleetReport_->Button();
   for (CReportGridView* grid : grids_) {
     setTabOrder(last, grid);
     last = grid;

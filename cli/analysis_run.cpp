@@ -172,8 +172,8 @@ bool IsInside(const std::string& path, const std::string& folder) {
   return text == top || text.rfind(top + "/", 0) == 0;
 }
 
-// Returns 0, or the exit code after naming the first output that would
-// overwrite one of the run's inputs.
+}  // namespace
+
 int RefuseOutputsOverInputs(const Invocation& invocation, const AnalysisSession& session,
                             const std::vector<std::string>& logs, const std::vector<std::string>& outputs,
                             const std::string& archiveFolder) {
@@ -192,6 +192,8 @@ int RefuseOutputsOverInputs(const Invocation& invocation, const AnalysisSession&
   return kExitDone;
 }
 
+namespace {
+
 // A skin the window would refuse (no text, empty), or one that gives a
 // table no columns, would make tables without data: the run is refused, as
 // the window refuses it. Returns 0, or the exit code after saying why.
@@ -208,9 +210,8 @@ int RefuseUnusableSkin(const Invocation& invocation, const std::string& path) {
   return kExitDone;
 }
 
-// The files without which a run's tables would be wrong rather than empty:
-// the skin gives every table its columns and headers, and the address
-// database its places. Returns 0, or the exit code after saying which.
+}  // namespace
+
 int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
   const CIniConfigSetup config = ReadConfig(invocation);
   struct Needed {
@@ -243,8 +244,6 @@ int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
   }
   return kExitDone;
 }
-
-}  // namespace
 
 int ReadTableFormat(const Invocation& invocation, std::optional<quorvan::TableFormat>& format) {
   const std::optional<std::string> text = invocation.Options().Value("format");

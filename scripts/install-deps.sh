@@ -11,7 +11,7 @@ packages="cmake g++ make pkg-config tzdata libsqlite3-dev libicu-dev libzip-dev 
 packages="$packages qt6-base-dev qt6-qpa-plugins qt6-webengine-dev qt6-webchannel-dev libgl-dev libjs-leaflet libjs-leaflet.markercluster fonts-noto-cjk fonts-dejavu-core"
 packages="$packages qt6-translations-l10n"
 if [ "${1:-}" = "test" ]; then
-  packages="$packages libgtest-dev libgmock-dev libbenchmark-dev python3 python3-openpyxl python3-pandas python3-lxml libxml2-utils unzip libreoffice-calc-nogui fonts-liberation2 poppler-utils xvfb xauth"
+  packages="$packages libgtest-dev libgmock-dev libbenchmark-dev python3 python3-openpyxl python3-pandas python3-lxml libxml2-utils unzip libreoffice-calc-nogui fonts-liberation2 poppler-utils xvfb xauth chromium"
   # The map tools the exports are read back with.
   packages="$packages python3-gpxpy gpsbabel gdal-bin"
   # scripts/fuzz.sh: clang with libFuzzer and its sanitizer runtimes;

@@ -63,7 +63,9 @@ struct RunRanges {
 
 // The logs a command's run over the session needs, of the logs named, with
 // the fill-ups of the session's store for the car: sets the session's range
-// (reading every log the index does not know when no range is given).
+// (reading every log the index does not know when no range is given; with a
+// range it only looks logs up, so that runs side by side may share one
+// index).
 LogChoice ChooseRunLogs(AnalysisSession& session, const std::string& carInfo, const LogArguments& logs,
                         const RunRanges& ranges, LogIndex& index, const CMP4TextParser& parser);
 
