@@ -63,7 +63,8 @@ CHalvernDlg::CHalvernDlg(const QString& baseDir, const DesktopEnvironment& envir
       services_(environment.services ? environment.services : ownServices_.get()),
       network_(environment.network ? environment.network : ownNetwork_.get()),
       notifier_(*services_),
-      cardRoots_(environment.cardRoots) {
+      cardRoots_(environment.cardRoots),
+      reportFolder_(environment.reportFolder) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   mapProfile_ = CreateMapProfile(nullptr, environment.mapCacheFolder);
@@ -91,7 +92,7 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
   OpenSessionSettings(session_, baseDir.toStdString(), notifier_, cardRoots_);
   // Qt's buttons and dialogs speak the skin's language from here on.
   qtLanguage_.Use(session_.skin.Language());
-  mapPagePath_ = baseDir + QString::fromStdString(session_.config.GetValue(CFG_HtmlPath));
+  mapPagePath_ = QString::fromStdString(session_.PathFromConfig(CFG_HtmlPath));
   ShapeWindow();
   LoadPictures();
 

@@ -11,6 +11,7 @@
 #include "base/file_read.h"
 #include "base/local_time.h"
 #include "cli/cli_support.h"
+#include "config/config_location.h"
 #include "session/load_pipeline.h"
 
 namespace cli {
@@ -149,7 +150,7 @@ int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
     // A missing key reads as "0", which names no file anyone meant.
     if (value.empty() || value == "0")
       return invocation.Failure(invocation.ConfigPath() + " names no " + n.what + key + n.without);
-    const std::string path = invocation.ConfigDirectory() + value;
+    const std::string path = quorvan::ResolveConfigPath(invocation.ConfigDirectory(), value);
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
       return invocation.Failure(std::string("no ") + n.what + " at " + path + key + n.without);

@@ -6,6 +6,7 @@
 #include "base/file_read.h"
 #include "base/lenient_numbers.h"
 #include "base/notifier.h"
+#include "config/config_location.h"
 
 namespace {
 bool FileExists(const std::string& path) {
@@ -22,7 +23,7 @@ void OpenFuelStore(AnalysisSession& session, Notifier& notifier, CDBManager::Acc
     notifier.ShowMessage(session.skin.Message(MSG_FuelNoDatabase), MessageIcon::Warning);
     return;
   }
-  session.store.OpenStore(session.baseDir + name, access);
+  session.store.OpenStore(session.PathFromConfig(CFG_Database), access);
   if (!session.store.IsOpen())
     notifier.ShowMessage(session.skin.Message(MSG_FuelNotOpened, {session.store.LastError()}), MessageIcon::Warning);
 }
@@ -41,6 +42,10 @@ const int kPrintHeaderKeys[kReportTabCount] = {TXT_PrintHeaderReport, TXT_PrintH
                                                TXT_PrintHeaderSpeed,  TXT_PrintHeaderSummary};
 }  // namespace
 
+std::string AnalysisSession::PathFromConfig(int key) const {
+  return quorvan::ResolveConfigPath(baseDir, config.GetValue(key));
+}
+
 ReportInputs AnalysisSession::Inputs() {
   return MakeReportInputs(track, settings, skin, style, range, oilInfos, &ecoStart, gridWidths, addressesToCome);
 }
@@ -52,13 +57,14 @@ void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, N
   session.cardRoots = cardRoots;
   CIniConfigSetup& config = session.config;
   config.SetFilePath(baseDir + "/Config.ini");
+  config.SetLastRunPath(quorvan::LastRunFileFor(baseDir));
   config.ReadAll();
   if (!config.ReadError().empty())
     notifier.ShowMessage("Cannot read " + config.ReadError() + "; every setting reads as 0.", MessageIcon::Warning);
-  session.defaultDeviceConfigPath = baseDir + config.GetValue(CFG_DefCfgPath);
+  session.defaultDeviceConfigPath = session.PathFromConfig(CFG_DefCfgPath);
   LoadStartSettings(session, notifier);
-  session.skin.SetImageFolder(baseDir + config.GetValue(CFG_ImagePath));
-  session.skin.SetSkinFile(baseDir + config.GetValue(CFG_SkinPath));
+  session.skin.SetImageFolder(session.PathFromConfig(CFG_ImagePath));
+  session.skin.SetSkinFile(session.PathFromConfig(CFG_SkinPath));
   session.skin.LoadSkin();
   if (!session.skin.LoadError().empty())
     notifier.ShowMessage("Cannot read the skin " + session.skin.LoadError() + "; its texts stay empty.",
@@ -69,11 +75,11 @@ void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, N
 void OpenSessionStores(AnalysisSession& session, Notifier& notifier, CDBManager::Access storeAccess) {
   const CIniConfigSetup& config = session.config;
   OpenFuelStore(session, notifier, storeAccess);
-  session.templatePath = session.baseDir + config.GetValue(CFG_ReportSrc);
+  session.templatePath = session.PathFromConfig(CFG_ReportSrc);
   session.settings.speedInterval = ReadSpeedInterval(config);
   session.reportCounter = StartOfDayBookkeeping(config, TodayText());
   session.gisName = config.GetValue(CFG_GIS);
-  if (!FileExists(session.baseDir + session.gisName))
+  if (!FileExists(session.PathFromConfig(CFG_GIS)))
     notifier.ShowMessage("Cannot find GIS database file.\nReinstall, please.", MessageIcon::Error);
 }
 
@@ -88,15 +94,14 @@ void RebuildRuleCaptions(AnalysisSession& session) {
 }
 
 std::optional<std::string> SessionInputAt(const AnalysisSession& session, const std::string& path) {
-  const std::string database =
-      session.store.IsOpen() ? session.store.Path() : session.baseDir + session.config.GetValue(CFG_Database);
+  const std::string database = session.store.IsOpen() ? session.store.Path() : session.PathFromConfig(CFG_Database);
   const std::pair<std::string, int> inputs[] = {
       {session.config.FilePath(), MSG_InputConfig},
       {session.skin.SkinFile(), MSG_InputSkin},
       {session.defaultDeviceConfigPath, MSG_InputDeviceConfig},
       {session.templatePath, MSG_InputTemplate},
       {database, MSG_InputFuelDatabase},
-      {session.baseDir + session.gisName, MSG_InputAddressDatabase},
+      {session.PathFromConfig(CFG_GIS), MSG_InputAddressDatabase},
   };
   for (const auto& [input, what] : inputs)
     if (quorvan::IsSameFile(path, input)) return session.skin.GetMessage(what);

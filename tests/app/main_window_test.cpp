@@ -97,7 +97,7 @@ class MainWindowTest : public QObject {
   SwitchableNetwork network_;
 
   std::unique_ptr<CHalvernDlg> Open() {
-    DesktopEnvironment environment{&services_, &network_, QString(), {}};
+    DesktopEnvironment environment{&services_, &network_, QString(), {}, QString()};
     auto window = std::make_unique<CHalvernDlg>(data_, environment);
     window->show();
     return window;
