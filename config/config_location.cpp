@@ -81,13 +81,14 @@ bool MakeUserConfig(const std::string& sharedDataDir, const std::string& configD
   shipped.SetValue(CFG_Database, dataDir + "/" + FileNameOf(shipped.GetValue(CFG_Database)));
 
   IniDocument config;
-  config.SetText("; Quorvan Analysis settings of this user, made on the first start from the\n"
-                 "; shipped defaults in " +
-                 sharedDataDir +
-                 ". Every path below is a full path.\n"
-                 "; The report counter and the last company and branch are kept in\n"
-                 "; " +
-                 dataDir + kLastRunFile + ".\n");
+  config.SetText(
+      "; Quorvan Analysis settings of this user, made on the first start from the\n"
+      "; shipped defaults in " +
+      sharedDataDir +
+      ". Every path below is a full path.\n"
+      "; The report counter and the last company and branch are kept in\n"
+      "; " +
+      dataDir + kLastRunFile + ".\n");
   for (int key = 0; key < CFG_KEY_COUNT; ++key)
     if (!IsLastRunKey(key) && !config.Set(CIniConfigSetup::kSection, ConfigKeyName(key), shipped.GetValue(key))) {
       error = "the shipped defaults hold a value that cannot be stored (key " + std::string(ConfigKeyName(key)) + ")";
@@ -98,11 +99,43 @@ bool MakeUserConfig(const std::string& sharedDataDir, const std::string& configD
   lastRun.SetText("; The last run of " + configDir + kConfigFile + ": its report counter and the last company\n" +
                   "; and branch of the report form.\n");
   for (int key = 0; key < CFG_KEY_COUNT; ++key)
-    if (IsLastRunKey(key)) lastRun.Set(CIniConfigSetup::kSection, ConfigKeyName(key), key == CFG_LastReportNum ? "0" : "");
+    if (IsLastRunKey(key))
+      lastRun.Set(CIniConfigSetup::kSection, ConfigKeyName(key), key == CFG_LastReportNum ? "0" : "");
 
   const std::string lastRunPath = dataDir + kLastRunFile;
   if (!NameExists(lastRunPath) && !WriteNewFile(lastRunPath, lastRun.Text(), error)) return false;
   return WriteNewFile(configDir + kConfigFile, config.Text(), error);
+}
+
+// The given folder made absolute, so that the paths of Config.ini joined to
+// it stay right wherever the program runs.
+std::string AbsoluteFolder(const std::string& given) {
+  std::error_code failed;
+  std::string dir = std::filesystem::absolute(given, failed).lexically_normal().string();
+  if (failed) dir = given;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+// The user's own Config.ini, made when it is not there yet.
+ConfigLocation UsersOwn(const ConfigSearch& search) {
+  ConfigLocation location;
+  const std::string configDir = UserConfigDir(), dataDir = UserDataDir();
+  location.directory = configDir;
+  location.perUser = true;
+  std::string why;
+  if (NameExists(configDir + kConfigFile)) {
+    MakeUserDir(dataDir, why);  // the last-run file's folder, should it have gone
+    return location;
+  }
+  if (MakeUserDir(configDir, why) && MakeUserDir(dataDir, why) &&
+      MakeUserConfig(search.sharedDataDir, configDir, dataDir, why)) {
+    location.made = true;
+    return location;
+  }
+  location.error = "no Config.ini in " + search.currentDir + ", and none could be made in " +
+                   (configDir.empty() ? std::string("the user's configuration folder") : configDir) + ": " + why;
+  return location;
 }
 
 }  // namespace
@@ -119,32 +152,16 @@ const char kSettingsHelp[] =
 ConfigLocation LocateConfig(const ConfigSearch& search) {
   ConfigLocation location;
   if (!search.givenDir.empty()) {
-    std::error_code failed;
-    std::string dir = std::filesystem::absolute(search.givenDir, failed).lexically_normal().string();
-    if (failed) dir = search.givenDir;
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    location.directory = dir;
-  } else if (NameExists(search.currentDir + kConfigFile) || search.sharedDataDir.empty()) {
+    location.directory = AbsoluteFolder(search.givenDir);
+  } else if (NameExists(search.currentDir + kConfigFile)) {
     location.directory = search.currentDir;
-    if (!NameExists(search.currentDir + kConfigFile)) location.error = "no Config.ini in " + search.currentDir;
+  } else if (search.sharedDataDir.empty()) {
+    location.directory = search.currentDir;
+    location.error = "no Config.ini in " + search.currentDir;
   } else {
-    const std::string configDir = UserConfigDir(), dataDir = UserDataDir();
-    location.directory = configDir;
-    location.perUser = true;
-    std::string why;
-    if (NameExists(configDir + kConfigFile)) {
-      MakeUserDir(dataDir, why);  // the last-run file's folder, should it have gone
-      return location;
-    }
-    if (MakeUserDir(configDir, why) && MakeUserDir(dataDir, why) &&
-        MakeUserConfig(search.sharedDataDir, configDir, dataDir, why)) {
-      location.made = true;
-      return location;
-    }
-    location.error = "no Config.ini in " + search.currentDir + ", and none could be made in " +
-                     (configDir.empty() ? std::string("the user's configuration folder") : configDir) + ": " + why;
+    return UsersOwn(search);
   }
-  location.perUser = location.perUser || !LastRunFileFor(location.directory).empty();
+  location.perUser = !LastRunFileFor(location.directory).empty();
   return location;
 }
 

@@ -97,6 +97,7 @@ std::optional<std::string> SessionInputAt(const AnalysisSession& session, const 
   const std::string database = session.store.IsOpen() ? session.store.Path() : session.PathFromConfig(CFG_Database);
   const std::pair<std::string, int> inputs[] = {
       {session.config.FilePath(), MSG_InputConfig},
+      {session.config.LastRunPath(), MSG_InputConfig},
       {session.skin.SkinFile(), MSG_InputSkin},
       {session.defaultDeviceConfigPath, MSG_InputDeviceConfig},
       {session.templatePath, MSG_InputTemplate},

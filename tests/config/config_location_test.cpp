@@ -135,7 +135,8 @@ TEST_F(ConfigLocationTest, WhereNoneIsFoundOrCanBeMadeOneMessageSaysWhy) {
       WriteFile("share/Config.ini", c.shipped);
     else
       fs::create_directories(Path("share/Config.ini"));
-    const quorvan::ConfigLocation location = quorvan::LocateConfig({"", Path("here"), c.installed ? Path("share") : ""});
+    const quorvan::ConfigLocation location =
+        quorvan::LocateConfig({"", Path("here"), c.installed ? Path("share") : ""});
     EXPECT_FALSE(location.Found());
     EXPECT_NE(location.error.find(c.message), std::string::npos) << location.error;
     EXPECT_NE(location.error.find(Path("here")), std::string::npos) << location.error;

@@ -123,9 +123,9 @@ TEST_F(InstalledProgramTest, TwoUsersKeepTheirOwnFillUpsAndReportCounter) {
     int reports;
   } users[] = {{ann, "31.5", 1}, {bob, "12.25", 2}};
   for (const auto& u : users) {
-    const RunResult added = Run(u.home, u.home,
-                                {"fuel", "add", "--car", "0000", "--date", "2026-12-14", "--time", "07:30", "--qty",
-                                 u.quantity});
+    const RunResult added =
+        Run(u.home, u.home,
+            {"fuel", "add", "--car", "0000", "--date", "2026-12-14", "--time", "07:30", "--qty", u.quantity});
     ASSERT_EQ(added.status, 0) << testing::PrintToString(added);
     for (int i = 0; i < u.reports; ++i) {
       const RunResult report =
@@ -172,7 +172,8 @@ TEST_F(InstalledProgramTest, BothProgramsHelpWithoutADisplayOrSettings) {
   const std::string home = NewHome("ann");
   for (const char* program : {"bin/quorvan", "bin/Quorvan_Analysis"}) {
     for (const char* option : {"--help", "--version"}) {
-      const RunResult r = RunProgramAt(Installed(program), home, {option}, {"HOME=" + home, "DISPLAY", "WAYLAND_DISPLAY"});
+      const RunResult r =
+          RunProgramAt(Installed(program), home, {option}, {"HOME=" + home, "DISPLAY", "WAYLAND_DISPLAY"});
       EXPECT_EQ(r.status, 0) << program << " " << option << testing::PrintToString(r);
       EXPECT_NE(r.out.find(std::string(option) == "--help" ? "Settings: Config.ini" : " 0."), std::string::npos)
           << program << " " << option << r.out;
