@@ -45,11 +45,13 @@ in_root() {
 as_user() {
   in_root "runuser -u tester -- sh -c 'cd ~ && $1'"
 }
-unmount() { for d in dev/pts dev sys proc; do mountpoint -q "$root/$d" && umount "$root/$d"; done; }
+unmount() { for d in dev/shm dev/pts dev sys proc; do mountpoint -q "$root/$d" && umount "$root/$d"; done; }
 
+for tool in lintian debootstrap; do
+  command -v $tool > /dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $tool > /dev/null
+done
 step "lintian shows no error or warning" lintian --fail-on error,warning "$deb"
 
-command -v debootstrap > /dev/null || apt-get install -y -qq debootstrap > /dev/null
 mirror=$(grep -h -i -m1 '^URIs:' /etc/apt/sources.list.d/*.sources 2> /dev/null | awk '{print $2}' | head -n 1)
 [ -n "$mirror" ] || mirror=$(grep -h -E '^deb ' /etc/apt/sources.list 2> /dev/null | awk '{print $2}' | head -n 1)
 if [ ! -f "$base/.complete" ]; then
@@ -65,6 +67,8 @@ trap unmount EXIT
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2> /dev/null
 cp -r /etc/apt/sources.list* "$root/etc/apt/" 2> /dev/null
 for d in proc sys dev dev/pts; do mount --bind "/$d" "$root/$d"; done
+# The web engine keeps its shared memory there, writable for every user.
+mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
 cp "$deb" "$root/tmp/" || exit 1
 package=/tmp/$(basename "$deb")
 
