@@ -74,13 +74,6 @@ QIcon ProgramIcon() {
     icon.addFile(file.filePath());
   return icon;
 }
-
-std::string CurrentDirectory() {
-  char* here = get_current_dir_name();
-  std::string dir = here ? here : ".";
-  std::free(here);
-  return dir;
-}
 }  // namespace
 
 int CHalvernApp::Run(int argc, char** argv) {
@@ -101,7 +94,7 @@ int CHalvernApp::Run(int argc, char** argv) {
   // Config.ini and every path in it are found from the directory the program
   // starts in, else from the user's own settings.
   const quorvan::ConfigLocation location =
-      quorvan::LocateSettings({"", CurrentDirectory(), quorvan::InstalledDataDir()});
+      quorvan::LocateSettings({"", QDir::currentPath().toStdString(), quorvan::InstalledDataDir()});
   PrepareDesktopProcess();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("QuorvanAnalysis"));

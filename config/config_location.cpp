@@ -142,7 +142,7 @@ ConfigLocation UsersOwn(const ConfigSearch& search) {
 
 const char kSettingsHelp[] =
     "Settings: Config.ini of the current directory, and every file it names\n"
-    "(a path beginning with \"/\" is found from the folder of Config.ini).\n"
+    "(found from the folder of Config.ini, but for full paths).\n"
     "Where the current directory has none, an installed program uses your own,\n"
     "$XDG_CONFIG_HOME/quorvan/Config.ini (~/.config/quorvan), made on the first\n"
     "start from the shipped defaults: it leads to the installed data, and keeps\n"
