@@ -25,15 +25,21 @@ bool Unset(const char* name) {
 }
 }  // namespace
 
+QByteArray WebEngineFlags(QByteArray flags, bool root, bool sharedMemoryWritable) {
+  auto add = [&flags](const char* flag) {
+    if (flags.contains(flag)) return;
+    if (!flags.isEmpty()) flags += ' ';
+    flags += flag;
+  };
+  if (root) add("--no-sandbox");
+  if (!sharedMemoryWritable) add("--disable-dev-shm-usage");
+  return flags;
+}
+
 void PrepareDesktopProcess() {
-  if (geteuid() == 0) {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--no-sandbox")) {
-      if (!flags.isEmpty()) flags += ' ';
-      flags += "--no-sandbox";
-      qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-    }
-  }
+  const QByteArray given = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  const QByteArray flags = WebEngineFlags(given, geteuid() == 0, access("/dev/shm", W_OK | X_OK) == 0);
+  if (flags != given) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 

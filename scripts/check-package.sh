@@ -82,12 +82,10 @@ step "the manuals and the shell completion are there" \
   in_root "test -f /usr/share/man/man1/quorvan.1.gz && test -f /usr/share/man/man1/Quorvan_Analysis.1.gz && test -f /usr/share/bash-completion/completions/quorvan"
 
 # The window on a virtual display, its screen kept as it is after a while.
-# Inside a chroot the web engine's sandbox cannot start (the kernel gives no
-# user namespace there), so this check alone runs the map without it.
 step "a virtual display" in_root "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xvfb xauth"
 rm -rf "$root/tmp/screen" && mkdir -p "$root/tmp/screen" && chmod 777 "$root/tmp/screen"
 step "the window opens and stays" as_user \
-  "QTWEBENGINE_DISABLE_SANDBOX=1 timeout 20 xvfb-run -a -s \"-screen 0 1400x900x24 -fbdir /tmp/screen\" sh -c \"Quorvan_Analysis & sleep 15; cp /tmp/screen/Xvfb_screen0 /tmp/screen/window.xwd; kill \\\$!\""
+  "timeout 20 xvfb-run -a -s \"-screen 0 1400x900x24 -fbdir /tmp/screen\" sh -c \"Quorvan_Analysis & sleep 15; cp /tmp/screen/Xvfb_screen0 /tmp/screen/window.xwd; kill \\\$!\""
 if [ -f "$root/tmp/screen/window.xwd" ] && command -v xwdtopnm > /dev/null; then
   xwdtopnm "$root/tmp/screen/window.xwd" 2> /dev/null | pnmtopng > "$out/window.png" && echo "screenshot: $out/window.png"
 else
