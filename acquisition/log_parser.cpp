@@ -139,6 +139,11 @@ std::string ShortReadText(const std::string& path) {
 }
 }  // namespace
 
+int64_t ClockLineTimeOf(std::string_view line) {
+  LocalTimeCache times;
+  return ClockLineTime(line, times);
+}
+
 std::optional<uint8_t> ParseMaskText(const std::string& text) {
   if (text.empty()) return std::nullopt;
   const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "acquisition/gps_records.h"
 
@@ -23,6 +24,11 @@ inline constexpr char kLogMaskVariable[] = "QUORVAN_LOG_MASK";
 // as a mask, and nothing when it is set to anything else (error, when given,
 // then says what is wrong, naming the variable and its value).
 std::optional<uint8_t> LogMaskFromEnvironment(std::string* error = nullptr);
+
+// The time a clock line "TYYMMDD HHMMSS" (any line that starts with "T",
+// unmasked) sets: the camera's own clock, in local time, as the parser times
+// the pulses that follow it.
+int64_t ClockLineTimeOf(std::string_view line);
 
 // How much of a log was text: the first byte that is neither text nor a line
 // feed ends a log, and what follows it is not read.

@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -144,14 +148,46 @@ bool IsCandidateDevice(const fs::path& device) {
   return BusOf(device) != Bus::Other;
 }
 
+// udev writes the blanks and other unsafe bytes of a label as "\xNN".
+std::string UnescapeLabel(const std::string& name) {
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
+        std::isxdigit(static_cast<unsigned char>(name[i + 2])) &&
+        std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
+      out += static_cast<char>(std::stoi(name.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+      continue;
+    }
+    out += name[i];
+  }
+  return out;
+}
+
+// The label of each labelled volume, by its device name.
+std::map<std::string, std::string> VolumeLabels(const std::string& devRoot) {
+  std::map<std::string, std::string> labels;
+  std::error_code error;
+  for (fs::directory_iterator it(fs::path(devRoot) / "disk" / "by-label", error), end; !error && it != end;
+       it.increment(error)) {
+    const fs::path target = fs::read_symlink(it->path(), error);
+    if (error) {
+      error.clear();
+      continue;
+    }
+    labels.emplace(target.filename().string(), UnescapeLabel(it->path().filename().string()));
+  }
+  return labels;
+}
+
 }  // namespace
 
-std::vector<std::string> ListCandidateDrives(const DiscoveryRoots& roots) {
+std::vector<CandidateDrive> ListCandidateDriveDetails(const DiscoveryRoots& roots) {
   // The kernel links each block device's number to the device's directory,
   // so a mount's device is found without reading every device's number.
   const fs::path byNumber = fs::path(roots.sys) / "dev" / "block";
   const fs::path classBlock = fs::path(roots.sys) / "class" / "block";
-  std::vector<std::string> drives;
+  std::vector<CandidateDrive> drives;
   std::set<fs::path> seen;
   for (const MountEntry& mount : ReadMounts(roots.proc)) {
     // A bind mount of a folder is not the drive itself.
@@ -162,9 +198,56 @@ std::vector<std::string> ListCandidateDrives(const DiscoveryRoots& roots) {
       device = DeviceDirectory(classBlock / fs::path(mount.source).filename());
     if (device.empty() || seen.count(device) || !IsCandidateDevice(device)) continue;
     seen.insert(device);
-    drives.push_back(mount.mountPoint);
+    CandidateDrive drive;
+    drive.mountPoint = mount.mountPoint;
+    drive.device = device.filename().string();
+    // The size file counts sectors of 512 bytes, whatever the device's own.
+    const std::string sectors = FirstLine(device / "size");
+    if (!sectors.empty() && sectors.find_first_not_of("0123456789") == std::string::npos && sectors.size() < 16)
+      drive.bytes = std::stoull(sectors) * 512;
+    drives.push_back(std::move(drive));
+  }
+  if (!drives.empty()) {
+    const std::map<std::string, std::string> labels = VolumeLabels(roots.dev);
+    for (CandidateDrive& drive : drives)
+      if (const auto found = labels.find(drive.device); found != labels.end()) drive.label = found->second;
   }
   return drives;
+}
+
+std::vector<std::string> ListCandidateDrives(const DiscoveryRoots& roots) {
+  std::vector<std::string> points;
+  for (CandidateDrive& drive : ListCandidateDriveDetails(roots)) points.push_back(std::move(drive.mountPoint));
+  return points;
+}
+
+std::string DriveSizeText(uint64_t bytes) {
+  const char* units[] = {"bytes", "kB", "MB", "GB", "TB"};
+  double value = static_cast<double>(bytes);
+  size_t unit = 0;
+  while (value >= 1000 && unit + 1 < std::size(units)) {
+    value /= 1000;
+    ++unit;
+  }
+  // Whole bytes as they are; larger units to one decimal below 100, with a
+  // point whatever the process locale.
+  char text[32];
+  const int decimals = unit == 0 || value >= 100 ? 0 : 1;
+  const auto printed = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  return std::string(text, printed.ptr) + " " + units[unit];
+}
+
+std::vector<std::string> CardWatch::NewDrives() {
+  std::string table = ReadSmallFile(roots_.proc + "/self/mountinfo");
+  if (looked_ && table == lastTable_) return {};
+  looked_ = true;
+  lastTable_ = std::move(table);
+  std::vector<std::string> now = ListCandidateDrives(roots_);
+  std::vector<std::string> added;
+  for (const std::string& drive : now)
+    if (std::find(known_.begin(), known_.end(), drive) == known_.end()) added.push_back(drive);
+  known_ = std::move(now);
+  return added;
 }
 
 }  // namespace card

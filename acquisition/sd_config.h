@@ -2,6 +2,7 @@
 // Finding the camera's memory card: the mounted removable disks that reach
 // the computer through USB (a card reader or the camera itself on its cable),
 // and the device configuration file on them.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace card {
 struct DiscoveryRoots {
   std::string proc = "/proc";
   std::string sys = "/sys";
+  std::string dev = "/dev";  // <dev>/disk/by-label names the volumes that have a label
 };
 
 // The mount points of the candidate drives, in mount order: each mounted
@@ -21,6 +23,37 @@ struct DiscoveryRoots {
 // disk on ATA, NVMe or virtio, and an optical drive are not candidates. A
 // device mounted twice counts once, under its first mount point.
 std::vector<std::string> ListCandidateDrives(const DiscoveryRoots& roots);
+
+// A candidate drive as a person knows it.
+struct CandidateDrive {
+  std::string mountPoint;
+  std::string device;  // the block device's name: "sdb1"
+  std::string label;   // the volume's label, or "" when it has none
+  uint64_t bytes = 0;  // the size of the device, or 0 when it cannot be told
+};
+
+// The candidates of ListCandidateDrives, in the same order, with their labels and sizes.
+std::vector<CandidateDrive> ListCandidateDriveDetails(const DiscoveryRoots& roots);
+
+// "7.9 GB": a size in decimal units, as disks are sold.
+std::string DriveSizeText(uint64_t bytes);
+
+// Watches the mount table for candidate drives that come while a program
+// runs. Reading the table is cheap (a few kilobytes), and the drives are
+// listed again only when it changed.
+class CardWatch {
+ public:
+  explicit CardWatch(DiscoveryRoots roots) : roots_(std::move(roots)) {}
+  // The candidate drives mounted since the last call: on the first call,
+  // every one mounted now. A drive taken away and mounted again is new again.
+  std::vector<std::string> NewDrives();
+
+ private:
+  DiscoveryRoots roots_;
+  std::string lastTable_;
+  std::vector<std::string> known_;
+  bool looked_ = false;
+};
 
 }  // namespace card
 

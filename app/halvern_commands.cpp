@@ -11,6 +11,7 @@
 #include "app/print/report_printout.h"
 #include "app/sel_drive_dlg.h"
 #include "app/setting_dlg.h"
+#include "app/video_player.h"
 #include "export/text_export.h"
 #include "session/card_step.h"
 #include "session/fuel_commands.h"
@@ -48,8 +49,12 @@ void CHalvernDlg::OnSetup() {
   if (runHost_->IsRunning()) return;
   CSettingDlg dialog(session_.config, session_.skin, this);
   if (services_->ExecDialog(dialog) != QDialog::Accepted) return;
-  DialogDriveChooser chooser(*services_, session_.skin, this);
-  ApplyConfirmedSettings(session_, chooser);
+  DialogDriveChooser chooser(*services_, session_.skin, this, cardRoots_);
+  std::string card;
+  const CardStepOutcome outcome = ApplyConfirmedSettings(session_, chooser, &card);
+  // The user hears where the settings went: to the card, or to this computer only.
+  if (const std::string report = CardStepReport(session_, outcome, card); !report.empty())
+    services_->ShowMessage(QString::fromStdString(report), MessageIcon::Information);
   update();  // the captions follow the new thresholds
   // The reports follow the new thresholds without another click.
   if (session_.dataLoaded) OnPlay();
@@ -168,21 +173,4 @@ void CHalvernDlg::FinishReport() {
 
 // ---------------------------------------------------------------- player
 
-void CHalvernDlg::OnPlayer() {
-  CIniConfigSetup& config = session_.config;
-  const QString stored = QString::fromStdString(config.GetValue(CFG_PlayerURL));
-  QString program = QFileInfo(stored).isFile() ? stored : QString();
-  if (program.isEmpty()) {
-    program = services_->OpenFileName(SkinText(TXT_FileOpenEXE));
-    if (program.isEmpty()) return;
-  }
-  if (!services_->StartProgram(program)) {
-    services_->ShowMessage(Message(MSG_PlayerNotStarted, {program}), MessageIcon::Error);
-    return;
-  }
-  if (program == stored) return;
-  config.SetValue(CFG_PlayerURL, program.toStdString());
-  if (!config.WriteValue(CFG_PlayerURL))
-    services_->ShowMessage(Message(MSG_PlayerNotStored, {QString::fromStdString(config.FilePath())}),
-                           MessageIcon::Warning);
-}
+void CHalvernDlg::OnPlayer() { player_->Start(); }

@@ -20,6 +20,10 @@
 
 #include "acquisition/log_parser.h"
 #include "analysis/report_frame.h"
+#include "app/archive_source.h"
+#include "app/card_import.h"
+#include "app/event_video.h"
+#include "app/video_player.h"
 #include "base/local_time.h"
 #include "session/spreadsheet_command.h"
 
@@ -73,7 +77,8 @@ CHalvernDlg::CHalvernDlg(const QString& baseDir, const DesktopEnvironment& envir
 }
 
 CHalvernDlg::~CHalvernDlg() {
-  job_.reset();  // a run still going is cancelled and waited for
+  cardImport_.reset();  // an import still going is cancelled and waited for
+  job_.reset();         // and a run
   reportJob_.reset();
   saveJob_.reset();
   SaveLastRunKeys();
@@ -163,6 +168,10 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
   TellMissingPictures();
   ConnectCommands();
   ConnectTableCommands();
+  player_ = std::make_unique<CVideoPlayer>(session_.config, session_.skin, *services_, this);
+  cardImport_ = std::make_unique<CCardImport>(*this, cardRoots_);
+  archiveSource_ = new CArchiveSource(*this, *cardImport_);
+  eventVideo_ = new CEventVideo(*this, *player_);
   SetTabOrder();
 }
 
@@ -294,7 +303,8 @@ void CHalvernDlg::ConnectCommands() {
 // Tab follows the work: recordings, vehicle, dates, Play, the table, then the
 // commands and the window's own buttons.
 void CHalvernDlg::SetTabOrder() {
-  QWidget* order[] = {buttons_[BTN_Browse], fileEdit_, carEdit_, startPicker_, endPicker_, buttons_[BTN_Play]};
+  QWidget* order[] = {buttons_[BTN_Browse], &archiveSource_->Button(), fileEdit_, carEdit_, startPicker_,
+                      endPicker_,           buttons_[BTN_Play]};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   QWidget* last = buttons_[BTN_Play];
   for (CReportGridView* grid : grids_) {
@@ -305,10 +315,13 @@ void CHalvernDlg::SetTabOrder() {
     setTabOrder(last, edit);
     last = edit;
   }
-  for (MainButton b :
-       {BTN_ReportExcel, BTN_SaveOil, BTN_Print, BTN_Excel, BTN_Setup, BTN_Player, BTN_Minimize, BTN_Close}) {
-    setTabOrder(last, buttons_[b]);
-    last = buttons_[b];
+  for (QWidget* w : {static_cast<QWidget*>(buttons_[BTN_ReportExcel]), static_cast<QWidget*>(buttons_[BTN_SaveOil]),
+                     static_cast<QWidget*>(buttons_[BTN_Print]), static_cast<QWidget*>(buttons_[BTN_Excel]),
+                     static_cast<QWidget*>(&eventVideo_->Button()), static_cast<QWidget*>(buttons_[BTN_Setup]),
+                     static_cast<QWidget*>(buttons_[BTN_Player]), static_cast<QWidget*>(buttons_[BTN_Minimize]),
+                     static_cast<QWidget*>(buttons_[BTN_Close])}) {
+    setTabOrder(last, w);
+    last = w;
   }
 }
 
@@ -445,6 +458,7 @@ void CHalvernDlg::ShowTabControls(int tab) {
   for (QLineEdit* edit : formEdits_) edit->setVisible(tab == TAB_SPEED);
   buttons_[BTN_ReportExcel]->setVisible(tab == TAB_SPEED);
   if (tab == TAB_FUEL) ecoStartShown_ = session_.ecoStart;
+  eventVideo_->ShowForTab(tab);
 }
 
 void CHalvernDlg::OnFuelGridScrolled(int topRow) {
@@ -484,6 +498,7 @@ void CHalvernDlg::OnBrowse() {
     if (static_cast<int>(session_.recordings.size()) == kMaxRecordings) break;
     session_.recordings.push_back(path.toStdString());
   }
+  archiveSource_->SetActive(false);
   const QString first = QString::fromStdString(session_.recordings.front());
   fileEdit_->setText(session_.recordings.size() == 1 ? first : first.left(first.lastIndexOf(QLatin1Char('/'))));
   // The field may show only the end of a long path: the tooltip holds it whole.
@@ -493,6 +508,13 @@ void CHalvernDlg::OnBrowse() {
 
 void CHalvernDlg::OnPlay() {
   SetPickerTimes(0, 0, 23, 59);
+  // The archive gives as many logs as the period needs.
+  if (archiveSource_->Active()) {
+    const QString car = carEdit_->text().trimmed();
+    if (!archiveSource_->LogsFor(car.isEmpty() ? "0000" : car.toStdString(), PickerTime(false), PickerTime(true),
+                                 session_.recordings))
+      return;
+  }
   if (session_.recordings.empty()) return;
   RunAnalysis(RunArguments{TAB_DRIVE, 1, 0, 1});
 }

@@ -31,6 +31,10 @@
 #include "session/spreadsheet_command.h"
 
 class QWebEngineProfile;
+class CArchiveSource;
+class CCardImport;
+class CEventVideo;
+class CVideoPlayer;
 
 Q_DECLARE_METATYPE(RunOutcome)
 
@@ -112,6 +116,13 @@ class CHalvernDlg : public QDialog {
   QDateEdit& EndPicker() { return *endPicker_; }
   QLineEdit& FormEdit(int field) { return *formEdits_[static_cast<size_t>(field)]; }
   CRunHost& RunHost() { return *runHost_; }
+  const CMP4TextParser& Parser() const { return parser_; }
+  // The camera card and the archive as the recordings, the recording of an
+  // event and the video player.
+  CArchiveSource& ArchiveSource() { return *archiveSource_; }
+  CCardImport& CardImport() { return *cardImport_; }
+  CEventVideo& EventVideo() { return *eventVideo_; }
+  CVideoPlayer& Player() { return *player_; }
   WindowServices& Services() { return *services_; }
   int CurrentTab() const { return session_.currentTab; }
   bool RuleAreaShown() const { return ruleArea_; }
@@ -142,6 +153,8 @@ class CHalvernDlg : public QDialog {
   // The body row of a report table that shows a sample, or the row before
   // it; -1 when the table has no row with a place.
   int RowOfSample(int tab, int sample) const;
+  // The sample a body row of a table of events shows; -1 for a row without one.
+  int SampleOfRow(int tab, int row) const;
 
  signals:
   void RunEnded(RunOutcome outcome);
@@ -246,6 +259,11 @@ class CHalvernDlg : public QDialog {
   std::unique_ptr<quorvan::SpreadsheetReportJob> reportJob_;  // or the report going on
   std::unique_ptr<quorvan::SaveOilJob> saveJob_;              // or the fuel save going on
   FuelCellDelegate* fuelDelegate_ = nullptr;
+  // Gone before the run host, whose observer an import reports to.
+  std::unique_ptr<CVideoPlayer> player_;
+  std::unique_ptr<CCardImport> cardImport_;
+  CArchiveSource* archiveSource_ = nullptr;
+  CEventVideo* eventVideo_ = nullptr;
 
   bool ruleArea_ = false;
   bool mapPageLoaded_ = false;

@@ -75,6 +75,14 @@ void CHalvernDlg::ChartRowDrive(int tab, int row) {
   if (drive != chartDrive_) ChartDrive(drive);
 }
 
+int CHalvernDlg::SampleOfRow(int tab, int row) const {
+  if (tab < TAB_DRIVE || tab > TAB_OVERSPEED) return -1;
+  const ReportGrid& grid = session_.reports.grids[tab];
+  if (row < grid.GetFixedRowCount() || row >= grid.GetRowCount()) return -1;
+  const int sample = grid.GetItemData(row, PlaceColumnOf(tab));
+  return sample >= 0 && sample < session_.track.GetSize() ? sample : -1;
+}
+
 int CHalvernDlg::RowOfSample(int tab, int sample) const {
   if (tab < TAB_DRIVE || tab > TAB_OVERSPEED) return -1;
   const ReportGrid& grid = session_.reports.grids[tab];

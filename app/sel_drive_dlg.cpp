@@ -2,27 +2,53 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/skin_ui.h"
 #include "app/window_services.h"
 
-CSelDriveDlg::CSelDriveDlg(const QStringList& drives, QWidget* parent, const CSkinManager& words)
+namespace {
+constexpr int kMountPointRole = Qt::UserRole + 1;
+}
+
+QString DriveEntryText(const CSkinManager& words, const card::CandidateDrive& drive) {
+  const QString label =
+      drive.label.empty() ? SkinMessage(words, MSG_DriveNoLabel) : QString::fromStdString(drive.label);
+  const QString point = QString::fromStdString(drive.mountPoint);
+  return drive.bytes == 0 ? SkinMessage(words, MSG_DriveEntryNoSize, {label, point})
+                          : SkinMessage(words, MSG_DriveEntry,
+                                        {label, QString::fromStdString(card::DriveSizeText(drive.bytes)), point});
+}
+
+CSelDriveDlg::CSelDriveDlg(const QStringList& drives, QWidget* parent, const CSkinManager& words,
+                           const std::vector<card::CandidateDrive>& details, const QString& why)
     : QDialog(parent), drives_(drives) {
   setWindowTitle(SkinMessage(words, MSG_DriveChooserTitle));
   if (parent) setFont(parent->font());
   setModal(true);
+  why_ = new QLabel(why.isEmpty() ? SkinMessage(words, MSG_DriveChooserWhy) : why, this);
+  why_->setWordWrap(true);
   box_ = new QComboBox(this);
   box_->setEditable(true);
   box_->setInsertPolicy(QComboBox::NoInsert);
-  box_->setMinimumContentsLength(24);
+  box_->setMinimumContentsLength(40);
   box_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  why_->setBuddy(box_);
   // Sorted for reading; each entry remembers its place in mount order, which
   // is the order the card step knows the drives by.
   QStringList sorted = drives;
   sorted.sort(Qt::CaseInsensitive);
-  for (const QString& drive : sorted) box_->addItem(drive, drives.indexOf(drive));
+  for (const QString& drive : sorted) {
+    card::CandidateDrive described;
+    described.mountPoint = drive.toStdString();
+    for (const card::CandidateDrive& d : details)
+      if (d.mountPoint == described.mountPoint) described = d;
+    box_->addItem(DriveEntryText(words, described), drives.indexOf(drive));
+    box_->setItemData(box_->count() - 1, drive, kMountPointRole);
+    box_->setItemData(box_->count() - 1, drive, Qt::ToolTipRole);
+  }
   if (box_->count() > 0) box_->setCurrentIndex(0);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -31,15 +57,20 @@ CSelDriveDlg::CSelDriveDlg(const QStringList& drives, QWidget* parent, const CSk
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(why_);
   layout->addWidget(box_);
   layout->addWidget(buttons);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+  setMinimumWidth(480);
 }
 
+QString CSelDriveDlg::MountPointOf(int entry) const { return box_->itemData(entry, kMountPointRole).toString(); }
+
 void CSelDriveDlg::accept() {
-  chosenText_ = box_->currentText();
-  // A text that matches no entry was typed: it chooses no candidate.
-  const int entry = box_->findText(chosenText_, Qt::MatchExactly);
+  const QString text = box_->currentText();
+  // A text that matches no entry was typed: it chooses no candidate, and is
+  // taken as the drive's folder.
+  const int entry = box_->findText(text, Qt::MatchExactly);
+  chosenText_ = entry >= 0 ? MountPointOf(entry) : text;
   chosenIndex_ = entry >= 0 ? box_->itemData(entry).toInt() : -1;
   QDialog::accept();
 }
@@ -47,7 +78,7 @@ void CSelDriveDlg::accept() {
 bool DialogDriveChooser::ChooseDrive(const std::vector<std::string>& drives, std::string& text, int& index) {
   QStringList list;
   for (const std::string& drive : drives) list << QString::fromStdString(drive);
-  CSelDriveDlg dialog(list, parent_, words_);
+  CSelDriveDlg dialog(list, parent_, words_, card::ListCandidateDriveDetails(roots_), why_);
   if (services_.ExecDialog(dialog) != QDialog::Accepted) return false;
   text = dialog.ChosenText().toStdString();
   index = dialog.ChosenIndex();

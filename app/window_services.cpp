@@ -63,4 +63,6 @@ bool QtWindowServices::SetUpPrinter(QPrinter& printer) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-bool QtWindowServices::StartProgram(const QString& path) { return QProcess::startDetached(path, {}); }
+bool QtWindowServices::StartProgram(const QString& path, const QStringList& arguments) {
+  return QProcess::startDetached(path, arguments);
+}

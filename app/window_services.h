@@ -33,9 +33,9 @@ class WindowServices {
   // The print dialog for a printout; false when the user cancelled. The
   // printer may be set to print into a PDF file.
   virtual bool SetUpPrinter(QPrinter& printer) = 0;
-  // Starts a program with no arguments, apart from this one; false when it
-  // could not be started.
-  virtual bool StartProgram(const QString& path) = 0;
+  // Starts a program with these arguments (an argument list, never through a
+  // shell), apart from this one; false when it could not be started.
+  virtual bool StartProgram(const QString& path, const QStringList& arguments = {}) = 0;
 };
 
 // The skin's filter "Logs (*.gog)|*.gog|All files (*.*)|*.*||" as Qt's
@@ -58,7 +58,7 @@ class QtWindowServices : public WindowServices {
   bool OpenUrl(const QUrl& url) override;
   int ExecDialog(QDialog& dialog) override;
   bool SetUpPrinter(QPrinter& printer) override;
-  bool StartProgram(const QString& path) override;
+  bool StartProgram(const QString& path, const QStringList& arguments = {}) override;
 
  private:
   QWidget* parent_;

@@ -131,6 +131,16 @@ bool SyncDirectoryOf(const std::string& path) {
 }  // namespace
 
 FileReplaceResult ReplaceFileContents(const std::string& path, const void* data, size_t size, LinkAtTarget link) {
+  return ReplaceFileFromWriter(
+      path,
+      [data, size](int fd) {
+        return WriteAll(fd, static_cast<const unsigned char*>(data), size) ? 0 : (errno ? errno : EIO);
+      },
+      link);
+}
+
+FileReplaceResult ReplaceFileFromWriter(const std::string& path, const std::function<int(int fd)>& write,
+                                        LinkAtTarget link) {
   if (path.empty()) return Failed(FileReplaceStage::Create, ENOENT);
   const std::string target = link == LinkAtTarget::Follow ? ResolvedTarget(path) : path;
 
@@ -163,7 +173,7 @@ FileReplaceResult ReplaceFileContents(const std::string& path, const void* data,
     (void)fchmod(fd, existing.st_mode & 07777);
     (void)!fchown(fd, existing.st_uid, existing.st_gid);
   }
-  if (!WriteAll(fd, static_cast<const unsigned char*>(data), size)) return abandon(errno);
+  if (const int error = write(fd)) return abandon(error);
   if (fsync(fd) != 0) return abandon(errno);
   const int closed = close(fd);
   fd = -1;
@@ -173,3 +183,13 @@ FileReplaceResult ReplaceFileContents(const std::string& path, const void* data,
   RemoveStaleTemporaries(target);
   return {};
 }
+
+namespace quorvan {
+
+bool IsReplaceTemporaryName(const std::string& name) {
+  const size_t mark = name.rfind(kTemporaryMark);
+  return name.size() > 1 && name[0] == '.' && mark != std::string::npos && mark > 1 &&
+         TemporaryOwner(std::string_view(name).substr(mark + kTemporaryMark.size())) != 0;
+}
+
+}  // namespace quorvan

@@ -11,6 +11,7 @@
 // temporary behind; the next replace of the same file removes it once the
 // process that made it is gone.
 #include <cstddef>
+#include <functional>
 #include <string>
 
 enum class FileReplaceStage {
@@ -45,3 +46,19 @@ inline constexpr int kStaleTemporaryMinutes = 10;
 // that is read-only for us, a directory or a special file is not replaced.
 FileReplaceResult ReplaceFileContents(const std::string& path, const void* data, size_t size,
                                       quorvan::LinkAtTarget link = quorvan::LinkAtTarget::Replace);
+
+// The same for contents too large to hold in memory (a video copied into
+// the archive): write puts them into the temporary file through its
+// descriptor and returns 0, or an errno value to give up, which leaves the
+// target as it was.
+FileReplaceResult ReplaceFileFromWriter(const std::string& path, const std::function<int(int fd)>& write,
+                                        quorvan::LinkAtTarget link = quorvan::LinkAtTarget::Replace);
+
+namespace quorvan {
+
+// Whether a file name is that of a replace's temporary file
+// (".NAME.tmp-PID-TAG"), which a writer that holds its folder's lock may
+// remove as left by a run that was killed.
+bool IsReplaceTemporaryName(const std::string& name);
+
+}  // namespace quorvan

@@ -7,6 +7,7 @@
 
 #include "acquisition/log_parser.h"
 #include "acquisition/log_selection.h"
+#include "archive/log_archive.h"
 #include "base/calendar_text.h"
 #include "base/file_read.h"
 #include "base/local_time.h"
@@ -21,7 +22,9 @@ std::vector<OptionSpec> AnalysisOptionSpecs(std::initializer_list<OptionSpec> ow
                                    {"to", OptionKind::Value, "a date"},
                                    {"car", OptionKind::Value, "a text"},
                                    kMaskOption,
-                                   {"no-addresses", OptionKind::Flag}};
+                                   {"no-addresses", OptionKind::Flag},
+                                   {"vehicle", OptionKind::Value, "a text"},
+                                   kArchiveOption};
   specs.insert(specs.end(), own);
   return specs;
 }
@@ -36,7 +39,12 @@ const char kAnalysisOptionsHelp[] =
     "  --no-addresses   skip the address lookup\n"
     "  LOG...           any number of logs; a directory stands for the logs in it\n"
     "                   (known by their content). Logs whose first and last times\n"
-    "                   lie outside the range are not read beyond those times.\n";
+    "                   lie outside the range are not read beyond those times.\n"
+    "  --vehicle TEXT   instead of LOG...: the vehicle's logs of the archive (those\n"
+    "                   'quorvan import' copied), as many as the range needs; the\n"
+    "                   vehicle's fill-ups are used unless --car names another\n"
+    "  --archive DIR    the archive (default: ArchiveFolder of Config.ini, else\n"
+    "                   archive in the user's data folder)\n";
 
 const char kOutputOverInputHelp[] =
     "An output over a log or over a file Config.ini names is refused before the\n"
@@ -66,13 +74,19 @@ int ReadAnalysisOptions(const Invocation& invocation, AnalysisOptions& o, bool r
     if (!t) return invocation.UsageError("'" + *text + "' is not a date of the form YYYY-MM-DD[THH:MM[:SS]]");
     (bound == std::string("from") ? o.from : o.to) = t;
   }
-  o.car = options.Value("car").value_or("");
+  o.vehicle = options.Value("vehicle").value_or("");
+  o.archive = options.Value("archive").value_or("");
+  o.car = options.Value("car").value_or(o.vehicle);
   o.addresses = !options.Has("no-addresses");
   o.logs = invocation.Operands();
   if (rangeRequired && (!o.from || !o.to)) return invocation.UsageError("--from and --to are required");
   if (!rangeRequired && o.from.has_value() != o.to.has_value())
     return invocation.UsageError("--from and --to go together");
-  if (o.logs.empty()) return invocation.UsageError("no log given");
+  if (options.Has("vehicle") && o.vehicle.empty()) return invocation.UsageError("--vehicle needs a name");
+  if (!o.vehicle.empty() && !o.logs.empty())
+    return invocation.UsageError("--vehicle reads the archive's logs: give no LOG with it");
+  if (!o.archive.empty() && o.vehicle.empty()) return invocation.UsageError("--archive goes with --vehicle");
+  if (o.logs.empty() && o.vehicle.empty()) return invocation.UsageError("no log given");
   return 0;
 }
 
@@ -115,12 +129,41 @@ std::vector<std::string> LogsForRange(const Invocation& invocation, const Analys
   return selected;
 }
 
+// The archive's logs of the vehicle that the range needs (all of them
+// without a range); returns 0 or the exit code after saying why.
+int ArchiveLogs(const Invocation& invocation, const AnalysisOptions& o, std::string& folder,
+                std::vector<std::string>& paths) {
+  std::string error;
+  const std::unique_ptr<quorvan::LogArchive> archive = quorvan::LogArchive::Open(
+      quorvan::ArchiveFolderFor(invocation.ConfigPath(), o.archive), quorvan::LogArchive::Access::ReadOnly, error);
+  if (!archive) return invocation.Failure(error);
+  folder = archive->Folder();
+  std::vector<quorvan::ArchivedLog> logs;
+  if (!(o.from ? archive->LogsForRange(o.vehicle, *o.from, *o.to, logs) : archive->Logs(o.vehicle, logs)))
+    return invocation.Failure(archive->Error());
+  if (logs.empty())
+    return invocation.Failure("the archive " + folder + " holds no log of the vehicle '" + o.vehicle + "'" +
+                              (o.from ? " for the range" : ""));
+  for (const quorvan::ArchivedLog& log : logs) paths.push_back(log.path);
+  return kExitDone;
+}
+
+bool IsInside(const std::string& path, const std::string& folder) {
+  std::error_code error;
+  const std::string text = std::filesystem::weakly_canonical(path, error).string();
+  const std::string top = std::filesystem::weakly_canonical(folder, error).string();
+  return text == top || text.rfind(top + "/", 0) == 0;
+}
+
 // Returns 0, or the exit code after naming the first output that would
 // overwrite one of the run's inputs.
 int RefuseOutputsOverInputs(const Invocation& invocation, const AnalysisSession& session,
-                            const std::vector<std::string>& logs, const std::vector<std::string>& outputs) {
+                            const std::vector<std::string>& logs, const std::vector<std::string>& outputs,
+                            const std::string& archiveFolder) {
   for (const std::string& output : outputs) {
     std::optional<std::string> input = SessionInputAt(session, output);
+    if (!input && !archiveFolder.empty() && IsInside(output, archiveFolder))
+      input = "inside the log archive " + archiveFolder;
     for (size_t i = 0; !input && i < logs.size(); ++i)
       if (quorvan::IsSameFile(output, logs[i])) input = "the GPS log " + logs[i];
     if (input) {
@@ -184,9 +227,14 @@ int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o, c
   AnalysisSession& session = run.session;
   OpenSession(session, invocation.ConfigDirectory(), run.notifier, {}, CDBManager::Access::ReadOnly);
   const CMP4TextParser& parser = run.parser.emplace(*mask);
-  const quorvan::LogArguments logs = quorvan::ExpandLogArguments(o.logs, parser);
+  std::string archiveFolder;
+  std::vector<std::string> named = o.logs;
+  if (!o.vehicle.empty())
+    if (const int failed = ArchiveLogs(invocation, o, archiveFolder, named)) return failed;
+  const quorvan::LogArguments logs = quorvan::ExpandLogArguments(named, parser);
   for (const std::string& e : logs.errors) invocation.Say(e);
-  if (const int refused = RefuseOutputsOverInputs(invocation, session, logs.paths, outputs)) return refused;
+  if (const int refused = RefuseOutputsOverInputs(invocation, session, logs.paths, outputs, archiveFolder))
+    return refused;
   session.recordings = LogsForRange(invocation, o, logs.paths, parser, session.rangeStart, session.rangeEnd);
   session.carInfo = o.car;
   session.addressesToCome = o.addresses;

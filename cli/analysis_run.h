@@ -23,12 +23,14 @@ struct AnalysisOptions {
   std::string car;
   bool addresses = true;
   std::vector<std::string> logs;  // files and directories as given
+  std::string vehicle;            // --vehicle: the archive's logs of this vehicle instead of logs
+  std::string archive;            // --archive: the archive's folder (default: archive/log_archive.h)
   int onlyTab = -1;               // the one report table the command uses (-1: it may use every one)
 };
 
 // The option specs every analysing command takes (--from, --to, --car,
-// --mask, --no-addresses) followed by the command's own, and the lines of its
-// help about the shared ones and the logs.
+// --mask, --no-addresses, --vehicle, --archive) followed by the command's
+// own, and the lines of its help about the shared ones and the logs.
 std::vector<OptionSpec> AnalysisOptionSpecs(std::initializer_list<OptionSpec> own);
 extern const char kAnalysisOptionsHelp[];
 // The help's line about outputs that would overwrite an input.
@@ -38,9 +40,10 @@ extern const char kOutputOverInputHelp[];
 // ends at 23:59:59; an end given to the minute takes in that whole minute.
 std::optional<int64_t> ParseRangeTime(const std::string& text, bool rangeEnd);
 
-// Reads the shared options and the logs: at least one log, and the range when
-// it is required (else both ends or neither). Returns 0 or the exit code
-// after saying why.
+// Reads the shared options and the logs: at least one log or --vehicle (not
+// both), and the range when it is required (else both ends or neither). A
+// vehicle's run uses that vehicle's fill-ups unless --car names another.
+// Returns 0 or the exit code after saying why.
 int ReadAnalysisOptions(const Invocation& invocation, AnalysisOptions& options, bool rangeRequired = true);
 
 // --format csv|json, when given. Returns 0 or the exit code after saying why.
@@ -61,13 +64,16 @@ struct CommandRun {
 CommandRun& NewCommandRun();
 
 // One whole analysis run as the Play command makes it (over all the logs'
-// time when no range was given), over the logs the range needs: directories
+// time when no range was given), over the logs the range needs (with
+// --vehicle, the archive's logs of the vehicle that its index gives for the
+// range, any number of them, handed on as if named): directories
 // expanded, logs outside the range left after reading their two ends (a line
 // on standard error says how many were read). The session opens its fuel
 // store read-only. Before anything is read, every path of outputs that leads
 // to a file the analysis reads (Config.ini and the files it names, or any log
-// the arguments name, whether the range needs it or not) is refused: writing
-// it would destroy what the next run needs. Progress on standard error,
+// the arguments name, whether the range needs it or not, and anything inside
+// the archive a vehicle's run reads) is refused: writing it would destroy
+// what the next run needs. Progress on standard error,
 // Ctrl-C cancels. Returns 0 when the session holds the run's results, else
 // the exit code.
 int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& options,

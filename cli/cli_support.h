@@ -17,6 +17,8 @@ namespace cli {
 
 // --mask: the byte the logs are masked with.
 inline constexpr OptionSpec kMaskOption{"mask", OptionKind::Value, "a mask such as 0x5A"};
+// --archive: the folder of the log archive.
+inline constexpr OptionSpec kArchiveOption{"archive", OptionKind::Value, "a directory"};
 
 // Config.ini of the command's directory, read whole ("0" for what is missing).
 CIniConfigSetup ReadConfig(const Invocation& invocation);

@@ -12,5 +12,7 @@ const Subcommand& GisBuildSubcommand();
 const Subcommand& GeocodeSubcommand();
 const Subcommand& TripsSubcommand();
 const Subcommand& ExportSubcommand();
+const Subcommand& ImportSubcommand();
+const Subcommand& ArchiveSubcommand();
 
 }  // namespace cli

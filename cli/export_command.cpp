@@ -69,7 +69,8 @@ const Subcommand& ExportSubcommand() {
       .summary = "run an analysis and write the track and its events for map tools",
       .usage =
           "export (--gpx FILE | --kml FILE | --geojson FILE)... [--from YYYY-MM-DD[THH:MM[:SS]]\n"
-          "                      --to YYYY-MM-DD[THH:MM[:SS]]] [--car TEXT] [--mask 0xNN] [--no-addresses] LOG...",
+          "                      --to YYYY-MM-DD[THH:MM[:SS]]] [--car TEXT] [--mask 0xNN] [--no-addresses]\n"
+          "                      (LOG... | --vehicle TEXT [--archive DIR])",
       .help = kHelp,
       .options = AnalysisOptionSpecs({{"gpx", OptionKind::Value, "a file"},
                                       {"kml", OptionKind::Value, "a file"},

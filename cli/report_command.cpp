@@ -218,7 +218,8 @@ const Subcommand& ReportSubcommand() {
       .usage =
           "report --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]] [--car TEXT] [--mask 0xNN]\n"
           "                      [--no-addresses] [--csv DIR] [--format csv|json --out DIR]\n"
-          "                      [--xlsm FILE [--form KEY=VALUE]...] LOG...",
+          "                      [--xlsm FILE [--form KEY=VALUE]...]\n"
+          "                      (LOG... | --vehicle TEXT [--archive DIR])",
       .help = kHelp,
       .options = AnalysisOptionSpecs({{"csv", OptionKind::Value, "a directory"},
                                       {"format", OptionKind::Value, "csv or json"},

@@ -67,7 +67,8 @@ const Subcommand& TripsSubcommand() {
       .summary = "run an analysis and show the details of every drive",
       .usage =
           "trips --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]] [--car TEXT] [--mask 0xNN]\n"
-          "                     [--no-addresses] [--format csv|json [--out FILE]] LOG...",
+          "                     [--no-addresses] [--format csv|json [--out FILE]]\n"
+          "                     (LOG... | --vehicle TEXT [--archive DIR])",
       .help = kHelp,
       .options =
           AnalysisOptionSpecs({{"format", OptionKind::Value, "csv or json"}, {"out", OptionKind::Value, "a file"}}),

@@ -65,35 +65,42 @@ bool WriteNewFile(const std::string& path, const std::string& text, std::string&
   return true;
 }
 
-// The user's Config.ini: the shipped settings, with full paths to the shipped
-// data and the fuel database in the user's data folder. The last-run keys
-// are left to the last-run file.
+// The user's Config.ini: the shipped file with all its keys and notes, its
+// paths made full paths to the shipped data and the fuel database one in the
+// user's data folder. The last-run keys are left to the last-run file.
 bool MakeUserConfig(const std::string& sharedDataDir, const std::string& configDir, const std::string& dataDir,
                     std::string& error) {
-  CIniConfigSetup shipped;
-  shipped.SetFilePath(sharedDataDir + kConfigFile);
-  shipped.ReadAll();
-  if (!shipped.ReadError().empty()) {
-    error = "cannot read the shipped defaults " + shipped.ReadError();
+  const std::string shippedPath = sharedDataDir + kConfigFile;
+  std::string bytes;
+  FileReadProblem problem;
+  if (!ReadRegularFile(shippedPath, IniDocument::kMaxFileBytes, bytes, problem)) {
+    error = "cannot read the shipped defaults " + shippedPath + ": " + problem.why;
     return false;
   }
-  for (int key : kSharedDataKeys) shipped.SetValue(key, ResolveConfigPath(sharedDataDir, shipped.GetValue(key)));
-  shipped.SetValue(CFG_Database, dataDir + "/" + FileNameOf(shipped.GetValue(CFG_Database)));
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);  // the note goes first
+  CIniConfigSetup shipped;
+  shipped.SetFilePath(shippedPath);
+  shipped.ReadAll();
 
   IniDocument config;
   config.SetText(
-      "; Quorvan Analysis settings of this user, made on the first start from the\n"
-      "; shipped defaults in " +
-      sharedDataDir +
-      ". Every path below is a full path.\n"
-      "; The report counter and the last company and branch are kept in\n"
-      "; " +
-      dataDir + kLastRunFile + ".\n");
+      "; The settings of this user, made on the first start from the shipped\n"
+      "; defaults below (" +
+      shippedPath +
+      "): their paths are\n"
+      "; full paths here, and the report counter and the last company and branch\n"
+      "; are kept in " +
+      dataDir + kLastRunFile + ".\n" + bytes);
+  auto set = [&](int key, const std::string& value) {
+    if (config.Set(CIniConfigSetup::kSection, ConfigKeyName(key), value)) return true;
+    error = "the shipped defaults hold a value that cannot be stored (key " + std::string(ConfigKeyName(key)) + ")";
+    return false;
+  };
+  for (int key : kSharedDataKeys)
+    if (!set(key, ResolveConfigPath(sharedDataDir, shipped.GetValue(key)))) return false;
+  if (!set(CFG_Database, dataDir + "/" + FileNameOf(shipped.GetValue(CFG_Database)))) return false;
   for (int key = 0; key < CFG_KEY_COUNT; ++key)
-    if (!IsLastRunKey(key) && !config.Set(CIniConfigSetup::kSection, ConfigKeyName(key), shipped.GetValue(key))) {
-      error = "the shipped defaults hold a value that cannot be stored (key " + std::string(ConfigKeyName(key)) + ")";
-      return false;
-    }
+    if (IsLastRunKey(key) && !set(key, key == CFG_LastReportNum ? "0" : "")) return false;
 
   IniDocument lastRun;
   lastRun.SetText("; The last run of " + configDir + kConfigFile + ": its report counter and the last company\n" +

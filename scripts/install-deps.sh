@@ -2,7 +2,7 @@
 # Installs what a fresh Debian 12 machine lacks to build and run the project
 # (and, with "test", to run its test suite). Run as root.
 set -e
-packages="cmake g++ make pkg-config tzdata libsqlite3-dev libicu-dev libzip-dev libpugixml-dev"
+packages="cmake g++ make pkg-config tzdata libsqlite3-dev libicu-dev libzip-dev libpugixml-dev nettle-dev"
 # The desktop program: Qt Widgets, WebEngine and its web channel (the route
 # reaches the map page through it), the map's script library, a
 # face for Japanese and Latin text, and Qt's translations (its dialogs and

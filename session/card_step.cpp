@@ -40,13 +40,14 @@ std::string TargetOnCard(CSDConfig& sd, DriveChooser& chooser) {
   return text + sd.RelativePath();
 }
 
-CardStepOutcome WriteToCard(AnalysisSession& session, DriveChooser& chooser) {
+CardStepOutcome WriteToCard(AnalysisSession& session, DriveChooser& chooser, std::string& cardPath) {
   CSDConfig sd(session.config.GetValue(CFG_SDCardPath), session.cardRoots);
   if (sd.Find(0) == 0) {
     LoadSettings(session, session.defaultDeviceConfigPath, false);
     return CardStepOutcome::NoCard;
   }
   if (sd.Find(1) > 0) {
+    cardPath = sd.GetFoundPath();
     LoadSettings(session, sd.GetFoundPath(), true);
     return WriteThresholds(session, sd.GetFoundPath()) ? CardStepOutcome::UpdatedCard : CardStepOutcome::WriteFailed;
   }
@@ -55,6 +56,7 @@ CardStepOutcome WriteToCard(AnalysisSession& session, DriveChooser& chooser) {
   const std::string target = TargetOnCard(sd, chooser);
   if (target.empty()) return CardStepOutcome::Cancelled;
   sd.SetFoundPath(target);
+  cardPath = target;
   // One level only: the card's folder for the file, as the camera keeps it.
   // A folder that is already there, or cannot be made, shows in the write.
   const std::string folder = std::filesystem::path(target).parent_path().string();
@@ -64,15 +66,39 @@ CardStepOutcome WriteToCard(AnalysisSession& session, DriveChooser& chooser) {
 
 }  // namespace
 
-CardStepOutcome RunCardStep(AnalysisSession& session, DriveChooser& chooser) {
-  const CardStepOutcome outcome = WriteToCard(session, chooser);
+CardStepOutcome RunCardStep(AnalysisSession& session, DriveChooser& chooser, std::string* cardPath) {
+  std::string written;
+  const CardStepOutcome outcome = WriteToCard(session, chooser, written);
+  if (cardPath) *cardPath = written;
   RebuildRuleCaptions(session);
   return outcome;
 }
 
-CardStepOutcome ApplyConfirmedSettings(AnalysisSession& session, DriveChooser& chooser) {
+CardStepOutcome ApplyConfirmedSettings(AnalysisSession& session, DriveChooser& chooser, std::string* cardPath) {
   if (!session.config.WriteAll())
     session.notifier->ShowMessage(session.skin.Message(MSG_SettingsNotSaved, {session.config.FilePath()}),
                                   MessageIcon::Error);
-  return RunCardStep(session, chooser);
+  return RunCardStep(session, chooser, cardPath);
+}
+
+std::string CardStepReport(const AnalysisSession& session, CardStepOutcome outcome, const std::string& cardPath) {
+  switch (outcome) {
+    case CardStepOutcome::UpdatedCard:
+    case CardStepOutcome::CreatedOnCard: {
+      // The card is named by its mount point: the file's path without its
+      // place on the card.
+      const std::string relative = session.config.GetValue(CFG_SDCardPath);
+      const bool ends = cardPath.size() > relative.size() &&
+                        cardPath.compare(cardPath.size() - relative.size(), relative.size(), relative) == 0;
+      return session.skin.Message(MSG_CardSettingsWritten,
+                                  {ends ? cardPath.substr(0, cardPath.size() - relative.size()) : cardPath});
+    }
+    case CardStepOutcome::NoCard:
+      return session.skin.Message(MSG_CardNotFound);
+    case CardStepOutcome::Cancelled:
+      return session.skin.Message(MSG_CardNotChosen);
+    case CardStepOutcome::WriteFailed:
+      break;
+  }
+  return {};
 }

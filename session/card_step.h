@@ -32,10 +32,18 @@ enum class CardStepOutcome {
 // device configuration file, or the default one), writes the thresholds to
 // the card as above, and rebuilds the caption lines. Speeds are truncated
 // toward zero to whole units. The card is looked for in session.cardRoots.
-CardStepOutcome RunCardStep(AnalysisSession& session, DriveChooser& chooser);
+// cardPath, when given, receives the file written (or whose write failed).
+CardStepOutcome RunCardStep(AnalysisSession& session, DriveChooser& chooser, std::string* cardPath = nullptr);
 
 // The Setup command after its dialog ended with SAVE: writes all of
 // Config.ini, then the card step. The caller runs the analysis again when
 // data was loaded. A Config.ini that cannot be written is told; the card step
 // still runs, so the analysis uses what the user confirmed.
-CardStepOutcome ApplyConfirmedSettings(AnalysisSession& session, DriveChooser& chooser);
+CardStepOutcome ApplyConfirmedSettings(AnalysisSession& session, DriveChooser& chooser,
+                                       std::string* cardPath = nullptr);
+
+// What to tell the user the card step did, in the skin's words: "Card at
+// /media/CARD: settings written.", that no card was found or chosen (the
+// settings are then on this computer only). Empty after a failed write,
+// which was told already.
+std::string CardStepReport(const AnalysisSession& session, CardStepOutcome outcome, const std::string& cardPath);

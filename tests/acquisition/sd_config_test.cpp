@@ -150,3 +150,43 @@ TEST_F(SdConfigTest, DriveAndSelectRefuseIndexesOutsideTheCandidates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SdConfigTest, ACandidateIsDescribedByItsLabelSizeAndMountPoint) {
+  const std::string labelled = MountUsbCard("sdb", kUsbReader, "8:16", "8:17", "DASHCAM");
+  const std::string bare = MountUsbCard("sdc", kSecondUsbReader, "8:32", "8:33", "OTHER");
+  tree_.SetSize("sdb", kUsbReader, "sdb1", 15523840);  // a "8 GB" card
+  tree_.SetLabel("sdb1", "DASH CAM");
+  const std::vector<card::CandidateDrive> drives = card::ListCandidateDriveDetails(tree_.Roots());
+  ASSERT_EQ(drives.size(), 2u);
+  EXPECT_EQ(drives[0].mountPoint, labelled);
+  EXPECT_EQ(drives[0].device, "sdb1");
+  EXPECT_EQ(drives[0].label, "DASH CAM") << "udev's \\x20 is a blank";
+  EXPECT_EQ(drives[0].bytes, 15523840ull * 512);
+  EXPECT_EQ(drives[1].mountPoint, bare);
+  EXPECT_EQ(drives[1].label, "");
+  EXPECT_EQ(drives[1].bytes, 0u) << "no size file: not known";
+
+  const std::pair<uint64_t, const char*> sizes[] = {
+      {0, "0 bytes"}, {999, "999 bytes"}, {1500, "1.5 kB"}, {7948206080, "7.9 GB"}, {128043712512, "128 GB"}};
+  for (const auto& [bytes, text] : sizes) EXPECT_EQ(card::DriveSizeText(bytes), text) << bytes;
+}
+
+TEST_F(SdConfigTest, TheWatchTellsTheCardsThatCameSinceItLastLooked) {
+  const std::string first = MountUsbCard("sdb", kUsbReader, "8:16", "8:17", "FIRST");
+  card::CardWatch watch(tree_.Roots());
+  EXPECT_EQ(watch.NewDrives(), std::vector<std::string>{first}) << "a card there at start is new";
+  EXPECT_TRUE(watch.NewDrives().empty()) << "nothing changed";
+  tree_.Mount("8:2", "stick", "/dev/sda2");  // a disk that is no candidate changes the table only
+  EXPECT_TRUE(watch.NewDrives().empty());
+
+  const std::string second = MountUsbCard("sdc", kSecondUsbReader, "8:32", "8:33", "SECOND");
+  EXPECT_EQ(watch.NewDrives(), std::vector<std::string>{second});
+  tree_.Unmount(first);
+  EXPECT_TRUE(watch.NewDrives().empty()) << "a card pulled out is no new card";
+  const std::string again = tree_.Mount("8:17", "FIRST", "/dev/sdb1");
+  EXPECT_EQ(watch.NewDrives(), std::vector<std::string>{again}) << "put back, it is new again";
+}
+
+}  // namespace

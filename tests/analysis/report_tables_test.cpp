@@ -204,6 +204,16 @@ TEST_F(ReportTables, SummaryOfOneHourDrive) {
   EXPECT_EQ(grid.GetItemBkColour(2, 0), kDefaultColour);
 }
 
+TEST_F(ReportTables, SummaryEconomyIsTheMeanOverTheDrivesSamplesBeforeItsEnd) {
+  track = SteadyTrack(5, 36, 10);
+  track[0].flags |= GPS_FLAG_KEY;
+  track[4].flags |= GPS_FLAG_KEY;
+  const float economies[] = {10, 20, 30, 40, 1000};  // the end sample's economy belongs to no stretch of it
+  for (int i = 0; i < 5; ++i) track[i].fuelEconomy = economies[i];
+  BuildSummaryTable(grid, Inputs());
+  EXPECT_EQ(grid.GetItemText(1, 8), "25.00");
+}
+
 TEST_F(ReportTables, SummaryDriveOfZeroDurationHasNoAverage) {
   track = SteadyTrack(2, 36, 10);
   track[1].time = track[0].time;

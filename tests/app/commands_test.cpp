@@ -2,6 +2,8 @@
 // window and of its dialogs, offscreen, on a copy of the shipped data.
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -13,6 +15,7 @@
 #include "analysis/fuel_table.h"
 #include "app/sel_drive_dlg.h"
 #include "app/setting_dlg.h"
+#include "app/video_player.h"
 #include "export/text_export.h"
 #include "tests/app/window_fixture.h"
 #include "tests/support/fake_card_tree.h"
@@ -193,24 +196,37 @@ class CommandsTest : public QObject {
     window_->ShowReportTab(TAB_OVERSPEED, window_->CurrentTab());
     QVERIFY2(window_->Session().reports.grids[TAB_OVERSPEED].GetRowCount() > overSpeedRows,
              "a lower limit finds more over-speed stretches");
-    QVERIFY2(services_.messages.empty(), qPrintable(services_.MessageTexts().join("\n")));
+    QCOMPARE(services_.MessageTexts(), QStringList{"Card at " + QString::fromStdString(card) + ": settings written."});
   }
 
   void setupAsksWhichOfTwoCardsAndCancelWritesNothing() {
     Open();
     const std::string first = UsbCard("sdb", kUsbReader, "8:16", "B-CARD");
     const std::string second = UsbCard("sdc", kSecondUsbReader, "8:32", "A-CARD");
-    QStringList offered;
+    tree_->SetLabel("sdb", "B CARD");
+    tree_->SetSize("sdb", kUsbReader, "", 15523840);
+    QStringList offered, shown;
+    QString why;
     services_.dialogHandlers.push_back(SaveWithEcoSpeed(QStringLiteral("70")));
     services_.dialogHandlers.push_back([&](QDialog& dialog) {
       auto& chooser = dynamic_cast<CSelDriveDlg&>(dialog);
-      for (int i = 0; i < chooser.Box().count(); ++i) offered << chooser.Box().itemText(i);
-      chooser.Box().setCurrentIndex(chooser.Box().findText(QString::fromStdString(first)));
+      why = chooser.Why().text();
+      for (int i = 0; i < chooser.Box().count(); ++i) {
+        offered << chooser.MountPointOf(i);
+        shown << chooser.Box().itemText(i);
+      }
+      chooser.Box().setCurrentIndex(offered.indexOf(QString::fromStdString(first)));
       chooser.accept();
       return dialog.result();
     });
     window_->OnSetup();
     QCOMPARE(offered, (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
+    // Each card as a person knows it, and why the question is asked.
+    QCOMPARE(shown, (QStringList{"No label, at " + QString::fromStdString(second),
+                                 "B CARD, 7.9 GB, at " + QString::fromStdString(first)}));
+    QVERIFY2(why.contains("Which one is the camera's card?"), qPrintable(why));
+    QCOMPARE(services_.MessageTexts(), QStringList{"Card at " + QString::fromStdString(first) + ": settings written."});
+    services_.messages.clear();
     QCOMPARE(DeviceValue(FileBytes(QString::fromStdString(first) + kRelative), 228), 70u);
     QVERIFY(!QFile::exists(QString::fromStdString(second) + kRelative));
 
@@ -232,6 +248,8 @@ class CommandsTest : public QObject {
       return dialog.result();
     });
     window_->OnSetup();
+    QCOMPARE(services_.MessageTexts(),
+             QStringList{"No card was chosen: the settings were saved on this computer only."});
     QCOMPARE(services_.dialogsShown, 5);
     QCOMPARE(IniValue(ConfigPath(), "EcoSpeed"), QStringLiteral("60"));
     QVERIFY(!QFile::exists(QString::fromStdString(first) + kRelative));
@@ -485,16 +503,29 @@ class CommandsTest : public QObject {
     Open();
     const QString program = data_->filePath("player.sh");
     QFile(program).open(QIODevice::WriteOnly);
+    QString why;
+    services_.dialogHandlers.push_back([&](QDialog& dialog) {
+      why = dynamic_cast<QLabel*>(dialog.layout()->itemAt(0)->widget())->text();
+      dialog.reject();
+      return dialog.result();
+    });
     window_->OnPlayer();  // nothing stored, the dialog cancelled
+    QVERIFY2(why.contains("plays the camera's videos"), qPrintable(why));
+    QVERIFY(services_.startedPrograms.isEmpty());
+    // Another program than those found, through the file dialog.
+    services_.openAnswers.push_back(program);
+    services_.dialogHandlers.push_back([](QDialog& dialog) {
+      dynamic_cast<CPlayerDlg&>(dialog).OtherButton().click();
+      return dialog.result();
+    });
+    window_->OnPlayer();
     QCOMPARE(services_.openFilters,
              QStringList{QString::fromStdString(window_->Session().skin.GetText(TXT_FileOpenEXE))});
-    QVERIFY(services_.startedPrograms.isEmpty());
-    services_.openAnswers.push_back(program);
-    window_->OnPlayer();
     QCOMPARE(services_.startedPrograms, QStringList{program});
+    QCOMPARE(services_.startedArguments, QList<QStringList>{QStringList{}});
     QCOMPARE(IniValue(ConfigPath(), "PlayerURL"), program);
     window_->OnPlayer();  // now stored: no dialog
-    QCOMPARE(services_.openFilters.size(), 2);
+    QCOMPARE(services_.dialogsShown, 2);
     QCOMPARE(services_.startedPrograms, (QStringList{program, program}));
   }
 
@@ -524,11 +555,13 @@ class CommandsTest : public QObject {
       Save(settings.grab(), skin + "-settings.png");
 
       CSelDriveDlg chooser({"/media/driver/CAMERA", "/media/driver/USB STICK", "/run/media/driver/SD_CARD"},
-                           window_.get(), window_->Session().skin);
+                           window_.get(), window_->Session().skin,
+                           {{"/media/driver/CAMERA", "sdb1", "CAMERA", 31914983424},
+                            {"/media/driver/USB STICK", "sdc1", "USB STICK", 15728640000}});
       chooser.show();
       QTest::qWait(20);
       Save(chooser.grab(), skin + "-drive-chooser.png");
-      QCOMPARE(chooser.Box().currentText(), QStringLiteral("/media/driver/CAMERA"));
+      QCOMPARE(chooser.MountPointOf(chooser.Box().currentIndex()), QStringLiteral("/media/driver/CAMERA"));
 
       window_->ShowReportTab(TAB_FUEL, window_->CurrentTab());
       CReportGridView& view = window_->Grid(TAB_FUEL);

@@ -45,7 +45,7 @@ class RecordingServices : public WindowServices {
   }
   int ExecDialog(QDialog&) override { return QDialog::Rejected; }
   bool SetUpPrinter(QPrinter&) override { return false; }
-  bool StartProgram(const QString&) override { return false; }
+  bool StartProgram(const QString&, const QStringList& = {}) override { return false; }
 };
 
 class SwitchableNetwork : public NetworkState {

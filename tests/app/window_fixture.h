@@ -58,8 +58,9 @@ class ScriptedServices : public WindowServices {
     printer.setOutputFileName(printTo);
     return true;
   }
-  bool StartProgram(const QString& path) override {
+  bool StartProgram(const QString& path, const QStringList& arguments = {}) override {
     startedPrograms << path;
+    startedArguments << arguments;
     return programsStart;
   }
 
@@ -80,6 +81,7 @@ class ScriptedServices : public WindowServices {
   int dialogsShown = 0;
   QString printTo;
   QStringList startedPrograms;
+  QList<QStringList> startedArguments;
   bool programsStart = true;
 
  private:

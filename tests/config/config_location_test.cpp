@@ -22,7 +22,8 @@ namespace {
 const char kShipped[] =
     "; shipped\n[Config]\nEcoSpeed=80\nSkinPath=/skin/English.ini\nImagePath=/skin/images\nHtmlPath=/map/map.html\n"
     "DefCfgPath=/device/Default.cfg\nReportSrc=/template/report_template.xlsm\nGIS=/Jp_addr_2011.gis\n"
-    "Database=/fuel.db\nLastRunDay=20261214\nLastReportNum=7\nCompanyName=Sample Co\nBranchName=Sample Branch\n";
+    "Database=/fuel.db\nLastRunDay=20261214\nLastReportNum=7\nCompanyName=Sample Co\nBranchName=Sample Branch\n"
+    "OtherKey=kept\n";
 
 // A machine with a home (its XDG folders left to their defaults), a current
 // directory and the installed data, all in a scratch folder.
@@ -90,8 +91,13 @@ TEST_F(ConfigLocationTest, TheUsersOwnLeadsToTheInstalledDataAndKeepsTheirStateA
   EXPECT_EQ(config.GetValue(CFG_GIS), Path("share/Jp_addr_2011.gis"));
   EXPECT_EQ(config.GetValue(CFG_Database), Path("home/.local/share/quorvan/fuel.db"));
   // The sample's counter, company and branch are not the user's.
-  for (int key : {CFG_LastRunDay, CFG_LastReportNum, CFG_CompanyName, CFG_BranchName})
-    EXPECT_EQ(config.GetValue(key), "0") << ConfigKeyName(key);
+  for (int key : {CFG_LastRunDay, CFG_CompanyName, CFG_BranchName})
+    EXPECT_EQ(config.GetValue(key), "") << ConfigKeyName(key);
+  EXPECT_EQ(config.GetValue(CFG_LastReportNum), "0");
+  // The shipped file's notes and the keys of others stay.
+  const std::string made = ReadWholeFile(UserConfig());
+  EXPECT_NE(made.find("\n; shipped\n"), std::string::npos) << made;
+  EXPECT_EQ(ReadProfileString(UserConfig(), "Config", "OtherKey", "-", 99), "kept");
   // Every path value leads where it says, from the folder of the user's Config.ini.
   EXPECT_EQ(quorvan::ResolveConfigPath(Path("home/.config/quorvan"), config.GetValue(CFG_SkinPath)),
             Path("share/skin/English.ini"));
@@ -157,12 +163,13 @@ TEST_F(ConfigLocationTest, TheLastRunKeysOfTheUsersOwnLiveInTheirFile) {
   const int keys[] = {CFG_EcoSpeed, CFG_LastReportNum, CFG_CompanyName};
   ASSERT_TRUE(config.WriteValues(keys));
   EXPECT_EQ(ReadProfileString(UserConfig(), "Config", "EcoSpeed", "-", 99), "90");
-  EXPECT_EQ(ReadProfileString(UserConfig(), "Config", "LastReportNum", "absent", 99), "absent");
+  EXPECT_EQ(ReadProfileString(UserConfig(), "Config", "LastReportNum", "-", 99), "0");
   EXPECT_EQ(ReadProfileString(LastRun(), "Config", "LastReportNum", "-", 99), "3");
   EXPECT_EQ(ReadProfileString(LastRun(), "Config", "CompanyName", "-", 99), "Ann's Cabs");
+  config.SetValue(CFG_BranchName, "North");
   ASSERT_TRUE(config.WriteAll());
-  EXPECT_EQ(ReadProfileString(UserConfig(), "Config", "BranchName", "absent", 99), "absent");
-  EXPECT_EQ(ReadProfileString(LastRun(), "Config", "BranchName", "absent", 99), "");
+  EXPECT_EQ(ReadProfileString(UserConfig(), "Config", "BranchName", "-", 99), "");
+  EXPECT_EQ(ReadProfileString(LastRun(), "Config", "BranchName", "-", 99), "North");
 
   // A last-run file that lacks a key leaves Config.ini's value.
   WriteFile("home/.config/quorvan/Config.ini", "[Config]\nCompanyName=Kept\nLastReportNum=9\n");

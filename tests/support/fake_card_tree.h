@@ -2,6 +2,7 @@
 // A made-up machine for card discovery: a proc tree with a mount table and a
 // sys tree with block devices, both below one folder, plus the folders the
 // disks are "mounted" on (real folders, so files can be put on a card).
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,10 +22,11 @@ class FakeCardTree {
     std::filesystem::create_directories(root_ + "/proc/self");
     std::filesystem::create_directories(root_ + "/sys/class/block");
     std::filesystem::create_directories(root_ + "/sys/dev/block");
+    std::filesystem::create_directories(root_ + "/dev/disk/by-label");
     std::ofstream(root_ + "/proc/self/mountinfo") << "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n";
   }
 
-  card::DiscoveryRoots Roots() const { return {root_ + "/proc", root_ + "/sys"}; }
+  card::DiscoveryRoots Roots() const { return {root_ + "/proc", root_ + "/sys", root_ + "/dev"}; }
 
   // A disk attached at devicePath (below sys/devices), with its number.
   void AddDisk(const std::string& name, const std::string& devicePath, const std::string& number, bool removable,
@@ -61,6 +63,28 @@ class FakeCardTree {
         << id << " 22 " << number << " " << mountedRoot << " " << escaped << " rw,nosuid,nodev shared:" << id
         << " - vfat " << source << " rw,uid=1000\n";
     return point;
+  }
+
+  // The device's size in sectors of 512 bytes, and its volume label as udev
+  // links it (the label's blanks written "\x20").
+  void SetSize(const std::string& name, const std::string& devicePath, const std::string& partition,
+               uint64_t sectors) const {
+    std::ofstream(DiskDir(name, devicePath) + (partition.empty() ? "" : "/" + partition) + "/size") << sectors << "\n";
+  }
+  void SetLabel(const std::string& device, const std::string& label) const {
+    std::string escaped;
+    for (char c : label) escaped += c == ' ' ? std::string("\\x20") : std::string(1, c);
+    std::filesystem::create_symlink("../../" + device, root_ + "/dev/disk/by-label/" + escaped);
+  }
+
+  // Takes the mount of the folder out of the table, as when the card is pulled.
+  void Unmount(const std::string& point) const {
+    std::ifstream in(root_ + "/proc/self/mountinfo");
+    std::string line, kept;
+    while (std::getline(in, line))
+      if (line.find(" " + point + " ") == std::string::npos) kept += line + "\n";
+    in.close();
+    std::ofstream(root_ + "/proc/self/mountinfo", std::ios::trunc) << kept;
   }
 
   // Puts a file on a mounted folder, making the folders on its way.

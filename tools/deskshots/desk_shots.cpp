@@ -49,7 +49,7 @@ class ScriptedServices : public WindowServices {
     printer.setOutputFileName(pdf);
     return true;
   }
-  bool StartProgram(const QString&) override { return false; }
+  bool StartProgram(const QString&, const QStringList& = {}) override { return false; }
 };
 
 class Online : public NetworkState {

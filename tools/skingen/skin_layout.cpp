@@ -58,6 +58,9 @@ constexpr int kRowModel = 0, kRowPlate = 1, kRowMeter = 2;
 constexpr double kNameTopRow = 3.9;  // captions in the band above
 int NameRowY(int row) { return static_cast<int>(kFormTop + (kNameTopRow + row) * kFormRowPitch); }
 
+// The window puts its archive button right of Browse, in this much room.
+constexpr int kArchiveButtonRoom = 52;
+
 std::map<int, Box> ImageBoxes() {
   std::map<int, Box> b;
   b[IMG_BG_Main] = {0, 0, kWindowWidth, kWindowHeight};
@@ -67,9 +70,10 @@ std::map<int, Box> ImageBoxes() {
     b[IMG_DriveS_Main + tab] = Tab(tab, false);
     b[IMG_DriveL_Main + tab] = Tab(tab, true);
   }
-  // The recordings card: the field, Browse, the vehicle field.
+  // The recordings card: the field, Browse (with room beside it for the
+  // window's archive button), the vehicle field.
   b[IMG_SelDrvRecFileBG_Main] = {kLeftX, 64, kLeftW, 236};
-  b[IMG_Browse_Main] = {kLeftInnerX, 144, kLeftInnerW, 34};
+  b[IMG_Browse_Main] = {kLeftInnerX, 144, kLeftInnerW - kArchiveButtonRoom, 34};
   // The period card: the two pickers and the analysis button.
   b[IMG_SelDrvRecTimeBG_Main] = {kLeftX, 312, kLeftW, 244};
   b[IMG_Play_Main] = {kLeftInnerX, 492, kLeftInnerW, 44};

@@ -1,0 +1,97 @@
+#include "app/archive_source.h"
+
+#include <QDateTime>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+
+#include "app/card_import.h"
+#include "app/halvern_dlg.h"
+#include "archive/log_archive.h"
+
+namespace {
+
+// A box with its lid, drawn so that it needs no picture of the skin.
+QIcon ArchiveIcon() {
+  QPixmap pixmap(40, 40);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(0x1F, 0x5F, 0xBF);
+  p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawRoundedRect(QRectF(5, 7, 30, 8), 2, 2);
+  p.drawRoundedRect(QRectF(8, 15, 24, 18), 2, 2);
+  p.drawLine(QPointF(16, 21), QPointF(24, 21));
+  return QIcon(pixmap);
+}
+
+QString DateText(int64_t time) { return QDateTime::fromSecsSinceEpoch(time).toString(QStringLiteral("yyyy/MM/dd")); }
+
+}  // namespace
+
+CArchiveSource::CArchiveSource(CHalvernDlg& window, CCardImport& import) : QObject(&window), window_(window) {
+  const CSkinManager& skin = window.Session().skin;
+  button_ = new QToolButton(&window);
+  button_->setIcon(ArchiveIcon());
+  button_->setIconSize(QSize(20, 20));
+  button_->setCheckable(true);
+  button_->setToolTip(SkinMessage(skin, MSG_ArchiveChoiceTip));
+  button_->setAccessibleName(SkinMessage(skin, MSG_ArchiveChoice));
+  button_->setAccessibleDescription(SkinMessage(skin, MSG_ArchiveChoiceTip));
+  button_->setPopupMode(QToolButton::MenuButtonPopup);
+  button_->setStyleSheet(
+      QStringLiteral("QToolButton { background: white; border: 1px solid #c3ccd6; border-radius: 6px; }"
+                     "QToolButton:checked { background: #dbe8fa; border-color: #1f5fbf; }"
+                     "QToolButton::menu-button { border: none; width: 12px; }"));
+  auto* menu = new QMenu(button_);
+  menu->addAction(SkinMessage(skin, MSG_ArchiveUse), this, [this] { SetActive(true); });
+  menu->addAction(SkinMessage(skin, MSG_ArchiveImportNow), &import, &CCardImport::ImportNow);
+  button_->setMenu(menu);
+  connect(button_, &QToolButton::clicked, this, [this](bool checked) { SetActive(checked); });
+  // Beside Browse, in the room the skin leaves up to the recordings field's
+  // right edge; a skin that leaves none gets it over Browse's right end.
+  const QRect browse = window.Button(BTN_Browse).geometry();
+  const QRect field = window.RecordingField().geometry();
+  const int height = browse.height();
+  const int room = field.right() - browse.right() - 6;
+  const int width = room >= 28 ? room : height + 12;
+  const int left = room >= 28 ? browse.right() + 7 : browse.right() + 1 - width;
+  button_->setGeometry(left, browse.top(), width, height);
+  connect(&window.CarField(), &QLineEdit::textChanged, this, [this] {
+    if (active_) ShowInField();
+  });
+}
+
+void CArchiveSource::SetActive(bool active) {
+  active_ = active;
+  button_->setChecked(active);
+  if (active) ShowInField();
+}
+
+void CArchiveSource::ShowInField() {
+  QLineEdit& field = window_.RecordingField();
+  const QString vehicle = window_.CarField().text().trimmed();
+  field.setText(SkinMessage(window_.Session().skin, MSG_ArchiveOfVehicle, {vehicle.isEmpty() ? "0000" : vehicle}));
+  field.setToolTip(field.text());
+}
+
+bool CArchiveSource::LogsFor(const std::string& vehicle, int64_t from, int64_t to, std::vector<std::string>& logs) {
+  const CSkinManager& skin = window_.Session().skin;
+  std::string error;
+  logs.clear();
+  const auto archive = quorvan::LogArchive::Open(quorvan::ArchiveFolderFor(window_.Session().config.FilePath()),
+                                                 quorvan::LogArchive::Access::ReadOnly, error);
+  std::vector<quorvan::ArchivedLog> archived;
+  if (archive && !archive->LogsForRange(vehicle, from, to, archived)) {
+    window_.Services().ShowMessage(SkinMessage(skin, MSG_ArchiveNotRead, {QString::fromStdString(archive->Error())}),
+                                   MessageIcon::Error);
+    return false;
+  }
+  for (const quorvan::ArchivedLog& log : archived) logs.push_back(log.path);
+  if (logs.empty())
+    window_.Services().ShowMessage(
+        SkinMessage(skin, MSG_ArchiveEmpty, {QString::fromStdString(vehicle), DateText(from), DateText(to)}),
+        MessageIcon::Information);
+  return !logs.empty();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The archive as the recordings of a run: the button beside Browse picks
+// "the archive of this vehicle" (the vehicle of the vehicle field), so that
+// the period runs over every log the archive holds for it, any number of
+// them; its menu also imports the camera card's new recordings now. Browse
+// goes back to files picked by hand (at most 20).
+#include <QObject>
+#include <QPointer>
+#include <QToolButton>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CHalvernDlg;
+class CCardImport;
+
+class CArchiveSource : public QObject {
+  Q_OBJECT
+ public:
+  CArchiveSource(CHalvernDlg& window, CCardImport& import);
+
+  QToolButton& Button() { return *button_; }
+  bool Active() const { return active_; }
+  // Takes the archive as the recordings (the field says so), or lets go of it.
+  void SetActive(bool active);
+  // The logs of the vehicle's archive that a run over [from, to] needs;
+  // false (the user told why) when it holds none or cannot be read.
+  bool LogsFor(const std::string& vehicle, int64_t from, int64_t to, std::vector<std::string>& logs);
+
+ private:
+  void ShowInField();
+
+  CHalvernDlg& window_;
+  QPointer<QToolButton> button_;
+  bool active_ = false;
+};
