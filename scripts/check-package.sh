@@ -19,8 +19,9 @@ deb=${1:-$(ls -t build/quorvan_*.deb 2>/dev/null | head -n 1)}
 [ -f "$deb" ] || { echo "no package: build one with 'cd build && cpack -G DEB'"; exit 2; }
 cache=${QUORVAN_CHECK_CACHE:-${TMPDIR:-/tmp}/quorvan-package-check}
 out=${QUORVAN_CHECK_OUT:-build/package-check}
-base=$cache/base root=$cache/root
 mkdir -p "$cache" "$out" || exit 2
+cache=$(cd "$cache" && pwd -P)
+base=$cache/base root=$cache/root
 out=$(cd "$out" && pwd)
 status=0
 
@@ -45,7 +46,16 @@ in_root() {
 as_user() {
   in_root "runuser -u tester -- sh -c 'cd ~ && $1'"
 }
-unmount() { for d in dev/shm dev/pts dev sys proc; do mountpoint -q "$root/$d" && umount "$root/$d"; done; }
+# The processes this check started in the root that are still running (the
+# window's helpers take a moment to go).
+left_in_root() {
+  for p in /proc/[0-9]*; do [ "$(readlink "$p/root" 2> /dev/null)" = "$root" ] && echo "${p#/proc/}"; done
+}
+unmount() {
+  for _ in 1 2 3 4 5 6 7 8 9 10; do [ -z "$(left_in_root)" ] && break; sleep 1; done
+  for pid in $(left_in_root); do kill "$pid" 2> /dev/null; done
+  for d in dev/shm dev/pts dev sys proc; do mountpoint -q "$root/$d" && umount "$root/$d"; done
+}
 
 for tool in lintian debootstrap; do
   command -v $tool > /dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $tool > /dev/null
