@@ -8,6 +8,7 @@
 
 #include "acquisition/tessaly_library.h"
 #include "base/number_text.h"
+#include "geocode/database_file.h"
 
 namespace {
 
@@ -26,12 +27,13 @@ std::string DegreesText(float stored) {
 
 }  // namespace
 
-bool ResolveAddresses(CSortGpsArray& track, const std::string& gisName, RunObserver& progress, Notifier& notifier) {
-  return ResolveAddressesFrom(TessalyLibrary::kFileName, track, gisName, progress, notifier);
+bool ResolveAddresses(CSortGpsArray& track, const std::string& databasePath, RunObserver& progress, Notifier& notifier,
+                      int32_t toldProblem) {
+  return ResolveAddressesFrom(TessalyLibrary::kFileName, track, databasePath, progress, notifier, toldProblem);
 }
 
-bool ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, const std::string& gisName,
-                          RunObserver& progress, Notifier& notifier) {
+bool ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, const std::string& databasePath,
+                          RunObserver& progress, Notifier& notifier, int32_t toldProblem) {
   TessalyLibrary library(libraryFile);  // unloaded on every way out
   if (!library.Load()) {
     notifier.ShowMessage("Cannot find libTessaly.so.\nReinstall, please.", MessageIcon::Error);
@@ -42,9 +44,9 @@ bool ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, 
     notifier.ShowMessage("Cannot find function to set GIS database.\nReinstall, please.", MessageIcon::Error);
     return false;
   }
-  // The name goes in whole: the library takes paths of any length the
+  // The path goes in whole: the library takes paths of any length the
   // system allows and refuses longer ones, which ends the stage here.
-  if (setDatabase(gisName.c_str()) < 0) {
+  if (setDatabase(databasePath.c_str()) < 0) {
     notifier.ShowMessage("Cannot set GIS database.\nReinstall, please.", MessageIcon::Error);
     return false;
   }
@@ -66,6 +68,7 @@ bool ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, 
   // each sample is written by the one thread that looked it up, and the
   // progress is told from this thread only, one sample after the other.
   std::atomic<int> next{0}, done{0};
+  std::atomic<int32_t> failure{0};  // the first code that says the database cannot serve
   auto lookUpNext = [&] {
     if (CancelRequested()) return false;
     const int k = next++;
@@ -73,7 +76,9 @@ bool ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, 
     CGps& sample = track[marked[static_cast<size_t>(k)]];
     const std::string latitude = DegreesText(sample.latitude), longitude = DegreesText(sample.longitude);
     std::string address;
-    TessalyLibrary::LookUp(getAddress, latitude.c_str(), longitude.c_str(), address);
+    const int32_t result = TessalyLibrary::LookUp(getAddress, latitude.c_str(), longitude.c_str(), address);
+    int32_t none = 0;
+    if (gis::IsDatabaseFailure(result)) failure.compare_exchange_strong(none, result);
     sample.SetAddress(address.empty() ? "NO DATA" : std::move(address));
     ++done;
     return true;
@@ -99,5 +104,13 @@ bool ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, 
   while (lookUpNext()) tell();
   for (std::thread& t : helpers) t.join();
   tell();
+  if (failure != 0 && failure != toldProblem) {
+    // The file as it is now says best what is wrong; a code the library met
+    // that the file does not show (a damaged block) is said as it is.
+    std::string why = gis::CheckDatabase(databasePath).problem;
+    if (why.empty()) why = gis::ResultInWords(failure);
+    notifier.ShowMessage("Cannot read the address database " + databasePath + ": " + why + "; the places read No Data.",
+                         MessageIcon::Warning);
+  }
   return done == count;
 }

@@ -22,14 +22,6 @@ class TessalyLibrary {
   SetGisDbFileNameProc FindSetDatabase() const;
   GetAddrFromFileProc FindGetAddress() const;
 
-  // The real directory the loaded library lives in, or "" when unknown.
-  std::string Directory() const;
-
-  // The library puts database names below its own directory; this name
-  // reaches file (absolute, or relative to the current directory) from
-  // libraryDirectory by climbing to the root first.
-  static std::string DatabaseNameFor(const std::string& libraryDirectory, const std::string& file);
-
   // One lookup through a bound get_addr_from_file, with the buffer size the
   // address step uses; the address comes back as UTF-8.
   static constexpr int kAddressBufferSize = 100;

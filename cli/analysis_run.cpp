@@ -13,6 +13,8 @@
 #include "base/local_time.h"
 #include "cli/cli_support.h"
 #include "config/config_location.h"
+#include "geocode/database_file.h"
+#include "session/address_database.h"
 #include "session/load_pipeline.h"
 
 namespace cli {
@@ -193,6 +195,14 @@ int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
     // A missing key reads as "0", which names no file anyone meant.
     if (value.empty() || value == "0")
       return invocation.Failure(invocation.ConfigPath() + " names no " + n.what + key + n.without);
+    if (n.key == CFG_GIS) {
+      const std::string path = quorvan::AddressDatabaseFile(invocation.ConfigDirectory(), value);
+      const gis::DatabaseCheck check = gis::CheckDatabase(path);
+      if (check.Missing()) return invocation.Failure("no address database at " + path + key + n.without);
+      if (!check.Serves())
+        return invocation.Failure("cannot use the address database " + path + ": " + check.problem + key + n.without);
+      continue;
+    }
     const std::string path = quorvan::ResolveConfigPath(invocation.ConfigDirectory(), value);
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))

@@ -98,10 +98,10 @@ std::string CurrentDirectory() {
 
 // Where Config.ini is: --config DIR (made absolute, so that the paths of
 // Config.ini joined to it stay right), the current directory's, or the
-// user's own of an installed program.
-quorvan::ConfigLocation ConfigLocationOf(const ParsedOptions& options) {
+// user's own of an installed program, made only for a command that reads it.
+quorvan::ConfigLocation ConfigLocationOf(const ParsedOptions& options, bool reads) {
   return quorvan::LocateSettings(
-      {options.Value(kConfigOption.name).value_or(""), CurrentDirectory(), quorvan::InstalledDataDir()});
+      {options.Value(kConfigOption.name).value_or(""), CurrentDirectory(), quorvan::InstalledDataDir(), reads});
 }
 
 const Subcommand* FindIn(const std::vector<const Subcommand*>& commands, const std::string& name) {
@@ -179,7 +179,7 @@ int RunSubcommand(const Subcommand& command, const std::string& name, const std:
   ParsedOptions options;
   const std::optional<std::string> error = ParseArguments(all, specs, options);
   if (error) return Invocation(command, name, std::move(options), {}).UsageError(*error);
-  const quorvan::ConfigLocation location = command.readsConfig ? ConfigLocationOf(options) : quorvan::ConfigLocation{};
+  const quorvan::ConfigLocation location = ConfigLocationOf(options, command.readsConfig);
   Invocation invocation(command, name, std::move(options), location.directory);
   if (command.readsConfig) {
     std::error_code fileError;

@@ -6,10 +6,13 @@
 #include <system_error>
 
 #include "acquisition/tessaly_library.h"
+#include "cli/cli_support.h"
 #include "cli/commands.h"
-#include "geocode/address_lookup.h"
+#include "config/config_setup.h"
+#include "geocode/database_file.h"
 #include "geocode/gis_csv.h"
 #include "geocode/gis_writer.h"
+#include "session/address_database.h"
 
 namespace cli {
 
@@ -30,8 +33,10 @@ const char kGeocodeHelp[] =
     "of the address found, in millionths of a degree; a failure's code is\n"
     "explained on standard error.\n"
     "\n"
-    "  --db FILE   the address database (default: Jp_addr_2011.gis next to\n"
-    "              libTessaly.so)\n";
+    "  --db FILE         the address database (default: the one Config.ini\n"
+    "                    names, key GIS)\n"
+    "  -C, --config DIR  read Config.ini from DIR (default: the current\n"
+    "                    directory)\n";
 
 int RunGisBuild(const Invocation& invocation) {
   const ParsedOptions& options = invocation.Options();
@@ -46,44 +51,20 @@ int RunGisBuild(const Invocation& invocation) {
       return invocation.UsageError("--block-size wants degrees above 0, such as 0.1");
     blockSize = static_cast<uint32_t>(millionths);
   }
-  std::vector<gis::AddressPoint> points;
+  // The places go into the database's blocks as they are read.
+  gis::DatabaseBuilder builder(blockSize);
   std::vector<uint8_t> bytes;
   gis::BuildSummary summary;
   std::string error;
-  if (!gis::ReadAddressCsvFile(csv, points, error) || !gis::BuildDatabase(points, blockSize, bytes, error, &summary) ||
+  const auto add = [&builder](const gis::AddressPoint& point, std::string& refused) {
+    return builder.Add(point, refused);
+  };
+  if (!gis::ReadAddressCsvFile(csv, add, error) || !builder.Finish(bytes, error, &summary) ||
       !gis::WriteDatabaseFile(out, bytes, error))
     return invocation.Failure(csv + ": " + error);
   std::printf("%s: %zu points in %zu blocks, %llu bytes\n", out.c_str(), summary.points, summary.blocks,
               static_cast<unsigned long long>(summary.bytes));
   return kExitDone;
-}
-
-// What a result code of the library means, for a person.
-const char* ResultInWords(int32_t result) {
-  switch (result) {
-    case GIS_NO_MATCH:
-      return "blocks lie near the point, but none of their places is close enough";
-    case GIS_ERR_NO_BLOCK:
-      return "no block of the database lies near the point";
-    case GIS_ERR_PARAMETER:
-      return "the library was called wrongly";
-    case GIS_ERR_OPEN:
-      return "the database cannot be opened";
-    case GIS_ERR_READ:
-      return "reading the database failed";
-    case GIS_ERR_MALFORMED:
-      return "the database is cut short";
-    case GIS_ERR_START_CODE:
-      return "the file is not an address database (bad start code)";
-    case GIS_ERR_SIZE:
-      return "the database's header does not match its length";
-    case GIS_ERR_OUT_OF_RANGE:
-      return "the point lies outside the area the database covers";
-    case GIS_ERR_NO_MEMORY:
-      return "a block of the database does not fit in memory";
-    default:
-      return "an unknown result";
-  }
 }
 
 // A latitude or longitude in decimal degrees within its range.
@@ -100,28 +81,40 @@ int RunGeocode(const Invocation& invocation) {
   if (!ReadsAsDegrees(operands[1], 180))
     return invocation.UsageError("longitude '" + operands[1] + "' is not decimal degrees from -180 to 180");
 
+  std::string database;
+  if (const std::optional<std::string> given = invocation.Options().Value("db")) {
+    std::error_code error;
+    const std::filesystem::path whole = std::filesystem::absolute(*given, error);
+    database = error ? *given : whole.string();
+  } else {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(invocation.ConfigPath(), error))
+      return invocation.Failure("no Config.ini in " + invocation.ConfigDirectory() +
+                                " to name the address database (give --db FILE or --config DIR)");
+    const std::string value = ReadConfig(invocation).GetValue(CFG_GIS);
+    if (quorvan::NamesNoAddressDatabase(value))
+      return invocation.Failure(invocation.ConfigPath() + " names no address database (key GIS); give --db FILE");
+    database = quorvan::AddressDatabaseFile(invocation.ConfigDirectory(), value);
+  }
+  const gis::DatabaseCheck check = gis::CheckDatabase(database);
+  if (check.Missing()) return invocation.Failure("no address database at " + database);
+  if (!check.Serves()) return invocation.Failure("cannot use the address database " + database + ": " + check.problem);
+
   TessalyLibrary library;
   if (!library.Load()) return invocation.Failure(std::string("cannot find ") + TessalyLibrary::kFileName);
   SetGisDbFileNameProc setDatabase = library.FindSetDatabase();
   GetAddrFromFileProc getAddress = library.FindGetAddress();
   if (!setDatabase || !getAddress)
     return invocation.Failure(std::string(TessalyLibrary::kFileName) + " lacks its functions");
-
-  const std::optional<std::string> given = invocation.Options().Value("db");
-  const std::string database = given ? *given : library.Directory() + "/" + gis::kDefaultDatabaseName;
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(database, error))
-    return invocation.Failure("no address database at " + database);
-  if (given && setDatabase(TessalyLibrary::DatabaseNameFor(library.Directory(), *given).c_str()) < 0)
-    return invocation.Failure("cannot use the database '" + *given + "'");
+  if (setDatabase(database.c_str()) < 0) return invocation.Failure("cannot use the address database " + database);
 
   std::string address;
   const int32_t result = TessalyLibrary::LookUp(getAddress, operands[0].c_str(), operands[1].c_str(), address);
   std::printf("%s\nresult %d\n", address.c_str(), result);
   if (result >= 0 && result < GIS_NO_MATCH) return kExitDone;
   std::fflush(stdout);  // the explanation follows the result it explains
-  return invocation.Failure("no address: " + std::string(ResultInWords(result)) + " (result " + std::to_string(result) +
-                            ")");
+  return invocation.Failure("no address: " + std::string(gis::ResultInWords(result)) + " (result " +
+                            std::to_string(result) + ")");
 }
 
 }  // namespace
@@ -146,7 +139,7 @@ const Subcommand& GeocodeSubcommand() {
       .summary = "print the address nearest to a latitude and longitude",
       .usage = "geocode LATITUDE LONGITUDE [--db FILE]",
       .help = kGeocodeHelp,
-      .options = {{"db", OptionKind::Value, "a file"}},
+      .options = {{"db", OptionKind::Value, "a file"}, {"config", OptionKind::Value, "a directory", 'C'}},
       .run = RunGeocode,
   };
   return command;

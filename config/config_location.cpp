@@ -135,6 +135,12 @@ ConfigLocation UsersOwn(const ConfigSearch& search) {
     MakeUserDir(dataDir, why);  // the last-run file's folder, should it have gone
     return location;
   }
+  if (!search.makeUsersOwn) {
+    location.directory = search.currentDir;
+    location.perUser = false;
+    location.error = "no Config.ini in " + search.currentDir;
+    return location;
+  }
   if (MakeUserDir(configDir, why) && MakeUserDir(dataDir, why) &&
       MakeUserConfig(search.sharedDataDir, configDir, dataDir, why)) {
     location.made = true;
@@ -198,6 +204,7 @@ std::string ResolveConfigPath(const std::string& base, const std::string& value)
   const size_t end = value.find('/', 1);
   if (end == std::string::npos) return joined;  // "/fuel.db": a file beside Config.ini
   const std::string first = value.substr(0, end);
+  if (first == "/." || first == "/..") return joined;  // a way from the folder of Config.ini
   return IsDirectory(first) && !NameExists(base + first) ? value : joined;
 }
 

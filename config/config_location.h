@@ -22,6 +22,9 @@ struct ConfigSearch {
   // The installed program's read-only data, the shipped Config.ini among it
   // (InstalledDataDir); empty for a program that is not installed.
   std::string sharedDataDir;
+  // Whether the user's own is made when it is not there yet (for a start that
+  // reads the settings); without, a start where none is found says so.
+  bool makeUsersOwn = true;
 };
 
 struct ConfigLocation {

@@ -1,8 +1,7 @@
 #include "geocode/address_lookup.h"
 
-#include <fcntl.h>
 #include <limits.h>
-#include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "geocode/coordinate_text.h"
+#include "geocode/database_file.h"
 #include "geocode/debug_log.h"
 #include "geocode/sjis_text.h"
 #include "geocode/tessaly.h"
@@ -57,21 +57,6 @@ void CopyOut(char16_t* address, int32_t addressSize, std::u16string_view text) {
   address[n] = u'\0';
 }
 
-// Reads exactly size bytes at offset: 0, or the result code of a failed
-// (-4) or short (-5) read.
-int32_t ReadAt(int fd, uint64_t offset, uint8_t* buffer, uint64_t size) {
-  uint64_t done = 0;
-  while (done < size) {
-    uint64_t chunk = size - done < (1u << 30) ? size - done : (1u << 30);
-    ssize_t n = pread(fd, buffer + done, size_t(chunk), off_t(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return GIS_ERR_READ;
-    if (n == 0) return GIS_ERR_MALFORMED;
-    done += uint64_t(n);
-  }
-  return 0;
-}
-
 void LogReadFailure(LookupLog& log, int32_t code, const std::string& path) {
   log.Line(code == GIS_ERR_READ ? "'%s' Read Error\r\n" : "'%s' is malformed\r\n", {path.c_str()});
 }
@@ -88,6 +73,7 @@ class FileCloser {
 }  // namespace
 
 std::string ReplaceFileName(const std::string& path, const char* name) {
+  if (name[0] == '/') return name;
   size_t slash = path.rfind('/');
   return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
 }
@@ -130,7 +116,8 @@ int32_t AddressLookup::SetDatabaseName(const char* name) {
 
 AddressLookup::Stats AddressLookup::GetStats() {
   std::lock_guard<std::mutex> hold(cache_.Lock());
-  return {cacheAnswers_.load(), fileReads_.load(), cache_.NodeCount(), cache_.PayloadBytes()};
+  return {cacheAnswers_.load(), fileReads_.load(),  headerWalks_.load(),
+          blockReads_.load(),   cache_.NodeCount(), cache_.PayloadBytes()};
 }
 
 struct AddressLookup::Best {
@@ -140,6 +127,8 @@ struct AddressLookup::Best {
   LookupLog log;
 
   explicit Best(std::atomic<int64_t>& logAbsentUntil) : log(logAbsentUntil) {}
+
+  void Restart() { result = GIS_NO_MATCH, node = nullptr, index = 0; }
 
   void Offer(const BlockNode* blockNode, const BlockMatch& match) {
     if (match.result >= 0 && match.result < result) result = match.result, node = blockNode, index = match.index;
@@ -153,6 +142,31 @@ struct AddressLookup::Best {
               int64_t(match.distance), text.c_str()});
   }
 };
+
+namespace {
+
+// What a block read says when the file no longer holds the headers its index
+// was made of (it was rewritten in place): the index is made again.
+constexpr int32_t kIndexOutdated = 1;
+
+// The block header and the payload behind it in one read: 0, or the code of
+// a failed (-4) or short (-5) read.
+int32_t ReadBlockAt(int fd, uint64_t offset, uint8_t* header, uint8_t* payload, uint64_t size) {
+  iovec parts[2] = {{header, kBlockHeaderSize}, {payload, size_t(size)}};
+  ssize_t n;
+  do n = preadv(fd, parts, 2, off_t(offset));
+  while (n < 0 && errno == EINTR);
+  if (n < 0) return GIS_ERR_READ;
+  uint64_t done = uint64_t(n);
+  if (done == kBlockHeaderSize + size) return 0;
+  if (done < kBlockHeaderSize) {
+    if (int32_t r = ReadAt(fd, offset + done, header + done, kBlockHeaderSize - done)) return r;
+    done = kBlockHeaderSize;
+  }
+  return ReadAt(fd, offset + done, payload + (done - kBlockHeaderSize), kBlockHeaderSize + size - done);
+}
+
+}  // namespace
 
 int32_t AddressLookup::GetAddress(const char* latitude, const char* longitude, char16_t* address, int32_t addressSize) {
   Best best(logAbsentUntil_);
@@ -172,6 +186,18 @@ int32_t AddressLookup::GetAddress(const char* latitude, const char* longitude, c
   }
   ++fileReads_;
   int32_t result = ReadFile(lat, lon, best);
+  if (result == kIndexOutdated) {
+    {
+      std::lock_guard<std::mutex> hold(cache_.Lock());
+      cache_.Forget(path_);
+    }
+    best.Restart();
+    result = ReadFile(lat, lon, best);
+    if (result == kIndexOutdated) {  // it changes as it is read
+      LogReadFailure(best.log, GIS_ERR_READ, path_);
+      result = GIS_ERR_READ;
+    }
+  }
   if (result >= 0 && best.node) {
     CopyOut(address, addressSize, CandidateText(*best.node, best.index));
     return best.result;
@@ -185,15 +211,17 @@ int32_t AddressLookup::GetAddress(const char* latitude, const char* longitude, c
 // the file's rectangle, and every block near the point is cached. Otherwise
 // a block not read yet could hold a nearer point.
 bool AddressLookup::AnswerFromCache(uint32_t lat, uint32_t lon, Best& best) {
+  std::vector<uint32_t> near;
   std::vector<std::pair<const BlockNode*, BlockMatch>> matches;
   {
     std::lock_guard<std::mutex> hold(cache_.Lock());
     const DatabaseIndex* index = cache_.Index(path_);
     if (!index || !Contains(index->fileRect, lat, lon)) return false;
-    const std::vector<const IndexedBlock*>& near = cache_.NearBlocks(path_, lat, lon);
+    index->NearBlocks(lat, lon, near);
     matches.reserve(near.size());
-    for (const IndexedBlock* block : near) {
-      const BlockNode* node = cache_.Find(path_, block->offset, block->header);
+    for (uint32_t k : near) {
+      const IndexedBlock& block = index->blocks[k];
+      const BlockNode* node = cache_.Find(path_, block.offset, block.header);
       if (!node) return false;
       matches.emplace_back(node, BlockMatch());
     }
@@ -208,103 +236,126 @@ bool AddressLookup::AnswerFromCache(uint32_t lat, uint32_t lon, Best& best) {
   return true;
 }
 
+// The file pass. The block headers are read once for each file (the first
+// lookup that needs them walks them all, in file order, with the checks of
+// the format); later passes over the same file read only the blocks near
+// the point that are not cached yet.
 int32_t AddressLookup::ReadFile(uint32_t lat, uint32_t lon, Best& best) {
   LookupLog& log = best.log;
-  // Without O_NONBLOCK a FIFO named as the database would hang the lookup in
-  // open; a FIFO or a device cannot be opened as a database. (A directory
-  // opens, and its first read fails.)
-  int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  struct stat opened;
-  if (fd >= 0 && (fstat(fd, &opened) != 0 || !(S_ISREG(opened.st_mode) || S_ISDIR(opened.st_mode)))) {
-    close(fd);
-    fd = -1;
-  }
+  const int fd = OpenDatabaseFile(path_);
   if (fd < 0) {
     log.Line("'%s' Open Error\r\n", {path_.c_str()});
     return GIS_ERR_OPEN;
   }
   FileCloser closer(fd);
-  uint8_t header[kFileHeaderSize];
-  if (int32_t r = ReadAt(fd, 0, header, kFileHeaderSize)) {
-    LogReadFailure(log, r, path_);
-    return r;
-  }
-  if (Load32(header + kFileHeaderStartCode) != kStartCode) {
-    log.Line("Start Code error in '%s'\r\n", {path_.c_str()});
-    return GIS_ERR_START_CODE;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
+  FileHeader header;
+  if (!IdentityOf(fd, header.identity)) {
     LogReadFailure(log, GIS_ERR_READ, path_);
     return GIS_ERR_READ;
   }
-  const uint64_t length = uint64_t(st.st_size);
-  const uint32_t declaredSize = Load32(header + kFileHeaderFileSize);
-  if (declaredSize != length) {
-    log.Line("DB size error in '%s' (Hdr=%d, File=%d)\r\n", {path_.c_str(), int64_t(declaredSize), int64_t(length)});
-    return GIS_ERR_SIZE;
+  std::shared_ptr<const DatabaseIndex> index;
+  {
+    std::lock_guard<std::mutex> hold(cache_.Lock());
+    index = cache_.IndexOf(path_, header.identity);
   }
-  DatabaseIndex index;
-  index.fileRect = {Load32(header + kFileHeaderLatMin), Load32(header + kFileHeaderLatMax),
-                    Load32(header + kFileHeaderLonMin), Load32(header + kFileHeaderLonMax)};
+  if (index) {
+    header.rect = index->fileRect;
+  } else if (int32_t r = ReadFileHeader(fd, header)) {
+    if (r == GIS_ERR_START_CODE)
+      log.Line("Start Code error in '%s'\r\n", {path_.c_str()});
+    else if (r == GIS_ERR_SIZE)
+      log.Line("DB size error in '%s' (Hdr=%d, File=%d)\r\n",
+               {path_.c_str(), int64_t(header.declaredSize), int64_t(header.identity.length)});
+    else
+      LogReadFailure(log, r, path_);
+    return r;
+  }
+  const Rect& fileRect = header.rect;
   log.Line("Total DB Range: Latitude(%.6d ~ %.6d) Longitude(%.6d ~ %.6d)\r\n",
-           {Coord(index.fileRect.latMin), Coord(index.fileRect.latMax), Coord(index.fileRect.lonMin),
-            Coord(index.fileRect.lonMax)});
-  if (!Contains(index.fileRect, lat, lon)) {
+           {Coord(fileRect.latMin), Coord(fileRect.latMax), Coord(fileRect.lonMin), Coord(fileRect.lonMax)});
+  if (!Contains(fileRect, lat, lon)) {
     log.Line("Out of range in Header: Find(%.6d, %.6d)\r\n", {Coord(lat), Coord(lon)});
     return GIS_ERR_OUT_OF_RANGE;
   }
+  std::unique_ptr<DatabaseIndex> partial;  // the blocks before a header that failed
+  const int32_t walkFailure = index ? 0 : WalkBlockHeaders(fd, header, index, partial);
+  const DatabaseIndex& walked = index ? *index : *partial;
+
   int32_t result = GIS_ERR_NO_BLOCK;
-  const uint32_t blockCount = Load32(header + kFileHeaderBlockCount);
-  index.blocks.reserve(std::min<uint64_t>(blockCount, length / kBlockHeaderSize));
-  uint64_t offset = kFileHeaderSize;
-  for (uint64_t k = 1; k <= blockCount; ++k) {
-    uint8_t raw[kBlockHeaderSize];
-    if (int32_t r = ReadAt(fd, offset, raw, kBlockHeaderSize)) {
-      LogReadFailure(log, r, path_);
+  auto search = [&](uint32_t k) {
+    const BlockNode* node = nullptr;
+    if (int32_t r = LoadBlock(fd, header.identity, walked.blocks[k], node)) {
+      if (r != GIS_ERR_NO_MEMORY && r != kIndexOutdated) LogReadFailure(log, r, path_);
       return r;
     }
-    BlockHeader block = BlockHeader::Decode(raw);
-    if (block.startCode != kStartCode) {
-      log.Line("Start Code error in '%s'\r\n", {path_.c_str()});
-      return GIS_ERR_START_CODE;
+    BlockMatch match = MatchInBlock(lat, lon, *node);
+    best.LogFound(*node, match);
+    best.Offer(node, match);
+    result = match.result;
+    return 0;
+  };
+  if (log.On() || !index) {
+    // Every block header, as a pass over the file meets them.
+    for (uint32_t k = 0; k < walked.blocks.size(); ++k) {
+      const Rect& r = walked.blocks[k].header.rect;
+      log.Line("%d. DB Info: latitude(%.6d ~ %.6d) longitude(%.6d ~ %.6d)\r\n",
+               {int64_t(k) + 1, Coord(r.latMin), Coord(r.latMax), Coord(r.lonMin), Coord(r.lonMax)});
+      if (IsNear(r, lat, lon))
+        if (int32_t failed = search(k)) return failed;
     }
-    log.Line("%d. DB Info: latitude(%.6d ~ %.6d) longitude(%.6d ~ %.6d)\r\n",
-             {int64_t(k), Coord(block.rect.latMin), Coord(block.rect.latMax), Coord(block.rect.lonMin),
-              Coord(block.rect.lonMax)});
-    index.blocks.push_back({block, offset});
-    if (IsNear(block.rect, lat, lon)) {
-      const BlockNode* node = nullptr;
-      if (int32_t r = LoadBlock(fd, offset, length, block, node)) {
-        if (r != GIS_ERR_NO_MEMORY) LogReadFailure(log, r, path_);
-        return r;
-      }
-      BlockMatch match = MatchInBlock(lat, lon, *node);
-      best.LogFound(*node, match);
-      best.Offer(node, match);
-      result = match.result;
-    }
-    offset += kBlockHeaderSize + block.PayloadSize();
+  } else {
+    std::vector<uint32_t> near;
+    index->NearBlocks(lat, lon, near);
+    for (uint32_t k : near)
+      if (int32_t failed = search(k)) return failed;
+  }
+  if (walkFailure == GIS_ERR_START_CODE)
+    log.Line("Start Code error in '%s'\r\n", {path_.c_str()});
+  else if (walkFailure)
+    LogReadFailure(log, walkFailure, path_);
+  return walkFailure ? walkFailure : result;
+}
+
+// Reads every block header of the open file into its index; 0, or the code
+// of the header that failed with the blocks before it in partial (no index
+// is kept of such a file, so every pass reads its headers again).
+int32_t AddressLookup::WalkBlockHeaders(int fd, const FileHeader& header, std::shared_ptr<const DatabaseIndex>& index,
+                                        std::unique_ptr<DatabaseIndex>& partial) {
+  std::lock_guard<std::mutex> alone(walking_);
+  {
+    std::lock_guard<std::mutex> hold(cache_.Lock());
+    index = cache_.IndexOf(path_, header.identity);  // made by another lookup meanwhile
+  }
+  if (index) return 0;
+  auto fresh = std::make_unique<DatabaseIndex>();
+  fresh->identity = header.identity;
+  fresh->fileRect = header.rect;
+  ++headerWalks_;
+  const int32_t r = ReadBlockHeaders(fd, header.blockCount, header.identity.length, fresh->blocks);
+  if (r == 0) {
+    fresh->BuildGrid();
+    index = std::move(fresh);
+  } else {
+    partial = std::move(fresh);
   }
   std::lock_guard<std::mutex> hold(cache_.Lock());
-  cache_.RecordIndex(path_, std::move(index));
-  return result;
+  cache_.SetFile(path_, header.identity, index);
+  return r;
 }
 
 // A near block already cached is used as it is; its payload is not read
 // again.
-int32_t AddressLookup::LoadBlock(int fd, uint64_t offset, uint64_t fileLength, const BlockHeader& header,
-                                 const BlockNode*& node) {
+int32_t AddressLookup::LoadBlock(int fd, const FileIdentity& file, const IndexedBlock& block, const BlockNode*& node) {
   {
     std::lock_guard<std::mutex> hold(cache_.Lock());
-    node = cache_.Find(path_, offset, header);
+    node = cache_.Find(path_, block.offset, block.header);
     if (node) return 0;
   }
-  const uint64_t payloadOffset = offset + kBlockHeaderSize;
-  const uint64_t size = header.PayloadSize();
+  const uint64_t payloadOffset = block.offset + kBlockHeaderSize;
+  const uint64_t size = block.header.PayloadSize();
   // A payload running past the end of the file can only be read short; say
   // so before asking for memory a damaged count may make enormous.
-  if (size > fileLength - payloadOffset) return GIS_ERR_MALFORMED;
+  if (payloadOffset > file.length || size > file.length - payloadOffset) return GIS_ERR_MALFORMED;
   const uint64_t bytes = NodeAllocationSize(size);
   void* memory = bytes <= SIZE_MAX ? allocate_(size_t(bytes)) : nullptr;
   if (!memory) {
@@ -312,10 +363,16 @@ int32_t AddressLookup::LoadBlock(int fd, uint64_t offset, uint64_t fileLength, c
     return GIS_ERR_NO_MEMORY;
   }
   BlockNode* fresh = new (memory) BlockNode;
-  fresh->header = header;
-  if (int32_t r = ReadAt(fd, payloadOffset, fresh->Payload(), size)) {
+  fresh->header = block.header;
+  uint8_t raw[kBlockHeaderSize];
+  if (int32_t r = ReadBlockAt(fd, block.offset, raw, fresh->Payload(), size)) {
     BlockCache::FreeNode(fresh);
     return r;
+  }
+  ++blockReads_;
+  if (!SameHeader(BlockHeader::Decode(raw), block.header)) {
+    BlockCache::FreeNode(fresh);
+    return kIndexOutdated;
   }
   try {
     fresh->grid = new PointGrid;
@@ -326,7 +383,7 @@ int32_t AddressLookup::LoadBlock(int fd, uint64_t offset, uint64_t fileLength, c
     return GIS_ERR_NO_MEMORY;
   }
   std::lock_guard<std::mutex> hold(cache_.Lock());
-  node = cache_.Insert(path_, offset, fresh);
+  node = cache_.Insert(path_, file, block.offset, fresh);
   return 0;
 }
 

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "geocode/block_cache.h"
@@ -13,7 +15,9 @@ namespace gis {
 // The default database file, next to the library.
 constexpr char kDefaultDatabaseName[] = "Jp_addr_2011.gis";
 
-// The path with everything after its last '/' replaced by name.
+// The path a database name leads to from the current one: a name that
+// starts with '/' is a whole path of its own; any other replaces everything
+// after the last '/' of path.
 std::string ReplaceFileName(const std::string& path, const char* name);
 
 // What one block offers for a point: the nearest usable point and its
@@ -40,6 +44,7 @@ class AddressLookup {
   explicit AddressLookup(std::string databasePath, Allocator allocate = std::malloc);
 
   // 0, or -1 (path kept) when name is null or the path would be too long.
+  // See ReplaceFileName.
   int32_t SetDatabaseName(const char* name);
   const std::string& DatabasePath() const { return path_; }
 
@@ -47,6 +52,8 @@ class AddressLookup {
 
   struct Stats {
     uint64_t cacheAnswers = 0, fileReads = 0;
+    uint64_t headerWalks = 0;  // reads of every block header of a file
+    uint64_t blockReads = 0;   // payloads read
     size_t blocksCached = 0;
     uint64_t bytesCached = 0;
   };
@@ -56,12 +63,17 @@ class AddressLookup {
   struct Best;
   bool AnswerFromCache(uint32_t lat, uint32_t lon, Best& best);
   int32_t ReadFile(uint32_t lat, uint32_t lon, Best& best);
-  int32_t LoadBlock(int fd, uint64_t offset, uint64_t fileLength, const BlockHeader& header, const BlockNode*& node);
+  int32_t WalkBlockHeaders(int fd, const FileHeader& header, std::shared_ptr<const DatabaseIndex>& index,
+                           std::unique_ptr<DatabaseIndex>& partial);
+  int32_t LoadBlock(int fd, const FileIdentity& file, const IndexedBlock& block, const BlockNode*& node);
 
   std::string path_;
   Allocator allocate_;
   BlockCache cache_;
-  std::atomic<uint64_t> cacheAnswers_{0}, fileReads_{0};
+  // One lookup at a time reads a file's block headers; the others wait for
+  // its index rather than read them too.
+  std::mutex walking_;
+  std::atomic<uint64_t> cacheAnswers_{0}, fileReads_{0}, headerWalks_{0}, blockReads_{0};
   std::atomic<int64_t> logAbsentUntil_{0};  // steady-clock ticks
 };
 

@@ -1,13 +1,14 @@
 #pragma once
 // The blocks the library has read, kept from load to unload, and for each
-// database path the list of its block headers once a lookup has walked them
-// all. The lookups find here whether the cached blocks alone can answer.
+// database path the index of the file they were read from. The lookups find
+// here whether the cached blocks alone can answer.
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
+#include "geocode/database_index.h"
 #include "geocode/gis_format.h"
 #include "geocode/point_grid.h"
 
@@ -27,16 +28,7 @@ struct BlockNode {
 // Room for a node with a payload of payloadSize bytes.
 constexpr uint64_t NodeAllocationSize(uint64_t payloadSize) { return sizeof(BlockNode) + payloadSize; }
 
-struct IndexedBlock {
-  BlockHeader header;
-  uint64_t offset = 0;  // of the block header in the file
-};
-
-// What a complete walk of a database's block headers found.
-struct DatabaseIndex {
-  Rect fileRect;
-  std::vector<IndexedBlock> blocks;  // file order
-};
+bool SameHeader(const BlockHeader& a, const BlockHeader& b);
 
 class BlockCache {
  public:
@@ -48,17 +40,28 @@ class BlockCache {
   // Every other member expects the caller to hold this lock.
   std::mutex& Lock() { return lock_; }
 
-  // The node read from path at offset, when its header is still the one given.
-  const BlockNode* Find(const std::string& path, uint64_t offset, const BlockHeader& header) const;
-  // Takes a node built by the caller (with malloc-compatible storage) and
-  // returns the one now cached there: the caller's, or another lookup's copy
-  // that got in first, in which case the caller's node is freed.
-  const BlockNode* Insert(const std::string& path, uint64_t offset, BlockNode* node);
-
-  void RecordIndex(const std::string& path, DatabaseIndex index);
+  // The index of the file last read at path, when a walk of all its block
+  // headers got through; null otherwise. It lives while the lock is held.
   const DatabaseIndex* Index(const std::string& path) const;
-  // The blocks of the index near the point, in file order.
-  const std::vector<const IndexedBlock*>& NearBlocks(const std::string& path, uint32_t lat, uint32_t lon);
+  // The same, only when the file read at path is still identity.
+  std::shared_ptr<const DatabaseIndex> IndexOf(const std::string& path, const FileIdentity& identity) const;
+  // The file read at path is now identity (a different one drops what was
+  // known of the old one: its index and which of its blocks are cached),
+  // and index, when given, is its index.
+  void SetFile(const std::string& path, const FileIdentity& identity,
+               std::shared_ptr<const DatabaseIndex> index = nullptr);
+  // Forgets the index and the blocks of the file read at path: it changed
+  // although its identity did not.
+  void Forget(const std::string& path);
+
+  // The node of the file read at path at offset, when its header is the one given.
+  const BlockNode* Find(const std::string& path, uint64_t offset, const BlockHeader& header) const;
+  // Takes a node built by the caller (with malloc-compatible storage) read
+  // from the file identity, and returns the one to use: the caller's, or
+  // another lookup's copy that got in first (the caller's is then freed). A
+  // node of a file no longer the one at path serves its own lookup only; it
+  // too is freed at unload.
+  const BlockNode* Insert(const std::string& path, const FileIdentity& identity, uint64_t offset, BlockNode* node);
 
   size_t NodeCount() const { return nodeCount_; }
   uint64_t PayloadBytes() const { return payloadBytes_; }
@@ -66,20 +69,11 @@ class BlockCache {
   static void FreeNode(BlockNode* node);
 
  private:
-  // The blocks that may lie near any point of a small square, worked out
-  // once for the squares a route passes through one after another.
-  static constexpr int kRegionShift = 14;
-  struct Region {
-    bool valid = false;
-    uint32_t latKey = 0, lonKey = 0;
-    std::vector<const IndexedBlock*> candidates;
-  };
   struct Database {
+    bool known = false;
+    FileIdentity identity;
+    std::shared_ptr<const DatabaseIndex> index;
     std::unordered_map<uint64_t, BlockNode*> byOffset;
-    bool indexed = false;
-    DatabaseIndex index;
-    Region region;
-    std::vector<const IndexedBlock*> near;
   };
 
   std::mutex lock_;

@@ -1,9 +1,13 @@
 #include "geocode/gis_csv.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 #include "geocode/coordinate_text.h"
 #include "geocode/sjis_text.h"
@@ -11,77 +15,136 @@
 namespace gis {
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr size_t kPieceBytes = 1 << 20;
+
+// The bytes of the CSV: a text in memory, or a file read a piece at a time.
+class ByteSource {
+ public:
+  explicit ByteSource(std::string_view text) : piece_(text) {}
+  explicit ByteSource(FILE* file) : file_(file), buffer_(kPieceBytes) {}
+
+  int Peek() {
+    if (at_ == piece_.size() && !Fill()) return -1;
+    return static_cast<unsigned char>(piece_[at_]);
+  }
+  int Get() {
+    const int c = Peek();
+    if (c >= 0) ++at_;
+    return c;
+  }
+  bool Failed() const { return failed_; }
+
+ private:
+  bool Fill() {
+    if (!file_) return false;
+    const size_t n = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    if (n == 0) {
+      failed_ = std::ferror(file_) != 0;
+      return false;
+    }
+    piece_ = std::string_view(buffer_.data(), n);
+    at_ = 0;
+    return true;
+  }
+
+  FILE* file_ = nullptr;
+  std::vector<char> buffer_;
+  std::string_view piece_;
+  size_t at_ = 0;
+  bool failed_ = false;
+};
+
 struct Record {
   int line = 0;
   std::vector<std::string> fields;
 };
 
 // Splits CSV text into records: commas between fields, double quotes around
-// a field that holds commas, quotes ("" inside) or line breaks.
-bool SplitRecords(std::string_view text, std::vector<Record>& records, std::string& error) {
-  int line = 1;
-  size_t i = 0;
-  while (i < text.size()) {
-    Record record;
-    record.line = line;
-    std::string field;
-    bool endOfRecord = false;
-    while (!endOfRecord) {
-      field.clear();
-      if (i < text.size() && text[i] == '"') {
-        const int quoteLine = line;
-        ++i;
+// a field that holds commas, quotes ("" inside) or line breaks. Blank lines
+// are passed over.
+class RecordReader {
+ public:
+  explicit RecordReader(ByteSource& bytes) : bytes_(bytes) {}
+
+  // True with the next record; false at the end, or with error set.
+  bool Next(Record& record, std::string& error) {
+    for (;;) {
+      if (bytes_.Peek() < 0) return false;
+      record.line = line_;
+      record.fields.clear();
+      if (!ReadRecord(record, error)) return false;
+      if (!(record.fields.size() == 1 && record.fields[0].empty())) return true;
+    }
+  }
+
+ private:
+  bool ReadRecord(Record& record, std::string& error) {
+    for (;;) {
+      std::string field;
+      if (bytes_.Peek() == '"') {
+        const int quoteLine = line_;
+        bytes_.Get();
         for (;;) {
-          if (i >= text.size()) {
+          const int c = bytes_.Get();
+          if (c < 0) {
             error = "line " + std::to_string(quoteLine) + ": a quoted field is not closed";
             return false;
           }
-          char c = text[i++];
           if (c == '"') {
-            if (i < text.size() && text[i] == '"') {
+            if (bytes_.Peek() == '"') {
               field += '"';
-              ++i;
+              bytes_.Get();
               continue;
             }
             break;
           }
-          if (c == '\n') ++line;
-          field += c;
+          if (c == '\n') ++line_;
+          field += char(c);
         }
-        while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') field += text[i++];
-      } else {
-        while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') field += text[i++];
       }
-      record.fields.push_back(field);
-      if (i < text.size() && text[i] == ',') {
-        ++i;
+      for (int c = bytes_.Peek(); c >= 0 && c != ',' && c != '\n' && c != '\r'; c = bytes_.Peek())
+        field += char(bytes_.Get());
+      record.fields.push_back(std::move(field));
+      if (bytes_.Peek() == ',') {
+        bytes_.Get();
         continue;
       }
-      if (i < text.size() && text[i] == '\r') ++i;
-      if (i < text.size() && text[i] == '\n') ++i, ++line;
-      endOfRecord = true;
+      if (bytes_.Peek() == '\r') bytes_.Get();
+      if (bytes_.Peek() == '\n') bytes_.Get(), ++line_;
+      return true;
     }
-    if (record.fields.size() == 1 && record.fields[0].empty()) continue;  // blank line
-    records.push_back(std::move(record));
   }
-  return true;
-}
 
-bool IsUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t extra = c < 0x80                   ? 0
-                   : (c >= 0xC2 && c <= 0xDF) ? 1
-                   : (c >= 0xE0 && c <= 0xEF) ? 2
-                   : (c >= 0xF0 && c <= 0xF4) ? 3
-                                              : 9;
-    if (extra == 9 || s.size() - i <= extra) return false;
-    for (size_t k = 1; k <= extra; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += extra + 1;
+  ByteSource& bytes_;
+  int line_ = 1;
+};
+
+// UTF-8 checked a piece at a time: a character may span two pieces.
+class Utf8Check {
+ public:
+  void Feed(std::string_view s) {
+    for (unsigned char c : s) {
+      if (!valid_) return;
+      if (pending_ > 0) {
+        valid_ = (c & 0xC0) == 0x80;
+        --pending_;
+        continue;
+      }
+      pending_ = c < 0x80                   ? 0
+                 : (c >= 0xC2 && c <= 0xDF) ? 1
+                 : (c >= 0xE0 && c <= 0xEF) ? 2
+                 : (c >= 0xF0 && c <= 0xF4) ? 3
+                                            : -1;
+      if (pending_ < 0) valid_ = false;
+    }
   }
-  return true;
-}
+  bool Valid() const { return valid_ && pending_ == 0; }
+
+ private:
+  int pending_ = 0;
+  bool valid_ = true;
+};
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
@@ -109,6 +172,130 @@ bool ReadCoordinates(const Record& r, const Columns& c, AddressPoint& point, std
   return true;
 }
 
+// Which columns the header row names.
+bool ReadHeader(const Record& header, Layout& layout, Columns& columns, std::string& error) {
+  const std::string first = header.fields.empty() ? std::string() : Trim(header.fields[0]);
+  if (first == "level1") {
+    const char* expected[] = {"level1", "level2", "level3", "name", "latitude", "longitude"};
+    for (size_t k = 0; k < 6; ++k) {
+      if (k >= header.fields.size() || Trim(header.fields[k]) != expected[k]) {
+        error = "line " + std::to_string(header.line) +
+                ": the header must read level1,level2,level3,name,latitude,longitude";
+        return false;
+      }
+    }
+    layout = Layout::Own;
+    columns = {6, 4, 5};
+    return true;
+  }
+  if (first == "都道府県名") {
+    layout = Layout::PublicReference;
+    columns = {10, 8, 9};
+    return true;
+  }
+  error = "line " + std::to_string(header.line) +
+          ": unknown columns; expected level1,level2,level3,name,latitude,longitude or the public "
+          "block-level address reference columns (都道府県名,...)";
+  return false;
+}
+
+bool ReadPoint(const Record& r, Layout layout, const Columns& columns, AddressPoint& point, std::string& error) {
+  if (r.fields.size() < columns.needed) {
+    error = "line " + std::to_string(r.line) + ": expected " + std::to_string(columns.needed) + " fields, found " +
+            std::to_string(r.fields.size());
+    return false;
+  }
+  point = AddressPoint();
+  point.line = r.line;
+  if (!ReadCoordinates(r, columns, point, error)) return false;
+  if (layout == Layout::Own) {
+    point.level1 = Trim(r.fields[0]);
+    point.level2 = Trim(r.fields[1]);
+    point.level3 = Trim(r.fields[2]);
+    point.name = Trim(r.fields[3]);
+  } else {
+    // Block numbers of areas with residence indication are "番", lot
+    // numbers elsewhere "番地".
+    bool residenceIndication = r.fields.size() <= 10 || Trim(r.fields[10]) != "0";
+    point.level1 = Trim(r.fields[0]);
+    point.level2 = Trim(r.fields[1]);
+    point.level3 = Trim(r.fields[2]) + Trim(r.fields[3]);
+    point.name = Trim(r.fields[4]) + (residenceIndication ? "番" : "番地");
+  }
+  return true;
+}
+
+// Every record of bytes (past a byte-order mark) as points into sink; the
+// fields of a Shift-JIS file become UTF-8 one by one (no byte of a two-byte
+// Shift-JIS character is a comma, quote or line break).
+bool ReadPoints(ByteSource& bytes, bool utf8, const PointSink& sink, std::string& error) {
+  RecordReader records(bytes);
+  Record record;
+  bool header = true;
+  Layout layout = Layout::Own;
+  Columns columns{};
+  AddressPoint point;
+  while (records.Next(record, error)) {
+    if (!utf8) {
+      for (std::string& field : record.fields) {
+        std::string converted;
+        if (!ShiftJisToUtf8(field, converted)) {
+          error = "line " + std::to_string(record.line) + ": the file is neither UTF-8 nor Shift-JIS text";
+          return false;
+        }
+        field = std::move(converted);
+      }
+    }
+    if (header) {
+      if (!ReadHeader(record, layout, columns, error)) return false;
+      header = false;
+      continue;
+    }
+    if (!ReadPoint(record, layout, columns, point, error) || !sink(point, error)) return false;
+  }
+  if (!error.empty()) return false;
+  if (bytes.Failed()) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (header) {
+    error = "the file is empty";
+    return false;
+  }
+  return true;
+}
+
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+// The file opened past its byte-order mark; null with error set. Only a
+// regular file is read (a FIFO would hang the open, and is read only once).
+File OpenCsv(const std::string& path, std::string& error) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot read '" + path + "': " + std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    error = "cannot read '" + path + "': not a regular file";
+    return nullptr;
+  }
+  File file(fdopen(fd, "rb"));
+  if (!file) {
+    error = "cannot read '" + path + "': " + std::strerror(errno);
+    close(fd);
+    return nullptr;
+  }
+  char head[3];
+  const size_t n = std::fread(head, 1, sizeof head, file.get());
+  if (std::string_view(head, n) != kByteOrderMark) std::rewind(file.get());
+  return file;
+}
+
 }  // namespace
 
 bool ParseDegreesField(std::string_view field, int64_t& millionths) {
@@ -122,82 +309,40 @@ bool ParseDegreesField(std::string_view field, int64_t& millionths) {
 
 bool ReadAddressCsv(std::string_view content, std::vector<AddressPoint>& points, std::string& error) {
   points.clear();
-  if (content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
-  std::string utf8;
-  if (IsUtf8(content)) {
-    utf8 = std::string(content);
-  } else if (!ShiftJisToUtf8(content, utf8)) {
-    error = "the file is neither UTF-8 nor Shift-JIS text";
-    return false;
-  }
-  std::vector<Record> records;
-  if (!SplitRecords(utf8, records, error)) return false;
-  if (records.empty()) {
-    error = "the file is empty";
-    return false;
-  }
-  const std::vector<std::string>& header = records[0].fields;
-  std::string first = header.empty() ? std::string() : Trim(header[0]);
-  Layout layout;
-  Columns columns;
-  if (first == "level1") {
-    const char* expected[] = {"level1", "level2", "level3", "name", "latitude", "longitude"};
-    for (size_t k = 0; k < 6; ++k) {
-      if (k >= header.size() || Trim(header[k]) != expected[k]) {
-        error = "line " + std::to_string(records[0].line) +
-                ": the header must read level1,level2,level3,name,latitude,longitude";
-        return false;
-      }
-    }
-    layout = Layout::Own;
-    columns = {6, 4, 5};
-  } else if (first == "都道府県名") {
-    layout = Layout::PublicReference;
-    columns = {10, 8, 9};
-  } else {
-    error = "line " + std::to_string(records[0].line) +
-            ": unknown columns; expected level1,level2,level3,name,latitude,longitude or the public "
-            "block-level address reference columns (都道府県名,...)";
-    return false;
-  }
-  for (size_t k = 1; k < records.size(); ++k) {
-    const Record& r = records[k];
-    if (r.fields.size() < columns.needed) {
-      error = "line " + std::to_string(r.line) + ": expected " + std::to_string(columns.needed) + " fields, found " +
-              std::to_string(r.fields.size());
-      return false;
-    }
-    AddressPoint point;
-    point.line = r.line;
-    if (!ReadCoordinates(r, columns, point, error)) return false;
-    if (layout == Layout::Own) {
-      point.level1 = Trim(r.fields[0]);
-      point.level2 = Trim(r.fields[1]);
-      point.level3 = Trim(r.fields[2]);
-      point.name = Trim(r.fields[3]);
-    } else {
-      // Block numbers of areas with residence indication are "番", lot
-      // numbers elsewhere "番地".
-      bool residenceIndication = r.fields.size() <= 10 || Trim(r.fields[10]) != "0";
-      point.level1 = Trim(r.fields[0]);
-      point.level2 = Trim(r.fields[1]);
-      point.level3 = Trim(r.fields[2]) + Trim(r.fields[3]);
-      point.name = Trim(r.fields[4]) + (residenceIndication ? "番" : "番地");
-    }
-    points.push_back(std::move(point));
-  }
-  return true;
+  if (content.substr(0, kByteOrderMark.size()) == kByteOrderMark) content.remove_prefix(kByteOrderMark.size());
+  Utf8Check check;
+  check.Feed(content);
+  ByteSource bytes(content);
+  return ReadPoints(
+      bytes, check.Valid(),
+      [&points](const AddressPoint& point, std::string&) {
+        points.push_back(point);
+        return true;
+      },
+      error);
 }
 
-bool ReadAddressCsvFile(const std::string& path, std::vector<AddressPoint>& points, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read '" + path + "': " + std::strerror(errno);
+bool ReadAddressCsvFile(const std::string& path, const PointSink& sink, std::string& error) {
+  Utf8Check check;
+  {
+    File file = OpenCsv(path, error);
+    if (!file) return false;
+    std::vector<char> piece(kPieceBytes);
+    for (size_t n; (n = std::fread(piece.data(), 1, piece.size(), file.get())) > 0;)
+      check.Feed(std::string_view(piece.data(), n));
+    if (std::ferror(file.get())) {
+      error = "cannot read '" + path + "': " + std::strerror(errno);
+      return false;
+    }
+  }
+  File file = OpenCsv(path, error);
+  if (!file) return false;
+  ByteSource bytes(file.get());
+  if (!ReadPoints(bytes, check.Valid(), sink, error)) {
+    if (bytes.Failed()) error = "cannot read '" + path + "': " + error;
     return false;
   }
-  std::ostringstream content;
-  content << in.rdbuf();
-  return ReadAddressCsv(content.str(), points, error);
+  return true;
 }
 
 }  // namespace gis

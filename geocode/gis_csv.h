@@ -6,6 +6,7 @@
 // sub-district, block number, coordinate system, X, Y, latitude, longitude,
 // residence-indication flag, ...). Fields may be quoted; the file may be
 // UTF-8 (with or without a byte-order mark) or Shift-JIS.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +15,17 @@
 
 namespace gis {
 
+// Takes each point as it is read; false (with error set) stops the reading.
+using PointSink = std::function<bool(const AddressPoint& point, std::string& error)>;
+
 // False with "line N: ..." in error when a row cannot be used.
 bool ReadAddressCsv(std::string_view content, std::vector<AddressPoint>& points, std::string& error);
-bool ReadAddressCsvFile(const std::string& path, std::vector<AddressPoint>& points, std::string& error);
+
+// The points of a CSV file, one row at a time, so that a file of any size
+// is read in little memory (it is read twice: once to tell its encoding).
+// False with "line N: ..." in error when a row cannot be used, or with the
+// reason when the file cannot be read.
+bool ReadAddressCsvFile(const std::string& path, const PointSink& sink, std::string& error);
 
 // Decimal degrees, the whole field, to millionths (rounded as the library
 // rounds); false when the field is not a plain decimal number.

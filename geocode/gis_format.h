@@ -108,16 +108,22 @@ struct BlockHeader {
   uint64_t PointsOffset() const { return Level3Offset() + uint64_t(kName40Size) * level3Count; }
 };
 
-// The rectangle widened by GIS_MARGIN on every side contains the point. The
-// comparisons are unsigned 32-bit, as the file format defines them, so a
-// margin below 0 wraps and a negative coordinate is never near anything.
-inline bool IsNear(const Rect& r, uint32_t lat, uint32_t lon) {
-  return !(lat < r.latMin - GIS_MARGIN || lat > r.latMax + GIS_MARGIN || lon < r.lonMin - GIS_MARGIN ||
-           lon > r.lonMax + GIS_MARGIN);
+// The rectangle widened by GIS_MARGIN on every side, the widening stopping
+// at 0 and at the largest coordinate, so that a block on the equator or the
+// prime meridian is near the points at its own edge.
+inline Rect Widened(const Rect& r) {
+  auto down = [](uint32_t v) { return v > GIS_MARGIN ? v - GIS_MARGIN : 0u; };
+  auto up = [](uint32_t v) { return v < UINT32_MAX - GIS_MARGIN ? v + GIS_MARGIN : UINT32_MAX; };
+  return {down(r.latMin), up(r.latMax), down(r.lonMin), up(r.lonMax)};
 }
 
 inline bool Contains(const Rect& r, uint32_t lat, uint32_t lon) {
   return !(r.latMin > lat || r.latMax < lat || r.lonMin > lon || r.lonMax < lon);
 }
+
+// The point lies inside the block's widened rectangle. The comparisons are
+// unsigned 32-bit, as the file format defines them, so a negative coordinate
+// is never near anything.
+inline bool IsNear(const Rect& r, uint32_t lat, uint32_t lon) { return Contains(Widened(r), lat, lon); }
 
 }  // namespace gis

@@ -3,6 +3,7 @@
 // and tools that need exact or deliberately damaged files, from blocks given
 // field by field.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,13 +47,36 @@ struct BuildSummary {
 // The default side of a block, in millionths of a degree.
 constexpr uint32_t kDefaultBlockSize = 100000;
 
-// Cuts the area into square blocks of blockSize millionths aligned on
-// multiples of it, converts the names to Shift-JIS (cut to their fields at
-// character boundaries) and lays out the file. Points keep their input order
-// inside a block, so the earlier of two equally near points wins. False with
-// "line N: ..." in error for a name Shift-JIS cannot hold, a coordinate
-// outside 0-90 / 0-180 degrees, or a block with more names than its tables
-// can index.
+// Builds a database from address points given one at a time (gis-build
+// streams its CSV through it), holding them as the file's blocks will: the
+// memory it needs is about the size of the database, whatever the input.
+//
+// The area is cut into square blocks of blockSize millionths aligned on
+// multiples of it; names are converted to Shift-JIS (cut to their fields at
+// character boundaries). Points keep their input order inside a block, so
+// the earlier of two equally near points wins.
+class DatabaseBuilder {
+ public:
+  explicit DatabaseBuilder(uint32_t blockSize);
+  ~DatabaseBuilder();
+  DatabaseBuilder(const DatabaseBuilder&) = delete;
+  DatabaseBuilder& operator=(const DatabaseBuilder&) = delete;
+
+  // False with "line N: ..." in error for a name Shift-JIS cannot hold, a
+  // coordinate outside 0-90 / 0-180 degrees, or a block with more names than
+  // its tables can index; the point is then left out.
+  bool Add(const AddressPoint& point, std::string& error);
+  // Lays out the file; false with error when no point was added or the file
+  // would be larger than the format allows. The builder is empty afterwards.
+  bool Finish(std::vector<uint8_t>& bytes, std::string& error, BuildSummary* summary = nullptr);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// All of points through a DatabaseBuilder; false with the error of the first
+// point refused, or of Finish.
 bool BuildDatabase(const std::vector<AddressPoint>& points, uint32_t blockSize, std::vector<uint8_t>& bytes,
                    std::string& error, BuildSummary* summary = nullptr);
 

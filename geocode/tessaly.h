@@ -38,10 +38,11 @@ extern "C" {
 
 #define GIS_MIN_ADDRESS_SIZE 10
 
-/* Replaces the file-name part (after the last '/') of the database path with
- * name; the directory stays. When the library is loaded the path is
- * "Jp_addr_2011.gis" in the library's own directory, so a name such as
- * "/Jp_addr_2011.gis" names a file next to the library. The blocks already
+/* Sets the database path. A name that starts with '/' is the whole path; any
+ * other replaces the file-name part (after the last '/') of the current path,
+ * whose directory stays. When the library is loaded the path is
+ * "Jp_addr_2011.gis" in the library's own directory, so a plain name such as
+ * "Jp_addr_2011.gis" names a file next to the library. The blocks already
  * read stay cached. Returns 0, or a negative value when name is null or the
  * path would grow longer than the system allows (the path is then kept). */
 TESSALY_API int32_t SetGisDbFileName(const char* name);

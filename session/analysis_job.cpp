@@ -79,7 +79,8 @@ std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const 
   in.style = session.style;
   for (int tab = 0; tab < kReportTabCount; ++tab) in.gridWidths[tab] = session.gridWidths[tab];
   in.addressesToCome = session.addressesToCome;
-  in.gisName = session.gisName;
+  in.gisPath = session.gisPath;
+  in.gisProblemTold = session.gisProblemTold;
   in.fuel = {session.store.IsOpen() ? session.store.Path() : std::string(), session.store.BusyTimeout(),
              in.selection.carInfo, session.store.OpenedAccess()};
   in.stepTitle = session.skin.GetText(TXT_WaitForLoading);

@@ -1,19 +1,13 @@
 #include "session/analysis_session.h"
 
-#include <sys/stat.h>
-
 #include "analysis/rule_captions.h"
 #include "base/file_read.h"
 #include "base/lenient_numbers.h"
 #include "base/notifier.h"
 #include "config/config_location.h"
+#include "session/address_database.h"
 
 namespace {
-bool FileExists(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // Without fuel records the reports still work, so a store that cannot be
 // opened is worth a warning, not a stop. A missing Database key names no file:
 // nothing is created in its place.
@@ -78,9 +72,9 @@ void OpenSessionStores(AnalysisSession& session, Notifier& notifier, CDBManager:
   session.templatePath = session.PathFromConfig(CFG_ReportSrc);
   session.settings.speedInterval = ReadSpeedInterval(config);
   session.reportCounter = StartOfDayBookkeeping(config, TodayText());
-  session.gisName = config.GetValue(CFG_GIS);
-  if (!FileExists(session.PathFromConfig(CFG_GIS)))
-    notifier.ShowMessage("Cannot find GIS database file.\nReinstall, please.", MessageIcon::Error);
+  const std::string gisValue = config.GetValue(CFG_GIS);
+  session.gisPath = quorvan::AddressDatabaseFile(session.baseDir, gisValue);
+  session.gisProblemTold = quorvan::CheckAddressDatabaseAtStart(session.gisPath, gisValue, notifier);
 }
 
 void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier& notifier,
@@ -96,13 +90,10 @@ void RebuildRuleCaptions(AnalysisSession& session) {
 std::optional<std::string> SessionInputAt(const AnalysisSession& session, const std::string& path) {
   const std::string database = session.store.IsOpen() ? session.store.Path() : session.PathFromConfig(CFG_Database);
   const std::pair<std::string, int> inputs[] = {
-      {session.config.FilePath(), MSG_InputConfig},
-      {session.config.LastRunPath(), MSG_InputConfig},
-      {session.skin.SkinFile(), MSG_InputSkin},
-      {session.defaultDeviceConfigPath, MSG_InputDeviceConfig},
-      {session.templatePath, MSG_InputTemplate},
-      {database, MSG_InputFuelDatabase},
-      {session.PathFromConfig(CFG_GIS), MSG_InputAddressDatabase},
+      {session.config.FilePath(), MSG_InputConfig}, {session.config.LastRunPath(), MSG_InputConfig},
+      {session.skin.SkinFile(), MSG_InputSkin},     {session.defaultDeviceConfigPath, MSG_InputDeviceConfig},
+      {session.templatePath, MSG_InputTemplate},    {database, MSG_InputFuelDatabase},
+      {session.gisPath, MSG_InputAddressDatabase},
   };
   for (const auto& [input, what] : inputs)
     if (quorvan::IsSameFile(path, input)) return session.skin.GetMessage(what);

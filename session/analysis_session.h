@@ -33,7 +33,8 @@ struct AnalysisSession {
   CSkinManager skin;
   std::string defaultDeviceConfigPath;
   std::string templatePath;
-  std::string gisName;  // the raw GIS value, handed to the address library
+  std::string gisPath;         // the address database (quorvan::AddressDatabaseFile)
+  int32_t gisProblemTold = 0;  // the library's code for what the start-up check told of it, or 0
   AnalysisSettings settings;
   DateTimeStyle style;
   ReportCounter reportCounter;
@@ -76,8 +77,8 @@ struct AnalysisSession {
 // camera's card when a candidate drive carries the device configuration
 // file, else reading the default one and keeping the configured values), the
 // skin and its date style, opens the fuel store, does the start-of-day
-// bookkeeping of the report counter and checks that the address database
-// exists (telling the user when it does not). The card is looked for in the
+// bookkeeping of the report counter and checks the address database
+// (telling the user, naming the file, when it cannot serve). The card is looked for in the
 // trees of cardRoots, which the session keeps for the Setup command. A
 // Config.ini or skin that is there but cannot be read is told too. A session
 // for commands that only read opens the fuel store with

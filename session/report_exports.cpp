@@ -45,7 +45,7 @@ int ResolveEventAddresses(AnalysisSession& session, const std::vector<quorvan::T
     lookups.Add(copy);
   }
   if (missing.empty()) return 1;
-  const int resolved = ResolveAddresses(lookups, session.gisName, observer, *session.notifier);
+  const int resolved = ResolveAddresses(lookups, session.gisPath, observer, *session.notifier, session.gisProblemTold);
   for (size_t k = 0; k < missing.size(); ++k) {
     const CGps& looked = lookups[static_cast<int>(k)];
     if (looked.addressSet) session.track[missing[k]].SetAddress(looked.address);

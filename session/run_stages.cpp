@@ -121,7 +121,7 @@ void AddressStage(const RunInputs& in, RunResult& result, StageLines& lines, Run
   const int onlyTab = in.args.onlyTab;
   if (onlyTab < 0 && result.track.GetSize() >= ReportRegistry::kSamplesWorthHelpers)
     beside = std::thread([&] { builtBeside = result.reports.BuildAllReportsBeforePlaces(inputs); });
-  const bool lookedUp = ResolveAddresses(result.track, in.gisName, observer, result.messages);
+  const bool lookedUp = ResolveAddresses(result.track, in.gisPath, observer, result.messages, in.gisProblemTold);
   if (beside.joinable()) beside.join();
   // A lookup with nothing to look up gets through at once, cancel or not.
   if (!lookedUp || CutShort()) {

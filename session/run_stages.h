@@ -24,7 +24,8 @@ struct RunInputs {
   DateTimeStyle style;
   int gridWidths[kReportTabCount] = {};
   bool addressesToCome = true;
-  std::string gisName;  // the address database, as the address step hands it on
+  std::string gisPath;  // the address database
+  int32_t gisProblemTold = 0;
   FuelSource fuel;
   std::string stepTitle;  // prefix of the step lines
 };

@@ -1,172 +1,272 @@
-// The address step on a database of about 1,000,000 points: how fast
-// lookups are from the cache and from the file, how many blocks a route
-// reads, and what the whole step costs next to reading the database once.
-// Prints the figures measured in this one run.
-#include <fcntl.h>
-#include <stdlib.h>
+// The address database at the size of Japan's: about 70,000 blocks of 0.1
+// degrees and 2.4 million generated places, built by `quorvan gis-build` from
+// a CSV of about 140 MB into a database of about 100 MB. Measured in this one
+// run: the build (a whole command: time, processor time, peak memory), and in
+// a fresh process each, the library's lookups in blocks it has not read yet
+// and from its cache, against reading the database file whole; then the
+// address step of a route through libTessaly.so.
+//
+//   geocode_bench [--lookups N] [--dir DIR]
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "acquisition/address_step.h"
-#include "acquisition/tessaly_library.h"
+#include "bench/support/bench_support.h"
 #include "geocode/address_lookup.h"
-#include "geocode/gis_writer.h"
+#include "geocode/coordinate_text.h"
+#include "geocode/tessaly.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+// The area of the generated country, in blocks of 0.1 degrees: latitude
+// 20-46, longitude 122-154, of which kBlocks hold places.
+constexpr uint32_t kRows = 260, kCols = 320, kBlocks = 70400;
+constexpr uint32_t kLatStart = 20000000, kLonStart = 122000000, kSide = 100000;
+constexpr int kPlacesPerBlock = 34, kDistrictsPerBlock = 10;
 
-// 100 blocks of 0.1 degrees, each a jittered grid of 100 x 100 points.
-std::vector<uint8_t> MillionPointDatabase() {
-  std::vector<gis::RawBlock> blocks;
-  uint32_t seed = 1;
-  auto jitter = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return int32_t(seed >> 16) % 300 - 150;
-  };
-  for (uint32_t row = 0; row < 10; ++row) {
-    for (uint32_t col = 0; col < 10; ++col) {
-      gis::RawBlock b;
-      const uint32_t lat0 = 35000000 + row * 100000, lon0 = 139000000 + col * 100000;
-      b.rect = {lat0, lat0 + 99999, lon0, lon0 + 99999};
-      b.level1 = {"\x93\x8C\x8B\x9E\x93\x73"};  // 東京都
-      for (int k = 0; k < 4; ++k) b.level2.push_back("City" + std::to_string(row * 40 + col * 4 + k));
-      for (int k = 0; k < 100; ++k) b.level3.push_back("Town" + std::to_string(k));
-      for (uint32_t i = 0; i < 100; ++i)
-        for (uint32_t j = 0; j < 100; ++j) {
-          uint16_t area = uint16_t(((i / 50) * 2 + j / 50) << 6);
-          b.points.push_back({uint32_t(int32_t(lat0 + i * 1000 + 500) + jitter()),
-                              uint32_t(int32_t(lon0 + j * 1000 + 500) + jitter()), area, uint16_t(i),
-                              std::to_string(j + 1) + "\x92\x9A\x96\xDA"});  // N丁目
-        }
-      blocks.push_back(std::move(b));
-    }
+struct Random {
+  uint64_t state;
+  uint32_t Next() {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return uint32_t(state >> 33);
   }
-  return gis::SerializeDatabase({35000000, 35999999, 139000000, 139999999}, blocks);
+  uint32_t Below(uint32_t n) { return Next() % n; }
+};
+
+// The cells that hold places, in a random order of their own.
+std::vector<uint32_t> InhabitedCells() {
+  std::vector<uint32_t> cells(kRows * kCols);
+  for (uint32_t i = 0; i < cells.size(); ++i) cells[i] = i;
+  Random random{20111};
+  for (uint32_t i = uint32_t(cells.size()) - 1; i > 0; --i) std::swap(cells[i], cells[random.Below(i + 1)]);
+  cells.resize(kBlocks);
+  std::sort(cells.begin(), cells.end());
+  return cells;
 }
 
-// A drive of 10,000 marked samples: a loop through the south-west of the
-// area, crossing several blocks.
-std::vector<std::pair<double, double>> Route() {
-  std::vector<std::pair<double, double>> route;
-  for (int i = 0; i < 10000; ++i) {
-    double t = i / 10000.0 * 2 * M_PI;
-    route.push_back({35.25 + 0.12 * std::sin(t) + 0.02 * std::sin(7 * t), 139.25 + 0.15 * std::cos(t)});
+// Places in the columns of gis-build: a prefecture per band of latitude, a
+// municipality per run of 35 cells, ten districts a block, block numbers.
+bool WritePlaces(const std::string& path, const std::vector<uint32_t>& cells) {
+  FILE* out = std::fopen(path.c_str(), "w");
+  if (!out) return false;
+  std::fputs("level1,level2,level3,name,latitude,longitude\n", out);
+  Random random{7};
+  for (uint32_t cell : cells) {
+    const uint32_t row = cell / kCols, col = cell % kCols;
+    const uint32_t lat0 = kLatStart + row * kSide, lon0 = kLonStart + col * kSide;
+    for (int k = 0; k < kPlacesPerBlock; ++k) {
+      const std::string lat = gis::FormatMillionths(lat0 + random.Below(kSide));
+      const std::string lon = gis::FormatMillionths(lon0 + random.Below(kSide));
+      std::fprintf(out, "県%02u,市%u,町%u丁目,%d番,%s,%s\n", row * 47 / kRows, cell / 35,
+                   cell * kDistrictsPerBlock + k % kDistrictsPerBlock, k + 1, lat.c_str(), lon.c_str());
+    }
   }
-  return route;
+  return std::fclose(out) == 0;
+}
+
+struct CommandFigures {
+  bool ok = false;
+  double seconds = 0, cpuSeconds = 0, peakMb = 0;
+};
+
+// A whole program run with its output thrown away.
+CommandFigures RunCommand(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  CommandFigures figures;
+  std::fflush(stdout);  // the child's copy of what is not written yet would be written too
+  const double start = bench::Now();
+  const pid_t child = fork();
+  if (child < 0) return figures;
+  if (child == 0) {
+    if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) return figures;
+  figures.seconds = bench::Now() - start;
+  figures.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  figures.peakMb = double(usage.ru_maxrss) * 1024.0 / 1e6;
+  figures.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return figures;
+}
+
+struct Query {
+  std::string lat, lon;
+};
+
+// One point in each of count blocks picked at random, no block twice.
+std::vector<Query> QueriesInBlocks(const std::vector<uint32_t>& cells, size_t count) {
+  std::vector<uint32_t> picked = cells;
+  Random random{99};
+  for (size_t i = 0; i < picked.size() && i < count; ++i)
+    std::swap(picked[i], picked[i + random.Below(uint32_t(picked.size() - i))]);
+  picked.resize(std::min(count, picked.size()));
+  std::vector<Query> queries;
+  for (uint32_t cell : picked) {
+    const uint32_t lat = kLatStart + (cell / kCols) * kSide + random.Below(kSide);
+    const uint32_t lon = kLonStart + (cell % kCols) * kSide + random.Below(kSide);
+    queries.push_back({gis::FormatMillionths(lat), gis::FormatMillionths(lon)});
+  }
+  return queries;
+}
+
+// In figures: seconds and cpuSeconds of the lookups of one pass over the
+// queries; parts: [0] the first lookup of the process (it reads the file's
+// block headers), [1] the second pass (every block cached) and [2] its
+// processor time, [3] the 99th percentile of the first pass, [4] the file
+// passes of the first pass, [5] its slowest lookup; count: lookups with an
+// address.
+bool TimedLookups(const std::string& db, const std::vector<Query>& queries, bench::ChildFigures& figures) {
+  gis::AddressLookup lookup(db);
+  char16_t address[100];
+  const Query first{"35.681", "139.767"};
+  double start = bench::Now();
+  lookup.GetAddress(first.lat.c_str(), first.lon.c_str(), address, 100);
+  figures.parts[0] = bench::Now() - start;
+  const uint64_t passesBefore = lookup.GetStats().fileReads;
+  std::vector<double> each;
+  each.reserve(queries.size());
+  int found = 0;
+  start = bench::Now();
+  double cpuStart = bench::CpuNow();
+  for (const Query& q : queries) {
+    const double one = bench::Now();
+    const int32_t result = lookup.GetAddress(q.lat.c_str(), q.lon.c_str(), address, 100);
+    each.push_back(bench::Now() - one);
+    found += result >= 0 && result < GIS_NO_MATCH;
+  }
+  figures.seconds = bench::Now() - start;
+  figures.cpuSeconds = bench::CpuNow() - cpuStart;
+  std::sort(each.begin(), each.end());
+  figures.parts[3] = each[each.size() * 99 / 100];
+  figures.parts[5] = each.back();
+  figures.parts[4] = double(lookup.GetStats().fileReads - passesBefore);
+  start = bench::Now();
+  cpuStart = bench::CpuNow();
+  for (const Query& q : queries) lookup.GetAddress(q.lat.c_str(), q.lon.c_str(), address, 100);
+  figures.parts[1] = bench::Now() - start;
+  figures.parts[2] = bench::CpuNow() - cpuStart;
+  figures.count = found;
+  return found > 0;
+}
+
+// The bare pass of a database: the file read whole.
+bool TimedWholeRead(const std::string& db, bench::ChildFigures& figures) {
+  const double start = bench::Now(), cpuStart = bench::CpuNow();
+  FILE* in = std::fopen(db.c_str(), "rb");
+  if (!in) return false;
+  std::vector<char> buffer(std::filesystem::file_size(db));
+  const size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
+  std::fclose(in);
+  figures.seconds = bench::Now() - start;
+  figures.cpuSeconds = bench::CpuNow() - cpuStart;
+  return got == buffer.size();
 }
 
 // Degrees to the ddmm.mmmm the track stores.
 float ToStored(double degrees) {
-  double d = std::floor(degrees);
+  const double d = std::floor(degrees);
   return float(d * 100 + (degrees - d) * 60);
 }
 
-// Pages of the file leave the page cache, so the next read comes from storage.
-void Evict(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return;
-  fdatasync(fd);
-  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  close(fd);
-}
-
-double ReadWholeFile(const std::string& path) {
-  Evict(path);
-  auto start = Clock::now();
-  int fd = open(path.c_str(), O_RDONLY);
-  std::vector<char> buffer(std::filesystem::file_size(path));
-  size_t done = 0;
-  while (done < buffer.size()) {
-    ssize_t n = read(fd, buffer.data() + done, buffer.size() - done);
-    if (n <= 0) break;
-    done += size_t(n);
+// The address step of a drive of 10,000 marked samples through
+// libTessaly.so: seconds in figures, samples with an address in count.
+bool TimedStep(const std::string& db, bench::ChildFigures& figures) {
+  CSortGpsArray track;
+  for (int i = 0; i < 10000; ++i) {
+    const double t = i / 10000.0 * 2 * M_PI;
+    CGps s;
+    s.latitude = ToStored(35.25 + 0.12 * std::sin(t) + 0.02 * std::sin(7 * t));
+    s.longitude = ToStored(139.25 + 0.15 * std::cos(t));
+    s.flags = GPS_FLAG_KEY;
+    track.Add(s);
   }
-  close(fd);
-  return Seconds(start);
+  NullRunObserver quiet;
+  StderrNotifier notifier;
+  const double start = bench::Now(), cpuStart = bench::CpuNow();
+  const bool ok = ResolveAddresses(track, db, quiet, notifier);
+  figures.seconds = bench::Now() - start;
+  figures.cpuSeconds = bench::CpuNow() - cpuStart;
+  for (int i = 0; i < track.GetSize(); ++i) figures.count += track[i].address.find("丁目") != std::string::npos;
+  return ok;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  size_t lookups = 2000;
+  std::string dir;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--lookups") == 0) lookups = std::strtoul(argv[i + 1], nullptr, 10);
+    if (std::strcmp(argv[i], "--dir") == 0) dir = argv[i + 1];
+  }
   unsetenv("QUORVAN_TESSALY_DEBUG_LOG");
-  std::string dir = std::filesystem::temp_directory_path() / ("geocode-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string db = dir + "/bench.gis";
-  {
-    std::vector<uint8_t> bytes = MillionPointDatabase();
-    std::ofstream(db, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  const std::string work = bench::ScratchPath(dir, "geocode-bench");
+  std::filesystem::create_directories(work);
+  const std::string csv = work + "/places.csv", db = work + "/japan.gis";
+  std::printf("%s\n", bench::LoadLine().c_str());
+
+  const std::vector<uint32_t> cells = InhabitedCells();
+  if (!WritePlaces(csv, cells)) {
+    std::fprintf(stderr, "cannot write %s\n", csv.c_str());
+    return 1;
   }
-  const double fileBytes = double(std::filesystem::file_size(db));
-  const std::vector<std::pair<double, double>> route = Route();
-  std::vector<std::pair<std::string, std::string>> texts;
-  for (auto [lat, lon] : route) {
-    char a[20], b[20];
-    std::snprintf(a, sizeof a, "%f", lat);
-    std::snprintf(b, sizeof b, "%f", lon);
-    texts.push_back({a, b});
+  const CommandFigures build = RunCommand({QUORVAN_BIN_DIR "/quorvan", "gis-build", "--csv", csv, "--out", db});
+  if (!build.ok) {
+    std::fprintf(stderr, "gis-build failed\n");
+    return 1;
   }
+  const double csvMb = double(std::filesystem::file_size(csv)) / 1e6;
+  const double dbMb = double(std::filesystem::file_size(db)) / 1e6;
+  std::printf("gis-build of %.1f MB of CSV (%u places): %.2f s, processor %.2f s, peak memory %.0f MB\n", csvMb,
+              kBlocks * kPlacesPerBlock, build.seconds, build.cpuSeconds, build.peakMb);
+  std::printf("database: %.1f MB, %u blocks (file in the page cache for what follows)\n", dbMb, kBlocks);
+  std::printf("%s\n", bench::LoadLine().c_str());
+  std::filesystem::remove(csv);
 
-  // Lookups that must read the file: a fresh cache each time, one point per block.
-  int fileLookups = 0;
-  auto start = Clock::now();
-  for (int row = 0; row < 10; ++row)
-    for (int col = 0; col < 10; ++col, ++fileLookups) {
-      gis::AddressLookup fresh(db);
-      char16_t address[100];
-      std::string lat = std::to_string(35.05 + row * 0.1), lon = std::to_string(139.05 + col * 0.1);
-      fresh.GetAddress(lat.c_str(), lon.c_str(), address, 100);
-    }
-  const double fileRate = fileLookups / Seconds(start);
-
-  // The route twice through one cache: the first pass reads what it needs,
-  // the second is answered by the cache alone.
-  gis::AddressLookup lookup(db);
-  char16_t address[100];
-  for (auto& [a, b] : texts) lookup.GetAddress(a.c_str(), b.c_str(), address, 100);
-  const gis::AddressLookup::Stats afterRoute = lookup.GetStats();
-  start = Clock::now();
-  for (auto& [a, b] : texts) lookup.GetAddress(a.c_str(), b.c_str(), address, 100);
-  const double cacheRate = double(texts.size()) / Seconds(start);
-
-  // The whole step through libTessaly.so, against one read of the file, both
-  // starting with the file out of the page cache.
-  CSortGpsArray track;
-  for (auto [lat, lon] : route) {
-    CGps s;
-    s.latitude = ToStored(lat);
-    s.longitude = ToStored(lon);
-    s.flags = GPS_FLAG_KEY;
-    track.Add(s);
+  const std::vector<Query> queries = QueriesInBlocks(cells, lookups);
+  std::fflush(stdout);
+  bench::ChildFigures best, bare;
+  for (int round = 0; round < 3; ++round) {
+    bench::KeepFaster(bare, bench::InChild([&](bench::ChildFigures& f) { return TimedWholeRead(db, f); }));
+    bench::KeepFaster(best, bench::InChild([&](bench::ChildFigures& f) { return TimedLookups(db, queries, f); }));
   }
-  const double readSeconds = ReadWholeFile(db);
-  NullRunObserver quiet;
-  StderrNotifier notifier;
-  Evict(db);
-  start = Clock::now();
-  int ok = ResolveAddresses(track, TessalyLibrary::DatabaseNameFor(QUORVAN_LIB_DIR, db), quiet, notifier);
-  const double stepSeconds = Seconds(start);
-  int withAddress = 0;
-  for (int i = 0; i < track.GetSize(); ++i) withAddress += track[i].address.find("Town") != std::string::npos;
+  if (!best.ok || !bare.ok) {
+    std::fprintf(stderr, "the lookups failed\n");
+    return 1;
+  }
+  const double n = double(queries.size());
+  const double uncached = best.seconds / n * 1e6, uncachedCpu = best.cpuSeconds / n * 1e6;
+  const double cached = best.parts[1] / n * 1e6, cachedCpu = best.parts[2] / n * 1e6;
+  std::printf("first lookup of a process (reads the block headers): %.1f ms\n", best.parts[0] * 1e3);
+  std::printf("%zu lookups in blocks not read yet (%.0f needed the file, %d found an address):\n", queries.size(),
+              best.parts[4], best.count);
+  std::printf("  %.1f us a lookup (target under 100 us), processor %.1f us; 99th percentile %.0f us, slowest %.0f us\n",
+              uncached, uncachedCpu, best.parts[3] * 1e6, best.parts[5] * 1e6);
+  std::printf("the same lookups from the cache: %.2f us a lookup, processor %.2f us\n", cached, cachedCpu);
+  std::printf("the database read whole: %.1f ms, processor %.1f ms; uncached lookups per whole read: %.0f\n",
+              bare.seconds * 1e3, bare.cpuSeconds * 1e3, bare.seconds / (best.seconds / n));
 
-  std::printf("database: %.0f points, %.1f MB, 100 blocks\n", 1e6, fileBytes / 1e6);
-  std::printf("lookups per second from the cache:   %.0f\n", cacheRate);
-  std::printf("lookups per second reading the file: %.0f\n", fileRate);
-  std::printf("route of %zu samples: %llu file passes, %zu blocks read and cached (%.1f MB, %.0f%% of the file)\n",
-              texts.size(), static_cast<unsigned long long>(afterRoute.fileReads), afterRoute.blocksCached,
-              afterRoute.bytesCached / 1e6, 100.0 * afterRoute.bytesCached / fileBytes);
-  std::printf("step: %d, %d of %d samples with an address, %.1f ms; one read of the file: %.1f ms\n", ok, withAddress,
-              track.GetSize(), stepSeconds * 1e3, readSeconds * 1e3);
-  std::printf("step time / file read time: %.2f (target at most 2)\n", stepSeconds / readSeconds);
-  std::filesystem::remove_all(dir);
-  return ok == 1 && withAddress == track.GetSize() ? 0 : 1;
+  std::fflush(stdout);
+  const bench::ChildFigures step = bench::InChild([&](bench::ChildFigures& f) { return TimedStep(db, f); });
+  std::printf(
+      "address step of a 10,000-sample route through libTessaly.so: %.1f ms, processor %.1f ms, "
+      "%d samples with an address\n",
+      step.seconds * 1e3, step.cpuSeconds * 1e3, step.count);
+  std::filesystem::remove_all(work);
+  return step.ok && uncached < 100 ? 0 : 1;
 }

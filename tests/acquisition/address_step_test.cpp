@@ -69,8 +69,8 @@ class AddressStepTest : public ::testing::Test {
   }
   void TearDown() override { cancelRequested = 0; }
 
-  int Resolve(const std::string& library, const std::string& gisName = "/Jp_addr_2011.gis") {
-    return ResolveAddressesFrom(library, track, gisName, observer, notifier);
+  int Resolve(const std::string& library, const std::string& databasePath = gistest::kShippedDatabase) {
+    return ResolveAddressesFrom(library, track, databasePath, observer, notifier);
   }
   void ExpectUntouched(const CSortGpsArray& t) {
     for (int i = 0; i < 4; ++i) {
@@ -85,7 +85,7 @@ class AddressStepTest : public ::testing::Test {
 };
 
 TEST_F(AddressStepTest, EveryMarkedSampleGetsItsAddressInOrder) {
-  EXPECT_EQ(ResolveAddresses(track, "/Jp_addr_2011.gis", observer, notifier), 1);
+  EXPECT_EQ(ResolveAddresses(track, gistest::kShippedDatabase, observer, notifier), 1);
   EXPECT_TRUE(notifier.messages.empty());
   for (int i : {1, 2, 3}) {
     SCOPED_TRACE(i);
@@ -111,22 +111,52 @@ TEST_F(AddressStepTest, AddressOfAPointOfTheDatabaseComesBackWhole) {
   gistest::WriteBytes(dir.File("t.gis"), gis::SerializeDatabase(b.rect, {b}));
   CSortGpsArray one;
   one.Add(Sample(3530.0000f, 13946.0000f, GPS_FLAG_KEY));
-  EXPECT_EQ(ResolveAddresses(one, gistest::NameFromLibraryDir(dir.File("t.gis")), observer, notifier), 1);
+  EXPECT_EQ(ResolveAddresses(one, dir.File("t.gis"), observer, notifier), 1);
   EXPECT_EQ(one[0].address, "東京都CityTownX付近");
 }
 
 TEST_F(AddressStepTest, TrackWithoutMarksMakesNoLookup) {
   CSortGpsArray plain;
   plain.Add(Sample(3540.86f, 13946.02f, 0));
-  EXPECT_EQ(ResolveAddresses(plain, "/Jp_addr_2011.gis", observer, notifier), 1);
+  EXPECT_EQ(ResolveAddresses(plain, gistest::kShippedDatabase, observer, notifier), 1);
   EXPECT_EQ(observer.calls, std::vector<std::string>{"range 0"});
   EXPECT_EQ(plain[0].addressSet, 0);
 }
 
-TEST_F(AddressStepTest, DatabaseErrorsGiveNoDataButFinish) {
-  EXPECT_EQ(Resolve(kTessaly, "/no-such-database.gis"), 1);
-  EXPECT_TRUE(notifier.messages.empty());
-  for (int i : {1, 2, 3}) EXPECT_EQ(track[i].address, "No Data");
+// A database that cannot serve gives every place "No Data" and is said once,
+// with its path, unless the program told of that problem already.
+TEST_F(AddressStepTest, ADatabaseThatCannotServeIsSaidOnceAndGivesNoData) {
+  gistest::ScratchDir dir;
+  gistest::WriteBytes(dir.File("text.gis"), std::vector<uint8_t>(64, 'x'));
+  struct Case {
+    std::string path;
+    int32_t toldProblem;
+    std::string said;  // "" for nothing
+  };
+  const Case cases[] = {
+      {dir.File("none.gis"), 0,
+       "Cannot read the address database " + dir.File("none.gis") +
+           ": the database cannot be opened (No such file or directory); the places read No Data."},
+      {dir.File("text.gis"), 0,
+       "Cannot read the address database " + dir.File("text.gis") +
+           ": the file is not an address database (bad start code); the places read No Data."},
+      {dir.File("none.gis"), GIS_ERR_OPEN, ""},
+      {dir.File("text.gis"), GIS_ERR_START_CODE, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " told " + std::to_string(c.toldProblem));
+    CSortGpsArray t = track;
+    RecordingObserver quiet;
+    RecordingNotifier told;
+    if (!c.said.empty()) told.Expect(c.said);
+    EXPECT_EQ(ResolveAddressesFrom(kTessaly, t, c.path, quiet, told, c.toldProblem), 1);
+    for (int i : {1, 2, 3}) EXPECT_EQ(t[i].address, "No Data");
+    if (c.said.empty()) {
+      EXPECT_TRUE(told.messages.empty());
+    } else {
+      EXPECT_EQ(told.messages, (std::vector<Message>{{c.said, MessageIcon::Warning}}));
+    }
+  }
 }
 
 TEST_F(AddressStepTest, MissingLibraryOrFunctionStopsWithOneMessage) {
@@ -147,7 +177,7 @@ TEST_F(AddressStepTest, MissingLibraryOrFunctionStopsWithOneMessage) {
     RecordingNotifier told;
     told.Expect(c.message);
     CSortGpsArray t = track;
-    EXPECT_EQ(ResolveAddressesFrom(c.library, t, "/Jp_addr_2011.gis", quiet, told), 0);
+    EXPECT_EQ(ResolveAddressesFrom(c.library, t, gistest::kShippedDatabase, quiet, told), 0);
     EXPECT_EQ(told.messages, (std::vector<Message>{{c.message, MessageIcon::Error}}));
     EXPECT_TRUE(quiet.calls.empty());
     ExpectUntouched(t);
@@ -233,13 +263,13 @@ TEST_F(AddressStepTest, ManyMarkedSamplesAreLookedUpSideBySide) {
     CSortGpsArray part;
     for (int i = from; i < from + 1000; ++i) part.Add(many[i]);
     RecordingObserver quiet;
-    ASSERT_EQ(ResolveAddresses(part, "/Jp_addr_2011.gis", quiet, notifier), 1);
+    ASSERT_EQ(ResolveAddresses(part, gistest::kShippedDatabase, quiet, notifier), 1);
     for (int i = 0; i < part.GetSize(); ++i) expected.push_back(part[i].address);
   }
 
   EXPECT_GT(std::set<std::string>(expected.begin(), expected.end()).size(), 100u);
   CSortGpsArray all = many;
-  ASSERT_EQ(ResolveAddresses(all, "/Jp_addr_2011.gis", observer, notifier), 1);
+  ASSERT_EQ(ResolveAddresses(all, gistest::kShippedDatabase, observer, notifier), 1);
   std::vector<std::string> calls{"range 3000"};
   for (int k = 1; k <= 3000; ++k) {
     calls.push_back("position " + std::to_string(k));
@@ -253,7 +283,7 @@ TEST_F(AddressStepTest, ManyMarkedSamplesAreLookedUpSideBySide) {
   cancelling.cancelAt = "Get Address...(1000/3000)";
   // The helpers may have looked up every sample before the cancel is seen;
   // the step gets through then, and only then.
-  const bool through = ResolveAddresses(cut, "/Jp_addr_2011.gis", cancelling, notifier);
+  const bool through = ResolveAddresses(cut, gistest::kShippedDatabase, cancelling, notifier);
   int set = 0;
   for (int i = 0; i < cut.GetSize(); ++i) {
     if (cut[i].addressSet == 0) {

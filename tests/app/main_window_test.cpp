@@ -213,7 +213,8 @@ class MainWindowTest : public QObject {
     QVERIFY(window->ShapeProblem().isEmpty());
     QCOMPARE(services_.messages.size(), 2);
     QVERIFY(services_.messages[0].contains(QStringLiteral("fuel database")));
-    QCOMPARE(services_.messages[1], QStringLiteral("Cannot find GIS database file.\nReinstall, please."));
+    QCOMPARE(services_.messages[1],
+             QStringLiteral("Cannot find GIS database file %1/Jp_addr_2011.gis.\nReinstall, please.").arg(data_));
   }
 
   // The buttons and the painted tabs tell what they do, in the skin's words.

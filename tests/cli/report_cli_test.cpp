@@ -174,6 +174,8 @@ TEST_F(SampleDataTest, AReportWithoutTheFilesItNeedsFailsNamingThem) {
       {"SkinPath", "SkinPath=/skin/Klingon.ini\r\n", false, "no skin at " /* the path follows */},
       {"GIS", "", true, "Config.ini names no address database (key GIS); give --no-addresses"},
       {"GIS", "GIS=/nowhere.gis\r\n", true, "/nowhere.gis (key GIS); give --no-addresses"},
+      {"GIS", "GIS=/skin/English.ini\r\n", true,
+       "/skin/English.ini: the file is not an address database (bad start code) (key GIS); give --no-addresses"},
   };
   for (const auto& c : cases) {
     withConfigLine(c.key, c.line);
@@ -191,6 +193,47 @@ TEST_F(SampleDataTest, AReportWithoutTheFilesItNeedsFailsNamingThem) {
       Quorvan({"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses", "logs/20261214_081000.gog"})
           .status,
       0);
+}
+
+// The address database is the file Config.ini names, found from the folder
+// of Config.ini in whatever directory the command runs; putting another
+// database in its place changes the places, and geocode without --db reads
+// the same file.
+TEST_F(SampleDataTest, TheAddressDatabaseIsTheFileConfigIniNames) {
+  const std::string config = ReadWholeFile(dir_.File("Config.ini"));
+  const size_t at = config.find("GIS=");
+  ASSERT_NE(at, std::string::npos);
+  std::ofstream(dir_.File("Config.ini"), std::ios::binary)
+      << config.substr(0, at) << "GIS=/maps/mine.gis" << config.substr(config.find_first_of("\r\n", at));
+  fs::create_directories(dir_.File("maps"));
+  fs::rename(dir_.File("Jp_addr_2011.gis"), dir_.File("maps/mine.gis"));
+  ScratchDirectory elsewhere;  // where the commands run
+  const std::vector<std::string> trips = {
+      "-C",   dir_.Path(),  "trips",    "--from", "2026-12-14",
+      "--to", "2026-12-14", "--format", "csv",    dir_.File("logs/20261214_081000.gog")};
+  const std::vector<std::string> geocode = {"-C", dir_.Path(), "geocode", "35.658", "139.701"};
+
+  const RunResult shipped = RunQuorvan(elsewhere.Path(), trips, kEnv);
+  ASSERT_EQ(shipped.status, 0) << ::testing::PrintToString(shipped);
+  EXPECT_THAT(shipped.out, HasSubstr(",東京都渋谷区渋谷2丁目付近,"));
+
+  // Every place of the other database is called "Elsewhere".
+  std::ofstream places(elsewhere.File("places.csv"));
+  places << "level1,level2,level3,name,latitude,longitude\n";
+  for (int i = 0; i <= 30; ++i)
+    for (int j = 0; j <= 30; ++j)
+      places << "Elsewhere,City,Town," << i << "-" << j << "," << 35.55 + i * 0.01 << "," << 139.6 + j * 0.01 << "\n";
+  places.close();
+  ASSERT_EQ(
+      RunQuorvan(elsewhere.Path(), {"gis-build", "--csv", "places.csv", "--out", dir_.File("maps/mine.gis")}).status,
+      0);
+  const RunResult other = RunQuorvan(elsewhere.Path(), trips, kEnv);
+  ASSERT_EQ(other.status, 0) << ::testing::PrintToString(other);
+  EXPECT_THAT(other.out, HasSubstr(",ElsewhereCityTown"));
+  EXPECT_THAT(other.out, ::testing::Not(HasSubstr("東京都")));
+  const RunResult looked = RunQuorvan(elsewhere.Path(), geocode, kEnv);
+  EXPECT_EQ(looked.status, 0) << ::testing::PrintToString(looked);
+  EXPECT_THAT(looked.out, StartsWith("ElsewhereCityTown"));
 }
 
 TEST_F(SampleDataTest, TheSampleReportTablesAreExactlyAsExpected) {

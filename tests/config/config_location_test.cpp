@@ -53,12 +53,14 @@ TEST_F(ConfigLocationTest, TheGivenFolderThenTheCurrentOneThenTheUsersOwn) {
     bool here, user, installed;
     const char* expected;  // folder under the scratch folder, "" for the user's
     bool perUser, made;
+    bool make = true;
   } cases[] = {
       {"GivenWins", "given", true, true, true, "given", false, false},
       {"GivenWithoutOneIsStillTheOne", "nowhere", true, true, true, "nowhere", false, false},
       {"CurrentBeforeTheUsers", "", true, true, true, "here", false, false},
       {"CurrentOfAProgramNotInstalled", "", true, false, false, "here", false, false},
       {"TheUsersOwn", "", false, true, true, "", true, false},
+      {"TheUsersOwnWhenOnlyLooking", "", false, true, true, "", true, false, false},
       {"MadeOnTheFirstStart", "", false, false, true, "", true, true},
   };
   for (const auto& c : cases) {
@@ -73,7 +75,7 @@ TEST_F(ConfigLocationTest, TheGivenFolderThenTheCurrentOneThenTheUsersOwn) {
       WriteFile("home/.config/quorvan/Config.ini", "[Config]\n");
     }
     const quorvan::ConfigLocation location =
-        quorvan::LocateConfig({*c.given ? Path(c.given) : "", Path("here"), c.installed ? Path("share") : ""});
+        quorvan::LocateConfig({*c.given ? Path(c.given) : "", Path("here"), c.installed ? Path("share") : "", c.make});
     EXPECT_TRUE(location.Found()) << location.error;
     EXPECT_EQ(location.directory, *c.expected ? Path(c.expected) : Path("home/.config/quorvan"));
     EXPECT_EQ(location.perUser, c.perUser);
@@ -126,10 +128,12 @@ TEST_F(ConfigLocationTest, WhereNoneIsFoundOrCanBeMadeOneMessageSaysWhy) {
     const char* homeFile;  // a file where the configuration folder would go
     const char* shipped;   // the shipped defaults, or nullptr when missing
     const char* message;
+    bool make = true;
   } cases[] = {
       {"NotInstalled", false, nullptr, kShipped, "no Config.ini in "},
       {"NoFolderCanBeMade", true, ".config", kShipped, "none could be made in "},
       {"ShippedDefaultsUnreadable", true, nullptr, nullptr, "cannot read the shipped defaults"},
+      {"OnlyLooking", true, nullptr, kShipped, "no Config.ini in ", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,7 +146,7 @@ TEST_F(ConfigLocationTest, WhereNoneIsFoundOrCanBeMadeOneMessageSaysWhy) {
     else
       fs::create_directories(Path("share/Config.ini"));
     const quorvan::ConfigLocation location =
-        quorvan::LocateConfig({"", Path("here"), c.installed ? Path("share") : ""});
+        quorvan::LocateConfig({"", Path("here"), c.installed ? Path("share") : "", c.make});
     EXPECT_FALSE(location.Found());
     EXPECT_NE(location.error.find(c.message), std::string::npos) << location.error;
     EXPECT_NE(location.error.find(Path("here")), std::string::npos) << location.error;
@@ -216,6 +220,7 @@ TEST_F(ConfigLocationTest, PathValuesAreFoundFromConfigIniUnlessTheyAreFullPaths
       {"0", base + "0"},
       {outside + "/skin/English.ini", outside + "/skin/English.ini"},
       {"/usr/share/x", base + "/usr/share/x"},  // the folder of Config.ini has it
+      {"/../shared/x.gis", base + "/../shared/x.gis"},
   };
   for (const auto& c : cases) EXPECT_EQ(quorvan::ResolveConfigPath(base, c.value), c.expected) << c.value;
 }

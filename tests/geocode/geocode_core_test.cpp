@@ -201,6 +201,71 @@ TEST_F(LookupCoreTest, BlocksReadBeforeADamagedBlockAreKeptAndNotReadAgain) {
   EXPECT_EQ(lookup.GetStats().fileReads, 2u);
 }
 
+// Squares of 0.1 degrees in rows from 35, 139, each with one place at its
+// centre named by its row and column; first lists the squares to write.
+std::vector<gis::RawBlock> CentredBlocks(int rows, int cols, const std::string& prefix) {
+  std::vector<gis::RawBlock> blocks;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      gis::RawBlock b =
+          Block(35000000 + r * 100000, 35099999 + r * 100000, 139000000 + c * 100000, 139099999 + c * 100000);
+      AddPoint(b, 35050000 + r * 100000, 139050000 + c * 100000, prefix + std::to_string(r) + "-" + std::to_string(c));
+      blocks.push_back(b);
+    }
+  return blocks;
+}
+
+std::string Centre(gis::AddressLookup& lookup, int r, int c) {
+  char16_t address[100];
+  const std::string lat = gis::FormatMillionths(35050000 + r * 100000),
+                    lon = gis::FormatMillionths(139050000 + c * 100000);
+  lookup.GetAddress(lat.c_str(), lon.c_str(), address, 100);
+  return gis::Utf16ToUtf8(address);
+}
+
+// Once a lookup has read the block headers of the file, a lookup in a block
+// not read yet reads that block and nothing else.
+TEST_F(LookupCoreTest, AfterTheFirstLookupABlockNotReadYetCostsOneRead) {
+  const std::string path = dir_.File("grid.gis");
+  WriteBytes(path, gis::SerializeDatabase({35000000, 37000000, 139000000, 141000000}, CentredBlocks(20, 20, "P")));
+  gis::AddressLookup lookup(path);
+  EXPECT_EQ(Centre(lookup, 3, 3), Addr("P3-3"));
+  EXPECT_EQ(lookup.GetStats().headerWalks, 1u);
+  EXPECT_EQ(lookup.GetStats().blockReads, 1u);
+  for (int k = 1; k <= 10; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(Centre(lookup, 19 - k, k), Addr("P" + std::to_string(19 - k) + "-" + std::to_string(k)));
+    const gis::AddressLookup::Stats stats = lookup.GetStats();
+    EXPECT_EQ(stats.headerWalks, 1u);
+    EXPECT_EQ(stats.blockReads, 1u + k);
+    EXPECT_EQ(stats.fileReads, 1u + k);
+  }
+  EXPECT_EQ(Centre(lookup, 3, 3), Addr("P3-3"));
+  EXPECT_EQ(lookup.GetStats().cacheAnswers, 1u);
+}
+
+// A database replaced by another file, or written over in place, is read
+// anew: its blocks lie elsewhere now. The blocks cached answer until a
+// lookup reads the file and finds it changed; from then on the new file
+// answers.
+TEST_F(LookupCoreTest, AReplacedOrRewrittenDatabaseIsReadAnew) {
+  const std::string path = dir_.File("changing.gis"), fresh = dir_.File("fresh.gis");
+  const gis::Rect rect{35000000, 37000000, 139000000, 141000000};
+  WriteBytes(path, gis::SerializeDatabase(rect, CentredBlocks(6, 6, "Old")));
+  gis::AddressLookup lookup(path);
+  EXPECT_EQ(Centre(lookup, 0, 0), Addr("Old0-0"));
+  // Replaced: more blocks, so every block but the first lies elsewhere.
+  WriteBytes(fresh, gis::SerializeDatabase(rect, CentredBlocks(8, 8, "New")));
+  ASSERT_EQ(std::rename(fresh.c_str(), path.c_str()), 0);
+  EXPECT_EQ(Centre(lookup, 0, 0), Addr("Old0-0"));  // from the cache, the file untouched
+  EXPECT_EQ(Centre(lookup, 5, 5), Addr("New5-5"));
+  EXPECT_EQ(Centre(lookup, 0, 0), Addr("New0-0"));
+  // Written over in place, with yet other names.
+  WriteBytes(path, gis::SerializeDatabase(rect, CentredBlocks(7, 7, "Third")));
+  EXPECT_EQ(Centre(lookup, 6, 2), Addr("Third6-2"));
+  EXPECT_EQ(Centre(lookup, 4, 4), Addr("Third4-4"));
+}
+
 TEST_F(LookupCoreTest, NearBlockWithoutCloseEnoughPointIsCachedOnce) {
   gis::RawBlock lonely = Block(35000000, 35099999, 139000000, 139099999);
   AddPoint(lonely, 35000000, 139000000, "Corner");

@@ -6,8 +6,11 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
+#include <random>
 #include <thread>
 
+#include "geocode/coordinate_text.h"
 #include "geocode/gis_csv.h"
 #include "geocode/sjis_text.h"
 #include "gis_test_support.h"
@@ -97,6 +100,89 @@ TEST(GisBuild, ReadsThePublicBlockLevelReferenceDataInShiftJis) {
   EXPECT_EQ(points[1].level3, "大字川口上");
   EXPECT_EQ(points[1].name, "123番地");
   EXPECT_EQ(points[1].line, 3);
+}
+
+// Whatever the block size, every place the builder takes is found where it
+// lies: on the equator and the prime meridian, at 90 and 180, and anywhere
+// between.
+TEST(GisBuild, EveryPlaceTheBuilderTakesIsFoundWhereItLies) {
+  std::vector<std::pair<int64_t, int64_t>> spots = {
+      {0, 0},        {50000, 50000}, {150000, 150000}, {0, 179999999}, {90000000, 180000000}, {89950000, 30000},
+      {1, 90000000}, {45000000, 0},  {35933, 35933},   {35932, 100},
+  };
+  std::mt19937 random(90180);
+  for (int i = 0; i < 200; ++i) spots.push_back({int64_t(random() % 90000001), int64_t(random() % 180000001)});
+  std::vector<gis::AddressPoint> places;
+  for (size_t i = 0; i < spots.size(); ++i)
+    places.push_back({"Pref", "City", "Town", "p" + std::to_string(i), spots[i].first, spots[i].second, int(i + 2)});
+  ScratchDir dir;
+  for (uint32_t blockSize : {35000u, 100000u, 1000000u, 45000000u, 180000000u}) {
+    SCOPED_TRACE(blockSize);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(gis::BuildDatabase(places, blockSize, bytes, error)) << error;
+    const std::string path = dir.File(std::to_string(blockSize) + ".gis");
+    WriteBytes(path, bytes);
+    Tessaly lib;
+    lib.Use(path);
+    for (const gis::AddressPoint& p : places) {
+      Answer a = lib.Look(gis::FormatMillionths(p.lat).c_str(), gis::FormatMillionths(p.lon).c_str());
+      ASSERT_EQ(a.code, 0) << p.lat << "," << p.lon;
+      ASSERT_EQ(a.address, "PrefCityTown" + p.name + "付近") << p.lat << "," << p.lon;
+    }
+  }
+}
+
+// The builder lays places out as the plain way would: a block per square in
+// row order, each name once per table in the order first met (names that
+// come out alike once cut to their field are one), places in input order.
+TEST(GisBuild, BlocksHoldTheirNamesOnceAndTheirPlacesInInputOrder) {
+  std::mt19937 random(4);
+  const std::string longName = "一二三四五六七八九十一二三四五六七八九十";  // cut to 14 characters
+  const std::vector<std::string> level1 = {"東京都", "Kanagawa", longName, longName + "X"};
+  std::vector<gis::AddressPoint> places;
+  for (int i = 0; i < 3000; ++i) {
+    gis::AddressPoint p;
+    p.level1 = level1[random() % level1.size()];
+    p.level2 = "区" + std::to_string(random() % 30);
+    p.level3 = "町" + std::to_string(random() % 200);
+    p.name = std::to_string(random() % 50) + "番";
+    p.lat = 35000000 + int64_t(random() % 700000);
+    p.lon = 139000000 + int64_t(random() % 500000);
+    p.line = i + 2;
+    places.push_back(p);
+  }
+  const uint32_t side = 100000;
+  std::map<std::pair<uint32_t, uint32_t>, gis::RawBlock> squares;
+  auto indexIn = [](std::vector<std::string>& table, const std::string& name) {
+    auto at = std::find(table.begin(), table.end(), name);
+    if (at == table.end()) at = table.insert(table.end(), name);
+    return uint16_t(at - table.begin());
+  };
+  auto sjis = [](const std::string& utf8, size_t limit) {
+    std::string out;
+    EXPECT_TRUE(gis::Utf8ToShiftJis(utf8, out));
+    return std::string(gis::CutShiftJis(out, limit));
+  };
+  gis::Rect file{UINT32_MAX, 0, UINT32_MAX, 0};
+  for (const gis::AddressPoint& p : places) {
+    const uint32_t row = uint32_t(p.lat) / side, col = uint32_t(p.lon) / side;
+    gis::RawBlock& b = squares[{row, col}];
+    b.rect = {row * side, row * side + side - 1, col * side, col * side + side - 1};
+    const uint16_t l1 = indexIn(b.level1, sjis(p.level1, 29)), l2 = indexIn(b.level2, sjis(p.level2, 29));
+    const uint16_t l3 = indexIn(b.level3, sjis(p.level3, 35));
+    b.points.push_back({uint32_t(p.lat), uint32_t(p.lon), uint16_t(l1 | l2 << 6), l3, sjis(p.name, 15)});
+    file = {std::min(file.latMin, b.rect.latMin), std::max(file.latMax, b.rect.latMax),
+            std::min(file.lonMin, b.rect.lonMin), std::max(file.lonMax, b.rect.lonMax)};
+  }
+  std::vector<gis::RawBlock> blocks;
+  for (auto& [key, b] : squares) blocks.push_back(b);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  gis::BuildSummary summary;
+  ASSERT_TRUE(gis::BuildDatabase(places, side, bytes, error, &summary)) << error;
+  EXPECT_EQ(summary.blocks, blocks.size());
+  EXPECT_EQ(bytes, gis::SerializeDatabase(file, blocks));
 }
 
 struct BadInput {
@@ -189,6 +275,8 @@ TEST(GisCommands, BuildThenGeocode) {
       {"gis-build --csv " + dir.File("in.csv"), 2, ""},
       {"gis-build --csv " + dir.File("in.csv") + " --out " + db + " --block-size 0", 2, ""},
       {"gis-build --csv " + dir.File("missing.csv") + " --out " + db, 1, ""},
+      {"gis-build --csv " + dir.Path() + " --out " + db, 1,
+       "quorvan gis-build: " + dir.Path() + ": cannot read '" + dir.Path() + "': not a regular file\n"},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.arguments);

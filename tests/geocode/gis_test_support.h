@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/tessaly_library.h"
 #include "geocode/gis_writer.h"
 #include "geocode/tessaly.h"
 #include "geocode/utf16_text.h"
@@ -33,10 +32,8 @@ inline std::string ReadText(const std::string& path) { return ReadWholeFile(path
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
 
-// The name SetGisDbFileName needs for a file anywhere.
-inline std::string NameFromLibraryDir(const std::string& absolutePath) {
-  return TessalyLibrary::DatabaseNameFor(QUORVAN_LIB_DIR, absolutePath);
-}
+// The database that ships, in the source tree.
+constexpr char kShippedDatabase[] = QUORVAN_SOURCE_DIR "/data/Jp_addr_2011.gis";
 
 struct Answer {
   int32_t code;
@@ -56,7 +53,7 @@ class Tessaly {
   Tessaly(const Tessaly&) = delete;
   Tessaly& operator=(const Tessaly&) = delete;
 
-  int32_t Use(const std::string& absolutePath) { return set_(NameFromLibraryDir(absolutePath).c_str()); }
+  int32_t Use(const std::string& absolutePath) { return set_(absolutePath.c_str()); }
   int32_t SetName(const char* name) { return set_(name); }
   int32_t Get(const char* lat, const char* lon, char16_t* buffer, int32_t size) { return get_(lat, lon, buffer, size); }
   Answer Look(const char* lat, const char* lon, int32_t size = 100) {

@@ -398,29 +398,38 @@ TEST_F(TessalyTest, UnloadingDropsTheCache) {
   EXPECT_EQ(lib.Look("35.05", "139.05").code, GIS_ERR_OPEN);
 }
 
-TEST_F(TessalyTest, DatabaseNameReplacesTheFileNamePart) {
+// A name with a leading '/' is a whole path; a plain one replaces the
+// file-name part of the path it follows, starting from the library's own
+// directory.
+TEST_F(TessalyTest, DatabaseNamesAreWholePathsOrReplaceTheFileName) {
   TurnLogOn();
   Tessaly lib;
-  EXPECT_EQ(lib.SetName("/sub/x.gis"), 0);
+  EXPECT_EQ(lib.SetName("plain.gis"), 0);
+  lib.Look("35", "139");
+  EXPECT_EQ(lib.SetName("/elsewhere/sub/x.gis"), 0);
   lib.Look("35", "139");
   EXPECT_EQ(lib.SetName("y.gis"), 0);
   lib.Look("35", "139");
   EXPECT_LT(lib.SetName(nullptr), 0);
   EXPECT_LT(lib.SetName(std::string(PATH_MAX, 'n').c_str()), 0);
   lib.Look("35", "139");
-  const std::string dir = QUORVAN_LIB_DIR;
-  EXPECT_EQ(ReadText(log_), "'" + dir + "//sub/x.gis' Open Error\r\nget_addr_from_file() err code=-3\r\n'" + dir +
-                                "//sub/y.gis' Open Error\r\nget_addr_from_file() err code=-3\r\n'" + dir +
-                                "//sub/y.gis' Open Error\r\nget_addr_from_file() err code=-3\r\n");
+  auto failed = [](const std::string& path) {
+    return "'" + path + "' Open Error\r\nget_addr_from_file() err code=-3\r\n";
+  };
+  EXPECT_EQ(ReadText(log_), failed(QUORVAN_LIB_DIR "/plain.gis") + failed("/elsewhere/sub/x.gis") +
+                                failed("/elsewhere/sub/y.gis") + failed("/elsewhere/sub/y.gis"));
 }
 
-TEST_F(TessalyTest, ShippedDatabaseNextToTheLibraryIsTheDefault) {
+// The programs name the database; the build puts none beside the library
+// for a lookup to fall back on.
+TEST_F(TessalyTest, NoDatabaseLiesNextToTheLibrary) {
   Tessaly lib;
-  Answer byDefault = lib.Look("35.681", "139.767");  // Tokyo station
-  EXPECT_GE(byDefault.code, 0);
-  EXPECT_EQ(byDefault.address.rfind("東京都", 0), 0u) << byDefault.address;
-  EXPECT_EQ(lib.SetName("/Jp_addr_2011.gis"), 0);  // as Config.ini names it
-  EXPECT_EQ(lib.Look("35.681", "139.767").address, byDefault.address);
+  EXPECT_EQ(lib.Look("35.681", "139.767").code, GIS_ERR_OPEN);
+  EXPECT_FALSE(Exists(QUORVAN_LIB_DIR "/Jp_addr_2011.gis"));
+  lib.Use(kShippedDatabase);
+  Answer station = lib.Look("35.681", "139.767");
+  EXPECT_GE(station.code, 0);
+  EXPECT_EQ(station.address.rfind("東京都", 0), 0u) << station.address;
 }
 
 TEST_F(TessalyTest, DebugLogLinesByteForByte) {
@@ -475,8 +484,7 @@ TEST_F(TessalyTest, DebugLogLinesOfDamagedFiles) {
     lib.Use(db_);
     lib.Look("35.05", "139.05");
     std::string expected = c.lines;
-    // The path as the library made it: its directory, then the name given.
-    expected.replace(expected.find("%s"), 2, QUORVAN_LIB_DIR "/" + NameFromLibraryDir(db_));
+    expected.replace(expected.find("%s"), 2, db_);
     EXPECT_EQ(ReadText(log_), expected);
   }
 }

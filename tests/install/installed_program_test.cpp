@@ -82,6 +82,15 @@ TEST_F(InstalledProgramTest, AFirstStartMakesTheUsersSettingsThatLeadToTheInstal
   EXPECT_NE(settings.find("Database=" + home + "/.local/share/quorvan/fuel.db"), std::string::npos) << settings;
   EXPECT_TRUE(fs::is_regular_file(home + "/.local/share/quorvan/fuel.db"));
   EXPECT_TRUE(fs::is_regular_file(home + "/.local/share/quorvan/last-run.ini"));
+  // The places come from the installed address database, through the
+  // installed library; geocode finds the same database through the settings.
+  const RunResult trips =
+      Run(home, home, {"trips", "--from", "2026-12-14", "--to", "2026-12-14", "--format", "csv", Logs()});
+  ASSERT_EQ(trips.status, 0) << testing::PrintToString(trips);
+  EXPECT_NE(trips.out.find(",東京都渋谷区渋谷2丁目付近,"), std::string::npos) << trips.out;
+  const RunResult place = Run(home, home, {"geocode", "35.658", "139.701"});
+  EXPECT_EQ(place.status, 0) << testing::PrintToString(place);
+  EXPECT_EQ(place.out.rfind("東京都", 0), 0u) << place.out;
 
   // The next start reads them as they are, and the build's own program reads
   // them alike through --config.

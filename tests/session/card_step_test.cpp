@@ -75,7 +75,7 @@ class CardStepTest : public ::testing::Test {
   }
 
   void Open() {
-    notifier_.Expect("Cannot find GIS database file.\nReinstall, please.");
+    notifier_.Expect("Cannot find GIS database file " + work_.File("none.gis") + ".\nReinstall, please.");
     OpenSession(session_, work_.Path(), notifier_, tree_.Roots());
   }
 

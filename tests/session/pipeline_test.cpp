@@ -35,7 +35,7 @@ TEST_F(RunFixture, APlayRunWritesEveryStageAndBuildsTheTab) {
   EXPECT_FLOAT_EQ(session.track[0].distance, 10.0f * 0.27777f * 3.6f);
   EXPECT_EQ(session.reports.reportBuilt[TAB_DRIVE], 1);
   EXPECT_EQ(session.currentTab, TAB_DRIVE);
-  EXPECT_EQ(notifier.Texts(), std::vector<std::string>{kNoGisMessage});
+  EXPECT_EQ(notifier.Texts(), std::vector<std::string>{NoGisMessage()});
 }
 
 // Every cell's text, format, shade and item data, and the column widths.
@@ -80,7 +80,8 @@ TEST_F(RunFixture, TablesBuiltBesideTheLookupsAreTheTablesBuiltAfterThem) {
   std::thread building([&] { EXPECT_TRUE(beside.BuildAllReportsBeforePlaces(inputs, 0)); });
   RecordingObserver progress;
   RecordingNotifier silent;
-  EXPECT_TRUE(ResolveAddressesFrom(QUORVAN_LIB_DIR "/libTessaly.so", looked, "/Jp_addr_2011.gis", progress, silent));
+  EXPECT_TRUE(ResolveAddressesFrom(QUORVAN_LIB_DIR "/libTessaly.so", looked,
+                                   QUORVAN_SOURCE_DIR "/data/Jp_addr_2011.gis", progress, silent));
   building.join();
   beside.FillPlaces(inputs);
   for (int tab = 0; tab < kReportTabCount; ++tab) oneByOne.BuildReport(tab, inputs);
@@ -145,6 +146,21 @@ TEST_F(RunFixture, AMissingAddressDatabaseGivesNoDataAndBuildsEveryTable) {
       EXPECT_EQ(s.address, "No Data") << i;
     }
   }
+}
+
+// What the start told is not told again by every run; a database that went
+// wrong in another way since is told, once a run, naming the file.
+TEST_F(RunFixture, ARunTellsOfTheAddressDatabaseOnlyWhatTheStartDidNot) {
+  RunArguments args;
+  ASSERT_EQ(Run(args), RunOutcome::Done);
+  EXPECT_EQ(notifier.Texts(), std::vector<std::string>{NoGisMessage()});
+  std::ofstream(dir.File("none.gis")) << "not an address database, though a file now" << std::string(40, '.');
+  const std::string spoilt = "Cannot read the address database " + dir.File("none.gis") +
+                             ": the file is not an address database (bad start code); the places read No Data.";
+  notifier.Expect(spoilt);
+  ASSERT_EQ(Run(args), RunOutcome::Done);
+  EXPECT_EQ(notifier.Texts(), (std::vector<std::string>{NoGisMessage(), spoilt}));
+  EXPECT_EQ(session.track[0].address, "No Data");
 }
 
 // A save that stores only part of the edits (another program removed a

@@ -118,7 +118,7 @@ class RunFixture : public testing::Test {
     // Two drives on one day, 60 one-second fixes each at 36 km/h.
     WriteBytes(dir.File("a.gog"), MaskBytes(Drive("T261214 081000", 23, 10), kDefaultLogMask));
     WriteBytes(dir.File("b.gog"), MaskBytes(Drive("T261214 121000", 3, 10), kDefaultLogMask));
-    notifier.Expect(kNoGisMessage);
+    notifier.Expect(NoGisMessage());
     OpenSession(session, dir.Path(), notifier);
     session.recordings = {dir.File("a.gog"), dir.File("b.gog")};
     session.rangeStart = LocalTimeFromFieldsForTest(0, 0, 0);
@@ -126,7 +126,9 @@ class RunFixture : public testing::Test {
   }
   void TearDown() override { cancelRequested.store(0); }
 
-  static constexpr char kNoGisMessage[] = "Cannot find GIS database file.\nReinstall, please.";
+  std::string NoGisMessage() {
+    return "Cannot find GIS database file " + dir.File("none.gis") + ".\nReinstall, please.";
+  }
 
   static int64_t LocalTimeFromFieldsForTest(int h, int m, int s) {
     std::tm t{};
