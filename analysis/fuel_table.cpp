@@ -189,6 +189,39 @@ bool SetFuelCellValue(ReportGrid& grid, int row, int column, const GridDateTime&
   return true;
 }
 
+std::optional<FuelTableProblem> FindFuelTableProblem(const ReportGrid& grid, const std::vector<COilInfo>& records) {
+  for (int i = 1; i <= grid.GetRowCount() - 2; ++i) {
+    const int index = grid.GetItemData(i, FUEL_COL_DATE);
+    if (index < 0 || static_cast<size_t>(index) >= records.size()) continue;
+    if (grid.GetCellKind(i, FUEL_COL_QUANTITY) != GridCellKind::Numeric) continue;
+    const COilInfo& r = records[static_cast<size_t>(index)];
+    const float quantity = static_cast<float>(grid.GetItemNumber(i, FUEL_COL_QUANTITY));
+    // A new row without fuel is dropped, and a quantity of 0 deletes: neither is stored.
+    if (!(quantity > 0)) continue;
+    FuelTableProblem problem;
+    problem.row = i;
+    problem.dateText = grid.GetItemText(i, FUEL_COL_DATE);
+    problem.timeText = grid.GetItemText(i, FUEL_COL_TIME);
+    problem.quantityText = grid.GetItemText(i, FUEL_COL_QUANTITY);
+    if (r.state == OIL_STATE_NEW) {
+      const bool date = grid.HasItemDateTime(i, FUEL_COL_DATE) || !r.fillDate.empty();
+      const bool time = grid.HasItemDateTime(i, FUEL_COL_TIME) || !r.fillTime.empty();
+      if (!date || !time) {
+        problem.kind = !date && !time ? FuelTableProblem::NoDateAndTime
+                       : !date        ? FuelTableProblem::NoDate
+                                      : FuelTableProblem::NoTime;
+        return problem;
+      }
+    }
+    // Only what the user changed: a stored quantity is the store's own.
+    if (!quorvan::IsStorableQuantity(quantity) && (r.state == OIL_STATE_NEW || Differs(quantity, r.quantity))) {
+      problem.kind = FuelTableProblem::QuantityOutOfRange;
+      return problem;
+    }
+  }
+  return std::nullopt;
+}
+
 int ApplyFuelTableEdits(const ReportGrid& grid, std::vector<COilInfo>& records) {
   int changedRecords = 0;
   for (int i = 1; i <= grid.GetRowCount() - 2; ++i) {
@@ -197,18 +230,16 @@ int ApplyFuelTableEdits(const ReportGrid& grid, std::vector<COilInfo>& records) 
     COilInfo& r = records[static_cast<size_t>(index)];
     bool changed = false;
 
-    // A cell that never got a value holds the moment it was made: good for a
-    // new fill-up, but never a reason to replace a stored date or time.
-    if (grid.GetCellKind(i, FUEL_COL_DATE) == GridCellKind::Date &&
-        (grid.HasItemDateTime(i, FUEL_COL_DATE) || r.fillDate.empty())) {
+    // A cell that never got a value holds the moment it was made, which it
+    // never showed: never a date or time to store.
+    if (grid.GetCellKind(i, FUEL_COL_DATE) == GridCellKind::Date && grid.HasItemDateTime(i, FUEL_COL_DATE)) {
       const std::string date = DateValueText(grid.GetItemDateTime(i, FUEL_COL_DATE));
       if (date != r.fillDate) {
         r.fillDate = date;
         changed = true;
       }
     }
-    if (grid.GetCellKind(i, FUEL_COL_TIME) == GridCellKind::Time &&
-        (grid.HasItemDateTime(i, FUEL_COL_TIME) || r.fillTime.empty())) {
+    if (grid.GetCellKind(i, FUEL_COL_TIME) == GridCellKind::Time && grid.HasItemDateTime(i, FUEL_COL_TIME)) {
       const std::string time = TimeValueText(grid.GetItemDateTime(i, FUEL_COL_TIME));
       if (time != r.fillTime) {
         r.fillTime = time;

@@ -3,6 +3,7 @@
 // time, quantity and the economy of the stretch it ends, and a total row
 // with the quantity-weighted mean economy; clicking the total row adds a
 // fill-up; ApplyFuelTableEdits copies the edits back into the records.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,12 +48,26 @@ bool SetFuelCellText(ReportGrid& grid, int row, int column, const std::string& t
 // day, or a cell that is not an editable date or time cell.
 bool SetFuelCellValue(ReportGrid& grid, int row, int column, const GridDateTime& value, const DateTimeStyle& style);
 
+// What keeps the table from being saved as the user left it, found before
+// anything is stored: a new fill-up with fuel whose date or time was never
+// given (it would be stored with a moment the table never showed), or a
+// quantity the store cannot keep (see IsStorableQuantity), named as typed.
+struct FuelTableProblem {
+  enum Kind { NoDate, NoTime, NoDateAndTime, QuantityOutOfRange };
+  Kind kind = NoDate;
+  int row = 0;
+  std::string dateText, timeText, quantityText;  // as the row's cells show them
+};
+// The first problem, by row; nothing when the table can be saved.
+std::optional<FuelTableProblem> FindFuelTableProblem(const ReportGrid& grid, const std::vector<COilInfo>& records);
+
 // Copies the edited cells of every data row back into its record (date as
 // "%Y-%m-%d", time as "%H:%M:%S", quantity, and the economy except in row 1)
 // and marks changed stored records (recordId > 0, not new) modified. A row
 // whose item data names no record is skipped; a date or time cell that never
-// got a value leaves a stored date or time alone; values that are not finite
-// numbers are never copied. Returns the number of records changed.
+// got a value is never copied (a new record keeps its empty date or time,
+// which the store leaves alone); values that are not finite numbers are never
+// copied. Returns the number of records changed.
 int ApplyFuelTableEdits(const ReportGrid& grid, std::vector<COilInfo>& records);
 
 // The quantity-weighted mean economy of records 1.. (record 0 has nothing

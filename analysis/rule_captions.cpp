@@ -32,7 +32,8 @@ RuleCaptions BuildRuleCaptions(const AnalysisSettings& s, const CSkinManager& sk
   const std::string& unit = s.unitText;
   RuleCaptions captions;
   auto tab = [&captions](int t) -> RuleCaption& { return captions[static_cast<size_t>(t)]; };
-  tab(TAB_DRIVE).rule = SafeFormat(skin.GetText(TXT_RuleDrive1), {s.driveSecTime / 60, s.driveSecTime % 60});
+  // Drives end at the stops the parking table lists: the parking time the run uses.
+  tab(TAB_DRIVE).rule = SafeFormat(skin.GetText(TXT_RuleDrive1), {s.parkingTime / 60, s.parkingTime % 60});
   tab(TAB_PARK).rule = SafeFormat(skin.GetText(TXT_RulePark1),
                                   {static_cast<double>(s.parkingSpeed), unit, s.parkingTime / 60, s.parkingTime % 60});
   tab(TAB_ACCEL).rule = SafeFormat(skin.GetText(TXT_RuleAcc1), {static_cast<double>(s.accelSpeed), unit});

@@ -1,9 +1,11 @@
 #include "app/fuel_editing.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QTimeEdit>
+#include <QToolTip>
 
 #include "analysis/fuel_table.h"
 
@@ -15,8 +17,8 @@ GridCellKind KindOf(const QModelIndex& index) {
 
 }  // namespace
 
-FuelCellDelegate::FuelCellDelegate(const DateTimeStyle& style, QObject* parent)
-    : ReportCellDelegate(parent), style_(style) {}
+FuelCellDelegate::FuelCellDelegate(const DateTimeStyle& style, QObject* parent, QString quantityRule)
+    : ReportCellDelegate(parent), style_(style), quantityRule_(std::move(quantityRule)) {}
 
 QString QtFormatOfPattern(const std::string& icuPattern) {
   const QString pattern = QString::fromStdString(icuPattern);
@@ -106,10 +108,15 @@ QWidget* FuelCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     }
     case GridCellKind::Numeric: {
       auto* editor = new QLineEdit(parent);
-      // Digits with one optional decimal point: no sign, no exponent.
+      // What the store keeps: whole litres up to 99,999 and two decimals; no
+      // sign, no exponent.
       editor->setValidator(
-          new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), editor));
+          new QRegularExpressionValidator(QRegularExpression(QStringLiteral("0*[0-9]{0,5}(\\.[0-9]{0,2})?")), editor));
       editor->setAlignment(Qt::AlignCenter);
+      connect(editor, &QLineEdit::inputRejected, editor, [editor, rule = quantityRule_] {
+        QApplication::beep();
+        if (!rule.isEmpty()) QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), rule, editor);
+      });
       return editor;
     }
     default:

@@ -1,14 +1,17 @@
 #pragma once
 // Editing the fuel table: a date picker for date cells, a time picker for
-// time cells, and a field that takes non-negative decimal numbers only for
-// the fuel quantity. The dates and times show in the table's own style.
+// time cells, and a field that takes only what the fuel store keeps for the
+// fuel quantity: up to 99,999.99 with two decimals, no sign (a key it cannot
+// take is refused with a beep and the quantity rule as a tip). The dates and
+// times show in the table's own style.
 #include "analysis/date_time_text.h"
 #include "app/report_grid_view.h"
 
 class FuelCellDelegate : public ReportCellDelegate {
   Q_OBJECT
  public:
-  FuelCellDelegate(const DateTimeStyle& style, QObject* parent = nullptr);
+  // quantityRule: what the quantity field takes, in the skin's words.
+  FuelCellDelegate(const DateTimeStyle& style, QObject* parent = nullptr, QString quantityRule = {});
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -21,6 +24,7 @@ class FuelCellDelegate : public ReportCellDelegate {
 
  private:
   const DateTimeStyle& style_;
+  QString quantityRule_;
 };
 
 // An ICU date or time pattern ("M/d/yy", "h:mm:ss a") as a Qt display

@@ -35,7 +35,10 @@ void CHalvernDlg::ConnectTableCommands() {
   connect(buttons_[BTN_Player], &QAbstractButton::clicked, this, &CHalvernDlg::OnPlayer);
 
   CReportGridView& fuel = *grids_[TAB_FUEL];
-  fuelDelegate_ = new FuelCellDelegate(session_.style, &fuel);
+  fuelDelegate_ = new FuelCellDelegate(session_.style, &fuel,
+                                       SkinMessage(session_.skin, MSG_FuelQuantityRule,
+                                                   {QString::fromStdString(quorvan::LowestQuantityText()),
+                                                    QString::fromStdString(quorvan::HighestQuantityText())}));
   fuel.setItemDelegate(fuelDelegate_);
   fuel.SetCellEditor([this](int row, int column, const QVariant& value) {
     return !runHost_->IsRunning() && EditFuelCell(session_.reports.grids[TAB_FUEL], row, column, value, session_.style);
@@ -47,7 +50,7 @@ void CHalvernDlg::ConnectTableCommands() {
 
 void CHalvernDlg::OnSetup() {
   if (runHost_->IsRunning()) return;
-  CSettingDlg dialog(session_.config, session_.skin, this);
+  CSettingDlg dialog(session_.config, session_.skin, this, services_);
   if (services_->ExecDialog(dialog) != QDialog::Accepted) return;
   DialogDriveChooser chooser(*services_, session_.skin, this, cardRoots_);
   std::string card;

@@ -1,27 +1,32 @@
 #include "app/setting_dlg.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QToolTip>
 
 namespace {
 
-// The name of each field (SkinMessageKey), in the fields' order.
-constexpr int kFieldNames[settings::kFieldCount] = {
-    MSG_FieldParkSpeed,  MSG_FieldParkMinutes,    MSG_FieldParkSeconds,  MSG_FieldAccelSpeed,
-    MSG_FieldBrakeSpeed, MSG_FieldOverSpeedLimit, MSG_FieldOverSpeedTime};
-
-int NonDigits(const QString& text) {
-  int count = 0;
-  for (QChar c : text)
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) ++count;
-  return count;
+// What a field takes while it is typed in: digits (leading zeros aside, no
+// more than its range's top has), and for a speed one point with up to two
+// decimals. Whether the number lies in the range is SAVE's question, so that
+// "0" on the way to "0.5" can be typed.
+QValidator* FieldValidator(const settings::Form& form, int field, QObject* parent) {
+  const QString digits = QStringLiteral("0*[0-9]{0,%1}").arg(settings::MaxIntegerDigits(form, field));
+  const QString pattern = settings::IsSpeedField(field) ? digits + QStringLiteral("(\\.[0-9]{0,2})?") : digits;
+  return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
 }
 
 }  // namespace
 
-CSettingDlg::CSettingDlg(CIniConfigSetup& config, const CSkinManager& skin, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), config_(config), skin_(skin) {
+CSettingDlg::CSettingDlg(CIniConfigSetup& config, const CSkinManager& skin, QWidget* parent, WindowServices* services)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      config_(config),
+      skin_(skin),
+      ownServices_(services ? nullptr : std::make_unique<QtWindowServices>(this)),
+      services_(services ? services : ownServices_.get()) {
   setModal(true);
   background_ = LoadShapedBackground(skin_, IMG_BG_Setting, kShapeColour, kShapeColour);
   const SkinEntry entry = skin_.GetEntry(SKIN_IMAGE, IMG_BG_Setting);
@@ -44,9 +49,13 @@ CSettingDlg::CSettingDlg(CIniConfigSetup& config, const CSkinManager& skin, QWid
     QLineEdit* edit = new QLineEdit(this);
     edit->setFont(fieldFont_);
     edit->setGeometry(SkinRectOf(skin_, SKIN_TEXT, settings::SkinKeyOf(f)));
-    NameField(*edit, skin_, settings::SkinKeyOf(f), SkinMessage(skin_, kFieldNames[f]));
+    edit->setValidator(FieldValidator(form_, f, edit));
+    NameField(*edit, skin_, settings::SkinKeyOf(f), SkinMessage(skin_, settings::NameKeyOf(f)));
+    // The tip says what goes in, and within which range.
+    const QString rule = QString::fromStdString(settings::FieldRule(form_, f, skin_));
+    edit->setToolTip(edit->toolTip() + QLatin1Char('\n') + rule);
     connect(edit, &QLineEdit::textChanged, this, [this, f] { OnTextChanged(f); });
-    connect(edit, &QLineEdit::textEdited, this, [this, f] { OnTextEdited(f); });
+    connect(edit, &QLineEdit::inputRejected, this, [this, f] { RefuseKey(f); });
     fields_[static_cast<size_t>(f)] = edit;
   }
   unit_ = new QLabel(QString::fromStdString(form_.unit), this);
@@ -91,44 +100,43 @@ void CSettingDlg::ShowForm() {
       edit->setText(text);
       edit->setCursorPosition(std::min(caret, static_cast<int>(text.size())));
     }
-    accepted_[static_cast<size_t>(f)] = text;
   }
   showing_ = false;
 }
 
-// The fields take digits only: an edit that brings in any other character is
-// undone. A value stored with a decimal point still shows as it is, and
-// removing characters from it is allowed.
-void CSettingDlg::OnTextEdited(int field) {
+void CSettingDlg::ReadFields() {
+  for (int f = 0; f < settings::kFieldCount; ++f)
+    form_.fields[static_cast<size_t>(f)] = fields_[static_cast<size_t>(f)]->text().toStdString();
+}
+
+// The validator has kept the text and its selection; the user hears and
+// sees why.
+void CSettingDlg::RefuseKey(int field) {
   QLineEdit* edit = fields_[static_cast<size_t>(field)];
-  const QString& before = accepted_[static_cast<size_t>(field)];
-  if (NonDigits(edit->text()) > NonDigits(before)) {
-    const int caret = std::max(0, edit->cursorPosition() - static_cast<int>(edit->text().size() - before.size()));
-    showing_ = true;
-    edit->setText(before);
-    edit->setCursorPosition(std::min(caret, static_cast<int>(before.size())));
-    showing_ = false;
-  }
+  lastRefusal_ = QString::fromStdString(settings::FieldRule(form_, field, skin_));
+  QApplication::beep();
+  QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), lastRefusal_, edit);
 }
 
 void CSettingDlg::OnTextChanged(int field) {
   if (showing_) return;
   QLineEdit* edit = fields_[static_cast<size_t>(field)];
-  if (NonDigits(edit->text()) > NonDigits(accepted_[static_cast<size_t>(field)])) return;  // undone by OnTextEdited
-  for (int f = 0; f < settings::kFieldCount; ++f)
-    form_.fields[static_cast<size_t>(f)] = fields_[static_cast<size_t>(f)]->text().toStdString();
+  ReadFields();
   const bool emptied = edit->text().isEmpty();
-  if (settings::ApplyEditingRules(form_, field))
-    ShowForm();
-  else
-    accepted_[static_cast<size_t>(field)] = edit->text();
+  if (settings::ApplyEditingRules(form_, field)) ShowForm();
   // An emptied field shows "0" with the caret after it.
   if (emptied) edit->setCursorPosition(1);
 }
 
 void CSettingDlg::OnSave() {
-  for (int f = 0; f < settings::kFieldCount; ++f)
-    form_.fields[static_cast<size_t>(f)] = fields_[static_cast<size_t>(f)]->text().toStdString();
+  ReadFields();
+  if (const auto refusal = settings::CheckForm(form_, skin_)) {
+    QLineEdit* edit = fields_[static_cast<size_t>(refusal->field)];
+    services_->ShowMessage(QString::fromStdString(refusal->message), MessageIcon::Warning);
+    edit->setFocus();
+    edit->selectAll();
+    return;
+  }
   settings::StoreForm(form_, config_);
   accept();
 }

@@ -13,6 +13,7 @@
 #include "base/local_time.h"
 #include "cli/cli_support.h"
 #include "config/config_location.h"
+#include "config/skin_manager.h"
 #include "geocode/database_file.h"
 #include "session/address_database.h"
 #include "session/load_pipeline.h"
@@ -176,6 +177,22 @@ int RefuseOutputsOverInputs(const Invocation& invocation, const AnalysisSession&
   return kExitDone;
 }
 
+// A skin the window would refuse (no text, empty), or one that gives a
+// table no columns, would make tables without data: the run is refused, as
+// the window refuses it. Returns 0, or the exit code after saying why.
+int RefuseUnusableSkin(const Invocation& invocation, const std::string& path) {
+  CSkinManager skin;
+  skin.SetSkinFile(path);
+  skin.LoadSkin();
+  if (!skin.LoadError().empty())
+    return invocation.Failure("cannot use the skin " + skin.LoadError() + " (key SkinPath)");
+  for (int key = TXT_DriveColCount; key <= TXT_SpeedColCount; ++key)
+    if (LeadingInteger(skin.GetText(key)) <= 0)
+      return invocation.Failure("the skin " + path + " gives a table no columns (key " + SkinTextKeyName(key) +
+                                " of UI_TEXT)");
+  return kExitDone;
+}
+
 // The files without which a run's tables would be wrong rather than empty:
 // the skin gives every table its columns and headers, and the address
 // database its places. Returns 0, or the exit code after saying which.
@@ -207,6 +224,7 @@ int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
       return invocation.Failure(std::string("no ") + n.what + " at " + path + key + n.without);
+    if (const int refused = RefuseUnusableSkin(invocation, path)) return refused;
   }
   return kExitDone;
 }

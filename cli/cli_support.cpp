@@ -18,6 +18,12 @@ CIniConfigSetup ReadConfig(const Invocation& invocation) {
   return config;
 }
 
+int RefuseUnusableConfig(const Invocation& invocation) {
+  const CIniConfigSetup config = ReadConfig(invocation);
+  if (config.ReadError().empty()) return kExitDone;
+  return invocation.Failure("cannot use " + config.ReadError());
+}
+
 std::optional<uint8_t> ResolveLogMask(const Invocation& invocation) {
   if (const std::optional<std::string> given = invocation.Options().Value(kMaskOption.name)) {
     const auto mask = ParseMaskText(*given);

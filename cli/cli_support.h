@@ -22,6 +22,10 @@ inline constexpr OptionSpec kArchiveOption{"archive", OptionKind::Value, "a dire
 
 // Config.ini of the command's directory, read whole ("0" for what is missing).
 CIniConfigSetup ReadConfig(const Invocation& invocation);
+// A Config.ini that is no configuration (unreadable, no UTF-8 text, empty,
+// without its [Config] section) stops a command before anything else is
+// said about it. Returns 0, or the exit code after saying what is wrong.
+int RefuseUnusableConfig(const Invocation& invocation);
 
 // The log mask: --mask when given, else QUORVAN_LOG_MASK when set, else the
 // default. Returns nothing when a given value is not a mask, after saying why

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "config/config_location.h"
 #include "session/user_settings.h"
@@ -186,6 +187,7 @@ int RunSubcommand(const Subcommand& command, const std::string& name, const std:
     if (!location.Found()) return invocation.Failure(location.error + kNoConfigHint);
     if (!std::filesystem::is_regular_file(invocation.ConfigPath(), fileError))
       return invocation.Failure("no Config.ini in " + invocation.ConfigDirectory() + kNoConfigHint);
+    if (const int unusable = RefuseUnusableConfig(invocation)) return unusable;
     if (location.made) invocation.Say("made your settings " + invocation.ConfigPath() + " from the shipped defaults");
   }
   return command.run(invocation);

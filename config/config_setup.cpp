@@ -45,20 +45,38 @@ bool IsLastRunKey(int index) {
   return index == CFG_LastRunDay || index == CFG_LastReportNum || index == CFG_CompanyName || index == CFG_BranchName;
 }
 
+std::string LoadConfigFile(IniDocument& document, const std::string& path) {
+  if (!document.Load(path)) return document.Error();
+  std::string why = !document.Found()                                 ? ""
+                    : document.IsEmpty()                              ? "it is empty"
+                    : !document.HasSection(CIniConfigSetup::kSection) ? "it has no [Config] section"
+                                                                      : "";
+  if (why.empty()) return why;
+  document.SetText({});
+  return path + ": " + why;
+}
+
 bool CIniConfigSetup::ReadAll() {
   IniDocument document;
-  // An unreadable file reads as an empty one: every key "0"; the caller can say why.
-  document.Load(path_);
-  readError_ = document.Error();
-  for (int i = 0; i < CFG_KEY_COUNT; ++i) values_[i] = document.Get(kSection, kKeyNames[i], "0", kMaxValueChars);
+  // An unusable file reads as an empty one: every key "0"; the caller can say why.
+  readError_ = LoadConfigFile(document, path_);
+  for (int i = 0; i < CFG_KEY_COUNT; ++i) {
+    present_[i] = document.Has(kSection, kKeyNames[i]);
+    values_[i] = document.Get(kSection, kKeyNames[i], "0", kMaxValueChars);
+  }
   if (!lastRunPath_.empty()) {
     IniDocument lastRun;
     lastRun.Load(lastRunPath_);  // one that cannot be read leaves the values of Config.ini
-    for (int i = 0; i < CFG_KEY_COUNT; ++i)
-      if (IsLastRunKey(i)) values_[i] = lastRun.Get(kSection, kKeyNames[i], values_[i], kMaxValueChars);
+    for (int i = 0; i < CFG_KEY_COUNT; ++i) {
+      if (!IsLastRunKey(i) || !lastRun.Has(kSection, kKeyNames[i])) continue;
+      present_[i] = true;
+      values_[i] = lastRun.Get(kSection, kKeyNames[i], values_[i], kMaxValueChars);
+    }
   }
   return true;
 }
+
+bool CIniConfigSetup::HasValue(int index) const { return ValidIndex(index) && present_[index]; }
 
 bool CIniConfigSetup::WriteAll() {
   int all[CFG_KEY_COUNT];
@@ -95,7 +113,9 @@ bool CIniConfigSetup::Store(std::span<const int> indexes, bool keepBefore) {
 std::string CIniConfigSetup::LockPath() const { return quorvan::LockFileFor(path_); }
 
 void CIniConfigSetup::SetValue(int index, std::string text) {
-  if (ValidIndex(index)) values_[index] = std::move(text);
+  if (!ValidIndex(index)) return;
+  values_[index] = std::move(text);
+  present_[index] = true;
 }
 
 std::string CIniConfigSetup::GetValue(int index) const { return ValidIndex(index) ? values_[index] : std::string(); }

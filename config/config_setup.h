@@ -62,10 +62,12 @@ class CIniConfigSetup {
   const std::string& LastRunPath() const { return lastRunPath_; }
 
   bool ReadAll();  // every key, "0" when missing; always true
-  // Why the last ReadAll found a file it could not read (a directory, a
-  // FIFO or device, a file far too large: every key then reads "0"); empty
-  // when the file was read or is not there.
+  // Why the last ReadAll found a file that cannot serve as the configuration
+  // ("PATH: it is empty"; see ConfigFileProblem): every key then reads "0".
+  // Empty when the file was read or is not there.
   const std::string& ReadError() const { return readError_; }
+  // Whether the key has a value of its own: read from the file, or set.
+  bool HasValue(int index) const;
   // Writes re-read the file and change only their own keys in it, under the
   // lock of LockPath(), so that programs writing at the same time keep each
   // other's keys. A caller that reads keys, works with them and stores them
@@ -94,10 +96,19 @@ class CIniConfigSetup {
   // value that cannot be stored.
   bool Store(std::span<const int> indexes, bool keepBefore);
 
+  bool present_[CFG_KEY_COUNT] = {};
   std::string path_;
   std::string lastRunPath_;
   std::string readError_;
 };
+
+class IniDocument;
+// Loads the Config.ini at path into document and says what makes it no
+// configuration, before any key is looked at: it cannot be read (a directory,
+// a device, larger than 4 MiB), it is no UTF-8 text (UTF-16, binary data), it
+// is empty, or it has no [Config] section. "PATH: why", or "" when the file
+// was read or is not there at all; the document is then empty.
+std::string LoadConfigFile(IniDocument& document, const std::string& path);
 
 // Start-of-day bookkeeping of the report counter (keys LastRunDay and
 // LastReportNum): today is "%04d%02d%02d" of the local date.

@@ -1,5 +1,6 @@
 #include "config/ini_file.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "base/file_read.h"
@@ -70,17 +71,57 @@ std::string CutToCharacters(const std::string& text, size_t maxChars) {
   return text;
 }
 
+std::string NoIniTextReason(std::string_view bytes) {
+  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
+    const bool wide = bytes.size() >= 4 && bytes.substr(2, 2) == std::string_view("\0\0", 2);
+    return wide ? "it is UTF-32 text, not UTF-8" : "it is UTF-16 text, not UTF-8";
+  }
+  // UTF-16 without a byte-order mark: the ASCII letters of an INI file come
+  // with a zero byte each, all on the same side.
+  size_t zeros[2] = {0, 0};
+  const size_t head = std::min<size_t>(bytes.size(), 512);
+  for (size_t i = 0; i < head; ++i) zeros[i % 2] += bytes[i] == '\0';
+  if ((zeros[0] == 0) != (zeros[1] == 0) && std::max(zeros[0], zeros[1]) * 4 >= head / 2 && head >= 8)
+    return "it is UTF-16 text, not UTF-8";
+  for (const char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != '\v') || u == 0x7F)
+      return "it is not a text file";
+  }
+  return {};
+}
+
 bool IniDocument::Load(const std::string& path) {
   SetText({});
+  found_ = false;
   std::string bytes;
   quorvan::FileReadProblem problem;
   if (!quorvan::ReadRegularFile(path, kMaxFileBytes, bytes, problem)) {
     if (problem.Missing()) return true;  // not there yet: an empty file
+    found_ = true;
     error_ = path + ": " + problem.why;
+    return false;
+  }
+  found_ = true;
+  if (std::string why = NoIniTextReason(bytes); !why.empty()) {
+    error_ = path + ": " + why;
     return false;
   }
   SetText(bytes);
   return true;
+}
+
+bool IniDocument::IsEmpty() const {
+  for (const Line& line : lines_) {
+    const LineKind kind = ParseLine(line.text).kind;
+    if (kind != LineKind::Blank && kind != LineKind::Comment) return false;
+  }
+  return true;
+}
+
+bool IniDocument::Has(const std::string& section, const std::string& key) const {
+  const SectionIndex* found = FindSection(section);
+  return found && FindKey(*found, key) >= 0;
 }
 
 void IniDocument::SetText(std::string_view rest) {

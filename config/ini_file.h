@@ -34,9 +34,16 @@ class IniDocument {
 
   // A missing file loads as an empty document (true); false when the file
   // exists but cannot be read (a directory, a FIFO or device, a file larger
-  // than kMaxFileBytes), and error then says why.
+  // than kMaxFileBytes) or holds no INI text (UTF-16, binary data: a write
+  // would only add to the damage), and error then says why.
   bool Load(const std::string& path);
   const std::string& Error() const { return error_; }
+  // Whether the last Load found a file there, readable or not.
+  bool Found() const { return found_; }
+  // No section header and no entry: nothing but blank and comment lines.
+  bool IsEmpty() const;
+  bool HasSection(const std::string& section) const { return FindSection(section) != nullptr; }
+  bool Has(const std::string& section, const std::string& key) const;
   // The document of a file's bytes, as Load reads them.
   void SetText(std::string_view bytes);
 
@@ -75,8 +82,14 @@ class IniDocument {
   std::vector<Line> lines_;
   std::unordered_map<std::string, SectionIndex> sections_;
   bool byteOrderMark_ = false;
+  bool found_ = false;
   std::string error_;
 };
+
+// Why a file's bytes are no INI text, or "": UTF-16 or UTF-32 text, or
+// binary data (a zero byte, or a control character other than tab, line
+// breaks and form feed).
+std::string NoIniTextReason(std::string_view bytes);
 
 // Cuts a UTF-8 text after maxChars code points, never inside a sequence.
 std::string CutToCharacters(const std::string& text, size_t maxChars);

@@ -1,5 +1,6 @@
 #include "config/skin_manager.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "config/config_setup.h"
@@ -39,6 +40,33 @@ std::string WithLineBreaks(std::string_view text) {
   return out;
 }
 
+// Which window a rectangle of the skin lies in. The grid header keys give
+// column widths, not places.
+enum class Place { MainWindow, SettingsDialog, Window, ColumnWidth };
+Place PlaceOf(int section, int index) {
+  if (section == SKIN_IMAGE) {
+    if (index == IMG_BG_Main || index == IMG_BG_Setting) return Place::Window;
+    return index > IMG_BG_Setting && index <= IMG_Save_Setting ? Place::SettingsDialog : Place::MainWindow;
+  }
+  if (index >= TXT_DriveCol1 && index <= TXT_SpeedCol4) return Place::ColumnWidth;
+  return index >= TXT_SettingPark1 && index <= TXT_SettingEcoTime ? Place::SettingsDialog : Place::MainWindow;
+}
+
+int Clamp(long long value, long long low, long long high) {
+  return static_cast<int>(std::clamp(value, low, std::max(low, high)));
+}
+
+// The part of the entry's rectangle inside a window of that size: what can
+// show of it. Beyond the window nothing can, and numbers of any size then
+// never reach the window system.
+void ClampInto(SkinEntry& e, int width, int height) {
+  const long long right = static_cast<long long>(e.x) + e.width, bottom = static_cast<long long>(e.y) + e.height;
+  e.x = Clamp(e.x, 0, width);
+  e.y = Clamp(e.y, 0, height);
+  e.width = Clamp(right, e.x, width) - e.x;
+  e.height = Clamp(bottom, e.y, height) - e.y;
+}
+
 }  // namespace
 
 void CSkinManager::SetImageFolder(const std::string& path) {
@@ -49,15 +77,18 @@ void CSkinManager::SetImageFolder(const std::string& path) {
 void CSkinManager::LoadSkin() {
   entries_.clear();
   IniDocument skin;
-  // A missing or unreadable skin leaves every entry empty; only an unreadable one has a reason to give.
+  // A missing, unreadable or empty skin leaves every entry empty; only one
+  // that is there has a reason to give.
   skin.Load(skinFile_);
   loadError_ = skin.Error();
+  if (loadError_.empty() && skin.Found() && skin.IsEmpty()) loadError_ = skinFile_ + ": it is empty";
   for (int section : {SKIN_IMAGE, SKIN_TEXT}) {
     for (int i = 0; i < kKeyCounts[section]; ++i) {
       std::string value = skin.Get(kSectionNames[section], KeyName(section, i), "", kMaxValueChars);
       entries_.emplace(EntryName(section, i), ParseEntry(value));  // the first entry of a name stays
     }
   }
+  ClampRectangles();
   language_ = skin.Get(kSkinSection, "Language", "", kMaxValueChars);
   if (language_.empty()) language_ = kDefaultLanguage;
   tips_.clear();
@@ -74,6 +105,41 @@ void CSkinManager::LoadSkin() {
     // cause the English names: that skin's text is not used.
     if (!text.empty() && quorvan::PlaceholdersOf(text) == quorvan::PlaceholdersOf(messages_[key]))
       messages_[key] = std::move(text);
+  }
+}
+
+void CSkinManager::ClampRectangles() {
+  auto entry = [this](int section, int index) -> SkinEntry& { return entries_[EntryName(section, index)]; };
+  for (int window : {IMG_BG_Main, IMG_BG_Setting}) {
+    SkinEntry& e = entry(SKIN_IMAGE, window);
+    e.width = Clamp(e.width, 0, kMaxWindowSide);
+    e.height = Clamp(e.height, 0, kMaxWindowSide);
+  }
+  // A skin without a window's background shows no window (it is refused);
+  // its rectangles are still kept to the largest window there can be.
+  auto sizeOf = [&](int window) {
+    SkinEntry e = entry(SKIN_IMAGE, window);
+    if (e.width <= 0 || e.height <= 0) e.width = e.height = kMaxWindowSide;
+    return e;
+  };
+  const SkinEntry main = sizeOf(IMG_BG_Main), dialog = sizeOf(IMG_BG_Setting);
+  for (int section : {SKIN_IMAGE, SKIN_TEXT}) {
+    for (int i = 0; i < kKeyCounts[section]; ++i) {
+      SkinEntry& e = entry(section, i);
+      switch (PlaceOf(section, i)) {
+        case Place::Window:
+          break;
+        case Place::ColumnWidth:
+          e.width = Clamp(e.width, 0, kMaxWindowSide);
+          break;
+        case Place::MainWindow:
+          ClampInto(e, main.width, main.height);
+          break;
+        case Place::SettingsDialog:
+          ClampInto(e, dialog.width, dialog.height);
+          break;
+      }
+    }
   }
 }
 

@@ -24,15 +24,23 @@ struct SkinRect {
 class CSkinManager {
  public:
   static constexpr size_t kMaxValueChars = 2047;
+  // No window of a skin is larger: its background's width and height are
+  // cut to this.
+  static constexpr int kMaxWindowSide = 8192;
 
   void SetImageFolder(const std::string& path);  // adds a trailing '/' when missing
   void SetSkinFile(const std::string& path) { skinFile_ = path; }
   const std::string& SkinFile() const { return skinFile_; }
   const std::string& ImageFolder() const { return imageFolder_; }
+  // Reads the skin. Every rectangle is cut to the window it lies in (the
+  // main window's of BG_Main, the settings dialog's of BG_Setting, whose
+  // sizes are cut to kMaxWindowSide; a window without them is taken as that
+  // large), so that no entry, whatever its numbers, places anything outside
+  // its window or overflows; a column width is cut to 0 .. kMaxWindowSide.
   void LoadSkin();
-  // Why the last LoadSkin found a skin file it could not read (a directory,
-  // a FIFO or device, a file far too large: every entry is then empty);
-  // empty when it was read or is not there.
+  // Why the last LoadSkin found a skin file it could not use (a directory,
+  // a FIFO or device, a file far too large, no UTF-8 text, an empty file:
+  // every entry is then empty); empty when it was read or is not there.
   const std::string& LoadError() const { return loadError_; }
 
   SkinEntry GetEntry(int section, int index) const;
@@ -69,6 +77,7 @@ class CSkinManager {
 
  private:
   static std::array<std::string, MSG_KEY_COUNT> FallbackMessages();
+  void ClampRectangles();
 
   std::map<std::string, SkinEntry> entries_;  // "<key>_IMAGE" / "<key>_TEXT"
   std::map<std::string, std::string> tips_;   // by entry name, as entries_

@@ -36,12 +36,27 @@
   X(FieldOverSpeedTime, "Over-speed time")                                                                             \
   X(FormWholeNumber, "%1: please enter a whole number of 0 or more.")                                                  \
   X(FormIntegerRange, "%1: please enter an integer between %2 and %3.")                                                \
+  X(FormDecimalRange, "%1: please enter a number between %2 and %3 (%4), with at most two decimals.")                  \
   X(FormOneLine, "%1: please enter the text on one line.")                                                             \
   X(FormTooLong, "%1: please enter no more than %2 characters.")                                                       \
   X(FuelSaving, "Saving the fuel records...")                                                                          \
   X(FuelNotSaved, "The fuel records could not be saved: %1\nYour changes are still in the table.")                     \
   X(FuelSaveCancelled,                                                                                                 \
     "The fuel records were not saved: the save was cancelled.\nYour changes are still in the table.")                  \
+  X(FuelQuantityRule,                                                                                                  \
+    "Fuel: please enter a quantity between %1 and %2 L, with at most two decimals; 0 deletes the fill-up.")            \
+  X(FuelNeedsDate,                                                                                                     \
+    "The new fill-up of %1 L at %2 has no date: enter its date, then save again.\nYour changes are still in the "      \
+    "table.")                                                                                                          \
+  X(FuelNeedsTime,                                                                                                     \
+    "The new fill-up of %1 L on %2 has no time: enter its time, then save again.\nYour changes are still in the "      \
+    "table.")                                                                                                          \
+  X(FuelNeedsDateAndTime,                                                                                              \
+    "The new fill-up of %1 L has no date and no time: enter both, then save again.\nYour changes are still in the "    \
+    "table.")                                                                                                          \
+  X(FuelQuantityRefused,                                                                                               \
+    "The fill-up of %1 %2 cannot be saved: its fuel %3 L is not between %4 and %5 L (0 deletes a fill-up).\nYour "     \
+    "changes are still in the table.")                                                                                 \
   X(FuelNotLoaded, "Cannot load the fuel records: %1")                                                                 \
   X(FuelNoDatabase, "Config.ini names no fuel database (key Database); fuel records are not available.")               \
   X(FuelNotOpened, "The fuel database cannot be opened: %1")                                                           \

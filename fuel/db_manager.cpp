@@ -29,34 +29,12 @@ enum SelectColumn { COL_ID = 0, COL_CARINFO, COL_DATE, COL_TIME, COL_QTY };
 // Rows are listed with their ids in a load warning up to this many.
 constexpr int kMaxListedRows = 10;
 
-// The same two-decimal rounding as printing with "%.2f", independent of the
-// process locale.
-double RoundToCents(float value) {
-  char text[64];
-  auto printed = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 2);
-  double rounded = 0;
-  std::from_chars(text, printed.ptr, rounded);
-  return rounded;
-}
+using quorvan::IsStorableQuantity;
+using quorvan::RoundToCents;
 
-// A quantity the store keeps as given: to the cent, within the stated range.
-bool IsStorableQuantity(float quantity) {
-  if (!std::isfinite(quantity)) return false;
-  const double cents = RoundToCents(quantity) * 100;
-  return cents >= kMinQuantityCents - 0.5 && cents <= kMaxQuantityCents + 0.5;
-}
+std::string NumberText(double value) { return quorvan::QuantityNumberText(value); }
 
-// Numbers in messages, written with a point whatever the process locale.
-std::string NumberText(double value, int decimals = -1) {
-  char text[64];
-  auto printed = decimals < 0 ? std::to_chars(text, text + sizeof text, value)
-                              : std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  return std::string(text, printed.ptr);
-}
-
-std::string QuantityRangeText() {
-  return NumberText(kMinQuantityCents / 100.0, 2) + " and " + NumberText(kMaxQuantityCents / 100.0, 2);
-}
+std::string QuantityRangeText() { return quorvan::LowestQuantityText() + " and " + quorvan::HighestQuantityText(); }
 
 // The economy is a derived value; one that could not be computed (a fill-up
 // without fuel) is stored as 0, "no economy known", never as infinity or NaN.
@@ -155,9 +133,10 @@ int AppendRows(SqliteStatement& query, std::vector<COilInfo>& records, LeftOutRo
   return result;
 }
 
-std::string RecordLabel(const COilInfo& record) {
-  if (record.recordId > 0) return "fuel record " + std::to_string(record.recordId);
-  return "new fill-up of " + record.fillDate + " " + record.fillTime;
+// A fill-up as its owner knows it: by its date and time.
+std::string FillUpLabel(const COilInfo& record) {
+  return std::string(record.state == OIL_STATE_NEW ? "the new fill-up of " : "the fill-up of ") + record.fillDate +
+         " " + record.fillTime;
 }
 
 }  // namespace
@@ -422,21 +401,27 @@ int CDBManager::SaveRecords(std::vector<COilInfo>& records) {
   auto noteFailure = [&](const std::string& why) {
     if (failed++ == 0) firstReason = why;
   };
+  auto isChange = [](const COilInfo& r) {
+    return r.state == OIL_STATE_NEW || r.state == OIL_STATE_DELETE || r.state == OIL_STATE_MODIFIED;
+  };
   for (size_t i = 0; i < records.size(); ++i) {
     COilInfo& record = records[i];
     if (record.fillDate.empty() || record.fillTime.empty()) continue;
     if (!std::isfinite(record.quantity)) {
       // Neither a quantity to store nor a request to delete.
-      if (record.state == OIL_STATE_NEW || record.state == OIL_STATE_DELETE || record.state == OIL_STATE_MODIFIED)
-        noteFailure("the quantity of " + RecordLabel(record) + " is not a finite number");
+      if (isChange(record)) noteFailure(FillUpLabel(record) + ": its quantity is not a finite number");
       continue;
     }
     if (record.quantity <= 0) {
       if (record.state == OIL_STATE_NEW) continue;  // a new fill-up without fuel is dropped
       record.state = OIL_STATE_DELETE;
     }
-    if (record.state == OIL_STATE_NEW || record.state == OIL_STATE_DELETE || record.state == OIL_STATE_MODIFIED)
-      pending.push_back(i);
+    if (record.state != OIL_STATE_DELETE && isChange(record) && !IsStorableQuantity(record.quantity)) {
+      noteFailure(FillUpLabel(record) + ": its quantity " + NumberText(record.quantity) + " is not between " +
+                  QuantityRangeText());
+      continue;
+    }
+    if (isChange(record)) pending.push_back(i);
   }
   const int total = failed + static_cast<int>(pending.size());
 
@@ -470,7 +455,7 @@ int CDBManager::SaveRecords(std::vector<COilInfo>& records) {
           if (record.state == OIL_STATE_NEW) insertedIds.push_back(LastInsertedId());
           continue;
         }
-        noteFailure(lastError_);
+        noteFailure(FillUpLabel(record) + ": " + lastError_);
         if (sqlite3_get_autocommit(db_.get())) {
           // SQLite rolled the transaction back (disk full, I/O error): the
           // changes made so far are gone too.
@@ -505,8 +490,9 @@ int CDBManager::SaveRecords(std::vector<COilInfo>& records) {
     lastError_.clear();
     return 1;
   }
-  lastError_ = std::to_string(failed) + " of " + std::to_string(total) +
-               (total == 1 ? " fuel record" : " fuel records") + " could not be saved: " + firstReason;
+  // The first reason once, and how many of the changes it stands for.
+  lastError_ = firstReason;
+  if (total > 1) lastError_ += " (" + std::to_string(failed) + " of " + std::to_string(total) + " changes not saved)";
   return 0;
 }
 

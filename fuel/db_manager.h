@@ -86,7 +86,10 @@ class CDBManager {
   // 256 update; records without date or time are left alone, a quantity of 0
   // or less deletes a stored record and drops a new one) in one transaction.
   // Every record is attempted; 0 when any could not be saved, and LastError()
-  // then says how many and why. States are not reset: callers reload.
+  // then names the first of them by its date and time, says once why, and how
+  // many of the changes were not saved ("the fill-up of 2026-12-14 08:00:00:
+  // its quantity 1e+20 is not between 0.01 and 99999.99 (1 of 3 changes not
+  // saved)"). States are not reset: callers reload.
   int SaveRecords(std::vector<COilInfo>& records);
 
   // The row id SQLite gave the last inserted fill-up of this connection.

@@ -1,6 +1,8 @@
 #pragma once
 // One fuel fill-up as the fuel table and the store exchange it, and its link
 // to the track.
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +17,40 @@ constexpr int32_t OIL_STATE_MODIFIED = 256;  // update the row
 // real fill-up comes near the top. Anything else is refused, never changed.
 inline constexpr int64_t kMinQuantityCents = 1;
 inline constexpr int64_t kMaxQuantityCents = 9999999;
+
+namespace quorvan {
+
+// The same two-decimal rounding as printing with "%.2f", independent of the
+// process locale.
+inline double RoundToCents(float value) {
+  char text[64];
+  auto printed = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 2);
+  double rounded = 0;
+  std::from_chars(text, printed.ptr, rounded);
+  return rounded;
+}
+
+// A quantity the store keeps as given: to the cent, within the stated range.
+inline bool IsStorableQuantity(float quantity) {
+  if (!std::isfinite(quantity)) return false;
+  const double cents = RoundToCents(quantity) * 100;
+  return cents >= kMinQuantityCents - 0.5 && cents <= kMaxQuantityCents + 0.5;
+}
+
+// A number with a point whatever the process locale: the shortest text that
+// reads back as the same float, or with that many decimals.
+inline std::string QuantityNumberText(double value, int decimals = -1) {
+  char text[64];
+  auto printed = decimals < 0
+                     ? std::to_chars(text, text + sizeof text, static_cast<float>(value), std::chars_format::general)
+                     : std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  return std::string(text, printed.ptr);
+}
+
+inline std::string LowestQuantityText() { return QuantityNumberText(kMinQuantityCents / 100.0, 2); }
+inline std::string HighestQuantityText() { return QuantityNumberText(kMaxQuantityCents / 100.0, 2); }
+
+}  // namespace quorvan
 
 class COilInfo {
  public:

@@ -1,6 +1,8 @@
 // The skin reader on any skin file, and the entry parser on any value: a
-// text never holds the comma that ends it, rectangles never overflow, and a
-// file that cannot be read leaves every entry empty.
+// text never holds the comma that ends it, rectangles never overflow and stay
+// inside their window, and a file that cannot be used leaves every entry
+// empty.
+#include "config/ini_file.h"
 #include "config/skin_manager.h"
 #include "fuzz/fuzz_support.h"
 
@@ -29,14 +31,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   skin.SetSkinFile(file.Path());
   skin.SetImageFolder("/images");
   skin.LoadSkin();
-  FUZZ_CHECK(skin.LoadError().empty());  // a regular file under the size limit is always read
+  // A file that is no text is refused and leaves every entry empty.
+  if (!NoIniTextReason(input.Rest()).empty()) FUZZ_CHECK(!skin.LoadError().empty() && skin.GetText(0).empty());
+  SkinEntry window = skin.GetEntry(SKIN_IMAGE, IMG_BG_Main);
+  FUZZ_CHECK(window.width >= 0 && window.width <= CSkinManager::kMaxWindowSide);
+  FUZZ_CHECK(window.height >= 0 && window.height <= CSkinManager::kMaxWindowSide);
+  // A window without its background's size is taken as the largest there can be.
+  if (window.width == 0 || window.height == 0) window.width = window.height = CSkinManager::kMaxWindowSide;
+  auto insideTheWindow = [&](int section, int index) {
+    const SkinRect r = skin.GetRect(section, index);
+    FUZZ_CHECK(r.left >= 0 && r.top >= 0 && r.right <= window.width && r.bottom <= window.height);
+  };
   for (int i = 0; i < IMG_KEY_COUNT; ++i) {
     CheckRect(skin, SKIN_IMAGE, i);
     FUZZ_CHECK(skin.GetImagePath(i).rfind("/images/", 0) == 0);
+    if (i > IMG_BG_Main && i < IMG_BG_Setting) insideTheWindow(SKIN_IMAGE, i);
   }
   for (int i = 0; i < TXT_KEY_COUNT; ++i) {
     CheckRect(skin, SKIN_TEXT, i);
     FUZZ_CHECK(skin.GetText(i).size() <= 4 * CSkinManager::kMaxValueChars);
+    if (i < TXT_DriveCol1 || i > TXT_SettingEcoTime) insideTheWindow(SKIN_TEXT, i);
   }
   return 0;
 }

@@ -54,7 +54,9 @@ void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, N
   config.SetLastRunPath(quorvan::LastRunFileFor(baseDir));
   config.ReadAll();
   if (!config.ReadError().empty())
-    notifier.ShowMessage("Cannot read " + config.ReadError() + "; every setting reads as 0.", MessageIcon::Warning);
+    notifier.ShowMessage("Cannot use " + config.ReadError() +
+                             ". Every setting reads as 0, and the analysis uses its shipped thresholds.",
+                         MessageIcon::Warning);
   session.defaultDeviceConfigPath = session.PathFromConfig(CFG_DefCfgPath);
   LoadStartSettings(session, notifier);
   session.skin.SetImageFolder(session.PathFromConfig(CFG_ImagePath));
@@ -67,10 +69,10 @@ void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, N
 }
 
 void OpenSessionStores(AnalysisSession& session, Notifier& notifier, CDBManager::Access storeAccess) {
-  const CIniConfigSetup& config = session.config;
+  CIniConfigSetup& config = session.config;
   OpenFuelStore(session, notifier, storeAccess);
   session.templatePath = session.PathFromConfig(CFG_ReportSrc);
-  session.settings.speedInterval = ReadSpeedInterval(config);
+  session.settings.speedInterval = ReadSpeedInterval(session.config, notifier);
   session.reportCounter = StartOfDayBookkeeping(config, TodayText());
   const std::string gisValue = config.GetValue(CFG_GIS);
   session.gisPath = quorvan::AddressDatabaseFile(session.baseDir, gisValue);

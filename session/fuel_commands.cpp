@@ -9,6 +9,27 @@
 
 namespace quorvan {
 
+namespace {
+
+// Which fill-up could not be saved and why, in the words of the skin and
+// with the values as the table shows them.
+std::string ProblemMessage(const FuelTableProblem& p, const CSkinManager& words) {
+  switch (p.kind) {
+    case FuelTableProblem::NoDate:
+      return words.Message(MSG_FuelNeedsDate, {p.quantityText, p.timeText});
+    case FuelTableProblem::NoTime:
+      return words.Message(MSG_FuelNeedsTime, {p.quantityText, p.dateText});
+    case FuelTableProblem::NoDateAndTime:
+      return words.Message(MSG_FuelNeedsDateAndTime, {p.quantityText});
+    case FuelTableProblem::QuantityOutOfRange:
+      break;
+  }
+  return words.Message(MSG_FuelQuantityRefused,
+                       {p.dateText, p.timeText, p.quantityText, LowestQuantityText(), HighestQuantityText()});
+}
+
+}  // namespace
+
 RunArguments SaveOilRunArguments() {
   return {.tab = TAB_FUEL, .reload = false, .clearMarks = false, .lookupAddresses = false};
 }
@@ -44,6 +65,11 @@ struct SaveOilJob::Save {
 std::unique_ptr<SaveOilJob> SaveOilJob::Start(AnalysisSession& session, const CMP4TextParser& parser,
                                               RunObserver& observer) {
   if (session.runInProgress) return nullptr;
+  // Nothing is stored while one fill-up cannot be stored as the table shows it.
+  if (const auto problem = FindFuelTableProblem(session.reports.grids[TAB_FUEL], session.oilInfos)) {
+    session.notifier->ShowMessage(ProblemMessage(*problem, session.skin), MessageIcon::Warning);
+    return nullptr;
+  }
   ApplyFuelTableEdits(session.reports.grids[TAB_FUEL], session.oilInfos);
   if (!session.store.IsOpen()) {
     // Nothing to wait for: the store says at once why it cannot save.

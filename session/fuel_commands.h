@@ -20,8 +20,11 @@ RunArguments SaveOilRunArguments();
 // short as it cuts any run.
 class SaveOilJob {
  public:
-  // Null when nothing started: another run of the session is going, or the
-  // session has no fuel database open (told at once; the edits stay).
+  // Null when nothing started: another run of the session is going, a
+  // fill-up of the table cannot be stored as it shows (a new one without its
+  // date or time, a quantity out of range: told at once, naming it; the edits
+  // stay), or the session has no fuel database open (told at once; the edits
+  // stay).
   static std::unique_ptr<SaveOilJob> Start(AnalysisSession& session, const CMP4TextParser& parser,
                                            RunObserver& observer);
   ~SaveOilJob();

@@ -1,9 +1,12 @@
 #include "session/settings_form.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "analysis/safe_format.h"
 #include "analysis/speed_unit.h"
+#include "analysis/threshold_ranges.h"
+#include "base/lenient_numbers.h"
 #include "config/config_setup.h"
 #include "config/skin_manager.h"
 
@@ -15,9 +18,31 @@ const int kConfigKeys[kFieldCount] = {CFG_ParkingSpeed, CFG_ParkingMinTime, CFG_
 const int kSkinKeys[kFieldCount] = {TXT_SettingParkSpeed,  TXT_SettingParkMin,  TXT_SettingParkSec, TXT_SettingAccSpeed,
                                     TXT_SettingBrakeSpeed, TXT_SettingEcoSpeed, TXT_SettingEcoTime};
 
-// The parking time may not fall below 2 seconds: a stop of 0 or 1 seconds
-// would make every slow sample a parking.
-constexpr int kShortestParkingSeconds = 2;
+// The name of each field (SkinMessageKey), in the fields' order.
+constexpr int kFieldNames[kFieldCount] = {MSG_FieldParkSpeed,    MSG_FieldParkMinutes, MSG_FieldParkSeconds,
+                                          MSG_FieldAccelSpeed,   MSG_FieldBrakeSpeed,  MSG_FieldOverSpeedLimit,
+                                          MSG_FieldOverSpeedTime};
+
+using quorvan::kShortestParkingSeconds;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits, and for a speed one point with at most two decimals after it: the
+// form every field shows and takes.
+bool InFieldForm(const std::string& text, bool speed) {
+  size_t i = 0, digits = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  if (speed && i < text.size() && text[i] == '.') {
+    const size_t point = ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    if (i - point > 2) return false;
+  }
+  return i == text.size() && digits > 0;
+}
+
+quorvan::ThresholdRange RangeOf(const Form& form, int field) {
+  return *quorvan::ThresholdRangeOf(kConfigKeys[field], IsMetricUnit(form.unit));
+}
 
 }  // namespace
 
@@ -28,9 +53,53 @@ int HelpLineSkinKey(int line) { return line >= 0 && line < kHelpLineCount ? TXT_
 
 Form LoadForm(const CIniConfigSetup& config) {
   Form form;
-  for (int f = 0; f < kFieldCount; ++f) form.fields[static_cast<size_t>(f)] = config.GetValue(kConfigKeys[f]);
+  for (int f = 0; f < kFieldCount; ++f) {
+    std::string& text = form.fields[static_cast<size_t>(f)];
+    text = config.GetValue(kConfigKeys[f]);
+    const std::optional<double> value = quorvan::ReadThresholdText(text);
+    if (value && *value >= 0 && !InFieldForm(text, IsSpeedField(f)))
+      text = IsSpeedField(f) ? quorvan::ThresholdText(*value) : std::to_string(TruncateToInt(*value));
+  }
+  // The parking time the analysis reads is minutes * 60 + seconds, truncated.
+  const std::optional<double> minutes = quorvan::ReadThresholdText(config.GetValue(CFG_ParkingMinTime));
+  const std::optional<double> seconds = quorvan::ReadThresholdText(config.GetValue(CFG_ParkingSecTime));
+  if (minutes && seconds && *minutes >= 0 && *seconds >= 0 && *minutes != std::trunc(*minutes)) {
+    const int total = TruncateToInt(*minutes * 60.0 + *seconds);
+    form.fields[ParkMinutes] = std::to_string(total / 60);
+    form.fields[ParkSeconds] = std::to_string(total % 60);
+  }
   form.unit = config.GetValue(CFG_UnitOfSpeed);
   return form;
+}
+
+bool IsSpeedField(int field) {
+  return field >= 0 && field < kFieldCount && quorvan::ThresholdRangeOf(kConfigKeys[field], true)->speed;
+}
+
+int MaxIntegerDigits(const Form& form, int field) {
+  if (field < 0 || field >= kFieldCount) return 0;
+  return static_cast<int>(std::to_string(static_cast<long long>(RangeOf(form, field).high)).size());
+}
+
+std::string FieldRule(const Form& form, int field, const CSkinManager& words) {
+  if (field < 0 || field >= kFieldCount) return {};
+  const quorvan::ThresholdRange range = RangeOf(form, field);
+  const std::string& name = words.GetMessage(kFieldNames[field]);
+  const std::string low = quorvan::ThresholdText(range.low), high = quorvan::ThresholdText(range.high);
+  if (IsSpeedField(field)) return words.Message(MSG_FormDecimalRange, {name, low, high, form.unit});
+  return words.Message(MSG_FormIntegerRange, {name, low, high});
+}
+
+int NameKeyOf(int field) { return field >= 0 && field < kFieldCount ? kFieldNames[field] : -1; }
+
+std::optional<Refusal> CheckForm(const Form& form, const CSkinManager& words) {
+  for (int f = 0; f < kFieldCount; ++f) {
+    const std::string& text = form.fields[static_cast<size_t>(f)];
+    const std::optional<double> value = quorvan::ReadThresholdText(text);
+    if (!InFieldForm(text, IsSpeedField(f)) || !value || !quorvan::InThresholdRange(RangeOf(form, f), *value, true))
+      return Refusal{f, FieldRule(form, f, words)};
+  }
+  return std::nullopt;
 }
 
 bool ApplyEditingRules(Form& form, int field) {

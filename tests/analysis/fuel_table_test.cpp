@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "tests/analysis/analysis_fixture.h"
 
@@ -209,13 +210,60 @@ TEST_F(FuelTable, ClickOnTheTotalRowAddsAFillUp) {
   EXPECT_EQ(grid.GetItemText(5, 0), "Mean");
   EXPECT_EQ(grid.GetItemText(5, 3), "14.50");  // kept until the table is rebuilt
 
-  // The new fill-up gets the moment its row was made unless the user sets one.
+  // A new fill-up is stored with the date and time the table shows, never
+  // with the moment its row was made.
   ASSERT_TRUE(SetFuelCellText(grid, 4, 2, "12.5", style));
   EXPECT_EQ(ApplyFuelTableEdits(grid, records), 1);
   EXPECT_EQ(records[3].quantity, 12.5f);
-  EXPECT_EQ(records[3].fillDate.size(), 10u);
-  EXPECT_EQ(records[3].fillTime.size(), 8u);
+  EXPECT_EQ(records[3].fillDate, "");
+  EXPECT_EQ(records[3].fillTime, "");
+  ASSERT_TRUE(SetFuelCellText(grid, 4, 0, "2026-12-15", style));
+  ASSERT_TRUE(SetFuelCellText(grid, 4, 1, "09:30:00", style));
+  EXPECT_EQ(ApplyFuelTableEdits(grid, records), 1);
+  EXPECT_EQ(records[3].fillDate, "2026-12-15");
+  EXPECT_EQ(records[3].fillTime, "09:30:00");
   EXPECT_EQ(records[3].state, OIL_STATE_NEW);
+}
+
+// Before anything is stored: a new fill-up with fuel needs its date and its
+// time, and a quantity the store cannot keep is named as it was typed.
+TEST_F(FuelTable, ProblemsThatKeepTheTableFromBeingSavedAreFoundFirst) {
+  struct Case {
+    const char* name;
+    int row;  // 4: the new row
+    const char* date;
+    const char* time;
+    const char* quantity;
+    std::optional<FuelTableProblem::Kind> kind;
+  };
+  const Case cases[] = {
+      {"new without date and time", 4, nullptr, nullptr, "12", FuelTableProblem::NoDateAndTime},
+      {"new without time", 4, "2026-12-15", nullptr, "12", FuelTableProblem::NoTime},
+      {"new without date", 4, nullptr, "09:30:00", "12", FuelTableProblem::NoDate},
+      {"new with both", 4, "2026-12-15", "09:30:00", "12", std::nullopt},
+      {"new without fuel is dropped", 4, nullptr, nullptr, "0", std::nullopt},
+      {"new with too much fuel", 4, "2026-12-15", "09:30:00", "100000", FuelTableProblem::QuantityOutOfRange},
+      {"stored, a quantity below a cent", 2, nullptr, nullptr, "0.004", FuelTableProblem::QuantityOutOfRange},
+      {"stored, the top", 2, nullptr, nullptr, "99999.99", std::nullopt},
+      {"stored, set to 0 deletes", 2, nullptr, nullptr, "0", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Build();
+    ASSERT_EQ(AddFuelRecord(grid, 4, "0000", records, style), 4);
+    if (c.date) ASSERT_TRUE(SetFuelCellText(grid, c.row, 0, c.date, style));
+    if (c.time) ASSERT_TRUE(SetFuelCellText(grid, c.row, 1, c.time, style));
+    ASSERT_TRUE(SetFuelCellText(grid, c.row, 2, c.quantity, style));
+    const std::optional<FuelTableProblem> problem = FindFuelTableProblem(grid, records);
+    ASSERT_EQ(problem.has_value(), c.kind.has_value());
+    if (!problem) continue;
+    EXPECT_EQ(problem->kind, *c.kind);
+    EXPECT_EQ(problem->row, c.row);
+    EXPECT_EQ(problem->quantityText, c.quantity);
+    EXPECT_EQ(problem->dateText, c.row == 2 ? "2026-12-15" : c.date ? c.date : "");
+    EXPECT_EQ(problem->timeText, c.row == 2 ? "12:10:00" : c.time ? c.time : "");
+  }
 }
 
 TEST_F(FuelTable, FirstRowAddedToAnEmptyTableShowsADash) {
@@ -231,9 +279,9 @@ TEST_F(FuelTable, UnreadableStoredDatesAreNeverReplacedUnasked) {
   records[1].fillTime = "";
   Build();
   EXPECT_EQ(grid.GetItemText(2, 0), "15/12/2026");
-  EXPECT_EQ(ApplyFuelTableEdits(grid, records), 1);  // only the empty time is filled
+  EXPECT_EQ(ApplyFuelTableEdits(grid, records), 0);  // nor is the empty time filled with a moment never shown
   EXPECT_EQ(records[1].fillDate, "15/12/2026");
-  EXPECT_EQ(records[1].fillTime.size(), 8u);
+  EXPECT_EQ(records[1].fillTime, "");
 }
 
 TEST_F(FuelTable, RowsNamingNoRecordAreSkipped) {

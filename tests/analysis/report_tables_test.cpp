@@ -338,14 +338,14 @@ TEST_F(ReportTables, RuleCaptionsFillTheFormats) {
   texts["RuleDrive2"] = "0,0,0,0,%02d/%02d/%02d (%s) - %02d/%02d/%02d (%s)";
   texts["RuleSummary2"] = "0,0,0,0,%d";
   Load(texts);
-  settings.driveSecTime = 125;
   settings.parkingTime = 185;
   std::tm start{}, end{};
   start.tm_year = 126, start.tm_mon = 11, start.tm_mday = 14;
   end.tm_year = 127, end.tm_mon = 0, end.tm_mday = 2;
   end.tm_wday = 99;  // ignored: the weekday comes from the date
   const RuleCaptions captions = BuildRuleCaptions(settings, skin, start, end);
-  EXPECT_EQ(captions[TAB_DRIVE].rule, "Drives of 2 min 5 s");
+  // The drive and parking captions state the one parking time the run uses.
+  EXPECT_EQ(captions[TAB_DRIVE].rule, "Drives of 3 min 5 s");
   EXPECT_EQ(captions[TAB_PARK].rule, "Stops at 5.0 Km/h for 3 min 05 s");
   EXPECT_EQ(captions[TAB_ACCEL].rule, "Gain of %s %s");
   EXPECT_EQ(captions[TAB_OVERSPEED].rule, "Over 80 Km/h for 10 s");

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QToolTip>
 
 #include <sqlite3.h>
 
@@ -62,11 +63,23 @@ class CommandsTest : public QObject {
  private:
   // A window over a fresh copy of the data, with the sample logs of the
   // first day chosen (or all of them) and, optionally, a run done.
-  void Open(bool allDays = false, const QString& skin = QStringLiteral("/skin/English.ini")) {
+  // configValues replace lines of the shipped Config.ini ("Key" -> value);
+  // the start's messages are kept in startMessages_.
+  void Open(bool allDays = false, const QString& skin = QStringLiteral("/skin/English.ini"),
+            const QMap<QString, QString>& configValues = {}) {
     window_.reset();
     data_ = std::make_unique<QTemporaryDir>();
     machine_ = std::make_unique<QTemporaryDir>();
     QVERIFY(CopyShippedData(data_->path(), skin));
+    if (!configValues.isEmpty()) {
+      QStringList lines = QString::fromUtf8(FileBytes(ConfigPath())).split(QLatin1Char('\n'));
+      for (QString& line : lines)
+        for (auto v = configValues.begin(); v != configValues.end(); ++v)
+          if (line.startsWith(v.key() + "=")) line = v.key() + "=" + v.value();
+      QFile file(ConfigPath());
+      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(lines.join(QLatin1Char('\n')).toUtf8());
+    }
     tree_ = std::make_unique<FakeCardTree>(machine_->path().toStdString());
     services_ = ScriptedServices{};
     const QStringList days = allDays ? QStringList{"20261214", "20261215", "20261216"} : QStringList{"20261214"};
@@ -81,6 +94,7 @@ class CommandsTest : public QObject {
     window_->StartPicker().setDate(QDate(2026, 12, 14));
     window_->EndPicker().setDate(QDate(2026, 12, allDays ? 16 : 14));
     window_->OnBrowse();
+    startMessages_ = services_.MessageTexts();
     services_.messages.clear();  // the start's own (no map without a network)
   }
 
@@ -176,6 +190,7 @@ class CommandsTest : public QObject {
   Offline offline_;
   std::unique_ptr<CHalvernDlg> window_;
   sqlite3* held_ = nullptr;
+  QStringList startMessages_;
 
  private slots:
   void setupWritesConfigIniAndACardWithoutTheFileOrItsFolder() {
@@ -261,7 +276,7 @@ class CommandsTest : public QObject {
     CIniConfigSetup& config = window_->Session().config;
     config.SetValue(CFG_ParkingMinTime, "0");
     config.SetValue(CFG_ParkingSecTime, "30");
-    CSettingDlg dialog(config, window_->Session().skin, window_.get());
+    CSettingDlg dialog(config, window_->Session().skin, window_.get(), &services_);
     dialog.show();
     QLineEdit& minutes = dialog.Field(settings::ParkMinutes);
     QLineEdit& seconds = dialog.Field(settings::ParkSeconds);
@@ -321,11 +336,143 @@ class CommandsTest : public QObject {
     QTest::keyClicks(&minutes, "2");
     seconds.selectAll();
     QTest::keyClicks(&seconds, "30");
+    accel.selectAll();
+    QTest::keyClicks(&accel, "10");
     dialog.SaveButton().click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(config.GetValue(CFG_DriveSecTime), std::string("150"));
     QCOMPARE(config.GetValue(CFG_ParkingMinTime), std::string("2"));
     QCOMPARE(config.GetValue(CFG_ParkingSecTime), std::string("30"));
+  }
+
+  // Each field takes what its threshold holds: the speeds decimals (the
+  // help lines show them so), the times whole numbers; a key a field cannot
+  // take is refused, said with the field's range, and the selection it was
+  // typed over stays, so the next key still replaces it.
+  void settingsFieldsTakeWhatTheThresholdsHold() {
+    Open();
+    CSettingDlg dialog(window_->Session().config, window_->Session().skin, window_.get(), &services_);
+    dialog.show();
+    struct Case {
+      int field;
+      const char* typed;  // over the whole text, selected
+      QString after;
+      QString refusal;  // what the refused key said, or empty
+    };
+    const QString brake =
+        "Sudden braking, speed drop: please enter a number between 1 and 50 (Km/h), with at most "
+        "two decimals.";
+    const QString minutes = "Parking time, minutes: please enter an integer between 0 and 1440.";
+    const Case cases[] = {
+        {settings::BrakeSpeed, "7.5", "7.5", ""},
+        {settings::BrakeSpeed, "-3", "3", brake},
+        {settings::BrakeSpeed, "12.345", "12.34", brake},
+        {settings::BrakeSpeed, "x", "12", brake},
+        {settings::ParkMinutes, "7.5", "75", minutes},
+        {settings::EcoTime, "99999999999", "9999", "Over-speed time: please enter an integer between 1 and 3600."},
+        {settings::EcoSpeed, "0099.5", "0099.5", ""},
+    };
+    for (const Case& c : cases) {
+      QLineEdit& field = dialog.Field(c.field);
+      field.setText(QStringLiteral("12"));
+      field.selectAll();
+      const QString before = dialog.LastRefusal();
+      QTest::keyClicks(&field, c.typed);
+      QVERIFY2(field.text() == c.after, qPrintable(QString(c.typed) + " gave " + field.text()));
+      if (c.refusal.isEmpty())
+        QCOMPARE(dialog.LastRefusal(), before);
+      else
+        QCOMPARE(dialog.LastRefusal(), c.refusal);
+    }
+    // The tip of a field names its range too.
+    QVERIFY(dialog.Field(settings::BrakeSpeed).toolTip().endsWith(brake));
+    QVERIFY(services_.messages.empty());
+    Save(dialog.grab(), "settings-typed.png");
+    // The refused key's tip, as the user sees it under the field.
+    QTest::keyClicks(&dialog.Field(settings::BrakeSpeed), "-");
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), brake);
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->inherits("QTipLabel") && top->isVisible()) Save(top->grab(), "settings-refused-key-tip.png");
+  }
+
+  // SAVE refuses a value outside its range with a message naming the range,
+  // and the dialog stays open on that field with the value selected.
+  void settingsSaveRefusesAValueOutsideItsRange() {
+    Open();
+    CIniConfigSetup& config = window_->Session().config;
+    struct Case {
+      int field;
+      const char* text;
+      const char* range;
+    };
+    const Case cases[] = {
+        {settings::ParkSpeed, "0", "Parking speed: please enter a number between 1 and 30 (Km/h)"},
+        {settings::ParkSpeed, "30.01", "Parking speed: please enter a number between 1 and 30 (Km/h)"},
+        {settings::AccelSpeed, "0", "Sudden acceleration, speed gain: please enter a number between 1 and 50 (Km/h)"},
+        {settings::EcoSpeed, "251", "Over-speed limit: please enter a number between 10 and 250 (Km/h)"},
+        {settings::EcoSpeed, ".", "Over-speed limit: please enter a number between 10 and 250 (Km/h)"},
+        {settings::EcoTime, "0", "Over-speed time: please enter an integer between 1 and 3600."},
+        {settings::ParkSeconds, "60", "Parking time, seconds: please enter an integer between 0 and 59."},
+        {settings::ParkMinutes, "1441", "Parking time, minutes: please enter an integer between 0 and 1440."},
+    };
+    for (const Case& c : cases) {
+      const std::string stored = config.GetValue(settings::ConfigKeyOf(c.field));
+      services_.messages.clear();
+      CSettingDlg dialog(config, window_->Session().skin, window_.get(), &services_);
+      dialog.show();
+      QLineEdit& field = dialog.Field(c.field);
+      field.selectAll();
+      QTest::keyClicks(&field, c.text);
+      dialog.SaveButton().click();
+      QCOMPARE(dialog.result(), 0);
+      QCOMPARE(services_.messages.size(), size_t(1));
+      QVERIFY2(services_.messages[0].text.startsWith(c.range), qPrintable(services_.messages[0].text));
+      QCOMPARE(services_.messages[0].icon, MessageIcon::Warning);
+      QCOMPARE(dialog.focusWidget(), &field);
+      QCOMPARE(field.selectedText(), field.text());
+      QCOMPARE(config.GetValue(settings::ConfigKeyOf(c.field)), stored);
+      if (c.field == settings::EcoSpeed && std::string(c.text) == "251") {
+        const auto box = MakeMessageBox(window_.get(), services_.messages[0].text, services_.messages[0].icon);
+        box->show();
+        QTest::qWait(20);
+        Save(box->grab(), "settings-refused-message.png");
+      }
+    }
+  }
+
+  // Config.ini values no camera or road knows are told at start, naming key
+  // and value; the analysis, the settings dialog and the camera's card get
+  // the shipped values instead, never a clamped 2147483647.
+  void configThresholdsOutsideTheirRangesAreToldAndTheCardGetsWhatIsUsed() {
+    Open(false, QStringLiteral("/skin/English.ini"),
+         {{"EcoSpeed", "99999999999"}, {"AccelSpeed", "0"}, {"ParkingSpeed", "nan"}, {"EcoTime", "-5"}});
+    const QStringList expected = {"ParkingSpeed=nan in Config.ini is not a number from 1 to 30 Km/h: 5 is used",
+                                  "AccelSpeed=0 in Config.ini is not a number from 1 to 50 Km/h: 10 is used",
+                                  "EcoSpeed=99999999999 in Config.ini is not a number from 10 to 250 Km/h: 80 is used",
+                                  "EcoTime=-5 in Config.ini is not a number from 1 to 3600 s: 10 is used"};
+    for (const QString& warning : expected) QVERIFY2(startMessages_.count(warning) == 1, qPrintable(warning));
+    QCOMPARE(window_->Session().settings.accelSpeed, 10.0f);
+    QCOMPARE(window_->Session().settings.ecoSpeed, 80.0f);
+
+    const std::string card = UsbCard("sdb", kUsbReader, "8:16", "CARD");
+    services_.dialogHandlers.push_back([](QDialog& dialog) {
+      auto& settings = dynamic_cast<CSettingDlg&>(dialog);
+      if (settings.Field(settings::EcoSpeed).text() != "80" || settings.Field(settings::ParkSpeed).text() != "5" ||
+          settings.Field(settings::AccelSpeed).text() != "10")
+        return int(QDialog::Rejected);  // the dialog shows what the analysis uses
+      settings.SaveButton().click();
+      return dialog.result();
+    });
+    window_->OnSetup();
+    QCOMPARE(IniValue(ConfigPath(), "EcoSpeed"), QStringLiteral("80"));
+    QCOMPARE(IniValue(ConfigPath(), "AccelSpeed"), QStringLiteral("10"));
+    const QByteArray device = FileBytes(QString::fromStdString(card) + kRelative);
+    QCOMPARE(device.size(), 244);
+    QCOMPARE(DeviceValue(device, 228), 80u);
+    QCOMPARE(DeviceValue(device, 232), 10u);
+    QCOMPARE(DeviceValue(device, 236), 5u);
+    QCOMPARE(services_.MessageTexts(), QStringList{"Card at " + QString::fromStdString(card) + ": settings written."});
   }
 
   void settingsHelpLinesCarryTheUnitsExamples() {
@@ -446,6 +593,42 @@ class CommandsTest : public QObject {
                                        {"2026-12-16", "17:45:00", "8.2"}}));
     QCOMPARE(view.model()->rowCount(), 5);
     QVERIFY2(services_.messages.empty(), qPrintable(services_.MessageTexts().join("\n")));
+  }
+
+  // A new fill-up is saved only with the date and time it shows: without
+  // its time the save says so and stores nothing; the quantity field takes
+  // no more than the store keeps.
+  void aNewFillUpWithoutItsTimeIsNotSavedAndTheMessageSaysWhich() {
+    Open(true);
+    Play();
+    window_->ShowReportTab(TAB_FUEL, window_->CurrentTab());
+    CReportGridView& view = window_->Grid(TAB_FUEL);
+    const QList<QStringList> before = FuelRows(data_->filePath("fuel.db"), "0000");
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(3, 0)).center());
+    QCOMPARE(view.model()->rowCount(), 5);
+    auto* date = qobject_cast<QDateEdit*>(OpenEditor(view, 3, FUEL_COL_DATE));
+    QVERIFY(date);
+    date->setDate(QDate(2026, 12, 16));
+    view.CommitEdit();
+    auto* fuel = qobject_cast<QLineEdit*>(OpenEditor(view, 3, FUEL_COL_QUANTITY));
+    QVERIFY(fuel);
+    fuel->selectAll();
+    QTest::keyClicks(fuel, "1234567.891");
+    QCOMPARE(fuel->text(), QStringLiteral("12345.89"));
+    fuel->selectAll();
+    QTest::keyClicks(fuel, "12");
+    window_->OnSaveOil();
+    QCOMPARE(services_.messages.size(), size_t(1));
+    const QString shownDate = QString::fromStdString(LocaleDateText(2026, 12, 16));
+    QCOMPARE(services_.messages[0].text,
+             "The new fill-up of 12 L on " + shownDate +
+                 " has no time: enter its time, then save again.\nYour changes are still in the table.");
+    QCOMPARE(FuelRows(data_->filePath("fuel.db"), "0000"), before);
+    QCOMPARE(window_->Session().reports.grids[TAB_FUEL].GetItemText(4, FUEL_COL_QUANTITY), std::string("12"));
+    const auto box = MakeMessageBox(window_.get(), services_.messages[0].text, services_.messages[0].icon);
+    box->show();
+    QTest::qWait(20);
+    Save(box->grab(), "fuel-no-time-message.png");
   }
 
   // A save into a database another program holds returns at once: the

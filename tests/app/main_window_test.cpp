@@ -169,6 +169,22 @@ class MainWindowTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return window->Map().IsPageLoaded(); }, 20000));
   }
 
+  // Whatever numbers a skin holds, the window opens with every part inside
+  // it: a map 30000 pixels wide once brought it down inside the web engine.
+  void ASkinRectangleBeyondTheWindowIsCutToIt() {
+    const std::string skin = (data_ + "/skin/English.ini").toStdString();
+    QVERIFY(WriteProfileString(skin, "UI_TEXT", "GoogleMap", "944,168,30000,30000,"));
+    QVERIFY(WriteProfileString(skin, "UI_TEXT", "GridList", "2147483647,2147483647,2147483647,5,"));
+    QVERIFY(WriteProfileString(skin, "UI_IMAGE", "Play_Main", "-2147483648,0,2147483647,36,common/play_main.bmp"));
+    auto window = Open();
+    const QRect inside(QPoint(0, 0), window->size());
+    QCOMPARE(window->Map().geometry(), QRect(944, 168, inside.width() - 944, inside.height() - 168));
+    for (const QWidget* part :
+         {static_cast<QWidget*>(&window->Grid(TAB_DRIVE)), static_cast<QWidget*>(&window->Button(BTN_Play))})
+      QVERIFY2(part->geometry().isEmpty() || inside.contains(part->geometry()), part->metaObject()->className());
+    QVERIFY(QTest::qWaitFor([&] { return window->Map().IsPageLoaded(); }, 20000));
+  }
+
   // Offline, the window says so once and loads the map at the first tick
   // after a connection appears.
   void OfflineStartLoadsTheMapLater() {
@@ -283,7 +299,9 @@ class MainWindowTest : public QObject {
       const QString name = said->text(QAccessible::Name);
       QVERIFY2(!name.isEmpty() && (field.name.isEmpty() || name == field.name), qPrintable(key + ": " + name));
       QVERIFY2(!tip.isEmpty(), qPrintable(key));
-      QCOMPARE(field.widget->toolTip(), tip);
+      // A settings field's tooltip goes on with the range it takes.
+      QVERIFY2(field.widget->toolTip() == tip || field.widget->toolTip().startsWith(tip + "\n"),
+               qPrintable(key + ": " + field.widget->toolTip()));
       QCOMPARE(said->text(QAccessible::Description), tip);
       QVERIFY2(!names.contains(name), qPrintable(key + ": " + name));
       QVERIFY2(!tips.contains(tip), qPrintable(key + ": " + tip));

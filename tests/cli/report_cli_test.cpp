@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -234,6 +236,102 @@ TEST_F(SampleDataTest, TheAddressDatabaseIsTheFileConfigIniNames) {
   const RunResult looked = RunQuorvan(elsewhere.Path(), geocode, kEnv);
   EXPECT_EQ(looked.status, 0) << ::testing::PrintToString(looked);
   EXPECT_THAT(looked.out, StartsWith("ElsewhereCityTown"));
+}
+
+// A Config.ini that is no configuration is said to be what it is, before
+// anything about one of its keys, by every command that reads it.
+TEST_F(SampleDataTest, AConfigIniThatIsNoConfigurationIsSaidFirstByEveryCommand) {
+  const std::string shipped = ReadWholeFile(dir_.File("Config.ini"));
+  std::string utf16 = "\xFF\xFE";
+  for (char c : shipped) utf16 += std::string{c, '\0'};
+  const std::string path = dir_.File("Config.ini");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    off_t size;  // grown to this size when not 0
+    const char* why;
+  };
+  const Case cases[] = {
+      {"50 MB", shipped, off_t(50) << 20, "it is larger than 4 MiB"},
+      {"binary",
+       std::string("\x7F"
+                   "ELF\x02\x01\x01\0\0\0\0",
+                   12) +
+           shipped,
+       0, "it is not a text file"},
+      {"UTF-16", utf16, 0, "it is UTF-16 text, not UTF-8"},
+      {"empty", "", 0, "it is empty"},
+  };
+  const std::vector<std::vector<std::string>> commands = {
+      {"report", "--from", "2026-12-14", "--to", "2026-12-14", "logs/20261214_081000.gog"},
+      {"track", "logs/20261214_081000.gog"},
+      {"fuel", "cars"}};
+  for (const Case& c : cases) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+    if (c.size) {
+      ASSERT_EQ(truncate(path.c_str(), c.size), 0);
+    }
+    for (const auto& command : commands) {
+      SCOPED_TRACE(std::string(c.name) + ": " + command[0]);
+      const RunResult r = Quorvan(command);
+      EXPECT_EQ(r.status, 1) << ::testing::PrintToString(r);
+      EXPECT_EQ(r.err, "quorvan " + command[0] + (command[0] == "fuel" ? " cars" : "") + ": cannot use " +
+                           fs::canonical(dir_.Path()).string() + "/Config.ini: " + c.why + "\n");
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
+
+// A Config.ini threshold no camera or road knows is told once on standard
+// error, and the run uses the shipped value: the very report of the
+// shipped Config.ini.
+TEST_F(SampleDataTest, AThresholdOutsideItsRangeIsToldOnceAndTheShippedValueUsed) {
+  std::string config = ReadWholeFile(dir_.File("Config.ini"));
+  config.replace(config.find("AccelSpeed=10"), 13, "AccelSpeed=nan");
+  config.replace(config.find("EcoSpeed=80"), 11, "EcoSpeed=-80");
+  std::ofstream(dir_.File("Config.ini"), std::ios::binary) << config;
+  const RunResult r = Quorvan(ReportArgs({}));
+  ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
+  EXPECT_EQ(r.out, ReadWholeFile((kGolden / "summary_stdout.txt").string()));
+  for (const char* warning :
+       {"warning: AccelSpeed=nan in Config.ini is not a number from 1 to 50 Km/h: 10 is used\n",
+        "warning: EcoSpeed=-80 in Config.ini is not a number from 10 to 250 Km/h: 80 is used\n"}) {
+    const size_t at = r.err.find(warning);
+    EXPECT_NE(at, std::string::npos) << warning << r.err;
+    EXPECT_EQ(r.err.find(warning, at + 1), std::string::npos) << "told twice: " << warning;
+  }
+  EXPECT_EQ(ReadWholeFile(dir_.File("Config.ini")), config) << "a run changes no setting";
+}
+
+// A skin that is empty, no text, or gives a table no columns would make
+// tables without data: the command refuses it, as the window does.
+TEST_F(SampleDataTest, ASkinThatIsEmptyOrBinaryOrWithoutColumnsIsRefused) {
+  const std::string english = ReadWholeFile(dir_.File("skin/English.ini"));
+  std::string noDriveColumns = english;
+  noDriveColumns.replace(noDriveColumns.find("DriveColCount="), 14, "DriveColCount_=");
+  const std::string skin = fs::canonical(dir_.Path()).string() + "/skin/English.ini";
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "cannot use the skin " + skin + ": it is empty (key SkinPath)"},
+      {std::string("BM\x36\0\0\0\0\0", 8) + std::string(64, '\xFF'),
+       "cannot use the skin " + skin + ": it is not a text file (key SkinPath)"},
+      {"Just some words\nand more of them\n",
+       "the skin " + skin + " gives a table no columns (key DriveColCount of UI_TEXT)"},
+      {noDriveColumns, "the skin " + skin + " gives a table no columns (key DriveColCount of UI_TEXT)"},
+  };
+  for (const auto& [bytes, said] : cases) {
+    std::ofstream(dir_.File("skin/English.ini"), std::ios::binary | std::ios::trunc) << bytes;
+    for (const char* command : {"report", "trips", "export"}) {
+      SCOPED_TRACE(std::string(command) + ": " + said);
+      std::vector<std::string> args = {command, "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses"};
+      if (std::string(command) == "export") args.insert(args.end(), {"--gpx", "day.gpx"});
+      args.push_back("logs/20261214_081000.gog");
+      const RunResult r = Quorvan(args);
+      EXPECT_EQ(r.status, 1) << ::testing::PrintToString(r);
+      EXPECT_EQ(r.err, "quorvan " + std::string(command) + ": " + said + "\n");
+      EXPECT_EQ(r.out, "");
+      EXPECT_FALSE(fs::exists(dir_.File("day.gpx")));
+    }
+  }
 }
 
 TEST_F(SampleDataTest, TheSampleReportTablesAreExactlyAsExpected) {

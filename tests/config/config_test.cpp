@@ -262,6 +262,49 @@ TEST_F(ConfigSetupTest, AFileThatCannotBeReadSaysWhyAndReadsZero) {
   EXPECT_EQ(Loaded().ReadError(), "") << "a missing file is no error";
 }
 
+// A Config.ini that is no configuration is said to be what it is before any
+// of its keys is looked at; every key then reads "0", and a write leaves a
+// file that is no text as it was.
+TEST_F(ConfigSetupTest, AFileThatIsNoConfigurationSaysWhatItIs) {
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("[Config]\r\nEcoSpeed=80\r\n")) utf16 += std::string{c, '\0'};
+  std::string utf16NoMark;
+  for (char c : std::string("[Config]\nEcoSpeed=80\n")) utf16NoMark += std::string{c, '\0'};
+  struct Case {
+    const char* name;
+    std::string bytes, why;
+    bool writable;  // a write may fill it in
+  };
+  const Case cases[] = {
+      {"empty", "", "it is empty", true},
+      {"blank and comments", "\n  \n; nothing here\n", "it is empty", true},
+      {"no section", "EcoSpeed=80\nUnitOfSpeed=Km/h\n", "it has no [Config] section", true},
+      {"another section", "[Other]\nEcoSpeed=80\n", "it has no [Config] section", true},
+      {"UTF-16", utf16, "it is UTF-16 text, not UTF-8", false},
+      {"UTF-16 without a mark", utf16NoMark, "it is UTF-16 text, not UTF-8", false},
+      {"binary",
+       std::string("\x7F"
+                   "ELF\x02\x01\x01\0\0\0[Config]\nEcoSpeed=80\n",
+                   31),
+       "it is not a text file", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("Config.ini", c.bytes);
+    CIniConfigSetup config = Loaded();
+    EXPECT_EQ(config.ReadError(), Path("Config.ini") + ": " + c.why);
+    EXPECT_EQ(config.GetValue(CFG_EcoSpeed), "0");
+    EXPECT_FALSE(config.HasValue(CFG_EcoSpeed));
+    config.SetValue(CFG_PlayerURL, "/usr/bin/mpv");
+    EXPECT_EQ(config.WriteValue(CFG_PlayerURL), c.writable);
+    if (!c.writable) EXPECT_EQ(ReadFile("Config.ini"), c.bytes) << "nothing is added to a file that is no text";
+  }
+  WriteFile("Config.ini", "; comment\n[Config]\nEcoSpeed=80\n");
+  EXPECT_EQ(Loaded().ReadError(), "");
+  EXPECT_TRUE(Loaded().HasValue(CFG_EcoSpeed));
+  EXPECT_FALSE(Loaded().HasValue(CFG_EcoTime));
+}
+
 TEST_F(ConfigSetupTest, ValuesAreCutAt1023Characters) {
   WriteFile("Config.ini", "[Config]\nCompanyName=" + std::string(1500, 'x') + "\n");
   EXPECT_EQ(Loaded().GetValue(CFG_CompanyName), std::string(1023, 'x'));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 #include "config/config_setup.h"
 #include "config/ini_file.h"
@@ -123,11 +124,61 @@ TEST_F(SkinManagerTest, ValuesAreCutAt2047Characters) {
   EXPECT_EQ(skin.GetText(TXT_InternetError), std::string(2047 - 8, 'x'));
 }
 
-TEST_F(SkinManagerTest, RectangleOfHugeNumbersDoesNotOverflow) {
-  CSkinManager skin = Loaded("[UI_TEXT]\nGridList=2147483647,0,5,-5,\n");
-  SkinRect r = skin.GetRect(SKIN_TEXT, TXT_GridList);
-  EXPECT_EQ(r.right, INT_MAX);
-  EXPECT_EQ(r.bottom, -5);
+// Whatever numbers a skin holds, every place it gives lies inside its window
+// (a map 30000 pixels wide once brought the window down at start).
+TEST_F(SkinManagerTest, RectanglesAreCutToTheirWindow) {
+  CSkinManager skin = Loaded(
+      "[UI_IMAGE]\nBG_Main=0,0,1280,800,bg.bmp\nBG_Setting=5,5,640,528,s.bmp\nPlay_Main=1270,790,40,40,p.bmp\n"
+      "Save_Setting=-20,500,100,100,s.bmp\n"
+      "[UI_TEXT]\nGoogleMap=944,168,30000,30000,\nGridList=2147483647,0,5,-5,\nTITLEURL=-2147483648,-10,20,30,x\n"
+      "SettingEcoTime=600,500,80,30,\nDriveCol1=0,0,2147483647,0,Date\nParkCol1=0,0,-40,0,Date\n");
+  struct Case {
+    int section, key;
+    SkinRect rect;
+  };
+  const Case cases[] = {
+      {SKIN_TEXT, TXT_GoogleMap, {944, 168, 1280, 800}},
+      {SKIN_TEXT, TXT_GridList, {1280, 0, 1280, 0}},
+      {SKIN_TEXT, TXT_TITLEURL, {0, 0, 0, 20}},
+      {SKIN_IMAGE, IMG_Play_Main, {1270, 790, 1280, 800}},
+      // The settings dialog's own places lie in the dialog.
+      {SKIN_IMAGE, IMG_Save_Setting, {0, 500, 80, 528}},
+      {SKIN_TEXT, TXT_SettingEcoTime, {600, 500, 640, 528}},
+      {SKIN_IMAGE, IMG_BG_Setting, {5, 5, 645, 533}},
+  };
+  for (const Case& c : cases) {
+    const SkinRect r = skin.GetRect(c.section, c.key);
+    EXPECT_EQ(std::tie(r.left, r.top, r.right, r.bottom),
+              std::tie(c.rect.left, c.rect.top, c.rect.right, c.rect.bottom))
+        << (c.section == SKIN_TEXT ? SkinTextKeyName(c.key) : SkinImageKeyName(c.key));
+  }
+  // Column widths are no places: only their size is bounded.
+  EXPECT_EQ(skin.GetWidth(SKIN_TEXT, TXT_DriveCol1), CSkinManager::kMaxWindowSide);
+  EXPECT_EQ(skin.GetWidth(SKIN_TEXT, TXT_ParkCol1), 0);
+  EXPECT_EQ(skin.GetText(TXT_DriveCol1), "Date");
+
+  CSkinManager huge = Loaded("[UI_IMAGE]\nBG_Main=0,0,99999,-3,bg.bmp\n[UI_TEXT]\nGoogleMap=10,10,99999,99999,\n");
+  EXPECT_EQ(huge.GetEntry(SKIN_IMAGE, IMG_BG_Main).width, CSkinManager::kMaxWindowSide);
+  EXPECT_EQ(huge.GetEntry(SKIN_IMAGE, IMG_BG_Main).height, 0);
+  EXPECT_EQ(huge.GetRect(SKIN_TEXT, TXT_GoogleMap).right, CSkinManager::kMaxWindowSide);
+}
+
+// A skin file that holds no skin is said to be so, as a Config.ini is.
+TEST_F(SkinManagerTest, ASkinThatIsNoTextOrEmptyIsRefusedWithItsReason) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "it is empty"},
+      {"; only a comment\n\n", "it is empty"},
+      {std::string("[UI_TEXT]\nProgramTitle=0,0,0,0,Q\0\0\x01"
+                   "binary",
+                   41),
+       "it is not a text file"},
+      {std::string("\xFF\xFE[\0U\0I\0", 8), "it is UTF-16 text, not UTF-8"},
+  };
+  for (const auto& [bytes, why] : cases) {
+    const CSkinManager skin = Loaded(bytes);
+    EXPECT_EQ(skin.LoadError(), Path("skin.ini") + ": " + why);
+    EXPECT_EQ(skin.GetText(TXT_ProgramTitle), "");
+  }
 }
 
 // Tips are looked up by section: a button's by its image key, a field's by

@@ -229,8 +229,9 @@ TEST_F(FuelSaveTest, QuantityThatIsNotFiniteIsRefusedAndTheOthersAreSaved) {
       Record(OIL_STATE_DELETE, 3, "0000", "2026-12-16", "17:45:00", 8.2f),
   };
   EXPECT_EQ(store_.SaveRecords(records), 0);
-  EXPECT_THAT(store_.LastError(), HasSubstr("2 of 3 fuel records could not be saved"));
-  EXPECT_THAT(store_.LastError(), HasSubstr("not a finite number"));
+  // The first fill-up that failed by its date and time, the reason once, and how many failed.
+  EXPECT_EQ(store_.LastError(),
+            "the fill-up of 2026-12-14 08:00:00: its quantity is not a finite number (2 of 3 changes not saved)");
   // Row 1 is neither changed nor deleted; row 3 is deleted all the same.
   EXPECT_EQ(RawDatabase(path_).Rows(), (std::vector<StoredOilRow>{before_[0], before_[1]}));
 
@@ -265,6 +266,10 @@ TEST_F(FuelSaveTest, QuantitiesAreStoredToTheCentWithinTheirRangeOrRefused) {
       EXPECT_EQ(rows.front().quantity, c.expected);
     } else {
       EXPECT_THAT(store_.LastError(), HasSubstr("is not between 0.01 and 99999.99"));
+      if (c.quantity == 100000.0f)  // as given, not as its double prints
+        EXPECT_EQ(store_.LastError(),
+                  "the fill-up of 2026-12-14 08:00:00: its quantity 100000 is not between 0.01 and 99999.99");
+      if (c.quantity == 99999999999.0f) EXPECT_THAT(store_.LastError(), HasSubstr("its quantity 1e+11 is not"));
       EXPECT_EQ(rows, rowsBefore);
     }
   }
@@ -277,8 +282,9 @@ TEST_F(FuelSaveTest, UpdateOfARowThatIsGoneFailsAndDeleteOfOneSucceeds) {
       Record(OIL_STATE_NEW, -1, "0000", "2026-12-20", "08:00:00", 12),
   };
   EXPECT_EQ(store_.SaveRecords(records), 0);
-  EXPECT_THAT(store_.LastError(), HasSubstr("1 of 3 fuel records could not be saved: cannot change fuel record 99"));
-  EXPECT_THAT(store_.LastError(), HasSubstr("no longer in the database"));
+  EXPECT_EQ(store_.LastError(),
+            "the fill-up of 2026-12-14 08:00:00: cannot change fuel record 99: it is no longer in the database (1 of 3 "
+            "changes not saved)");
   // The records after the failed one are still saved.
   std::vector<StoredOilRow> rows = RawDatabase(path_).Rows();
   ASSERT_EQ(rows.size(), 4u);
@@ -352,8 +358,7 @@ TEST_F(FuelSaveTest, LockHeldByAnotherConnectionFailsTheSaveAndLosesNothing) {
       Record(OIL_STATE_NEW, -1, "0000", "2026-12-20", "08:00:00", 12),
   };
   EXPECT_EQ(store_.SaveRecords(records), 0);
-  EXPECT_THAT(store_.LastError(), HasSubstr("2 of 2 fuel records could not be saved"));
-  EXPECT_THAT(store_.LastError(), HasSubstr("locked"));
+  EXPECT_EQ(store_.LastError(), "cannot write to the fuel database: database is locked (2 of 2 changes not saved)");
   std::vector<COilInfo> loaded;
   EXPECT_EQ(store_.LoadRecords("0000", "2026-12-14", "2026-12-20", loaded), 0);
   EXPECT_THAT(store_.LastError(), HasSubstr("locked"));
@@ -403,7 +408,7 @@ TEST_F(FuelSaveTest, ReadOnlyFileStillLoadsAndSaysWhySavesFail) {
     records[0].state = OIL_STATE_MODIFIED;
     records[0].quantity = 1;
     if (store.SaveRecords(records) != 0) return "a save into a read-only file succeeded";
-    if (store.LastError().find("1 of 1 fuel record could not be saved") == std::string::npos ||
+    if (store.LastError().find("the fill-up of " + records[0].fillDate) == std::string::npos ||
         store.LastError().find("readonly") == std::string::npos)
       return "unclear message: " + store.LastError();
     return {};

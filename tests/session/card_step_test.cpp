@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/support/fake_card_tree.h"
 #include "tests/support/file_bytes.h"
@@ -196,6 +197,50 @@ TEST_F(CardStepTest, ConfirmedSettingsReachConfigIniBeforeTheCard) {
   EXPECT_NE(ini.find("BrakeSpeed=14\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("EcoTime=20\n"), std::string::npos) << ini;
   EXPECT_EQ(ThresholdsIn(ReadWholeFile(card + kRelative)).ecoTime, 20u);
+}
+
+// What reaches the camera's card lies in each threshold's range: a
+// configured value no camera knows is told and the shipped one written, never
+// a value clamped to the 32 bits of the file.
+TEST_F(CardStepTest, AValueOutsideItsRangeNeverReachesTheCard) {
+  const std::string card = MountUsbCard("sdb", kUsbReader, "8:16", "CARD");
+  Open();
+  session_.config.SetValue(CFG_EcoSpeed, "4294967296");
+  session_.config.SetValue(CFG_EcoTime, "99999999999");
+  notifier_.Expect("EcoSpeed=4294967296 in Config.ini is not a number from 10 to 250 Km/h: 80 is used");
+  notifier_.Expect("EcoTime=99999999999 in Config.ini is not a number from 1 to 3600 s: 10 is used");
+  EXPECT_EQ(RunCardStep(session_, chooser_), CardStepOutcome::CreatedOnCard);
+  const Thresholds t = ThresholdsIn(ReadWholeFile(card + kRelative));
+  EXPECT_EQ(t.ecoSpeed, 80u);
+  EXPECT_EQ(t.ecoTime, 10u);
+  EXPECT_EQ(t.parkSpeed, 12u);
+  EXPECT_EQ(t.parkTime, 150u);
+}
+
+// At the window's start a Config.ini that is no configuration is told first,
+// for what it is, and none of its keys is told on its own.
+TEST_F(CardStepTest, AConfigIniThatIsNoConfigurationIsToldFirstAndNoneOfItsKeys) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "it is empty"},
+      {std::string("\0\x01\x02\x03[Config]\nEcoSpeed=-1\n", 25), "it is not a text file"},
+  };
+  for (const auto& [bytes, why] : cases) {
+    SCOPED_TRACE(why);
+    std::ofstream(work_.File("Config.ini"), std::ios::binary | std::ios::trunc) << bytes;
+    RecordingNotifier told;
+    const std::string first = "Cannot use " + work_.File("Config.ini") + ": " + why +
+                              ". Every setting reads as 0, and the analysis uses its shipped thresholds.";
+    told.Expect(first);
+    // What follows from every setting reading 0: no file the keys would name.
+    told.ExpectContaining("device configuration file");
+    told.ExpectContaining("fuel database");
+    told.ExpectContaining("GIS");
+    AnalysisSession session;
+    OpenSession(session, work_.Path(), told, tree_.Roots());
+    ASSERT_FALSE(told.messages.empty());
+    EXPECT_EQ(told.messages[0], (RecordingNotifier::Message{first, MessageIcon::Warning}));
+    EXPECT_EQ(session.settings.ecoTime, 10);
+  }
 }
 
 }  // namespace

@@ -166,17 +166,29 @@ TEST_F(RunFixture, ARunTellsOfTheAddressDatabaseOnlyWhatTheStartDidNot) {
 // A save that stores only part of the edits (another program removed a
 // fill-up meanwhile) is told; saving again stores nothing a second time, and
 // the save cancelled before it began stores nothing and runs nothing.
-TEST_F(RunFixture, AFuelSavePartlyStoredOrCancelledIsNotStoredTwice) {
+// After a run without addresses over the stored fill-ups, on the fuel tab,
+// with a row added for a new one.
+class FuelSaveRun : public RunFixture {
+ protected:
+  int AddedFuelRow() {
+    RunArguments args;
+    args.lookupAddresses = 0;
+    if (Run(args) != RunOutcome::Done) return -1;
+    ShowReportTab(session, TAB_FUEL);
+    ReportGrid& fuel = session.reports.grids[TAB_FUEL];
+    return AddFuelRecord(fuel, fuel.GetRowCount() - 1, session.carInfo, session.oilInfos, session.style);
+  }
+};
+
+TEST_F(FuelSaveRun, AFuelSavePartlyStoredOrCancelledIsNotStoredTwice) {
   ASSERT_EQ(session.store.InsertRecord("0000", "2026-12-14", "08:05:00", 30, 0), 1);
   ASSERT_EQ(session.store.InsertRecord("0000", "2026-12-14", "12:11:00", 10, 0), 1);
-  RunArguments args;
-  args.lookupAddresses = 0;
-  ASSERT_EQ(Run(args), RunOutcome::Done);
-  ShowReportTab(session, TAB_FUEL);
-  ReportGrid& fuel = session.reports.grids[TAB_FUEL];
-  const int added = AddFuelRecord(fuel, fuel.GetRowCount() - 1, session.carInfo, session.oilInfos, session.style);
+  const int added = AddedFuelRow();
   ASSERT_GE(added, 0);
+  ReportGrid& fuel = session.reports.grids[TAB_FUEL];
   ASSERT_TRUE(SetFuelCellText(fuel, fuel.GetRowCount() - 2, FUEL_COL_QUANTITY, "5", session.style));
+  ASSERT_TRUE(SetFuelCellValue(fuel, added, FUEL_COL_DATE, GridDateTime{2026, 12, 15, 0, 0, 0}, session.style));
+  ASSERT_TRUE(SetFuelCellValue(fuel, added, FUEL_COL_TIME, GridDateTime{1970, 1, 1, 9, 30, 0}, session.style));
   ASSERT_TRUE(SetFuelCellText(fuel, 1, FUEL_COL_QUANTITY, "31", session.style));
   auto rowsOf = [&](const char* sql) {
     sqlite3* db = nullptr;
@@ -211,6 +223,40 @@ TEST_F(RunFixture, AFuelSavePartlyStoredOrCancelledIsNotStoredTwice) {
   EXPECT_FALSE(SaveOilCommand(session, parser, observer));
   EXPECT_EQ(rowsOf("select count(*) from oil where o_qty = 5"), 1);
   EXPECT_EQ(notifier.messages.size(), 3u);
+}
+
+// A fill-up the table cannot store as it shows stops the save before
+// anything is stored, and the message names it as the table shows it.
+TEST_F(FuelSaveRun, AFuelSaveOfAFillUpWithoutItsDateOrTimeOrWithTooMuchFuelStoresNothing) {
+  ASSERT_EQ(session.store.InsertRecord("0000", "2026-12-14", "08:05:00", 30, 0), 1);
+  const int added = AddedFuelRow();
+  ASSERT_GE(added, 0);
+  ReportGrid& fuel = session.reports.grids[TAB_FUEL];
+  ASSERT_TRUE(SetFuelCellText(fuel, added, FUEL_COL_QUANTITY, "12", session.style));
+  ASSERT_TRUE(SetFuelCellValue(fuel, added, FUEL_COL_DATE, GridDateTime{2026, 12, 15, 0, 0, 0}, session.style));
+  const std::string shownDate = fuel.GetItemText(added, FUEL_COL_DATE);
+  notifier.Clear();
+  const std::string noTime = session.skin.Message(MSG_FuelNeedsTime, {"12", shownDate});
+  notifier.Expect(noTime);
+  EXPECT_FALSE(SaveOilCommand(session, parser, observer));
+  EXPECT_EQ(notifier.Texts(), std::vector<std::string>{noTime});
+  EXPECT_NE(noTime.find("has no time"), std::string::npos) << noTime;
+
+  ASSERT_TRUE(SetFuelCellValue(fuel, added, FUEL_COL_TIME, GridDateTime{1970, 1, 1, 9, 30, 0}, session.style));
+  ASSERT_TRUE(SetFuelCellText(fuel, 1, FUEL_COL_QUANTITY, "100000", session.style));
+  const std::string tooMuch = session.skin.Message(
+      MSG_FuelQuantityRefused,
+      {fuel.GetItemText(1, FUEL_COL_DATE), fuel.GetItemText(1, FUEL_COL_TIME), "100000", "0.01", "99999.99"});
+  notifier.Expect(tooMuch);
+  EXPECT_FALSE(SaveOilCommand(session, parser, observer));
+  EXPECT_EQ(notifier.messages.back().text, tooMuch);
+  // Nothing stored, and the table keeps what the user typed.
+  std::vector<COilInfo> stored;
+  ASSERT_EQ(session.store.LoadRecords("0000", "2026-01-01", "2027-12-31", stored), 1);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].quantity, 30.0f);
+  EXPECT_EQ(fuel.GetItemText(1, FUEL_COL_QUANTITY), "100000");
+  EXPECT_EQ(fuel.GetItemText(added, FUEL_COL_QUANTITY), "12");
 }
 
 // The save does not depend on the range: one that ends before it starts

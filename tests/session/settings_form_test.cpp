@@ -86,6 +86,65 @@ TEST_F(SettingsStoreTest, SaveStoresTheParkingTimeInSecondsAndEveryField) {
   EXPECT_EQ(config.GetValue(CFG_DriveSecTime), std::to_string(int64_t{2147483647} * 60 + 30));
 }
 
+// The dialog shows what each field takes and the analysis uses: speeds to
+// two decimals, times as whole minutes and seconds.
+TEST(SettingsFormTest, FieldsShowTheStoredValuesInTheFormTheyTake) {
+  CIniConfigSetup config;
+  const std::pair<int, const char*> stored[] = {
+      {CFG_ParkingSpeed, "5.126"}, {CFG_ParkingMinTime, "2.5"}, {CFG_ParkingSecTime, "10"}, {CFG_AccelSpeed, "12"},
+      {CFG_BrakeSpeed, "9.50"},    {CFG_EcoSpeed, "080"},       {CFG_EcoTime, "10.7"}};
+  for (const auto& [key, text] : stored) config.SetValue(key, text);
+  config.SetValue(CFG_UnitOfSpeed, "Km/h");
+  const Form form = settings::LoadForm(config);
+  EXPECT_EQ(form.fields,
+            (std::array<std::string, settings::kFieldCount>{"5.13", "2", "40", "12", "9.50", "080", "10"}));
+}
+
+// SAVE takes each field only as a number of its form inside its range, and
+// names the field and the range otherwise.
+TEST(SettingsFormTest, SaveRefusesTheFirstValueOutsideItsFormOrRange) {
+  struct Case {
+    const char* unit;
+    int field;
+    const char* text;
+    const char* refusal;  // empty: taken
+  };
+  const Case cases[] = {
+      {"Km/h", settings::ParkSpeed, "7.5", ""},
+      {"Km/h", settings::ParkSpeed, "30", ""},
+      {"Km/h", settings::ParkSpeed, "0.99",
+       "Parking speed: please enter a number between 1 and 30 (Km/h), with at most two decimals."},
+      {"Km/h", settings::ParkSpeed, "-3",
+       "Parking speed: please enter a number between 1 and 30 (Km/h), with at most two decimals."},
+      {"Km/h", settings::BrakeSpeed, "7.555",
+       "Sudden braking, speed drop: please enter a number between 1 and 50 (Km/h), with at most two decimals."},
+      {"Km/h", settings::EcoSpeed, "99999999999",
+       "Over-speed limit: please enter a number between 10 and 250 (Km/h), with at most two decimals."},
+      {"mph", settings::EcoSpeed, "156",
+       "Over-speed limit: please enter a number between 6 and 155 (mph), with at most two decimals."},
+      {"mph", settings::EcoSpeed, "155", ""},
+      {"Km/h", settings::ParkMinutes, "1.5", "Parking time, minutes: please enter an integer between 0 and 1440."},
+      {"Km/h", settings::ParkSeconds, "", "Parking time, seconds: please enter an integer between 0 and 59."},
+      {"Km/h", settings::EcoTime, "4294967296", "Over-speed time: please enter an integer between 1 and 3600."},
+      {"Km/h", settings::EcoTime, "3600", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.unit) + " " + std::to_string(c.field) + " " + c.text);
+    Form form = FormOf("3", "0");
+    form.unit = c.unit;
+    form.fields[settings::EcoSpeed] = "50";
+    form.fields[static_cast<size_t>(c.field)] = c.text;
+    const auto refusal = settings::CheckForm(form, NoSkin());
+    if (*c.refusal == '\0') {
+      EXPECT_FALSE(refusal) << refusal->message;
+      continue;
+    }
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->field, c.field);
+    EXPECT_EQ(refusal->message, c.refusal);
+  }
+}
+
 class SettingsHelpTest : public ScratchDirTest {};
 
 TEST_F(SettingsHelpTest, TheExamplesFollowTheUnit) {

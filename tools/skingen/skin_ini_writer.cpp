@@ -46,8 +46,8 @@ const Group kTextGroups[] = {
     {TXT_CarInfoEdit, TXT_GridListEco, "Main window fields, tables and map"},
     {TXT_RuleDrive1, TXT_RuleSpeed2,
      "Rule lines above each table. Line 1 (the thresholds):\n"
-     "  RuleDrive1      minutes (%d) and seconds (%d) of DriveSecTime, the parking time\n"
-     "                  the settings dialog stores (a drive is not split there)\n"
+     "  RuleDrive1      minutes (%d) and seconds (%d) of the parking time the run uses,\n"
+     "                  the one of the camera's card when it is read (a drive is not split there)\n"
      "  RulePark1       speed (%f) unit (%s) minutes (%d) seconds (%d)\n"
      "  RuleAcc1/Brake1 speed (%f) unit (%s)\n"
      "  RuleOverSpeed1  speed (%f) unit (%s) seconds (%d)\n"

@@ -257,7 +257,6 @@ QImage MainWindow(Composer& c, int tab) {
   } else {
     AnalysisSettings s;
     s.unitText = "Km/h";
-    s.driveSecTime = 180;
     s.parkingTime = 180;
     s.parkingSpeed = 5;
     s.accelSpeed = 10;

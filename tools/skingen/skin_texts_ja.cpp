@@ -223,11 +223,28 @@ LanguageTexts MakeJapanese() {
       {MSG_FieldOverSpeedTime, "速度超過とみなす時間"},
       {MSG_FormWholeNumber, "%1には 0 以上の整数を入力してください。"},
       {MSG_FormIntegerRange, "%1には %2 から %3 までの整数を入力してください。"},
+      {MSG_FormDecimalRange, "%1には %2 から %3 まで (%4) の数値を、小数点以下 2 桁以内で入力してください。"},
       {MSG_FormOneLine, "%1は 1 行で入力してください。"},
       {MSG_FormTooLong, "%1は %2 文字以内で入力してください。"},
       {MSG_FuelSaving, "給油記録を保存しています…"},
       {MSG_FuelNotSaved, "給油記録を保存できませんでした。\n原因: %1\n変更内容は表に残っています。"},
       {MSG_FuelSaveCancelled, "保存を取り消したため、給油記録は保存されていません。\n変更内容は表に残っています。"},
+      {MSG_FuelQuantityRule,
+       "給油量には %1 L から %2 L までの数値を、小数点以下 2 桁以内で入力してください。0 "
+       "にすると給油記録を削除します。"},
+      {MSG_FuelNeedsDate,
+       "%2 の新しい給油 (%1 L) に日付がありません。日付を入力してから、もう一度保存してください。\n"
+       "変更内容は表に残っています。"},
+      {MSG_FuelNeedsTime,
+       "%2 の新しい給油 (%1 L) に時刻がありません。時刻を入力してから、もう一度保存してください。\n"
+       "変更内容は表に残っています。"},
+      {MSG_FuelNeedsDateAndTime,
+       "新しい給油 (%1 L) に日付と時刻がありません。両方を入力してから、もう一度保存してください。\n"
+       "変更内容は表に残っています。"},
+      {MSG_FuelQuantityRefused,
+       "%1 %2 の給油は保存できません。給油量 %3 L が %4 L から %5 L の範囲にありません (0 "
+       "にすると給油記録を削除します)。\n"
+       "変更内容は表に残っています。"},
       {MSG_FuelNotLoaded, "給油記録を読み込めません。\n原因: %1"},
       {MSG_FuelNoDatabase, "Config.ini に給油データベース (キー Database) の指定がないため、給油記録は使えません。"},
       {MSG_FuelNotOpened, "給油データベースを開けません。\n原因: %1"},
