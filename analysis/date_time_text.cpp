@@ -292,19 +292,35 @@ std::string LocaleTimeText(int hour, int minute, int second) {
   return Format(f.time.get(), f.fields.get(), TimeOfDay(hour, minute, second));
 }
 
-std::string SampleDateText(const CGps& sample, const DateTimeStyle& style) {
-  GridDateTime fields;
-  if (!LocalFields(sample.time, fields)) return {};
+std::string DateTextOf(const GridDateTime& fields, const DateTimeStyle& style) {
   if (style.iso8601) return IsoDateText(fields);
   if (style.dateTimeMode != 1) return CustomDate(fields, style.dateSeparator);
   return LocaleDateText(fields.year, fields.month, fields.day);
 }
 
+std::string TimeTextOf(const GridDateTime& fields, const DateTimeStyle& style) {
+  if (style.dateTimeMode != 1) return CustomTime(fields, style.timeSeparator);
+  return LocaleTimeText(fields.hour, fields.minute, fields.second);
+}
+
+std::string SampleDateText(const CGps& sample, const DateTimeStyle& style) {
+  GridDateTime fields;
+  if (!LocalFields(sample.time, fields)) return {};
+  return DateTextOf(fields, style);
+}
+
 std::string SampleTimeText(const CGps& sample, const DateTimeStyle& style) {
   GridDateTime fields;
   if (!LocalFields(sample.time, fields)) return {};
-  if (style.dateTimeMode != 1) return CustomTime(fields, style.timeSeparator);
-  return LocaleTimeText(fields.hour, fields.minute, fields.second);
+  return TimeTextOf(fields, style);
+}
+
+std::string IsoDateTimeText(int64_t time) {
+  GridDateTime f;
+  if (!LocalFields(time, f)) return {};
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute, f.second);
+  return text;
 }
 
 std::string MinuteTimeText(int hour, int minute, const DateTimeStyle& style) {

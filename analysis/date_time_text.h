@@ -35,6 +35,13 @@ inline DateTimeStyle IsoDateTimeStyle() { return DateTimeStyle{0, "-", ":", true
 // Empty when the time has no calendar date.
 std::string SampleDateText(const CGps& sample, const DateTimeStyle& style);
 std::string SampleTimeText(const CGps& sample, const DateTimeStyle& style);
+// The same for calendar fields.
+std::string DateTextOf(const GridDateTime& fields, const DateTimeStyle& style);
+std::string TimeTextOf(const GridDateTime& fields, const DateTimeStyle& style);
+
+// A moment as local ISO 8601 date and time, YYYY-MM-DDTHH:MM:SS (no offset);
+// empty when the time has no calendar date.
+std::string IsoDateTimeText(int64_t time);
 
 // A time of day to the minute, in the style the tables write times in but
 // without the seconds: the locale's short time ("8:15 AM"), HH<sep>MM in the

@@ -109,6 +109,13 @@ float WeightedMeanEconomy(const std::vector<COilInfo>& records) {
   return quantity == 0 ? 0.0f : weighted / quantity;
 }
 
+bool WeightedMeanEconomyKnown(const std::vector<COilInfo>& records) {
+  float quantity = 0;
+  for (size_t i = 1; i < records.size(); ++i)
+    if (std::isfinite(records[i].quantity) && std::isfinite(records[i].rate)) quantity += records[i].quantity;
+  return quantity != 0;
+}
+
 void BuildFuelTable(ReportGrid& grid, const ReportInputs& in) {
   const CSkinManager& skin = *in.skin;
   SetupReportGrid(grid, skin, 1, TXT_OilColCount, TXT_OilCol1);

@@ -73,3 +73,5 @@ int ApplyFuelTableEdits(const ReportGrid& grid, std::vector<COilInfo>& records);
 // The quantity-weighted mean economy of records 1.. (record 0 has nothing
 // before it); records whose quantity or economy is not finite are left out.
 float WeightedMeanEconomy(const std::vector<COilInfo>& records);
+// Whether that mean rests on any record (otherwise it is 0 and means nothing).
+bool WeightedMeanEconomyKnown(const std::vector<COilInfo>& records);

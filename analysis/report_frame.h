@@ -2,6 +2,7 @@
 // What every report table shares: its inputs, the registry of the eight tabs
 // with their built marks, the grid set-up, header cells, shading, address
 // cells and the range of samples a table walks.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -139,3 +140,29 @@ float ConvertedSpeed(const CGps& sample, const AnalysisSettings& settings);
 std::string UnitHeader(const CSkinManager& skin, int key, const std::string& unit);
 // Header texts from the key i places after firstKey for every column i.
 void SetHeaderTexts(ReportGrid& grid, const CSkinManager& skin, int firstKey);
+
+// What the summary table shows of one drive (the drive table's pairs of drive
+// marks): its distance and time, the sudden changes recounted from the speeds,
+// the over-speed distance and the mean of the samples' fuel economies, which
+// is known only when a sample of the drive has one.
+struct SummaryRow {
+  int first = 0, last = 0;  // the drive's marked samples
+  float distance = 0;       // thousandths of the distance unit
+  int64_t duration = 0;     // seconds
+  int accelerations = 0, brakings = 0;
+  float overSpeedDistance = 0;  // thousandths of the distance unit
+  float economy = 0;
+  bool economyKnown = false;
+  double MeanSpeed() const { return AverageSpeed(distance, static_cast<double>(duration)); }
+};
+std::vector<SummaryRow> SummaryRows(const ReportInputs& in);
+// The total row: sums of the rows, its mean speed over the summed time.
+SummaryRow SummaryTotal(const std::vector<SummaryRow>& rows);
+
+// One row of the speed table: the samples of a speed-mark interval and the
+// mean of their stored km/h speeds.
+struct SpeedInterval {
+  int first = 0, last = 0;
+  float meanSpeed = 0;
+};
+std::vector<SpeedInterval> SpeedIntervals(const ReportInputs& in);

@@ -41,6 +41,7 @@ RuleCaptions BuildRuleCaptions(const AnalysisSettings& s, const CSkinManager& sk
   tab(TAB_OVERSPEED).rule =
       SafeFormat(skin.GetText(TXT_RuleOverSpeed1), {static_cast<double>(s.ecoSpeed), unit, s.ecoTime});
   tab(TAB_FUEL).rule = SafeFormat(skin.GetText(TXT_RuleOil1), {});
+  tab(TAB_FUEL).ruleForTheScreen = true;
   tab(TAB_SUMMARY).rule = SafeFormat(skin.GetText(TXT_RuleSummary1), {});
   // The speed tab is the spreadsheet form: it has no captions.
   const std::pair<int, int> dateLines[] = {{TAB_DRIVE, TXT_RuleDrive2},         {TAB_PARK, TXT_RulePark2},

@@ -15,6 +15,13 @@ class CSkinManager;
 struct RuleCaption {
   std::string rule;
   std::string dates;
+  // The rule line tells how to work the table on screen (the fuel table's
+  // "click the last row to add one"): paper and files leave it empty.
+  bool ruleForTheScreen = false;
+  const std::string& PrintedRule() const {
+    static const std::string kNone;
+    return ruleForTheScreen ? kNone : rule;
+  }
   bool operator==(const RuleCaption&) const = default;
 };
 using RuleCaptions = std::array<RuleCaption, kReportTabCount>;

@@ -79,23 +79,14 @@ void BuildOverSpeedTable(ReportGrid& grid, const ReportInputs& in) {
   }
 }
 
-void BuildSpeedTable(ReportGrid& grid, const ReportInputs& in) {
-  const CSkinManager& skin = *in.skin;
+std::vector<SpeedInterval> SpeedIntervals(const ReportInputs& in) {
   const CSortGpsArray& track = *in.track;
-  SetupReportGrid(grid, skin, 1, TXT_SpeedColCount, TXT_SpeedCol1);
-  StyleHeaderRow(grid, 0);
-  SetHeaderTexts(grid, skin, TXT_SpeedCol1);
-
+  std::vector<SpeedInterval> intervals;
   // The stored km/h: this table alone ignores the unit factor.
   auto addInterval = [&](int a, int b) {
     float sum = 0;
     for (int k = a; k <= b; ++k) sum += track[k].speed;
-    const int r = grid.InsertRow("", -1);
-    if (r % 2 == 0) ShadeRow(grid, r);
-    SetCentredText(grid, r, 0, SampleDateText(track[a], in.style));
-    SetCentredText(grid, r, 1, SampleTimeText(track[a], in.style));
-    SetCentredText(grid, r, 2, SampleTimeText(track[b], in.style));
-    SetCentredText(grid, r, 3, quorvan::FixedText(sum / static_cast<float>(b - a + 1), 2));
+    intervals.push_back({a, b, sum / static_cast<float>(b - a + 1)});
   };
   const SampleWalk walk = WalkRange(in);
   int previous = -1;
@@ -105,4 +96,21 @@ void BuildSpeedTable(ReportGrid& grid, const ReportInputs& in) {
     previous = i;
   }
   if (previous != -1) addInterval(previous, walk.last);
+  return intervals;
+}
+
+void BuildSpeedTable(ReportGrid& grid, const ReportInputs& in) {
+  const CSkinManager& skin = *in.skin;
+  const CSortGpsArray& track = *in.track;
+  SetupReportGrid(grid, skin, 1, TXT_SpeedColCount, TXT_SpeedCol1);
+  StyleHeaderRow(grid, 0);
+  SetHeaderTexts(grid, skin, TXT_SpeedCol1);
+  for (const SpeedInterval& interval : SpeedIntervals(in)) {
+    const int r = grid.InsertRow("", -1);
+    if (r % 2 == 0) ShadeRow(grid, r);
+    SetCentredText(grid, r, 0, SampleDateText(track[interval.first], in.style));
+    SetCentredText(grid, r, 1, SampleTimeText(track[interval.first], in.style));
+    SetCentredText(grid, r, 2, SampleTimeText(track[interval.last], in.style));
+    SetCentredText(grid, r, 3, quorvan::FixedText(interval.meanSpeed, 2));
+  }
 }

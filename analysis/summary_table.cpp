@@ -8,6 +8,63 @@
 #include "base/number_text.h"
 #include "config/skin_manager.h"
 
+std::vector<SummaryRow> SummaryRows(const ReportInputs& in) {
+  const CSortGpsArray& track = *in.track;
+  const AnalysisSettings& settings = *in.settings;
+  const double factor = settings.unitFactor;
+  auto speedOf = [&](int k) { return static_cast<double>(track[k].speed) * factor; };
+  std::vector<SummaryRow> rows;
+  const SampleWalk walk = WalkRange(in);
+  int s = -1;
+  for (int e = walk.first; e <= walk.last; ++e) {
+    if (!(track[e].flags & GPS_FLAG_KEY)) continue;
+    if (s < 0) {
+      s = e;
+      continue;
+    }
+    SummaryRow row;
+    row.first = s;
+    row.last = e;
+    float economy = 0;
+    int overSpeedStart = -1;
+    for (int L = s; L < e; ++L) {
+      economy += track[L].fuelEconomy;
+      if (track[L].fuelEconomy != 0) row.economyKnown = true;
+      row.distance += track[L].distance;
+      if (track[L + 1].time - track[L].time == 1) {
+        // The recount subtracts the products without rounding them first.
+        if (settings.accelSpeed <= speedOf(L + 1) - speedOf(L)) ++row.accelerations;
+        if (settings.brakeSpeed <= speedOf(L) - speedOf(L + 1)) ++row.brakings;
+      }
+      if (track[L].flags & GPS_FLAG_OVERSPEED) {
+        if (overSpeedStart < 0) {
+          overSpeedStart = L;
+        } else {
+          for (int k = overSpeedStart; k < L; ++k) row.overSpeedDistance += track[k].distance;
+          overSpeedStart = -1;
+        }
+      }
+    }
+    row.duration = LowTimeDifference(track[e].time, track[s].time);
+    row.economy = economy / static_cast<float>(e - s);
+    rows.push_back(row);
+    s = -1;
+  }
+  return rows;
+}
+
+SummaryRow SummaryTotal(const std::vector<SummaryRow>& rows) {
+  SummaryRow total;
+  for (const SummaryRow& row : rows) {
+    total.duration += row.duration;
+    total.accelerations += row.accelerations;
+    total.brakings += row.brakings;
+    total.distance += row.distance;
+    total.overSpeedDistance += row.overSpeedDistance;
+  }
+  return total;
+}
+
 void BuildSummaryTable(ReportGrid& grid, const ReportInputs& in) {
   const CSkinManager& skin = *in.skin;
   const CSortGpsArray& track = *in.track;
@@ -21,65 +78,28 @@ void BuildSummaryTable(ReportGrid& grid, const ReportInputs& in) {
   grid.SetItemText(0, 7, UnitHeader(skin, TXT_SummaryCol8, distanceUnit));
   grid.SetItemText(0, 8, UnitHeader(skin, TXT_SummaryCol9, distanceUnit));
 
-  const double factor = settings.unitFactor;
-  auto speedOf = [&](int k) { return static_cast<double>(track[k].speed) * factor; };
-  const SampleWalk walk = WalkRange(in);
-  int s = -1;
-  int64_t totalDuration = 0;
-  int totalAccel = 0, totalBrake = 0;
-  float totalDistance = 0, totalOverSpeed = 0;
-  for (int e = walk.first; e <= walk.last; ++e) {
-    if (!(track[e].flags & GPS_FLAG_KEY)) continue;
-    if (s < 0) {
-      s = e;
-      continue;
-    }
+  const std::vector<SummaryRow> rows = SummaryRows(in);
+  for (const SummaryRow& row : rows) {
     const int r = grid.InsertRow("", -1);
     if (r % 2 == 0) ShadeRow(grid, r);
     CentreRow(grid, r);
-    float distance = 0, economy = 0, overSpeed = 0;
-    int accel = 0, brake = 0;
-    int overSpeedStart = -1;
-    for (int L = s; L < e; ++L) {
-      economy += track[L].fuelEconomy;
-      distance += track[L].distance;
-      if (track[L + 1].time - track[L].time == 1) {
-        // The recount subtracts the products without rounding them first.
-        if (settings.accelSpeed <= speedOf(L + 1) - speedOf(L)) ++accel;
-        if (settings.brakeSpeed <= speedOf(L) - speedOf(L + 1)) ++brake;
-      }
-      if (track[L].flags & GPS_FLAG_OVERSPEED) {
-        if (overSpeedStart < 0) {
-          overSpeedStart = L;
-        } else {
-          for (int k = overSpeedStart; k < L; ++k) overSpeed += track[k].distance;
-          overSpeedStart = -1;
-        }
-      }
-    }
-    const int32_t duration = LowTimeDifference(track[e].time, track[s].time);
-    grid.SetItemText(r, 0, SampleDateText(track[s], in.style));
-    grid.SetItemText(r, 1, DistanceText(distance));
-    grid.SetItemText(r, 2, SampleTimeText(track[s], in.style));
-    grid.SetItemText(r, 3, SampleTimeText(track[e], in.style));
-    grid.SetItemText(r, 4, quorvan::FixedText(AverageSpeed(distance, duration), 2));
-    grid.SetItemText(r, 5, quorvan::IntegerText(accel));
-    grid.SetItemText(r, 6, quorvan::IntegerText(brake));
-    grid.SetItemText(r, 7, DistanceText(overSpeed));
-    grid.SetItemText(r, 8, quorvan::FixedText(economy / static_cast<float>(e - s), 2));
-    totalDuration += duration;
-    totalAccel += accel;
-    totalBrake += brake;
-    totalDistance += distance;
-    totalOverSpeed += overSpeed;
-    s = -1;
+    grid.SetItemText(r, 0, SampleDateText(track[row.first], in.style));
+    grid.SetItemText(r, 1, DistanceText(row.distance));
+    grid.SetItemText(r, 2, SampleTimeText(track[row.first], in.style));
+    grid.SetItemText(r, 3, SampleTimeText(track[row.last], in.style));
+    grid.SetItemText(r, 4, quorvan::FixedText(row.MeanSpeed(), 2));
+    grid.SetItemText(r, 5, quorvan::IntegerText(row.accelerations));
+    grid.SetItemText(r, 6, quorvan::IntegerText(row.brakings));
+    grid.SetItemText(r, 7, DistanceText(row.overSpeedDistance));
+    grid.SetItemText(r, 8, quorvan::FixedText(row.economy, 2));
   }
 
+  const SummaryRow total = SummaryTotal(rows);
   const int r = grid.InsertRow("", -1);
   SetCentredText(grid, r, 0, skin.GetText(TXT_SummaryRow1));
-  SetCentredText(grid, r, 1, DistanceText(totalDistance));
-  SetCentredText(grid, r, 4, quorvan::FixedText(AverageSpeed(totalDistance, static_cast<double>(totalDuration)), 2));
-  SetCentredText(grid, r, 5, quorvan::IntegerText(totalAccel));
-  SetCentredText(grid, r, 6, quorvan::IntegerText(totalBrake));
-  SetCentredText(grid, r, 7, DistanceText(totalOverSpeed));
+  SetCentredText(grid, r, 1, DistanceText(total.distance));
+  SetCentredText(grid, r, 4, quorvan::FixedText(total.MeanSpeed(), 2));
+  SetCentredText(grid, r, 5, quorvan::IntegerText(total.accelerations));
+  SetCentredText(grid, r, 6, quorvan::IntegerText(total.brakings));
+  SetCentredText(grid, r, 7, DistanceText(total.overSpeedDistance));
 }

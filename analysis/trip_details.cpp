@@ -113,38 +113,36 @@ std::vector<TripDetail> BuildTripDetails(const EventInputs& in, const std::vecto
 
 DataTable TripTable(const std::vector<TripDetail>& trips, const CSortGpsArray& track,
                     const AnalysisSettings& settings) {
+  const DataUnits units = DataUnitsOf(settings);
   const std::string distance = " (" + DistanceUnitLabel(settings.unitText) + ")";
   const std::string speed = " (" + settings.unitText + ")";
+  using K = ColumnKind;
   DataTable table;
   table.name = "trips";
   table.columns = {
-      {"Start date", ColumnKind::Date},
-      {"Start time", ColumnKind::Time},
-      {"Start place", ColumnKind::Text},
-      {"End date", ColumnKind::Date},
-      {"End time", ColumnKind::Time},
-      {"End place", ColumnKind::Text},
-      {"Duration (s)", ColumnKind::Integer},
-      {"Distance" + distance, ColumnKind::Number},
-      {"Top speed" + speed, ColumnKind::Number},
-      {"Mean speed" + speed, ColumnKind::Number},
-      {"Idle time (s)", ColumnKind::Integer},
-      {"Stops (count)", ColumnKind::Integer},
-      {"Sudden accelerations (count)", ColumnKind::Integer},
-      {"Sudden brakings (count)", ColumnKind::Integer},
-      {"Over-speed stretches (count)", ColumnKind::Integer},
-      {"Fill-ups (count)", ColumnKind::Integer},
-      {"Fuel used (L)", ColumnKind::Number},
+      {"start", K::DateTime, "", "Start"},
+      {"start_place", K::Text, "", "Start place"},
+      {"end", K::DateTime, "", "End"},
+      {"end_place", K::Text, "", "End place"},
+      {"duration", K::Integer, kSecondsUnit, "Duration (s)"},
+      {"distance", K::Number, units.distance, "Distance" + distance},
+      {"top_speed", K::Number, units.speed, "Top speed" + speed},
+      {"mean_speed", K::Number, units.speed, "Mean speed" + speed},
+      {"idle_time", K::Integer, kSecondsUnit, "Idle time (s)"},
+      {"stops", K::Integer, "", "Stops"},
+      {"sudden_accelerations", K::Integer, "", "Sudden accelerations"},
+      {"sudden_brakings", K::Integer, "", "Sudden brakings"},
+      {"overspeed_stretches", K::Integer, "", "Over-speed stretches"},
+      {"fill_ups", K::Integer, "", "Fill-ups"},
+      {"fuel_used", K::Number, kLitresUnit, "Fuel used (L)"},
   };
-  const DateTimeStyle iso = IsoDateTimeStyle();
   for (const TripDetail& t : trips) {
     const CGps& first = track[t.firstSample];
     const CGps& last = track[t.lastSample];
-    table.rows.push_back({SampleDateText(first, iso), SampleTimeText(first, iso), Place(first),
-                          SampleDateText(last, iso), SampleTimeText(last, iso), Place(last), Count(t.durationSeconds),
-                          DistanceText(t.distance), Number(t.topSpeed), Number(t.meanSpeed), Count(t.idleSeconds),
-                          Count(t.stops), Count(t.accelerations), Count(t.brakings), Count(t.overSpeeds),
-                          Count(t.fillUps), t.fuelUsed ? Number(*t.fuelUsed) : std::string()});
+    table.rows.push_back({IsoDateTimeText(first.time), Place(first), IsoDateTimeText(last.time), Place(last),
+                          Count(t.durationSeconds), DistanceText(t.distance), Number(t.topSpeed), Number(t.meanSpeed),
+                          Count(t.idleSeconds), Count(t.stops), Count(t.accelerations), Count(t.brakings),
+                          Count(t.overSpeeds), Count(t.fillUps), t.fuelUsed ? Number(*t.fuelUsed) : std::string()});
   }
   return table;
 }

@@ -69,7 +69,7 @@ void CHalvernDlg::OnPrint() {
   if (!ShowsTable(session_) || runHost_->IsRunning()) return;
   const int tab = session_.currentTab;
   const ReportGrid& grid = session_.reports.grids[tab];
-  const PrintHeading heading{QString::fromStdString(ReportTitle(session_, tab)), CaptionLine(tab, 0),
+  const PrintHeading heading{QString::fromStdString(ReportTitle(session_, tab)), CaptionLine(tab, 0, true),
                              CaptionLine(tab, 1)};
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(heading.title);
@@ -93,7 +93,8 @@ void CHalvernDlg::OnTextExport() {
   if (path.isEmpty()) return;
   std::string error;
   if (!WriteTextExport(path.toStdString(), session_.reports.grids[tab], ReportTitle(session_, tab),
-                       CaptionLine(tab, 0).toStdString(), CaptionLine(tab, 1).toStdString(), &error, session_.skin))
+                       CaptionLine(tab, 0, true).toStdString(), CaptionLine(tab, 1).toStdString(), &error,
+                       session_.skin))
     services_->ShowMessage(QString::fromStdString(error), MessageIcon::Error);
 }
 

@@ -372,10 +372,10 @@ QString CHalvernDlg::FormFieldName(int field) const {
   return Message(MSG_FieldPart, {label, QString::number(field - report_form::CarNumber1 + 1), QString::number(kParts)});
 }
 
-QString CHalvernDlg::CaptionLine(int tab, int line) const {
+QString CHalvernDlg::CaptionLine(int tab, int line, bool onPaper) const {
   if (tab < 0 || tab >= kReportTabCount) return {};
   const RuleCaption& captions = session_.ruleCaptions[static_cast<size_t>(tab)];
-  return QString::fromStdString(line == 1 ? captions.dates : captions.rule);
+  return QString::fromStdString(line == 1 ? captions.dates : onPaper ? captions.PrintedRule() : captions.rule);
 }
 
 int64_t CHalvernDlg::PickerTime(bool end) const {

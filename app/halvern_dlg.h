@@ -211,7 +211,7 @@ class CHalvernDlg : public QDialog {
   PlacedPicture LoadPicture(int imageKey);
   QString SkinText(int key) const;
   QString Message(int key, const QStringList& values = {}) const;  // SkinMessageKey
-  QString CaptionLine(int tab, int line) const;
+  QString CaptionLine(int tab, int line, bool onPaper = false) const;
   QString FormFieldName(int field) const;  // for screen readers
 
   std::unique_ptr<WindowServices> ownServices_;

@@ -57,6 +57,15 @@ bool SameFields(const std::tm& a, const std::tm& b) {
 }
 }  // namespace
 
+int64_t DaysFromCivil(int year, int month, int day) {
+  const int64_t y = static_cast<int64_t>(year) - (month <= 2 ? 1 : 0);
+  const int64_t era = FloorDiv(y, 400);
+  const int64_t yearOfEra = y - era * 400;
+  const int64_t dayOfYear = (153 * ((month + 9) % 12) + 2) / 5 + day - 1;  // from March 1
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
 CachedLocalCalendar::CachedLocalCalendar() : outer_(threadCalendar) { threadCalendar = this; }
 
 CachedLocalCalendar::~CachedLocalCalendar() { threadCalendar = outer_; }

@@ -12,6 +12,10 @@ inline int FullYearFromTwoDigits(int yy) { return 1900 + ((yy + 30) % 100 + 70);
 // roll over as mktime normalises them. year is the full year.
 int64_t LocalTimeFromFields(int year, int month, int day, int hour, int minute, int second);
 
+// Days from 1970-01-01 to year-month-day in the proleptic Gregorian calendar
+// (negative before it).
+int64_t DaysFromCivil(int year, int month, int day);
+
 // Whether year-month-day names a day of the Gregorian calendar.
 bool IsCalendarDate(int year, int month, int day);
 

@@ -234,8 +234,9 @@ int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
 int ReadTableFormat(const Invocation& invocation, std::optional<quorvan::TableFormat>& format) {
   const std::optional<std::string> text = invocation.Options().Value("format");
   if (!text) return kExitDone;
-  if (*text != "csv" && *text != "json") return invocation.UsageError("--format takes csv or json");
-  format = *text == "csv" ? quorvan::TableFormat::Csv : quorvan::TableFormat::Json;
+  quorvan::TableFormat parsed;
+  if (!quorvan::ParseTableFormat(*text, parsed)) return invocation.UsageError("--format takes csv, json or xlsx");
+  format = parsed;
   return kExitDone;
 }
 

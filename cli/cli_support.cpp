@@ -8,6 +8,7 @@
 #include "acquisition/log_parser.h"
 #include "analysis/data_table.h"
 #include "analysis/report_grid.h"
+#include "export/utf8_text.h"
 
 namespace cli {
 
@@ -36,16 +37,6 @@ std::optional<uint8_t> ResolveLogMask(const Invocation& invocation) {
   return mask;
 }
 
-namespace {
-
-size_t DisplayWidth(const std::string& text) {
-  size_t width = 0;
-  for (unsigned char c : text) width += (c & 0xC0) != 0x80;
-  return width;
-}
-
-}  // namespace
-
 TextRows GridRows(const ReportGrid& grid) {
   TextRows rows;
   for (int r = 0; r < grid.GetRowCount(); ++r) {
@@ -55,10 +46,17 @@ TextRows GridRows(const ReportGrid& grid) {
   return rows;
 }
 
-TextRows DataTableRows(const quorvan::DataTable& table) {
+TextRows DataTableRows(const quorvan::DataTable& table, bool forPeople) {
   TextRows rows(1);
-  for (const quorvan::DataColumn& c : table.columns) rows[0].push_back(c.header);
-  rows.insert(rows.end(), table.rows.begin(), table.rows.end());
+  for (const quorvan::DataColumn& c : table.columns) rows[0].push_back(forPeople ? c.label : c.key);
+  for (const std::vector<std::string>& row : table.rows) {
+    rows.push_back(row);
+    if (!forPeople) continue;
+    // "2026-12-14 08:10:00" reads better than the ISO form's "T".
+    for (size_t c = 0; c < row.size() && c < table.columns.size(); ++c)
+      if (table.columns[c].kind == quorvan::ColumnKind::DateTime && row[c].size() > 10 && row[c][10] == 'T')
+        rows.back()[c][10] = ' ';
+  }
   return rows;
 }
 
@@ -66,13 +64,13 @@ void PrintAligned(const TextRows& rows) {
   std::vector<size_t> widths;
   for (const auto& row : rows) {
     if (widths.size() < row.size()) widths.resize(row.size(), 0);
-    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], quorvan::DisplayWidth(row[c]));
   }
   for (const auto& row : rows) {
     std::string line;
     for (size_t c = 0; c < row.size(); ++c) {
       line += row[c];
-      if (c + 1 < row.size()) line += std::string(widths[c] - DisplayWidth(row[c]) + 2, ' ');
+      if (c + 1 < row.size()) line += std::string(widths[c] - quorvan::DisplayWidth(row[c]) + 2, ' ');
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     std::printf("%s\n", line.c_str());

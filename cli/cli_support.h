@@ -36,11 +36,13 @@ using TextRows = std::vector<std::vector<std::string>>;
 
 // Every row of a grid, header rows included, as its cell texts.
 TextRows GridRows(const ReportGrid& grid);
-// The header row and the rows of an export table.
-TextRows DataTableRows(const quorvan::DataTable& table);
+// The header row and the rows of an export table: the columns' names, or
+// for people their labels, with date-times written with a blank.
+TextRows DataTableRows(const quorvan::DataTable& table, bool forPeople);
 
 // Prints rows on standard output in columns two spaces apart, without
-// trailing blanks (widths counted in characters, not bytes).
+// trailing blanks (widths counted as a terminal shows them: an East Asian
+// wide character takes two columns).
 void PrintAligned(const TextRows& rows);
 
 }  // namespace cli

@@ -3,7 +3,6 @@
 // summary on standard output.
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <optional>
 
 #include "acquisition/log_parser.h"
@@ -16,6 +15,7 @@
 #include "cli/commands.h"
 #include "cli/run_progress.h"
 #include "export/report_data_tables.h"
+#include "export/table_set.h"
 #include "export/text_export.h"
 #include "session/load_pipeline.h"
 #include "session/report_exports.h"
@@ -37,11 +37,18 @@ const char kHelpTail[] =
     "                   acceleration.csv, braking.csv, overspeed.csv, fuel.csv,\n"
     "                   speed.csv and summary.csv (UTF-16 tab-separated text);\n"
     "                   without it (or --format) the summary table is printed\n"
-    "  --format csv|json --out DIR\n"
-    "                   write the eight tables into DIR under the same names as\n"
-    "                   UTF-8 CSV (RFC 4180, one header row) or JSON, dates and\n"
-    "                   times in ISO 8601, durations in seconds, each file with\n"
-    "                   the vehicle and the range\n"
+    "  --format csv|json|xlsx --out DIR\n"
+    "                   write the eight tables into DIR as data for scripts and\n"
+    "                   spreadsheets: one row per drive, stop or event, columns\n"
+    "                   named the same under every skin and unit, local ISO 8601\n"
+    "                   date-times, durations in seconds, unknown values empty;\n"
+    "                   csv: drive.csv ... summary.csv (UTF-8, RFC 4180) with\n"
+    "                   totals.csv and columns.csv (each column's kind, unit and\n"
+    "                   heading); json: drive.json ... summary.json, each with\n"
+    "                   its columns and totals; xlsx: tables.xlsx, a sheet per\n"
+    "                   table of typed cells, with the totals, the columns and\n"
+    "                   the run's settings. A set replaces the one before in one\n"
+    "                   step.\n"
     "  --xlsm FILE      also write the spreadsheet report of one day into FILE, made\n"
     "                   from the template named by Config.ini (ReportSrc); the\n"
     "                   analysis runs again for the form's start and end times on\n"
@@ -91,17 +98,15 @@ int ReadOptions(const Invocation& invocation, ReportOptions& o) {
 }
 
 int WriteCsvFiles(const Invocation& invocation, AnalysisSession& session, const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return invocation.Failure("cannot make the directory " + dir + ": " + ec.message());
+  std::vector<quorvan::NamedFile> files;
   for (int tab = 0; tab < kReportTabCount; ++tab) {
-    const std::string path = quorvan::ReportTableFile(dir, tab, kCsvExtension);
-    std::string error;
     const RuleCaption& captions = session.ruleCaptions[static_cast<size_t>(tab)];
-    if (!WriteTextExport(path, session.reports.grids[tab], ReportTitle(session, tab), captions.rule, captions.dates,
-                         &error))
-      return invocation.Failure(error);
+    files.push_back({quorvan::ReportTableName(tab) + "." + kCsvExtension,
+                     TextExportBytes(session.reports.grids[tab], ReportTitle(session, tab), captions.PrintedRule(),
+                                     captions.dates)});
   }
+  std::string error;
+  if (!quorvan::WriteTableSet(dir, files, &error)) return invocation.Failure(error);
   invocation.Say("wrote " + std::to_string(kReportTabCount) + " tables into " + dir);
   return kExitDone;
 }
@@ -183,10 +188,14 @@ int WriteWorkbook(const Invocation& invocation, AnalysisSession& session, const 
 // Every file the report writes: the tables and the workbook.
 std::vector<std::string> ReportOutputs(const ReportOptions& o) {
   std::vector<std::string> outputs;
+  std::vector<std::string> names;
   for (int tab = 0; tab < kReportTabCount; ++tab) {
     if (o.csvDir) outputs.push_back(quorvan::ReportTableFile(*o.csvDir, tab, kCsvExtension));
-    if (o.format) outputs.push_back(quorvan::ReportTableFile(*o.outDir, tab, quorvan::TableFormatExtension(*o.format)));
+    names.push_back(quorvan::ReportTableName(tab));
   }
+  if (o.format)
+    for (const std::string& name : quorvan::TableSetFileNames(names, *o.format))
+      outputs.push_back(*o.outDir + "/" + name);
   if (o.xlsm) outputs.push_back(*o.xlsm);
   return outputs;
 }
@@ -217,12 +226,12 @@ const Subcommand& ReportSubcommand() {
       .summary = "run an analysis and write its report tables",
       .usage =
           "report --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]] [--car TEXT] [--mask 0xNN]\n"
-          "                      [--no-addresses] [--csv DIR] [--format csv|json --out DIR]\n"
+          "                      [--no-addresses] [--csv DIR] [--format csv|json|xlsx --out DIR]\n"
           "                      [--xlsm FILE [--form KEY=VALUE]...]\n"
           "                      (LOG... | --vehicle TEXT [--archive DIR])",
       .help = kHelp,
       .options = AnalysisOptionSpecs({{"csv", OptionKind::Value, "a directory"},
-                                      {"format", OptionKind::Value, "csv or json"},
+                                      {"format", OptionKind::Value, "csv, json or xlsx"},
                                       {"out", OptionKind::Value, "a directory"},
                                       {"xlsm", OptionKind::Value, "a file"},
                                       {"form", OptionKind::Repeated, "KEY=VALUE"}}),

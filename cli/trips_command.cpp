@@ -22,8 +22,11 @@ const char kHelpHead[] =
     "\n";
 
 const char kHelpTail[] =
-    "  --format csv|json  print the trips as UTF-8 CSV (RFC 4180) or JSON instead\n"
-    "                   of a table, with dates and times in ISO 8601\n"
+    "  --format csv|json|xlsx\n"
+    "                   the trips as data instead of a table: UTF-8 CSV (RFC\n"
+    "                   4180) or JSON, or a workbook (with --out only), columns\n"
+    "                   named the same under every skin and unit, local ISO 8601\n"
+    "                   date-times, durations in seconds, unknown values empty\n"
     "  --out FILE       write them into FILE instead of standard output\n"
     "\n"
     "Progress goes to standard error; Ctrl-C cancels the run.\n";
@@ -37,6 +40,7 @@ int RunTrips(const Invocation& invocation) {
   if (const int bad = ReadTableFormat(invocation, format)) return bad;
   const std::optional<std::string> out = invocation.Options().Value("out");
   if (out && !format) return invocation.UsageError("--out goes with --format");
+  if (format == quorvan::TableFormat::Xlsx && !out) return invocation.UsageError("--format xlsx needs --out FILE");
 
   CommandRun& run = NewCommandRun();
   if (const int failed =
@@ -44,7 +48,7 @@ int RunTrips(const Invocation& invocation) {
     return failed;
   const quorvan::DataTable table = SessionTripTable(run.session);
   if (!format) {
-    PrintAligned(DataTableRows(table));
+    PrintAligned(DataTableRows(table, true));
     return kExitDone;
   }
   const quorvan::ExportContext context = SessionExportContext(run.session);
@@ -67,11 +71,11 @@ const Subcommand& TripsSubcommand() {
       .summary = "run an analysis and show the details of every drive",
       .usage =
           "trips --from YYYY-MM-DD[THH:MM[:SS]] --to YYYY-MM-DD[THH:MM[:SS]] [--car TEXT] [--mask 0xNN]\n"
-          "                     [--no-addresses] [--format csv|json [--out FILE]]\n"
+          "                     [--no-addresses] [--format csv|json|xlsx [--out FILE]]\n"
           "                     (LOG... | --vehicle TEXT [--archive DIR])",
       .help = kHelp,
-      .options =
-          AnalysisOptionSpecs({{"format", OptionKind::Value, "csv or json"}, {"out", OptionKind::Value, "a file"}}),
+      .options = AnalysisOptionSpecs(
+          {{"format", OptionKind::Value, "csv, json or xlsx"}, {"out", OptionKind::Value, "a file"}}),
       .readsConfig = true,
       .run = RunTrips,
   };

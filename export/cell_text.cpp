@@ -129,3 +129,32 @@ bool NeedsSpacePreserve(std::string_view text) {
   if (blank(text.front()) || blank(text.back())) return true;
   return text.find_first_of("\n\r\t") != std::string_view::npos || text.find("  ") != std::string_view::npos;
 }
+
+namespace quorvan {
+
+namespace {
+// "-12", "-3.50": what the tables print as numbers.
+bool IsNegativeNumber(std::string_view text) {
+  if (text.size() < 2 || text[0] != '-') return false;
+  size_t i = 1, digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+  if (digits == 0) return false;
+  if (i < text.size() && text[i] == '.') {
+    size_t fraction = 0;
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++fraction;
+    if (fraction == 0) return false;
+  }
+  return i == text.size();
+}
+}  // namespace
+
+bool ReadsAsFormula(std::string_view text) {
+  if (text.empty() || std::string_view("=+-@\t\r").find(text[0]) == std::string_view::npos) return false;
+  return text != "-" && !IsNegativeNumber(text);
+}
+
+std::string SpreadsheetText(std::string_view text) {
+  return ReadsAsFormula(text) ? "'" + std::string(text) : std::string(text);
+}
+
+}  // namespace quorvan

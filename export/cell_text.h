@@ -22,3 +22,17 @@ void AppendXmlEscaped(std::string& out, std::string_view text);
 // True when the text must be marked xml:space="preserve" to keep its
 // leading or trailing blanks or its line breaks.
 bool NeedsSpacePreserve(std::string_view text);
+
+namespace quorvan {
+
+// True for a text that a spreadsheet program, opening a text or CSV file,
+// would take for a formula: one that starts with "=", "+", "-", "@", a tab or
+// a carriage return. A number (negative ones too) and the lone "-" of an
+// unknown value are no formulas.
+bool ReadsAsFormula(std::string_view text);
+
+// The text as a spreadsheet program shows it as text: a leading apostrophe
+// before one that would read as a formula, any other text as it is.
+std::string SpreadsheetText(std::string_view text);
+
+}  // namespace quorvan

@@ -185,14 +185,17 @@ Placement PlaceSections(const Layout& layout, const std::array<int64_t, kReportT
 
 namespace {
 
-// The texts of a table's header rows in one column, one line each.
-std::string HeaderText(const ReportTable& table, int column) {
+// The texts of a table's header rows in one column, one line each, with the
+// unit added to a heading that names none.
+std::string HeaderText(const ReportTable& table, int column, const std::vector<std::string>& units) {
   std::string text;
   for (int row = 0; row < table.HeaderRowCount() && row < table.RowCount(); ++row) {
     std::string part = table.Text(row, column);
     if (part.empty()) continue;
     text += (text.empty() ? "" : "\n") + part;
   }
+  const std::string unit = static_cast<size_t>(column) < units.size() ? units[static_cast<size_t>(column)] : "";
+  if (!unit.empty() && !text.empty() && text.find('(') == std::string::npos) text += " (" + unit + ")";
   return text;
 }
 
@@ -234,12 +237,17 @@ bool WritePrintedReport(ExcelAutomation& excel, const ReportContent& content, co
     if (leavesLastOut) ++leftOut;
     const ReportTable* table = content.tables[tab];
     if (!table) continue;
-    for (int column = 0; column < table->ColumnCount(); ++column) write(tab, 2 + column, HeaderText(*table, column));
+    for (int column = 0; column < table->ColumnCount(); ++column)
+      write(tab, 2 + column, HeaderText(*table, column, content.shown.headingUnits[static_cast<size_t>(tab)]));
     int last = table->RowCount() - 1;
     if (leavesLastOut && last >= table->HeaderRowCount())
       for (int column = 0; column < table->ColumnCount(); ++column)
         write(leftOutRow, 2 + column, table->Text(last, column));
   }
+  const ReportShownTexts& shown = content.shown;
+  const std::string* shownForm[] = {&shown.startMoment, &shown.endMoment, &shown.endTime, &shown.speedUnit};
+  for (int row = 0; row < 4; ++row)
+    if (!shownForm[row]->empty()) write(row, kShownAreaCell, *shownForm[row]);
   if (!ok) {
     error = "its helper cells do not fit the sheet " + std::string(kReportDataSheetName);
     return false;

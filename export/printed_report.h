@@ -35,6 +35,8 @@
 namespace printed_report {
 
 inline constexpr char kLayoutName[] = "QuorvanReportLayout";
+// The cell of the area's rows that holds the shown texts of the form.
+inline constexpr int kShownAreaCell = 12;
 
 struct Section {
   int tab = 0;
@@ -75,6 +77,8 @@ Placement PlaceSections(const Layout& layout, const std::array<int64_t, kReportT
 //   area row + 8: the lines the report needs, then, from the third cell, the
 //     drive table's last row, which its block leaves out
 //   area row + 9: from the third cell, the summary table's last row
+//   area rows 0 to 3, cell 12: the form's start and end as the sheet shows
+//     moments, the end's time alone, and the speed unit (ReportShownTexts)
 // and sets the sheet's print area to end with the last line used. False,
 // with error set, when the template's sheet or print area does not fit the
 // description; a report longer than the sheet holds is printed up to the

@@ -1,15 +1,17 @@
 #pragma once
-// The eight report tables in the export form: one header row (a second
-// header row joins the first in parentheses), the rows below it as the grid
-// shows them, dates and times as the grid holds them (build the grids in the
-// ISO style for ISO 8601 texts), numbers as printed, durations in seconds,
-// and a unit in every numeric header. Cells merged over a record's two rows
-// hold their value in the first row only, so sums stay right.
+// The eight report tables as data for scripts and spreadsheets: one row per
+// item (a drive, a stop, an over-speed stretch is one row with its start and
+// end), local ISO 8601 date-times, durations in seconds, quantities in the
+// configured unit named beside the column, an unknown value left empty
+// (never 0), and the total rows of the drive, fuel and summary tables as the
+// table's totals instead of a row among the data. The values are those the
+// report tables show; the column names are the same under every skin and
+// unit, the skin's headings go into the labels.
+#include <array>
 #include <string>
 
-#include "analysis/analysis_settings.h"
 #include "analysis/data_table.h"
-#include "analysis/report_grid.h"
+#include "analysis/report_frame.h"
 
 namespace quorvan {
 
@@ -19,6 +21,9 @@ std::string ReportTableName(int tab);
 // The file of tab's table in dir: dir/NAME.extension.
 std::string ReportTableFile(const std::string& dir, int tab, const std::string& extension);
 
-DataTable ReportDataTable(int tab, const ReportGrid& grid, const AnalysisSettings& settings);
+// The eight tables, in tab order, from the run's inputs (track, settings,
+// skin, range, fuel records); the skin's headings of the report tables give
+// the labels. Without track, settings or skin the tables have no columns.
+std::array<DataTable, kReportTabCount> ReportDataTables(const ReportInputs& in);
 
 }  // namespace quorvan

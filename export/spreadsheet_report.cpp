@@ -168,8 +168,13 @@ bool WriteReportCells(ExcelAutomation& excel, const ReportContent& content) {
     if (const ReportTable* table = content.tables[tab]) {
       int last = LastReportedGridRow(tab, table->RowCount());
       int columns = table->ColumnCount();
+      const bool roomForShown = columns <= kShownTextColumn;
       for (int row = std::max(0, table->HeaderRowCount()); row <= last && ok; ++row, ++reportRow)
-        for (int column = 0; column < columns; ++column) write(reportRow, column, table->Text(row, column));
+        for (int column = 0; column < columns; ++column) {
+          write(reportRow, column, table->Text(row, column));
+          const std::string shown = roomForShown ? table->ShownText(row, column) : std::string();
+          if (!shown.empty()) write(reportRow, kShownTextColumn + column, shown);
+        }
     }
     ++reportRow;  // one empty row after each block
   }

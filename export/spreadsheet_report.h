@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/report_frame.h"
 #include "base/notifier.h"
@@ -75,6 +76,21 @@ class ReportTable {
   virtual int ColumnCount() const = 0;
   virtual int HeaderRowCount() const = 0;
   virtual std::string Text(int row, int column) const = 0;
+  // The text the printable sheet shows for a cell where it differs from
+  // Text: one form of date and of duration for the whole sheet, "-" for an
+  // economy that is not known. Empty: the cell's text.
+  virtual std::string ShownText(int /*row*/, int /*column*/) const { return {}; }
+};
+
+// How the printable sheet writes the form's moments, in the tables' style
+// ("12/14/26 8:00 AM"), and the speed unit; empty texts leave the
+// template's own forms.
+struct ReportShownTexts {
+  std::string startMoment, endMoment;  // date and time of the form's start and end
+  std::string endTime;                 // the end's time alone, for an end on the start's day
+  std::string speedUnit;
+  // Units for headings that name none, by tab and column ("Top speed").
+  std::array<std::vector<std::string>, kReportTabCount> headingUnits;
 };
 
 struct ReportContent {
@@ -83,6 +99,7 @@ struct ReportContent {
   std::array<const ReportTable*, kReportTabCount> tables{};  // null: a tab without rows
   double ecoSpeed = 0;
   int speedInterval = 0;
+  ReportShownTexts shown;
 };
 
 // The last grid row of a tab that goes into the report: the drive and
@@ -97,8 +114,13 @@ int64_t ReportedRowCount(int tab, const ReportTable* table);
 // its title, its rows and one empty row.
 int64_t ReportSheetRowCount(const ReportContent& content);
 
+// Beside a table block's row, from this column on (M), what ShownText gives
+// for its cells, column by column, for the printable sheet; a table of more
+// columns than that has none.
+inline constexpr int kShownTextColumn = 12;
+
 // Writes the header block into A1..B10 and the eight table blocks from row
-// 12. False when a cell could not be written.
+// 12 (with their shown texts). False when a cell could not be written.
 bool WriteReportCells(ExcelAutomation& excel, const ReportContent& content);
 
 // The report command after the analysis was run again: checks the form,

@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "analysis/report_grid.h"
+#include "export/cell_text.h"
 #include "export/export_file.h"
 
 namespace {
+// A text that would read as a formula is written as text (see SpreadsheetText).
 void AppendUtf8(std::u16string& out, const std::string& text) {
-  const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+  const icu::UnicodeString u = icu::UnicodeString::fromUTF8(quorvan::SpreadsheetText(text));
   out.append(reinterpret_cast<const char16_t*>(u.getBuffer()), static_cast<size_t>(u.length()));
 }
 
@@ -38,9 +40,8 @@ std::u16string TextExportContent(const ReportGrid& grid, const std::string& titl
   return out;
 }
 
-bool WriteTextExport(const std::string& path, const ReportGrid& grid, const std::string& title,
-                     const std::string& caption1, const std::string& caption2, std::string* error,
-                     const CSkinManager& words) {
+std::string TextExportBytes(const ReportGrid& grid, const std::string& title, const std::string& caption1,
+                            const std::string& caption2) {
   const std::u16string text = TextExportContent(grid, title, caption1, caption2);
   std::string bytes = "\xFF\xFE";
   bytes.reserve(2 + text.size() * 2);
@@ -48,5 +49,11 @@ bool WriteTextExport(const std::string& path, const ReportGrid& grid, const std:
     bytes += static_cast<char>(unit & 0xFF);
     bytes += static_cast<char>(unit >> 8);
   }
-  return quorvan::SaveExportFile(path, bytes, error, words);
+  return bytes;
+}
+
+bool WriteTextExport(const std::string& path, const ReportGrid& grid, const std::string& title,
+                     const std::string& caption1, const std::string& caption2, std::string* error,
+                     const CSkinManager& words) {
+  return quorvan::SaveExportFile(path, TextExportBytes(grid, title, caption1, caption2), error, words);
 }

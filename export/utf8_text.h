@@ -11,4 +11,10 @@ namespace quorvan {
 // characters other than tab, line feed and carriage return).
 std::string CleanUtf8(std::string_view text, bool xmlSafe = false);
 
+// The columns a text takes on a terminal or in a sheet's cell: two for each
+// East Asian wide or full-width character, none for a combining mark or a
+// format character, one for every other character (a byte that is no UTF-8
+// counts one).
+size_t DisplayWidth(std::string_view text);
+
 }  // namespace quorvan

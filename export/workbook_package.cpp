@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <pugixml.hpp>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,9 @@
 #include "base/file_replace.h"
 #include "export/cell_reference.h"
 #include "export/cell_text.h"
+#include "export/formula_results.h"
+#include "export/package_xml.h"
+#include "export/utf8_text.h"
 #include "export/zip_library.h"
 
 namespace {
@@ -29,45 +33,15 @@ const quorvan::ZipFunctions& Zip() { return *quorvan::ZipLibrary(); }
 constexpr zip_uint64_t kPartSizeLimit = zip_uint64_t(512) << 20;
 constexpr size_t kWorkbookSizeLimit = size_t(512) << 20;
 
-// Options that keep a part as written: its declaration and a cell text
-// made only of blanks.
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
-
-std::string_view LocalName(std::string_view name) {
-  size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-std::string PrefixOf(std::string_view name) {
-  size_t colon = name.find(':');
-  return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
-}
+using quorvan::package_xml::ChildByLocalName;
+using quorvan::package_xml::kParseOptions;
+using quorvan::package_xml::LocalName;
+using quorvan::package_xml::PrefixOf;
+using quorvan::package_xml::Serialize;
+using quorvan::package_xml::StringWriter;
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-// The first child element with the given local name.
-pugi::xml_node ChildByLocalName(pugi::xml_node parent, std::string_view local) {
-  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
-    if (child.type() == pugi::node_element && LocalName(child.name()) == local) return child;
-  return {};
-}
-
-class StringWriter : public pugi::xml_writer {
- public:
-  explicit StringWriter(std::string& out) : out_(out) {}
-  void write(const void* data, size_t size) override { out_.append(static_cast<const char*>(data), size); }
-
- private:
-  std::string& out_;
-};
-
-std::string Serialize(const pugi::xml_document& doc) {
-  std::string out;
-  StringWriter writer(out);
-  doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  return out;
 }
 
 // Reads a part by name (exactly, else regardless of case, as part names of a
@@ -531,6 +505,89 @@ pugi::xml_node FindDefinedName(const Package& p, std::string_view name, std::str
   return {};
 }
 
+// Every sheet of the workbook with its part, in the workbook's order.
+struct SheetEntry {
+  std::string name, part;
+};
+
+std::vector<SheetEntry> WorkbookSheets(const Package& p, pugi::xml_document& rels) {
+  std::vector<SheetEntry> sheets;
+  pugi::xml_node root = p.workbook.document_element();
+  for (pugi::xml_node sheet : ChildByLocalName(root, "sheets").children()) {
+    if (LocalName(sheet.name()) != "sheet") continue;
+    pugi::xml_node rel = FindRelationship(rels, "/worksheet", RelationshipId(sheet));
+    if (!rel) continue;  // a chart sheet or a dialog sheet holds no cells
+    sheets.push_back(
+        {sheet.attribute("name").value(), ResolveTarget(DirectoryOf(p.workbookPart), rel.attribute("Target").value())});
+  }
+  return sheets;
+}
+
+// Stages the written data sheet, and every sheet whose formulas read it
+// with their results cached, so that readers that do not compute see what
+// the workbook shows (a spreadsheet program computes them again on opening).
+bool StageSheets(Package& p, std::string dataSheet) {
+  pugi::xml_document rels;
+  if (!ReadXmlPart(p.archive, RelationshipsPartOf(p.workbookPart), rels))
+    return ReplacePart(p, p.sheetIndex, dataSheet);
+  std::vector<quorvan::SheetXml> sheets;
+  std::vector<zip_uint64_t> indexes;
+  std::vector<std::string> strings;
+  if (pugi::xml_node rel = FindRelationship(rels, "/sharedStrings")) {
+    std::string xml;
+    if (ReadPart(p.archive, ResolveTarget(DirectoryOf(p.workbookPart), rel.attribute("Target").value()), xml))
+      strings = quorvan::ReadSharedStrings(xml);
+  }
+  // The data sheet's values are the cells written (in order by now) over
+  // the template's own; its XML, as large as the report, is not read again
+  // unless the template put formulas in it.
+  std::map<std::pair<int, int>, quorvan::FormulaValue> templateValues;
+  std::string templateSheet;
+  const bool dataWithoutFormulas = ReadPart(p.archive, p.sheetPart, templateSheet) &&
+                                   quorvan::ReadSheetValues(templateSheet, strings, templateValues);
+  const std::vector<PendingCell>& written = p.pending;
+  auto dataValue = [&written, &templateValues](int row, int column) {
+    const auto at = std::lower_bound(written.begin(), written.end(), std::pair{row, column},
+                                     [](const PendingCell& c, const std::pair<int, int>& key) {
+                                       return std::pair{c.row, c.column} < key;
+                                     });
+    if (at != written.end() && at->row == row && at->column == column) {
+      if (at->text.empty()) return quorvan::FormulaValue{};
+      if (IsPlainDecimalNumber(at->text)) return quorvan::FormulaValue::Num(std::strtod(at->text.c_str(), nullptr));
+      return quorvan::FormulaValue::Str(quorvan::CleanUtf8(at->text));
+    }
+    const auto kept = templateValues.find({row, column});
+    return kept == templateValues.end() ? quorvan::FormulaValue{} : kept->second;
+  };
+  for (const SheetEntry& entry : WorkbookSheets(p, rels)) {
+    std::string xml;
+    zip_uint64_t index = 0;
+    if (entry.part == p.sheetPart) {
+      index = p.sheetIndex;
+      sheets.push_back({entry.name, dataWithoutFormulas ? std::string() : dataSheet, false,
+                        dataWithoutFormulas ? dataValue : quorvan::WorkbookCalculator::ValueSource()});
+      indexes.push_back(index);
+      continue;
+    }
+    if (!ReadPart(p.archive, entry.part, xml, &index)) continue;
+    sheets.push_back({entry.name, std::move(xml), false, {}});
+    indexes.push_back(index);
+  }
+  // A workbook whose sheets do not read is written as it comes, without
+  // cached results.
+  if (!quorvan::CacheFormulaResults(sheets, strings)) return ReplacePart(p, p.sheetIndex, dataSheet);
+  bool staged = true, dataStaged = false;
+  for (size_t i = 0; i < sheets.size() && staged; ++i) {
+    if (indexes[i] == p.sheetIndex) {
+      staged = ReplacePart(p, p.sheetIndex, sheets[i].changed ? std::move(sheets[i].xml) : std::move(dataSheet));
+      dataStaged = true;
+    } else if (sheets[i].changed) {
+      staged = ReplacePart(p, indexes[i], std::move(sheets[i].xml));
+    }
+  }
+  return staged && (dataStaged || ReplacePart(p, p.sheetIndex, dataSheet));
+}
+
 }  // namespace
 
 ExcelAutomation::ExcelAutomation(Notifier& notifier) : notifier_(notifier) {}
@@ -614,7 +671,7 @@ bool ReadSource(zip_source_t* source, std::string& bytes) {
 bool ExcelAutomation::SaveToBytes(std::string& bytes) {
   if (!SheetFound()) return false;
   Package& p = *package_;
-  bool staged = ReplacePart(p, p.sheetIndex, BuildSheetXml(p));
+  bool staged = StageSheets(p, BuildSheetXml(p));
   if (!p.rangeFormulaCell.empty()) {
     notifier_.ShowMessage("Cannot write cell " + p.rangeFormulaCell + " of the sheet " + kReportDataSheetName +
                               ": it holds a formula that other cells share.",
@@ -678,3 +735,50 @@ bool ExcelAutomation::SetDefinedName(std::string_view name, std::string_view she
 }
 
 void ExcelAutomation::ReleaseExcel() { package_.reset(); }
+
+namespace quorvan {
+
+bool BuildPackage(const std::vector<PackagePart>& parts, std::string& bytes, std::string& error) {
+  if (!ZipLibrary(&error)) return false;
+  zip_error_t zipError;
+  Zip().zip_error_init(&zipError);
+  zip_source_t* source = Zip().zip_source_buffer_create(nullptr, 0, 0, &zipError);
+  zip_t* archive = source ? Zip().zip_open_from_source(source, ZIP_TRUNCATE, &zipError) : nullptr;
+  if (!archive) {
+    error = "cannot make a package";
+    Zip().zip_error_fini(&zipError);
+    if (source) Zip().zip_source_free(source);
+    return false;
+  }
+  Zip().zip_error_fini(&zipError);
+  // The archive owns one reference; this one keeps the package it writes.
+  Zip().zip_source_keep(source);
+  // 2000-01-01 12:00 UTC: a zip entry holds a local time, and this one is a
+  // time that every zone can write.
+  constexpr time_t kPartTime = 946728000;
+  bool added = true;
+  for (const PackagePart& part : parts) {
+    zip_source_t* data = Zip().zip_source_buffer(archive, part.bytes.data(), part.bytes.size(), 0);
+    const zip_int64_t index = data ? Zip().zip_file_add(archive, part.name.c_str(), data, ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0) {
+      if (data) Zip().zip_source_free(data);
+      added = false;
+      break;
+    }
+    added = Zip().zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) == 0 &&
+            Zip().zip_file_set_mtime(archive, zip_uint64_t(index), kPartTime, 0) == 0;
+    if (!added) break;
+  }
+  if (!added || Zip().zip_close(archive) != 0) {
+    error = std::string("cannot make a package: ") + Zip().zip_strerror(archive);
+    Zip().zip_discard(archive);
+    Zip().zip_source_free(source);
+    return false;
+  }
+  const bool read = ReadSource(source, bytes);
+  Zip().zip_source_free(source);
+  if (!read) error = "cannot read the package back";
+  return read;
+}
+
+}  // namespace quorvan

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/notifier.h"
 
@@ -80,3 +81,18 @@ class ExcelAutomation {
   std::string path_;
   bool visible_ = false;
 };
+
+namespace quorvan {
+
+// One part of a package: its name ("xl/workbook.xml") and its bytes.
+struct PackagePart {
+  std::string name;
+  std::string bytes;
+};
+
+// A new package (a zip of the parts, in their order, compressed, with a
+// fixed time so that the same parts give the same bytes) as bytes. False,
+// with why in error, when it cannot be made.
+bool BuildPackage(const std::vector<PackagePart>& parts, std::string& bytes, std::string& error);
+
+}  // namespace quorvan

@@ -14,6 +14,7 @@ namespace quorvan {
 // The functions the workbook package uses, listed once.
 #define QUORVAN_ZIP_FUNCTIONS(X)                                                                          \
   X(zip_close) X(zip_delete) X(zip_discard) X(zip_error_fini) X(zip_error_init) X(zip_fclose)           \
+  X(zip_file_add) X(zip_file_set_mtime)                                                                  \
   X(zip_file_replace) X(zip_fopen_index) X(zip_fread) X(zip_name_locate) X(zip_open_from_source)         \
   X(zip_set_file_compression) X(zip_source_buffer) X(zip_source_buffer_create) X(zip_source_close)       \
   X(zip_source_free) X(zip_source_keep) X(zip_source_open) X(zip_source_read) X(zip_source_seek)         \

@@ -44,6 +44,15 @@ AREA_COLUMN = 9           # J: the helper area, rows 1 to 10
 AREA_ROW_LINES = 9        # J9: the lines the report needs
 LEFT_OUT_ROW = {0: 9, 7: 10}  # the drive and summary tables' last rows
 TAB_COUNT = 8
+# The form as the tables write dates and times (V1 start, V2 end, V3 the
+# end's time alone) and the speed unit (V4), when the program gives them.
+SHOWN_AREA_CELL = 12
+SHOWN_START, SHOWN_END, SHOWN_END_TIME, SHOWN_SPEED_UNIT = range(4)
+# Beside a table block's row, from column M on: the text the sheet shows for
+# a cell where it differs from the cell's own (one date and duration form,
+# "-" for an economy not known).
+SHOWN_COLUMN = 12
+SHOWN_CELLS = {(1, 4), (4, 4), (5, 0), (5, 3), (7, 8)}  # (tab, column) that may have one
 
 # ---------------------------------------------------------------------------
 # Languages: the labels of the form block and the sheet's own texts
@@ -371,6 +380,16 @@ def value(col, row_expr, col_offset_expr="0"):
     return "INDEX(%s!$A:$BZ,%s,%s+%d)" % (DATA_SHEET, row_expr, col_offset_expr, col + 1)
 
 
+def shown_value(tab, col, row_expr, col_offset_expr="0"):
+    """A table cell as the sheet shows it: its shown text where the program
+    wrote one, else the cell."""
+    if (tab, col) not in SHOWN_CELLS:
+        return value(col, row_expr, col_offset_expr)
+    own = value(col, row_expr, col_offset_expr)
+    shown_text = value(SHOWN_COLUMN + col, row_expr, col_offset_expr)
+    return 'IF(%s&""="",%s,%s)' % (shown_text, own, shown_text)
+
+
 def shown(expr, decimals):
     """A value as printed: empty stays empty, a number gets its decimals."""
     if decimals is None:
@@ -378,13 +397,14 @@ def shown(expr, decimals):
     return 'IF(%s&""="","",IF(ISNUMBER(%s),FIXED(%s,%d,TRUE),%s&""))' % (expr, expr, expr, decimals, expr)
 
 
-def cell_value(column, panel, row):
+def cell_value(column, panel, row, tab):
     vr, vc = helper(panel, "vr", row), helper(panel, "vc", row)
     kind = column[0]
     if kind == "field":
-        return shown(value(column[1], vr, vc), column[2])
+        return shown(shown_value(tab, column[1], vr, vc), column[2])
     if kind == "pair":
-        return 'TRIM(%s&" "&%s)' % (shown(value(column[1], vr, vc), None), shown(value(column[2], vr, vc), None))
+        return 'TRIM(%s&" "&%s)' % (shown(shown_value(tab, column[1], vr, vc), None),
+                                    shown(shown_value(tab, column[2], vr, vc), None))
     band, col, decimals = column[1], column[2], column[3]
     tab = helper(panel, "tab", row)
     rows = tab_field("rows", tab)
@@ -413,7 +433,8 @@ def line_formula(panel, column_index, row, labels):
     choices = []
     for section_tab in PANELS[panel]:
         cells = SECTIONS[section_tab]["cells"]
-        choices.append(cell_value(cells[column_index], panel, row) if column_index < len(cells) else '""')
+        choices.append(cell_value(cells[column_index], panel, row, section_tab)
+                       if column_index < len(cells) else '""')
     body = "CHOOSE(%s,%s)" % (k, ",".join(choices))
     return 'IF(%s=0,"",IF(OR(%s=1,%s=7),%s,IF(%s<4,%s,IF(%s=6,%s,%s))))' % (
         kind, kind, kind, title if first else '""', kind, header, kind,
@@ -606,14 +627,22 @@ def report_sheet(language):
     field = lambda ref: 'IF(%s="","",%s&"")' % (ems(ref), ems(ref))  # noqa: E731
     clock = lambda ref: ('IFERROR(RIGHT("0"&LEFT({r},FIND(":",{r})-1),2)&":"&RIGHT("0"&MID({r},FIND(":",{r})+1,2),2),'
                          '{r}&"")').format(r=ems(ref))  # noqa: E731
-    moment = lambda date, time: 'TRIM(%s&" "&%s)' % (field(date), clock(time))  # noqa: E731
+    shown_form = lambda index: area_ref(index, SHOWN_AREA_CELL)  # noqa: E731
+    # The program's own form of a moment when it wrote one, else the form's.
+    moment = lambda index, date, time: 'IF(%s<>"",%s&"",TRIM(%s&" "&%s))' % (  # noqa: E731
+        shown_form(index), shown_form(index), field(date), clock(time))
     joined = lambda *refs: "TRIM(" + '&" "&'.join(field(r) for r in refs) + ")"  # noqa: E731
+    # A car number left empty is written as its bare dashes: show nothing.
+    car_number = 'IF(SUBSTITUTE(%s&"","-","")="","",%s&"")' % (ems("B7"), ems("B7"))
     put(1, text_cell("A1", labels["title"], s["title"]))
     put(1, '<c r="B1" s="%d"/>' % s["title"])
-    put(1, formula_cell("C1", 'IF(%s="","",TRIM(%s&" "&%s&" – "&IF(%s=%s,"",%s&" ")&%s))' % (
-        ems("A4"), field("A4"), clock("B4"), ems("A5"), ems("A4"), field("A5"), clock("B5")), s["bar"]))
+    put(1, formula_cell("C1", 'IF(%s="","",IF(%s<>"",%s&" – "&IF(%s=%s,%s,%s)&"",TRIM(%s&" "&%s&" – "&IF(%s=%s,"",'
+                              '%s&" ")&%s)))' % (
+        ems("A4"), shown_form(SHOWN_START), shown_form(SHOWN_START), ems("A5"), ems("A4"),
+        shown_form(SHOWN_END_TIME), shown_form(SHOWN_END), field("A4"), clock("B4"), ems("A5"), ems("A4"),
+        field("A5"), clock("B5")), s["bar"]))
     labelled = lambda key, formula: 'IF(%s="","",%s&"  "&%s)' % (formula, quoted(labels[key]), formula)  # noqa: E731
-    put(1, formula_cell("G1", labelled("number", field("B7")), s["bar"]))
+    put(1, formula_cell("G1", labelled("number", car_number), s["bar"]))
     put(1, formula_cell("I1", labelled("driver", joined("A8", "B8")), s["bar"]))
     put(1, text_cell("L1", labels["report"], s["report_label"]))
     put(1, formula_cell("M1", field("A2"), s["report"]))
@@ -625,9 +654,10 @@ def report_sheet(language):
 
     # The form block: four label and value pairs a row, boxed.
     form = [
-        [("company", field("A3")), ("branch", field("B3")), ("model", field("A7")), ("number", field("B7"))],
-        [("start", moment("A4", "B4")), ("end", moment("A5", "B5")), ("meter", field("A6")),
-         ("eco", field("A10"))],
+        [("company", field("A3")), ("branch", field("B3")), ("model", field("A7")), ("number", car_number)],
+        [("start", moment(SHOWN_START, "A4", "B4")), ("end", moment(SHOWN_END, "A5", "B5")), ("meter", field("A6")),
+         ("eco", 'IF(%s="","",%s&IF(%s="",""," "&%s))' % (ems("A10"), field("A10"), shown_form(SHOWN_SPEED_UNIT),
+                                                          shown_form(SHOWN_SPEED_UNIT)))],
         [("driver", joined("A8", "B8")), ("passenger", joined("A9", "B9")),
          ("interval", 'IF(%s="","",%s&" %s")' % (ems("B10"), ems("B10"), labels["seconds"])), None],
     ]

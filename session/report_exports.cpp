@@ -1,20 +1,17 @@
 #include "session/report_exports.h"
 
-#include <filesystem>
-#include <system_error>
+#include <array>
 
 #include "acquisition/address_step.h"
 #include "analysis/date_time_text.h"
 #include "analysis/trip_details.h"
+#include "base/number_text.h"
 #include "export/report_data_tables.h"
+#include "export/table_set.h"
 
 namespace {
-std::string IsoLocalText(int64_t time) {
-  GridDateTime f;
-  if (!LocalFields(time, f)) return {};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute, f.second);
-  return text;
+quorvan::ExportSetting Setting(const char* key, double value, const std::string& unit) {
+  return {key, quorvan::FixedText(value, 1), unit, true};
 }
 }  // namespace
 
@@ -29,7 +26,19 @@ quorvan::EventInputs SessionEventInputs(const AnalysisSession& session) {
 }
 
 quorvan::ExportContext SessionExportContext(const AnalysisSession& session) {
-  return {session.carInfo, IsoLocalText(session.rangeStart), IsoLocalText(session.rangeEnd)};
+  const AnalysisSettings& s = session.settings;
+  const quorvan::DataUnits units = quorvan::DataUnitsOf(s);
+  return {session.carInfo,
+          IsoDateTimeText(session.rangeStart),
+          IsoDateTimeText(session.rangeEnd),
+          {{"unit_of_speed", units.speed, "", false},
+           Setting("parking_speed", s.parkingSpeed, units.speed),
+           Setting("parking_time", s.parkingTime, quorvan::kSecondsUnit),
+           Setting("sudden_acceleration", s.accelSpeed, units.speedChange),
+           Setting("sudden_braking", s.brakeSpeed, units.speedChange),
+           Setting("overspeed_speed", s.ecoSpeed, units.speed),
+           Setting("overspeed_time", s.ecoTime, quorvan::kSecondsUnit),
+           Setting("speed_interval", s.speedInterval, quorvan::kSecondsUnit)}};
 }
 
 int ResolveEventAddresses(AnalysisSession& session, const std::vector<quorvan::TrackEvent>& events,
@@ -55,25 +64,11 @@ int ResolveEventAddresses(AnalysisSession& session, const std::vector<quorvan::T
 
 bool WriteReportTables(AnalysisSession& session, const std::string& dir, quorvan::TableFormat format,
                        std::string* error) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    if (error) *error = "Cannot create '" + dir + "': " + ec.message();
-    return false;
-  }
-  // Tables of their own in the ISO style, so the shown ones keep the user's.
-  ReportInputs inputs = session.Inputs();
-  inputs.style = IsoDateTimeStyle();
-  inputs.ecoStart = nullptr;
-  ReportRegistry tables;
-  const quorvan::ExportContext context = SessionExportContext(session);
-  for (int tab = 0; tab < kReportTabCount; ++tab) {
-    tables.BuildReport(tab, inputs);
-    const quorvan::DataTable table = quorvan::ReportDataTable(tab, tables.grids[tab], session.settings);
-    const std::string path = quorvan::ReportTableFile(dir, tab, quorvan::TableFormatExtension(format));
-    if (!quorvan::WriteTableFile(path, table, context, format, error)) return false;
-  }
-  return true;
+  const std::array<quorvan::DataTable, kReportTabCount> built = quorvan::ReportDataTables(session.Inputs());
+  const std::vector<quorvan::DataTable> tables(built.begin(), built.end());
+  std::vector<quorvan::NamedFile> files;
+  return quorvan::TableSetFiles(tables, SessionExportContext(session), format, files, error) &&
+         quorvan::WriteTableSet(dir, files, error, session.skin);
 }
 
 quorvan::DataTable SessionTripTable(const AnalysisSession& session) {

@@ -16,7 +16,8 @@ class RunObserver;
 // What the event list of the session's last run is read from.
 quorvan::EventInputs SessionEventInputs(const AnalysisSession& session);
 
-// The vehicle and the selected range, the range as local ISO 8601 times.
+// The vehicle and the selected range (as local ISO 8601 times), and the
+// thresholds the run used.
 quorvan::ExportContext SessionExportContext(const AnalysisSession& session);
 
 // Looks up the address of every event sample that has none yet (fill-ups lie
@@ -25,10 +26,11 @@ quorvan::ExportContext SessionExportContext(const AnalysisSession& session);
 int ResolveEventAddresses(AnalysisSession& session, const std::vector<quorvan::TrackEvent>& events,
                           RunObserver& observer);
 
-// Writes the eight report tables into dir (created when missing) as
-// NAME.csv or NAME.json, dates and times in ISO 8601. The session's own tables
-// are left as they are. False, with the reason in error, when a file cannot
-// be written.
+// Writes the eight report tables of the session's last run into dir
+// (created when missing) as data files in the format (see table_files.h),
+// the whole set in one step (see table_set.h). The session's own tables are
+// left as they are. False, with the reason in error, when the set cannot be
+// written; dir then holds what it held.
 bool WriteReportTables(AnalysisSession& session, const std::string& dir, quorvan::TableFormat format,
                        std::string* error);
 

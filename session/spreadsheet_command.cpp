@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "analysis/date_time_text.h"
 #include "base/file_lock.h"
 #include "base/local_time.h"
 #include "base/notifier.h"
@@ -52,6 +53,24 @@ std::optional<SpreadsheetReportResult> CheckSpreadsheetReport(const AnalysisSess
   return std::nullopt;
 }
 
+// The form's start and end as the tables write dates and times, so that the
+// printable sheet shows one form of them.
+ReportShownTexts ShownTexts(const AnalysisSession& session, const ReportForm& form) {
+  auto moment = [&](int64_t day, int hour, int minute) {
+    const std::tm d = LocalCalendar(day);
+    const GridDateTime fields{d.tm_year + 1900, d.tm_mon + 1, d.tm_mday, hour, minute, 0};
+    return DateTextOf(fields, session.style) + " " + MinuteTimeText(hour, minute, session.style);
+  };
+  ReportShownTexts shown;
+  shown.startMoment = moment(session.rangeStart, form.startHour, form.startMinute);
+  shown.endMoment = moment(session.rangeEnd, form.endHour, form.endMinute);
+  shown.endTime = MinuteTimeText(form.endHour, form.endMinute, session.style);
+  shown.speedUnit = session.settings.unitText;
+  // The over-speed table's top speed.
+  shown.headingUnits[TAB_OVERSPEED] = {"", "", "", "", "", session.settings.unitText};
+  return shown;
+}
+
 // The keys a written report stores at once.
 constexpr int kReportKeys[] = {CFG_LastRunDay, CFG_LastReportNum, CFG_CompanyName, CFG_BranchName};
 
@@ -69,7 +88,7 @@ struct SpreadsheetReportJob::Workbook {
     std::vector<std::unique_ptr<ReportGridTable>> tables;
     for (int tab = 0; tab < kReportTabCount; ++tab) {
       result.reports.BuildReport(tab, inputs);
-      tables.push_back(std::make_unique<ReportGridTable>(result.reports.grids[tab]));
+      tables.push_back(std::make_unique<ReportGridTable>(result.reports.grids[tab], tab, inputs));
       content.tables[static_cast<size_t>(tab)] = tables.back().get();
     }
     WriteNumbered();
@@ -131,6 +150,7 @@ std::unique_ptr<SpreadsheetReportJob> SpreadsheetReportJob::Start(AnalysisSessio
   for (int tab = 0; tab < kReportTabCount; ++tab) content.titles[static_cast<size_t>(tab)] = ReportTitle(session, tab);
   content.ecoSpeed = session.settings.ecoSpeed;
   content.speedInterval = session.settings.speedInterval;
+  content.shown = ShownTexts(session, content.form);
 
   Workbook* writer = workbook.get();
   std::unique_ptr<SpreadsheetReportJob> job(new SpreadsheetReportJob(session, std::move(workbook)));

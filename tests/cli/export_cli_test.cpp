@@ -1,9 +1,8 @@
 // quorvan export, quorvan trips and report --format, run as the real program
 // on the shipped sample logs: the map exports hold exactly the day's events
 // with UTC times and addresses, the GPX validates against the published
-// schema, and the CSV and JSON tables read back (with Python's csv and json
-// modules) equal the tables the program shows; a directory of 40 logs is read
-// only where the range needs it.
+// schema, the arguments are checked, and a directory of 40 logs is read only
+// where the range needs it (the tables' formats: table_formats_test.cpp).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +15,7 @@
 #include "geocode/utf16_text.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/text_lines.h"
 
 namespace {
 
@@ -37,16 +37,6 @@ std::string Output(const std::string& command, bool* ok = nullptr) {
   const int status = pclose(pipe);
   if (ok) *ok = status == 0;
   return out;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 std::vector<std::string> Split(const std::string& line, const std::regex& separator) {
@@ -130,7 +120,7 @@ TEST_F(ExportCliTest, ExportArgumentsAreChecked) {
        "--out goes with --format"},
       {{"report", "--format", "xml", "--out", "d", "--from", "2026-12-14", "--to", "2026-12-14", "logs"},
        2,
-       "--format takes csv or json"},
+       "--format takes csv, json or xlsx"},
       {{"report", "--format", "csv", "--from", "2026-12-14", "--to", "2026-12-14", "logs"},
        2,
        "--format and --out go together"},
@@ -152,111 +142,6 @@ TEST_F(ExportCliTest, WithoutARangeTheExportCoversEveryLog) {
   EXPECT_EQ(
       std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("drive-start", 0) == 0; }),
       9);
-}
-
-// The sample's tables as the text export writes them (tests/data/golden), in
-// the ISO forms of the CSV and JSON files: dates and times of the C locale
-// rewritten, durations in seconds, "-" as no value.
-std::string IsoCell(const std::string& cell, const std::string& kind) {
-  std::smatch m;
-  static const std::regex date(R"((\d+)/(\d+)/(\d\d))"), time(R"((\d+):(\d\d):(\d\d)\D+(AM|PM))"),
-      duration(R"((\d+)\D+(\d+)\D+(\d+)\D*)");
-  char text[32];
-  if (kind == "date" && std::regex_match(cell, m, date)) {
-    std::snprintf(text, sizeof text, "20%s-%02d-%02d", m[3].str().c_str(), std::stoi(m[1]), std::stoi(m[2]));
-    return text;
-  }
-  if (kind == "time" && std::regex_match(cell, m, time)) {
-    const int hour = std::stoi(m[1]) % 12 + (m[4] == "PM" ? 12 : 0);
-    std::snprintf(text, sizeof text, "%02d:%s:%s", hour, m[2].str().c_str(), m[3].str().c_str());
-    return text;
-  }
-  if (kind == "integer" && std::regex_match(cell, m, duration))
-    return std::to_string(std::stoi(m[1]) * 3600 + std::stoi(m[2]) * 60 + std::stoi(m[3]));
-  if (kind == "number" && cell == "-") return "";
-  return cell;
-}
-
-std::vector<std::vector<std::string>> GoldenRows(const std::string& name, const std::vector<std::string>& kinds,
-                                                 int headerRows) {
-  const std::string bytes = ReadWholeFile((kTestData / "golden" / (name + ".txt")).string());
-  std::vector<std::vector<std::string>> rows;
-  const std::vector<std::string> lines = Lines(bytes);
-  for (size_t i = 3 + static_cast<size_t>(headerRows); i < lines.size(); ++i) {
-    std::vector<std::string> cells = Split(lines[i], std::regex("\t"));
-    cells.resize(kinds.size());
-    for (size_t c = 0; c < cells.size(); ++c) cells[c] = IsoCell(cells[c], kinds[c]);
-    rows.push_back(cells);
-  }
-  return rows;
-}
-
-TEST_F(ExportCliTest, CsvAndJsonTablesReadBackEqualTheTablesShown) {
-  for (const char* format : {"csv", "json"}) {
-    const RunResult r = Quorvan({"report", "--from", "2026-12-14", "--to", "2026-12-16", "--format", format, "--out",
-                                 std::string("tables-") + format, "logs"});
-    ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
-  }
-  const std::pair<const char*, int> tables[] = {{"drive", 2},     {"parking", 1}, {"acceleration", 1}, {"braking", 1},
-                                                {"overspeed", 2}, {"fuel", 1},    {"speed", 1},        {"summary", 1}};
-  for (const auto& [name, headerRows] : tables) {
-    SCOPED_TRACE(name);
-    const std::vector<std::string> csv =
-        Lines(Script("read_tables.py", File(std::string("tables-csv/") + name + ".csv")));
-    std::vector<std::string> json = Lines(Script("read_tables.py", File(std::string("tables-json/") + name + ".json")));
-    ASSERT_GE(json.size(), 3u);
-    EXPECT_EQ(json[0], "context\t0000\t2026-12-14T00:00:00\t2026-12-16T23:59:59");
-    const std::vector<std::string> kinds = Split(json[1].substr(6), std::regex("\t"));
-    json.erase(json.begin() + 1);
-    EXPECT_EQ(csv, json);
-    // Every header names its unit when the column holds a quantity.
-    const std::vector<std::string> headers = Split(json[1], std::regex("\t"));
-    for (size_t c = 0; c < kinds.size(); ++c) {
-      if (kinds[c] == "number" || kinds[c] == "integer") {
-        EXPECT_THAT(headers[c], HasSubstr("(")) << headers[c];
-      }
-    }
-    std::vector<std::vector<std::string>> shown;
-    for (size_t i = 2; i < json.size(); ++i) {
-      std::vector<std::string> cells = Split(json[i], std::regex("\t"));
-      cells.resize(kinds.size());
-      shown.push_back(cells);
-    }
-    EXPECT_EQ(shown, GoldenRows(name, kinds, headerRows));
-  }
-}
-
-TEST_F(ExportCliTest, TripsReadTheSameInTheTerminalCsvAndJson) {
-  const std::vector<std::string> range = {"--from", "2026-12-14", "--to", "2026-12-16", "logs"};
-  auto run = [&](std::vector<std::string> extra) {
-    std::vector<std::string> args = {"trips"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    args.insert(args.end(), range.begin(), range.end());
-    const RunResult r = Quorvan(args);
-    EXPECT_EQ(r.status, 0) << ::testing::PrintToString(r);
-    return r.out;
-  };
-  const std::vector<std::string> terminal = Lines(run({}));
-  run({"--format", "csv", "--out", "trips.csv"});
-  run({"--format", "json", "--out", "trips.json"});
-  EXPECT_EQ(run({"--format", "csv"}), ReadWholeFile(File("trips.csv")));
-  std::vector<std::string> csv = Lines(Script("read_tables.py", File("trips.csv")));
-  std::vector<std::string> json = Lines(Script("read_tables.py", File("trips.json")));
-  ASSERT_GE(json.size(), 2u);
-  json.erase(json.begin() + 1);  // the kinds
-  EXPECT_EQ(csv, json);
-  ASSERT_EQ(terminal.size(), 1 + 9u);  // the header and the sample's nine drives
-  ASSERT_EQ(csv.size(), 1 + terminal.size());
-  for (size_t i = 0; i < terminal.size(); ++i) {
-    std::vector<std::string> cells = Split(csv[i + 1], std::regex("\t"));
-    while (!cells.empty() && cells.back().empty()) cells.pop_back();
-    EXPECT_EQ(Split(terminal[i], std::regex("  +")), cells) << terminal[i];
-  }
-  // The first drive as the drive and summary tables show it.
-  EXPECT_THAT(terminal[1], ::testing::StartsWith("2026-12-14  08:10:00    東京都渋谷区渋谷2丁目付近"));
-  EXPECT_THAT(terminal[1], HasSubstr("  2400  "));
-  EXPECT_THAT(terminal[1], HasSubstr("  25.30  "));
-  EXPECT_THAT(terminal[1], HasSubstr("  37.95  "));
 }
 
 // An output over a file the analysis reads would leave the next run without

@@ -14,6 +14,16 @@
                                          a content type, every internal
                                          relationship points at a part;
                                          prints "valid" or the problem
+  read_workbook.py strip FILE OUT        writes a copy of FILE whose formula
+                                         cells carry no cached results, so
+                                         that a spreadsheet program must
+                                         compute every one
+  read_workbook.py computed FILE SHEET CSV
+                                         the cached results of SHEET's formula
+                                         cells against the sheet as a
+                                         spreadsheet program computed it (its
+                                         CSV); prints "same" and the number of
+                                         formula cells, or the differences
 
 Texts in the output escape backslash, tab, newline and carriage return.
 """
@@ -132,8 +142,68 @@ def validate(path):
     return 0
 
 
+def strip(path, out):
+    import re
+    source = zipfile.ZipFile(path)
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as target:
+        for info in source.infolist():
+            data = source.read(info.filename)
+            if info.filename.startswith("xl/worksheets/") and info.filename.endswith(".xml"):
+                text = data.decode("utf-8")
+                # A formula cell's result: its <v> after the formula, and its type.
+                text = re.sub(r'(<c [^>]*?) t="(?:str|b|e|n)"([^>]*>\s*<f)', r"\1\2", text)
+                text = re.sub(r"(</f>|<f [^>]*/>)<v[^>]*>[^<]*</v>", r"\1", text)
+                data = text.encode("utf-8")
+            target.writestr(info, data)
+    return 0
+
+
+def shown_value(value):
+    if value is None:
+        return ""
+    if isinstance(value, bool):
+        return "TRUE" if value else "FALSE"
+    if isinstance(value, float) and value == int(value):
+        return str(int(value))
+    return str(value)
+
+
+def computed(path, sheet, csv_path):
+    import csv
+    import openpyxl
+    formulas = openpyxl.load_workbook(path, keep_vba=True)[sheet]
+    values = openpyxl.load_workbook(path, keep_vba=True, data_only=True)[sheet]
+    with open(csv_path, newline="", encoding="utf-8") as f:
+        lines = list(csv.reader(f))
+    differences, count = [], 0
+    for row in formulas.iter_rows():
+        for cell in row:
+            if not (isinstance(cell.value, str) and cell.value.startswith("=")):
+                continue
+            count += 1
+            mine = shown_value(values[cell.coordinate].value)
+            r, c = cell.row - 1, cell.column - 1
+            theirs = lines[r][c] if r < len(lines) and c < len(lines[r]) else ""
+            if mine != theirs:
+                try:
+                    if abs(float(mine) - float(theirs)) < 1e-9:
+                        continue
+                except ValueError:
+                    pass
+                differences.append("%s: cached %r, computed %r" % (cell.coordinate, mine, theirs))
+    if differences:
+        print("\n".join(differences[:20]))
+        return 1
+    print("same %d" % count)
+    return 0
+
+
 def main():
     command = sys.argv[1]
+    if command == "strip":
+        return strip(sys.argv[2], sys.argv[3])
+    if command == "computed":
+        return computed(sys.argv[2], sys.argv[3], sys.argv[4])
     if command == "cells":
         return cells(sys.argv[2], sys.argv[3])
     if command == "compare":

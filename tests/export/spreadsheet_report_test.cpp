@@ -282,11 +282,12 @@ TEST_F(SpreadsheetReportTest, ReportFromTheShippedTemplateReadsBack) {
   EXPECT_EQ(ReadSheetCells(Path("W20261214001.xlsm"), kReportDataSheetName), expected);
   // The print area ends with the last line used: 28 lines from row 7.
   EXPECT_NE(ReadZipEntry(Path("W20261214001.xlsm"), "xl/workbook.xml").find("Report!$A$1:$P$34<"), std::string::npos);
-  // Every part but the data sheet and the workbook part (its print area),
-  // the VBA project and the report sheet among them, is the template's,
-  // compressed bytes and all.
-  CommandResult same = RunCommand(reader + " compare " + Quoted(ShippedTemplate()) + " " +
-                                  Quoted(Path("W20261214001.xlsm")) + " xl/worksheets/sheet2.xml xl/workbook.xml");
+  // Every part but the two sheets and the workbook part (its print area),
+  // the VBA project among them, is the template's, compressed bytes and
+  // all; the report sheet keeps its formulas and gains their results.
+  CommandResult same =
+      RunCommand(reader + " compare " + Quoted(ShippedTemplate()) + " " + Quoted(Path("W20261214001.xlsm")) +
+                 " xl/worksheets/sheet1.xml xl/worksheets/sheet2.xml xl/workbook.xml");
   EXPECT_EQ(same.output, "same\n");
   EXPECT_EQ(RunCommand(reader + " validate " + Quoted(Path("W20261214001.xlsm"))).output, "valid\n");
   EXPECT_EQ(ReadSheetCells(Path("W20261214001.xlsm"), "Report"), ReadSheetCells(ShippedTemplate(), "Report"));

@@ -39,6 +39,28 @@ TEST(TextExport, HeadingsPadToTheColumnsAndEveryCellEndsInATab) {
   for (const Case& c : cases) EXPECT_EQ(TextExportContent(c.grid, "T", "C1", "C2"), c.expected) << c.name;
 }
 
+// A cell a spreadsheet would take for a formula shows as text; numbers and
+// the lone "-" of no value are no formulas, and stay as they are.
+TEST(TextExport, TextThatWouldReadAsAFormulaGetsALeadingApostrophe) {
+  const struct {
+    const char* cell;
+    const char16_t* written;
+  } cases[] = {
+      {"=1+2", u"'=1+2"},   {"=HYPERLINK(\"x\")", u"'=HYPERLINK(\"x\")"},
+      {"+81 3", u"'+81 3"}, {"@SUM(A1)", u"'@SUM(A1)"},
+      {"-A1", u"'-A1"},     {"\r=1", u"'\r=1"},
+      {"\t=1", u"'\t=1"},   {"-1e5", u"'-1e5"},
+      {"-", u"-"},          {"-12", u"-12"},
+      {"-3.50", u"-3.50"},  {"12.00", u"12.00"},
+      {"a=b", u"a=b"},      {"", u""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TextExportContent(Grid(1, {{c.cell}}), "T", "", ""),
+              std::u16string(u"T\r\n\r\n\r\n") + c.written + u"\t\r\n")
+        << c.cell;
+  EXPECT_EQ(TextExportContent(Grid(1, {{"x"}}), "=T", "", ""), u"'=T\r\n\r\n\r\nx\t\r\n");
+}
+
 TEST(TextExport, TheFileIsUtf16LittleEndianWithAByteOrderMark) {
   ScratchDirectory dir;
   const std::string path = dir.File("drive.csv");
