@@ -54,8 +54,9 @@ check "quorvan -C tables rep" = report
 check "quorvan fuel " = list cars add set delete
 check "quorvan fuel add --" --car --date --time --qty --config --help !--from
 check "quorvan report --c" = --car --config --csv
-check "quorvan report --format " = csv json
+check "quorvan report --format " csv json !logs
 check "quorvan report --format=j" = json
+check "quorvan report --archive " logs tables !day.xlsm
 check "quorvan report --csv " logs tables !day.xlsm
 check "quorvan report --xlsm d" = day.xlsm
 check "quorvan report --car " =
