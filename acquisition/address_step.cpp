@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <thread>
+#include <new>
 #include <vector>
 
 #include "acquisition/tessaly_library.h"
+#include "base/helper_threads.h"
 #include "base/number_text.h"
 #include "geocode/database_file.h"
 
@@ -77,17 +78,20 @@ bool ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, 
     const std::string latitude = DegreesText(sample.latitude), longitude = DegreesText(sample.longitude);
     std::string address;
     const int32_t result = TessalyLibrary::LookUp(getAddress, latitude.c_str(), longitude.c_str(), address);
+    // The library ran out of memory: the run fails as at any allocation,
+    // rather than give the sample a place it could not look up.
+    if (result == GIS_ERR_NO_MEMORY) throw std::bad_alloc();
     int32_t none = 0;
     if (gis::IsDatabaseFailure(result)) failure.compare_exchange_strong(none, result);
     sample.SetAddress(address.empty() ? "NO DATA" : std::move(address));
     ++done;
     return true;
   };
-  std::vector<std::thread> helpers;
+  quorvan::HelperThreads helpers;
   if (count >= kLookupsWorthHelpers) {
     const unsigned n = RunPassThreads() - 1;
     for (unsigned h = 0; h < n; ++h)
-      helpers.emplace_back([&] {
+      helpers.Start([&] {
         while (lookUpNext()) {
         }
       });
@@ -102,7 +106,7 @@ bool ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, 
     }
   };
   while (lookUpNext()) tell();
-  for (std::thread& t : helpers) t.join();
+  helpers.Join();
   tell();
   if (failure != 0 && failure != toldProblem) {
     // The file as it is now says best what is wrong; a code the library met

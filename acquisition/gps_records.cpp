@@ -81,17 +81,35 @@ float NmeaToDegrees(float v) {
   return degrees + minutes / 60.0f;
 }
 
+namespace {
+
+// Days since 1970-01-01 of a day of the proleptic Gregorian calendar, as
+// timegm counts them (a month past 12 counts on into the next years), in
+// arithmetic alone: timegm takes the zone's lock, which the threads that
+// write a long track would queue for.
+int64_t DaysSinceEpoch(int64_t year, int64_t month, int64_t day) {
+  year += (month > 0 ? month - 1 : month - 12) / 12;
+  month = ((month - 1) % 12 + 12) % 12 + 1;
+  year -= month <= 2;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t yearOfEra = year - era * 400;
+  const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+}  // namespace
+
+int64_t ClockReadingUtc(int year, int month, int day, int hour, int minute, int second) {
+  return DaysSinceEpoch(year, month, day) * 86400 + (hour - 9) * 3600 + minute * 60 + int64_t{second};
+}
+
+bool HasUtcTime(const CGps& s) { return IsCalendarDate(FullYearFromTwoDigits(s.year), s.month, s.day); }
+
 std::optional<int64_t> SampleUtcTime(const CGps& s, LocalTimeCache* times) {
+  if (!HasUtcTime(s)) return std::nullopt;
   const int year = FullYearFromTwoDigits(s.year);
-  if (!IsCalendarDate(year, s.month, s.day)) return std::nullopt;
-  std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = s.month - 1;
-  fields.tm_mday = s.day;
-  fields.tm_hour = s.hour - 9;
-  fields.tm_min = s.minute;
-  fields.tm_sec = s.second;
-  const int64_t utc = static_cast<int64_t>(timegm(&fields));
+  const int64_t utc = ClockReadingUtc(year, s.month, s.day, s.hour, s.minute, s.second);
   LocalTimeCache ownCache;
   LocalTimeCache& cache = times ? *times : ownCache;
   const int64_t fieldsTime = cache.Convert(year, s.month, s.day, s.hour, s.minute, s.second);

@@ -131,6 +131,13 @@ class CPulseArray {
 // copied from, so its distance in time from that fix is added. Nothing when
 // the fields hold no calendar date. A parser-style time cache may be given.
 std::optional<int64_t> SampleUtcTime(const CGps& sample, LocalTimeCache* times = nullptr);
+// Whether SampleUtcTime has an answer: the fields hold a calendar date.
+bool HasUtcTime(const CGps& sample);
+
+// The UTC moment of a reading of the clock the fixes are entered in (UTC + 9
+// hours), such as a fill-up's recorded date and time; the fields need not be
+// normalised.
+int64_t ClockReadingUtc(int year, int month, int day, int hour, int minute, int second);
 
 // Whether the sample has a position of its own: a valid fix that is not the
 // zero of an empty sentence.

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -130,6 +132,7 @@ struct LogOnItsWay {
   int samples = 0;
   bool laidOut = false;  // false for a log without samples, or one a cancel stopped
   quorvan::LogMerge merge;
+  std::exception_ptr failure;  // what ended its reading on a helper (memory that ran out)
 };
 
 // Helper threads that read the logs side by side, a few logs ahead of the
@@ -149,7 +152,14 @@ class LogReaders {
     // joined, beside the others in hand.
     if (helpers > 1) parser_ = parser.InOnePart();
     ahead_ = helpers + 1;
-    for (size_t h = 0; h < helpers; ++h) helpers_.emplace_back([this] { Work(); });
+    helpers_.reserve(helpers);
+    for (size_t h = 0; h < helpers; ++h) {
+      try {
+        helpers_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the ones started read the logs
+      }
+    }
   }
 
   ~LogReaders() {
@@ -173,6 +183,7 @@ class LogReaders {
     }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return logs_[k].done; });
+    if (logs_[k].failure) std::rethrow_exception(logs_[k].failure);
     return logs_[k];
   }
 
@@ -196,7 +207,11 @@ class LogReaders {
         if (stop_ || next_ >= logs_.size()) return;
         k = next_++;
       }
-      Read(logs_[k], paths_[k]);  // the log is this helper's alone until it is done
+      try {
+        Read(logs_[k], paths_[k]);  // the log is this helper's alone until it is done
+      } catch (...) {
+        logs_[k].failure = std::current_exception();  // for the loading thread, which waits for the log
+      }
       {
         std::lock_guard lock(mutex_);
         logs_[k].done = true;

@@ -5,8 +5,10 @@
 // the window keeps painting while a worker loads.
 #include <QDateEdit>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRegion>
 #include <QTimer>
 
@@ -22,6 +24,7 @@
 #include "app/qt_language.h"
 #include "app/report_grid_view.h"
 #include "app/run_host.h"
+#include "app/run_view_presenter.h"
 #include "app/skin_ui.h"
 #include "app/speed_chart.h"
 #include "app/window_services.h"
@@ -104,6 +107,7 @@ class CHalvernDlg : public QDialog {
   void OnReportExcel();
   void OnPlayer();
   void OnFuelGridClick(int row);
+  void OnAbout();
 
   // For the commands and for tests.
   AnalysisSession& Session() { return session_; }
@@ -131,6 +135,9 @@ class CHalvernDlg : public QDialog {
   const QRegion& WindowShape() const { return shape_; }
   QRect TabRect(int tab) const { return tabNormal_[tab].rect; }
   QRect TitleLinkRect() const { return titleLink_; }
+  QUrl TitlePage() const;
+  QLabel& PickedNote() { return *pickedNote_; }
+  QPushButton& AboutButton() { return *about_; }
   int64_t PickerTime(bool end) const;
   const QString& StartDateText() const { return startDateText_; }
   const QString& EndDateText() const { return endDateText_; }
@@ -139,17 +146,18 @@ class CHalvernDlg : public QDialog {
 
   // The route and speed chart of the committed run (halvern_route.cpp).
   CSpeedChart& Chart() { return *chart_; }
-  void ShowRunRoute();
-  // A click on the map's route or a marker: the row of the current table at
-  // or before that sample is selected, and its drive charted.
+  CRunViewPresenter& Views() { return *views_; }
+  // A click on the map's route, a marker or the chart of the run shown: the
+  // row of the current table at or before that sample is selected, and its
+  // drive charted.
   void OnMapSampleClicked(int sample);
   // Charts one drive of the run (-1: the whole range).
-  void ChartDrive(int drive);
-  int ChartedDrive() const { return chartDrive_; }
+  void ChartDrive(int drive) { views_->ChartDrive(drive); }
+  int ChartedDrive() const { return views_->ChartedDrive(); }
   // The chart as the printout of a tab with places carries it under the
   // table; nothing on the other tabs or without samples.
   PrintFigure ChartFigure() const;
-  const std::vector<quorvan::DriveSpan>& RunDrives() const { return drives_; }
+  const std::vector<quorvan::DriveSpan>& RunDrives() const { return views_->Drives(); }
   // The body row of a report table that shows a sample, or the row before
   // it; -1 when the table has no row with a place.
   int RowOfSample(int tab, int sample) const;
@@ -191,6 +199,9 @@ class CHalvernDlg : public QDialog {
   void FitGridWidths();
   void AttachGrids(bool attach);
   void ShowTabControls(int tab);
+  bool TabsShowTables() const;
+  void UpdateCommandStates();
+  void RestoreLastSelection();
   // Finishes a hosted job (finishJob commits it and returns its outcome),
   // then shows the tab of args when the run was done.
   void FinishHostedRun(const RunArguments& args, const std::function<RunOutcome()>& finishJob);
@@ -201,6 +212,7 @@ class CHalvernDlg : public QDialog {
   void FinishReport();
   void SaveLastRunKeys();
   void PaintRuleArea(QPainter& painter);
+  void PaintViewNote(QPainter& painter);
   void PaintReportForm(QPainter& painter);
   void ConnectTableCommands();
   bool ReadReportForm();
@@ -225,7 +237,9 @@ class CHalvernDlg : public QDialog {
   AnalysisSession session_;
   CMP4TextParser parser_;  // with the mask the environment names
 
+  QString baseDir_;
   QString mapPagePath_;
+  QString lastFolder_;  // of the logs picked last; Browse opens there
   QString shapeProblem_;
   QRegion shape_;
   QStringList missingPictures_;
@@ -242,6 +256,8 @@ class CHalvernDlg : public QDialog {
   report_form::Texts formTexts_;  // the form's fields as last exchanged
   ReportForm form_;               // their values, as last read without a refusal
   QLineEdit* fileEdit_ = nullptr;
+  QLabel* pickedNote_ = nullptr;
+  QPushButton* about_ = nullptr;
   QLineEdit* carEdit_ = nullptr;
   QDateEdit* startPicker_ = nullptr;
   QDateEdit* endPicker_ = nullptr;
@@ -250,9 +266,7 @@ class CHalvernDlg : public QDialog {
   QWebEngineProfile* mapProfile_ = nullptr;
   CMapComponent* map_ = nullptr;
   CSpeedChart* chart_ = nullptr;
-  std::vector<quorvan::TrackEvent> runEvents_;
-  std::vector<quorvan::DriveSpan> drives_;
-  int chartDrive_ = -1;
+  CRunViewPresenter* views_ = nullptr;
   QTimer mapTimer_;
   CRunHost* runHost_ = nullptr;
   std::unique_ptr<quorvan::AnalysisJob> job_;                 // the run going on, if any

@@ -103,19 +103,6 @@ void RemoveStaleTemporaries(const std::string& target) {
   closedir(dir);
 }
 
-bool WriteAll(int fd, const unsigned char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // The rename is only as durable as the directory entry it changed.
 bool SyncDirectoryOf(const std::string& path) {
   const int fd = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -131,60 +118,134 @@ bool SyncDirectoryOf(const std::string& path) {
 }  // namespace
 
 FileReplaceResult ReplaceFileContents(const std::string& path, const void* data, size_t size, LinkAtTarget link) {
-  return ReplaceFileFromWriter(
-      path,
-      [data, size](int fd) {
-        return WriteAll(fd, static_cast<const unsigned char*>(data), size) ? 0 : (errno ? errno : EIO);
-      },
-      link);
+  quorvan::FileReplacement replacement(path, link);
+  replacement.Write(data, size);
+  return replacement.Commit();
 }
 
 FileReplaceResult ReplaceFileFromWriter(const std::string& path, const std::function<int(int fd)>& write,
                                         LinkAtTarget link) {
-  if (path.empty()) return Failed(FileReplaceStage::Create, ENOENT);
-  const std::string target = link == LinkAtTarget::Follow ? ResolvedTarget(path) : path;
-
-  struct stat existing;
-  const bool exists = lstat(target.c_str(), &existing) == 0;
-  const bool existingFile = exists && S_ISREG(existing.st_mode);
-  if (exists && !existingFile) {
-    if (S_ISDIR(existing.st_mode)) return Failed(FileReplaceStage::Create, EISDIR);
-    // A link here is replaced; a pipe or a device is not ours to replace.
-    if (!S_ISLNK(existing.st_mode)) return Failed(FileReplaceStage::Create, EINVAL);
-  } else if (existingFile) {
-    // A file the user has made read-only is not silently replaced.
-    if (access(target.c_str(), W_OK) != 0) return Failed(FileReplaceStage::Create, errno);
-  } else if (errno != ENOENT) {
-    return Failed(FileReplaceStage::Create, errno);
-  }
-
-  std::string tempPath;
-  int fd = CreateTemporaryBeside(target, tempPath);
-  if (fd < 0) return Failed(FileReplaceStage::Create, errno);
-
-  auto abandon = [&](int error) {
-    if (fd >= 0) close(fd);
-    unlink(tempPath.c_str());
-    return Failed(FileReplaceStage::Write, error);
-  };
-
-  if (existingFile) {
-    // Best effort: a file we may not chown keeps our ownership, which is no loss.
-    (void)fchmod(fd, existing.st_mode & 07777);
-    (void)!fchown(fd, existing.st_uid, existing.st_gid);
-  }
-  if (const int error = write(fd)) return abandon(error);
-  if (fsync(fd) != 0) return abandon(errno);
-  const int closed = close(fd);
-  fd = -1;
-  if (closed != 0) return abandon(errno);
-  if (rename(tempPath.c_str(), target.c_str()) != 0) return abandon(errno);
-  if (!SyncDirectoryOf(target)) return Failed(FileReplaceStage::Write, errno);
-  RemoveStaleTemporaries(target);
-  return {};
+  quorvan::FileReplacement replacement(path, link);
+  replacement.WriteWith(write);
+  return replacement.Commit();
 }
 
 namespace quorvan {
+
+bool WriteAllBytes(int fd, const void* data, size_t size) {
+  const auto* at = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;  // nothing taken, and no reason given
+      return false;
+    }
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+FileReplacement::FileReplacement(const std::string& path, LinkAtTarget link) {
+  if (path.empty()) {
+    status_ = Failed(FileReplaceStage::Create, ENOENT);
+    return;
+  }
+  target_ = link == LinkAtTarget::Follow ? ResolvedTarget(path) : path;
+
+  struct stat existing;
+  const bool exists = lstat(target_.c_str(), &existing) == 0;
+  existingFile_ = exists && S_ISREG(existing.st_mode);
+  if (exists && !existingFile_) {
+    if (S_ISDIR(existing.st_mode)) {
+      status_ = Failed(FileReplaceStage::Create, EISDIR);
+      return;
+    }
+    // A link here is replaced; a pipe or a device is not ours to replace.
+    if (!S_ISLNK(existing.st_mode)) {
+      status_ = Failed(FileReplaceStage::Create, EINVAL);
+      return;
+    }
+  } else if (existingFile_) {
+    // A file the user has made read-only is not silently replaced.
+    if (access(target_.c_str(), W_OK) != 0) {
+      status_ = Failed(FileReplaceStage::Create, errno);
+      return;
+    }
+  } else if (errno != ENOENT) {
+    status_ = Failed(FileReplaceStage::Create, errno);
+    return;
+  }
+
+  fd_ = CreateTemporaryBeside(target_, tempPath_);
+  if (fd_ < 0) {
+    status_ = Failed(FileReplaceStage::Create, errno);
+    tempPath_.clear();
+    return;
+  }
+  if (existingFile_) {
+    // Best effort: a file we may not chown keeps our ownership, which is no loss.
+    (void)fchmod(fd_, existing.st_mode & 07777);
+    (void)!fchown(fd_, existing.st_uid, existing.st_gid);
+  }
+}
+
+FileReplacement::~FileReplacement() {
+  if (fd_ >= 0 || !tempPath_.empty()) Abandon(FileReplaceStage::Write, 0);
+}
+
+void FileReplacement::Abandon(FileReplaceStage stage, int error) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!tempPath_.empty()) unlink(tempPath_.c_str());
+  tempPath_.clear();
+  if (status_.ok()) status_ = Failed(stage, error);
+}
+
+bool FileReplacement::Write(const void* data, size_t size) {
+  if (!WriteWith([data, size](int fd) { return WriteAllBytes(fd, data, size) ? 0 : errno; })) return false;
+  // A long file's pages go to the disk while the rest is being made, so that
+  // the sync at the end waits for its last part only.
+  constexpr uint64_t kEarlyFlushBytes = 8 << 20;
+  written_ += size;
+  if (written_ - flushed_ >= kEarlyFlushBytes) {
+    (void)sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(written_ - flushed_),
+                          SYNC_FILE_RANGE_WRITE);
+    flushed_ = written_;
+  }
+  return true;
+}
+
+bool FileReplacement::WriteWith(const std::function<int(int fd)>& write) {
+  if (!status_.ok()) return false;
+  if (const int error = write(fd_)) {
+    Abandon(FileReplaceStage::Write, error);
+    return false;
+  }
+  return true;
+}
+
+FileReplaceResult FileReplacement::Commit() {
+  if (!status_.ok()) return status_;
+  if (fsync(fd_) != 0) {
+    Abandon(FileReplaceStage::Write, errno);
+    return status_;
+  }
+  const int closed = close(fd_);
+  fd_ = -1;
+  if (closed != 0 || rename(tempPath_.c_str(), target_.c_str()) != 0) {
+    Abandon(FileReplaceStage::Write, errno);
+    return status_;
+  }
+  tempPath_.clear();
+  if (!SyncDirectoryOf(target_)) {
+    status_ = Failed(FileReplaceStage::Write, errno);
+    return status_;
+  }
+  RemoveStaleTemporaries(target_);
+  return status_;
+}
 
 bool IsReplaceTemporaryName(const std::string& name) {
   const size_t mark = name.rfind(kTemporaryMark);

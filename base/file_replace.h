@@ -11,6 +11,7 @@
 // temporary behind; the next replace of the same file removes it once the
 // process that made it is gone.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -60,5 +61,38 @@ namespace quorvan {
 // (".NAME.tmp-PID-TAG"), which a writer that holds its folder's lock may
 // remove as left by a run that was killed.
 bool IsReplaceTemporaryName(const std::string& name);
+
+// Writes all size bytes to fd, going on after interruptions and short
+// writes; false (errno tells why) when a write fails.
+bool WriteAllBytes(int fd, const void* data, size_t size);
+
+// A replacement written piece by piece, for contents too long to hold whole
+// (an export streamed as it is made): the temporary is made at once, Write
+// appends to it, Commit makes it the file. A replacement that is not committed (a failed write, an error,
+// an exception that unwinds past it) removes its temporary and leaves the
+// old file as it was.
+class FileReplacement {
+ public:
+  explicit FileReplacement(const std::string& path, LinkAtTarget link = LinkAtTarget::Replace);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Done while the replacement can go on; else where it failed.
+  const FileReplaceResult& Status() const { return status_; }
+  bool Write(const void* data, size_t size);
+  // Hands the temporary's descriptor to write, which puts the contents in
+  // and returns 0, or an errno value to give up.
+  bool WriteWith(const std::function<int(int fd)>& write);
+  FileReplaceResult Commit();
+
+ private:
+  void Abandon(FileReplaceStage stage, int error);
+  std::string target_, tempPath_;
+  int fd_ = -1;
+  bool existingFile_ = false;
+  uint64_t written_ = 0, flushed_ = 0;  // bytes written, and handed to the disk early
+  FileReplaceResult status_;
+};
 
 }  // namespace quorvan

@@ -11,6 +11,7 @@
 #include "base/calendar_text.h"
 #include "base/file_read.h"
 #include "base/local_time.h"
+#include "base/run_control.h"
 #include "cli/cli_support.h"
 #include "config/config_location.h"
 #include "config/skin_manager.h"
@@ -85,6 +86,7 @@ int ReadAnalysisOptions(const Invocation& invocation, AnalysisOptions& o, bool r
   if (rangeRequired && (!o.from || !o.to)) return invocation.UsageError("--from and --to are required");
   if (!rangeRequired && o.from.has_value() != o.to.has_value())
     return invocation.UsageError("--from and --to go together");
+  if (o.from && o.to && *o.to < *o.from) return invocation.UsageError("the range ends before it starts");
   if (options.Has("vehicle") && o.vehicle.empty()) return invocation.UsageError("--vehicle needs a name");
   if (!o.vehicle.empty() && !o.logs.empty())
     return invocation.UsageError("--vehicle reads the archive's logs: give no LOG with it");
@@ -132,6 +134,33 @@ std::vector<std::string> LogsForRange(const Invocation& invocation, const Analys
   return selected;
 }
 
+// Whether two outputs are one file: one name, or two names of one file
+// (links followed, for names that do not lead to a file yet as far as they
+// do). Standard output is only itself.
+bool SameOutput(const std::string& a, const std::string& b) {
+  if (a == kStandardOutput || b == kStandardOutput) return a == b;
+  if (quorvan::IsSameFile(a, b)) return true;
+  auto resolved = [](const std::string& path) {
+    std::error_code error;
+    std::filesystem::path whole = std::filesystem::absolute(path, error);
+    if (!error) whole = std::filesystem::weakly_canonical(whole, error);
+    return error ? std::filesystem::path(path) : whole;
+  };
+  return resolved(a) == resolved(b);
+}
+
+// Returns 0, or the exit code after naming an output that two of the
+// command's outputs would write: the later one would destroy the earlier.
+int RefuseOutputsWrittenTwice(const Invocation& invocation, const std::vector<std::string>& outputs) {
+  for (size_t i = 0; i < outputs.size(); ++i)
+    for (size_t j = i + 1; j < outputs.size(); ++j)
+      if (SameOutput(outputs[i], outputs[j]))
+        return invocation.UsageError("two outputs would write " +
+                                     (outputs[i] == kStandardOutput ? std::string("standard output") : outputs[i]) +
+                                     "; give each its own file");
+  return kExitDone;
+}
+
 // The archive's logs of the vehicle that the range needs (all of them
 // without a range); returns 0 or the exit code after saying why.
 int ArchiveLogs(const Invocation& invocation, const AnalysisOptions& o, std::string& folder,
@@ -164,6 +193,7 @@ int RefuseOutputsOverInputs(const Invocation& invocation, const AnalysisSession&
                             const std::vector<std::string>& logs, const std::vector<std::string>& outputs,
                             const std::string& archiveFolder) {
   for (const std::string& output : outputs) {
+    if (output == kStandardOutput) continue;
     std::optional<std::string> input = SessionInputAt(session, output);
     if (!input && !archiveFolder.empty() && IsInside(output, archiveFolder))
       input = "inside the log archive " + archiveFolder;
@@ -249,12 +279,17 @@ CommandRun& NewCommandRun() {
 
 int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o, const std::vector<std::string>& outputs,
                        CommandRun& run) {
+  if (const int twice = RefuseOutputsWrittenTwice(invocation, outputs)) return twice;
   const auto mask = ResolveLogMask(invocation);
   if (!mask) return kExitBadArguments;
-  if (o.from && o.to && *o.to < *o.from) return invocation.Failure("the range ends before it starts");
   if (const int missing = CheckFilesOfTheRun(invocation, o.addresses)) return missing;
   AnalysisSession& session = run.session;
+  // Ctrl-C cancels from here on, a wait for the fuel database included.
+  CancelRunOnInterrupt();
+  session.store.SetStopTest(&CancelRequested);
+  invocation.Doing("read Config.ini, the skin and the fuel database");
   OpenSession(session, invocation.ConfigDirectory(), run.notifier, {}, CDBManager::Access::ReadOnly);
+  if (Interrupted()) return invocation.Cancelled();
   const CMP4TextParser& parser = run.parser.emplace(*mask);
   std::string archiveFolder;
   std::vector<std::string> named = o.logs;
@@ -268,13 +303,14 @@ int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o, c
   session.carInfo = o.car;
   session.addressesToCome = o.addresses;
   if (session.recordings.empty()) return invocation.Failure("no log could be read");
-  CancelRunOnInterrupt();
+  if (Interrupted()) return invocation.Cancelled();
   RunArguments args;
   args.lookupAddresses = o.addresses;
   if (o.onlyTab >= 0) args.tab = args.onlyTab = o.onlyTab;
   // The command only waits for the run, so the run takes its own thread.
+  invocation.Doing("analyse the logs");
   if (RunAnalysis(session, args, parser, run.observer, quorvan::JobThread::Caller) == RunOutcome::Cancelled)
-    return invocation.Failure("cancelled");
+    return invocation.Cancelled();
   if (session.logsRead == 0) return invocation.Failure("no log could be read");
   if (session.logsWithSamples == 0) return invocation.Failure("no log gave a GPS sample");
   for (int tab = 0; tab < kReportTabCount; ++tab)

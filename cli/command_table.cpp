@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "cli/cli_support.h"
@@ -18,7 +19,7 @@ namespace {
 
 const char kExitCodes[] =
     "Exit codes: 0 done, 1 failure (said on standard error), 2 bad arguments\n"
-    "(said on standard error with the usage line).\n";
+    "(said on standard error with the usage line), 130 cancelled by Ctrl-C.\n";
 
 const char kConfigOptionHelp[] =
     "  -C, --config DIR  read Config.ini, and every file it names, from DIR\n"
@@ -190,7 +191,16 @@ int RunSubcommand(const Subcommand& command, const std::string& name, const std:
     if (const int unusable = RefuseUnusableConfig(invocation)) return unusable;
     if (location.made) invocation.Say("made your settings " + invocation.ConfigPath() + " from the shipped defaults");
   }
-  return command.run(invocation);
+  // Memory that runs out (or a thread that cannot start) ends the command
+  // as a failure that says what could not be done; what it was writing is
+  // dropped on the way out, so no file is left half written.
+  try {
+    return command.run(invocation);
+  } catch (const std::bad_alloc&) {
+    return invocation.OutOfMemory();
+  } catch (const std::system_error& e) {
+    return invocation.OutOfMemory(e.what());
+  }
 }
 
 }  // namespace
@@ -203,6 +213,19 @@ int Invocation::UsageError(const std::string& message) const {
 
 int Invocation::Failure(const std::string& message) const {
   Say(message);
+  return kExitFailure;
+}
+
+int Invocation::Cancelled() const {
+  Say("cancelled");
+  return kExitInterrupted;
+}
+
+int Invocation::OutOfMemory(const char* why) const {
+  if (why)
+    std::fprintf(stderr, "quorvan %s: cannot %s: %s\n", name_.c_str(), doing_.c_str(), why);
+  else
+    std::fprintf(stderr, "quorvan %s: not enough memory to %s\n", name_.c_str(), doing_.c_str());
   return kExitFailure;
 }
 

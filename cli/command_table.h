@@ -17,6 +17,10 @@ namespace cli {
 constexpr int kExitDone = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitBadArguments = 2;
+constexpr int kExitInterrupted = 130;  // Ctrl-C, as shells report a command it ended
+
+// An output file named "-" is standard output.
+inline constexpr std::string_view kStandardOutput = "-";
 
 class Invocation;
 
@@ -58,12 +62,23 @@ class Invocation {
   void Warning(const std::string& message) const;
   // "quorvan NAME: message" on standard error, for what a run did.
   void Say(const std::string& message) const;
+  // "quorvan NAME: cancelled" on standard error; returns 130.
+  int Cancelled() const;
+
+  // What the command is doing now, for the message when memory or threads
+  // run out on the way: "analyse the logs", "write day.gpx".
+  void Doing(std::string what) const { doing_ = std::move(what); }
+  // "quorvan NAME: not enough memory to WHAT" (or "cannot WHAT: why" when no
+  // thread could be started) on standard error, without taking any memory
+  // to say it; returns 1.
+  int OutOfMemory(const char* why = nullptr) const;
 
  private:
   const Subcommand& command_;
   std::string name_;
   ParsedOptions options_;
   std::string configDirectory_;
+  mutable std::string doing_ = "run the command";
 };
 
 // "quorvan: the output could not be written: CAUSE" on standard error, for

@@ -91,6 +91,12 @@ int ReadOptions(const Invocation& invocation, ReportOptions& o) {
     o.form.emplace_back(v.substr(0, v.find('=')), v.substr(v.find('=') + 1));
   }
   if (!o.form.empty() && !o.xlsm) return invocation.UsageError("--form goes with --xlsm");
+  // Standard output takes one file: the tables are a set of files, the
+  // workbook a package written in place.
+  for (const auto& [option, value] : {std::pair{"csv", o.csvDir}, {"out", o.outDir}, {"xlsm", o.xlsm}})
+    if (value == kStandardOutput)
+      return invocation.UsageError(std::string("--") + option + " cannot be standard output (-); give " +
+                                   (option == std::string("xlsm") ? "a file" : "a directory"));
   if (o.format.has_value() != o.outDir.has_value()) return invocation.UsageError("--format and --out go together");
   // Without files to write, the summary is all the command shows.
   if (!o.csvDir && !o.format && !o.xlsm) o.analysis.onlyTab = TAB_SUMMARY;
@@ -167,7 +173,11 @@ int WriteWorkbook(const Invocation& invocation, AnalysisSession& session, const 
   if (const std::string error = ApplyFormValues(options.form, form); !error.empty())
     return invocation.UsageError(error);
   std::string number;
-  switch (MakeSpreadsheetReport(session, form, *options.xlsm, parser, observer, {}, &number)) {
+  invocation.Doing("write the report " + *options.xlsm);
+  const SpreadsheetReportResult result =
+      MakeSpreadsheetReport(session, form, *options.xlsm, parser, observer, {}, &number);
+  if (Interrupted()) return invocation.Cancelled();  // the report's run was cut short
+  switch (result) {
     case SpreadsheetReportResult::FormError:
     case SpreadsheetReportResult::SpanError:
     case SpreadsheetReportResult::TargetIsAnInput:
@@ -207,9 +217,11 @@ int RunReport(const Invocation& invocation) {
   if (const int failed = RunCommandAnalysis(invocation, options.analysis, ReportOutputs(options), run)) return failed;
   AnalysisSession& session = run.session;
   if (options.csvDir) {
+    invocation.Doing("write the tables into " + *options.csvDir);
     if (const int failed = WriteCsvFiles(invocation, session, *options.csvDir)) return failed;
   }
   if (options.format) {
+    invocation.Doing("write the tables into " + *options.outDir);
     std::string error;
     if (!WriteReportTables(session, *options.outDir, *options.format, &error)) return invocation.Failure(error);
     invocation.Say("wrote " + std::to_string(kReportTabCount) + " tables into " + *options.outDir);

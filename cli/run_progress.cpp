@@ -30,7 +30,9 @@ void CliRunObserver::SetStepLine(const std::string& text) {
   FlushQuietStep();
   step_ = text;
   stepPrinted_ = false;
-  if (!terminal_) status_.clear();
+  // A stage starts without the status of the one before.
+  status_.clear();
+  if (terminal_) Draw();
 }
 
 // Without a terminal a stage is one line, written with its first status; a
@@ -43,8 +45,13 @@ void CliRunObserver::FlushQuietStep() {
 void CliRunObserver::SetStatusLine(const std::string& text) {
   std::lock_guard lock(mutex_);
   if (terminal_) {
+    // A stage's first status shows at once, however short the stage.
+    const bool first = status_.empty();
     status_ = text;
-    DrawSometimes();
+    if (first)
+      Draw();
+    else
+      DrawSometimes();
   } else if (text.rfind("Get Address...", 0) != 0 || status_.rfind("Get Address...", 0) != 0) {
     // One line per stage; the per-sample address counts would flood a log.
     std::fprintf(stderr, "%s %s\n", step_.c_str(), text.c_str());
@@ -76,8 +83,16 @@ void CliRunObserver::Draw() {
 }
 
 namespace {
-void OnInterrupt(int) { cancelRequested.store(1); }
+// The run's flag is taken back when a run finishes; this one stays.
+volatile sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) {
+  interrupted = 1;
+  cancelRequested.store(1);
+}
 }  // namespace
+
+bool Interrupted() { return interrupted != 0; }
 
 void CancelRunOnInterrupt() {
   struct sigaction action {};

@@ -31,3 +31,5 @@ class CliRunObserver : public RunObserver {
 
 // Ctrl-C asks the run to stop at its next test instead of killing the process.
 void CancelRunOnInterrupt();
+// Whether Ctrl-C was pressed since: the command then ends as cancelled.
+bool Interrupted();

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "acquisition/log_parser.h"
+#include "acquisition/log_selection.h"
 #include "acquisition/track_join.h"
 #include "analysis/distance_pass.h"
 #include "analysis/speed_unit.h"
@@ -23,6 +24,8 @@ const char kHelp[] =
     "\n"
     "  --mask 0xNN  the byte the logs are masked with (default 0x5A, or the\n"
     "               value of QUORVAN_LOG_MASK); decimal 0-255 works too\n"
+    "  LOG...       any number of logs; a directory stands for the logs in it\n"
+    "               (known by their content)\n"
     "\n"
     "Distances use the speed unit (UnitOfSpeed) of Config.ini. A run in which\n"
     "no log could be read fails.\n";
@@ -35,14 +38,19 @@ int RunTrack(const Invocation& invocation) {
 
   const CIniConfigSetup config = ReadConfig(invocation);
   const CMP4TextParser parser(*mask);
+  const quorvan::LogArguments expanded = quorvan::ExpandLogArguments(logs, parser);
+  for (const std::string& error : expanded.errors) invocation.Say(error);
+  if (expanded.paths.empty()) return invocation.Failure("no log could be read");
+  invocation.Doing("read the logs");
   CSortGpsArray track;
-  const LogLoadReport report = LoadLogsIntoTrack(parser, logs, track);
+  const LogLoadReport report = LoadLogsIntoTrack(parser, expanded.paths, track);
   for (const std::string& error : report.errors) invocation.Say(error);
   for (const std::string& warning : report.warnings) invocation.Warning(warning);
   if (report.filesRead == 0) return invocation.Failure("no log could be read");
   const std::string unit = config.GetValue(CFG_UnitOfSpeed);
   if (const std::string warning = UnitOfSpeedWarning(unit); !warning.empty()) invocation.Warning(warning);
   ComputeDistances(track, UnitFactorFor(unit));
+  invocation.Doing("write the track");
   std::fflush(stdout);
   if (!WriteTrackText(track, fileno(stdout))) {
     SayOutputNotWritten(errno);

@@ -6,9 +6,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <thread>
-#include <vector>
+#include <string>
 
+#include "base/file_replace.h"
+#include "base/ordered_blocks.h"
 #include "base/run_control.h"
 
 namespace cli {
@@ -171,20 +172,11 @@ char* FormatTrackLine(char* at, int index, const CGps& s) {
 
 namespace {
 
-bool WriteAll(int fd, const char* from, const char* end) {
-  while (from < end) {
-    const ssize_t n = write(fd, from, static_cast<size_t>(end - from));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    from += n;
-  }
-  return true;
-}
-
-// Lines first to last - 1 into text, which is emptied first.
-void FormatLines(const CSortGpsArray& track, int first, int last, std::vector<char>& text) {
-  text.resize(static_cast<size_t>(last - first) * kTrackLineMax);
-  char* at = text.data();
+// Lines first to last - 1 appended to text.
+void FormatLines(const CSortGpsArray& track, int first, int last, std::string& text) {
+  const size_t start = text.size();
+  text.resize(start + static_cast<size_t>(last - first) * kTrackLineMax);
+  char* at = text.data() + start;
   for (int i = first; i < last; ++i) at = FormatTrackLine(at, i, track[i]);
   text.resize(static_cast<size_t>(at - text.data()));
 }
@@ -192,28 +184,18 @@ void FormatLines(const CSortGpsArray& track, int first, int last, std::vector<ch
 }  // namespace
 
 bool WriteTrackText(const CSortGpsArray& track, int fd, int samplesWorthHelpers) {
-  if (!WriteAll(fd, kTrackHeader, kTrackHeader + sizeof kTrackHeader - 1)) return false;
-  // Blocks of lines, formatted side by side on up to four threads for a
-  // long track, and written in order.
+  if (!quorvan::WriteAllBytes(fd, kTrackHeader, sizeof kTrackHeader - 1)) return false;
+  // Blocks of lines, formatted side by side on up to four threads (this one
+  // among them) for a long track, and written in order.
   constexpr int kBlockLines = 16384;
   const int size = track.GetSize();
-  const int threads = size < samplesWorthHelpers ? 1 : static_cast<int>(RunPassThreads());
-  std::vector<std::vector<char>> blocks(static_cast<size_t>(threads));
-  for (int first = 0; first < size; first += threads * kBlockLines) {
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t) {
-      const int from = first + t * kBlockLines;
-      if (from >= size) break;
-      helpers.emplace_back([&, t, from] {
-        FormatLines(track, from, std::min(size, from + kBlockLines), blocks[static_cast<size_t>(t)]);
-      });
-    }
-    FormatLines(track, first, std::min(size, first + kBlockLines), blocks[0]);
-    for (std::thread& helper : helpers) helper.join();
-    for (size_t t = 0; t <= helpers.size(); ++t)
-      if (!WriteAll(fd, blocks[t].data(), blocks[t].data() + blocks[t].size())) return false;
-  }
-  return true;
+  const unsigned helpers = size < samplesWorthHelpers ? 0 : RunPassThreads() - 1;
+  return quorvan::MakeBlocksInOrder(
+      (size + kBlockLines - 1) / kBlockLines, helpers, helpers + 2,
+      [&](int k, std::string& text) {
+        FormatLines(track, k * kBlockLines, std::min(size, (k + 1) * kBlockLines), text);
+      },
+      [&](const std::string& text) { return quorvan::WriteAllBytes(fd, text.data(), text.size()); });
 }
 
 }  // namespace cli

@@ -27,7 +27,8 @@ const char kHelpTail[] =
     "                   4180) or JSON, or a workbook (with --out only), columns\n"
     "                   named the same under every skin and unit, local ISO 8601\n"
     "                   date-times, durations in seconds, unknown values empty\n"
-    "  --out FILE       write them into FILE instead of standard output\n"
+    "  --out FILE       write them into FILE instead of standard output (- is\n"
+    "                   standard output, for CSV and JSON)\n"
     "\n"
     "Progress goes to standard error; Ctrl-C cancels the run.\n";
 
@@ -38,14 +39,16 @@ int RunTrips(const Invocation& invocation) {
   if (const int bad = ReadAnalysisOptions(invocation, options)) return bad;
   std::optional<quorvan::TableFormat> format;
   if (const int bad = ReadTableFormat(invocation, format)) return bad;
-  const std::optional<std::string> out = invocation.Options().Value("out");
+  std::optional<std::string> out = invocation.Options().Value("out");
   if (out && !format) return invocation.UsageError("--out goes with --format");
+  if (out == kStandardOutput) out.reset();  // where the trips go without --out
   if (format == quorvan::TableFormat::Xlsx && !out) return invocation.UsageError("--format xlsx needs --out FILE");
 
   CommandRun& run = NewCommandRun();
   if (const int failed =
           RunCommandAnalysis(invocation, options, out ? std::vector{*out} : std::vector<std::string>{}, run))
     return failed;
+  invocation.Doing("make the trip table");
   const quorvan::DataTable table = SessionTripTable(run.session);
   if (!format) {
     PrintAligned(DataTableRows(table, true));

@@ -4,16 +4,20 @@
 # installed program links that folder to the package's own instead, and the
 # Debian package depends on the package, which keeps it up to date.
 #
-#   quorvan_map_library(NAME DIR folder PACKAGE debian-package FILES file-or-folder...)
+#   quorvan_map_library(NAME DIR folder PACKAGES debian-package... FILES file-or-folder...)
 #
-# NAME is the folder the page loads the library from ("leaflet/leaflet.js").
-# The target map_library makes every library's copy.
+# NAME is the folder the page loads the library from ("leaflet/leaflet.js"),
+# DIR the system's folder of it, which the PACKAGES fill (Debian keeps a
+# library's plug-ins in the library's folder). The copy carries the first
+# package's licence as LICENSE and every other's as LICENSE.PLUGIN (the
+# package's name without "libjs-NAME.": LICENSE.markercluster). The
+# target map_library makes every library's copy.
 if(NOT TARGET map_library)
   add_custom_target(map_library ALL)
 endif()
 
 function(quorvan_map_library name)
-  cmake_parse_arguments(ML "" "DIR;PACKAGE" "FILES" ${ARGN})
+  cmake_parse_arguments(ML "" "DIR" "PACKAGES;FILES" ${ARGN})
   set(to ${CMAKE_BINARY_DIR}/data/map/${name})
   set(commands COMMAND ${CMAKE_COMMAND} -E make_directory ${to})
   set(sources)
@@ -25,7 +29,14 @@ function(quorvan_map_library name)
       list(APPEND sources ${ML_DIR}/${file})
     endif()
   endforeach()
-  list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/${ML_PACKAGE}/copyright ${to}/LICENSE)
+  list(GET ML_PACKAGES 0 library)
+  foreach(package IN LISTS ML_PACKAGES)
+    string(REGEX REPLACE "^libjs-(${name}\\.)?" "LICENSE." licence ${package})
+    if(package STREQUAL library)
+      set(licence LICENSE)
+    endif()
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/${package}/copyright ${to}/${licence})
+  endforeach()
   list(GET ML_FILES 0 first)
   add_custom_command(OUTPUT ${to}/${first} ${commands} DEPENDS ${sources}
     COMMENT "Copying the map's script library ${name}")
@@ -45,5 +56,5 @@ function(quorvan_map_library name)
     file(REMOVE_RECURSE \"\${map}/${name}\")
     message(STATUS \"Linking: \${map}/${name} -> \${target}\")
     file(CREATE_LINK \"\${target}\" \"\${map}/${name}\" SYMBOLIC)")
-  set_property(GLOBAL APPEND PROPERTY QUORVAN_PACKAGE_DEPENDS ${ML_PACKAGE})
+  set_property(GLOBAL APPEND PROPERTY QUORVAN_PACKAGE_DEPENDS ${ML_PACKAGES})
 endfunction()

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
+#include <new>
 
 namespace gis {
 namespace {
@@ -82,7 +83,9 @@ std::u16string ShiftJisToUtf16(std::string_view sjis) {
     Decoder& decoder = ThreadDecoder();
     std::lock_guard<std::mutex> hold(decoder.lock);
     if (decoder.cd == iconv_t(-1)) decoder.cd = iconv_open("UTF-16LE", "CP932");
-    if (decoder.cd == iconv_t(-1)) return u"\uFFFD";
+    // The converter ships with the C library: one that cannot be opened is
+    // memory (or the modules it loads) run out, and the lookup fails for it.
+    if (decoder.cd == iconv_t(-1)) throw std::bad_alloc();
     Run(decoder.cd, sjis, bytes, std::string_view(kReplacement, 2), 1);
   }
   std::u16string text(bytes.size() / 2, u'\0');

@@ -8,7 +8,8 @@
 
 namespace gis {
 
-// Bytes that are not Shift-JIS become U+FFFD; the conversion never fails.
+// Bytes that are not Shift-JIS become U+FFFD; std::bad_alloc when no
+// converter can be opened (memory ran out).
 std::u16string ShiftJisToUtf16(std::string_view sjis);
 // Closes the converter ShiftJisToUtf16 keeps open; the library calls it when
 // it is unloaded.

@@ -1,6 +1,7 @@
 #include "session/analysis_job.h"
 
 #include <atomic>
+#include <exception>
 #include <thread>
 
 #include "base/run_control.h"
@@ -18,6 +19,7 @@ struct AnalysisJob::Work {
   RunObserver* observer = nullptr;
   std::atomic<bool> ended{false};
   std::thread worker;
+  std::exception_ptr failure;  // what ended the worker's run (memory that ran out), for Finish
 
   void Run() {
     if (beforeRun) beforeSucceeded = beforeRun(result.messages, *observer);
@@ -79,6 +81,7 @@ std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const 
   in.style = session.style;
   for (int tab = 0; tab < kReportTabCount; ++tab) in.gridWidths[tab] = session.gridWidths[tab];
   in.addressesToCome = session.addressesToCome;
+  in.buildView = session.showsRuns;
   in.gisPath = session.gisPath;
   in.gisProblemTold = session.gisProblemTold;
   in.fuel = {session.store.IsOpen() ? session.store.Path() : std::string(), session.store.BusyTimeout(),
@@ -105,7 +108,15 @@ std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const 
   if (thread == JobThread::Caller)
     running->Run();
   else
-    running->worker = std::thread([running] { running->Run(); });
+    running->worker = std::thread([running] {
+      try {
+        running->Run();
+      } catch (...) {
+        running->failure = std::current_exception();
+        running->ended.store(true);
+        running->observer->End();
+      }
+    });
   return std::unique_ptr<AnalysisJob>(new AnalysisJob(session, std::move(work)));
 }
 
@@ -129,6 +140,12 @@ RunOutcome AnalysisJob::Finish() {
   if (finished_) return result.outcome;
   if (work_->worker.joinable()) work_->worker.join();
   finished_ = true;
+  if (work_->failure) {
+    // Nothing of a run that failed reaches the session; the caller hears why.
+    session_.runInProgress = false;
+    cancelRequested.store(0);
+    std::rethrow_exception(work_->failure);
+  }
 
   AnalysisSession& session = session_;
   if (result.outcome == RunOutcome::NotStarted) {
@@ -157,13 +174,13 @@ RunOutcome AnalysisJob::Finish() {
   session.oilGps = std::move(result.oilGps);
   session.ecoStart = result.ecoStart;
   session.reports.ReplaceWith(std::move(result.reports));
+  if (work_->inputs.buildView) session.view = result.outcome == RunOutcome::Done ? std::move(result.view) : nullptr;
   session.runInProgress = false;
   cancelRequested.store(0);
 
   result.messages.DeliverTo(*session.notifier);
   if (result.outcome == RunOutcome::Cancelled) return result.outcome;
-  if (!session.range.hasRangeData)
-    session.notifier->ShowMessage(session.skin.GetText(TXT_SelectionDateError), MessageIcon::None);
+  if (!session.range.hasRangeData) session.notifier->ShowMessage(NoRecordingInRangeText(session), MessageIcon::None);
   ShowReportTab(session, args.tab);
   return result.outcome;
 }

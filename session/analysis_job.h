@@ -40,6 +40,7 @@
 #include "analysis/rule_captions.h"
 #include "base/notifier.h"
 #include "session/load_pipeline.h"
+#include "session/run_view.h"
 
 class RunObserver;
 
@@ -84,6 +85,10 @@ struct RunResult {
   int logsRead = 0;         // reloading runs only
   int logsWithSamples = 0;  // reloading runs only
   MessageQueue messages;    // for the user, in the order the run met them
+  // For a session that shows its runs (AnalysisSession::showsRuns), a run
+  // that got through builds every table and the view of the run too; a
+  // cancelled one has none and commits none.
+  std::shared_ptr<const RunView> view;
 };
 
 // Work a caller adds to the end of a run, on the worker thread, after the

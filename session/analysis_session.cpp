@@ -1,5 +1,6 @@
 #include "session/analysis_session.h"
 
+#include "analysis/date_time_text.h"
 #include "analysis/rule_captions.h"
 #include "base/file_read.h"
 #include "base/lenient_numbers.h"
@@ -102,6 +103,16 @@ std::optional<std::string> SessionInputAt(const AnalysisSession& session, const 
   for (const std::string& log : session.recordings)
     if (quorvan::IsSameFile(path, log)) return session.skin.Message(MSG_InputLog, {log});
   return std::nullopt;
+}
+
+std::string NoRecordingInRangeText(const AnalysisSession& session) {
+  const CSortGpsArray& track = session.track;
+  std::string first, last;
+  for (int i = 0; i < track.GetSize() && first.empty(); ++i) first = SampleDateText(track[i], session.style);
+  for (int i = track.GetSize() - 1; i >= 0 && last.empty(); --i) last = SampleDateText(track[i], session.style);
+  const std::string span =
+      first.empty() ? session.skin.Message(MSG_LogsEmpty) : session.skin.Message(MSG_LogsSpan, {first, last});
+  return session.skin.GetText(TXT_SelectionDateError) + "\n" + span;
 }
 
 std::string ReportTitle(const AnalysisSession& session, int tab) {

@@ -4,6 +4,7 @@
 // and the fuel records. The desktop program and the command line each own one,
 // so both run exactly the same analysis.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@
 #include "fuel/oil_info.h"
 
 class Notifier;
+
+namespace quorvan {
+struct RunView;
+}
 
 constexpr int kMaxRecordings = 20;
 
@@ -65,6 +70,12 @@ struct AnalysisSession {
   // A window looks addresses up later and shows that it waits for them; a
   // command line run without lookup leaves places empty.
   bool addressesToCome = true;
+  // A window shows its runs: every run that gets through then builds all
+  // eight tables and the run's view on its worker, so that showing them is
+  // only taking them over. The view of the last run that got through, or
+  // none after a cancelled run (and before the first).
+  bool showsRuns = false;
+  std::shared_ptr<const quorvan::RunView> view;
 
   ReportInputs Inputs();  // what the builders read; a filled fuel row sets ecoStart
   // The file the path value of key names (quorvan::ResolveConfigPath from baseDir).
@@ -104,6 +115,10 @@ void RebuildRuleCaptions(AnalysisSession& session);
 // logs/a.gog"). Nothing when it is none of them. A report written over one
 // of them would destroy what the next run needs.
 std::optional<std::string> SessionInputAt(const AnalysisSession& session, const std::string& path);
+
+// What a run tells when no sample lies in its range: the skin's
+// SelectionDateError, and which days the analysed logs do hold.
+std::string NoRecordingInRangeText(const AnalysisSession& session);
 
 // The print header of a tab, which also heads its exports.
 std::string ReportTitle(const AnalysisSession& session, int tab);

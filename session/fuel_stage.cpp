@@ -84,6 +84,7 @@ void RunFuelStage(const FuelSource& source, TimeRange range, CSortGpsArray& trac
   if (!source.storePath.empty()) {
     CDBManager store;
     store.SetBusyTimeout(source.busyTimeoutMs);
+    store.SetStopTest(&CancelRequested);  // a cancel ends a wait for the database at once
     store.OpenStore(source.storePath, source.access);
     if (!store.LoadRecords(source.carInfo, LocalDateText(range.start), LocalDateText(range.end), records))
       messages.ShowMessage(words.Message(MSG_FuelNotLoaded, {store.LastError()}), MessageIcon::Warning);

@@ -1,13 +1,14 @@
 #include "session/run_stages.h"
 
 #include <cstdio>
-#include <thread>
+#include <optional>
 #include <vector>
 
 #include "acquisition/address_step.h"
 #include "acquisition/track_join.h"
 #include "analysis/distance_pass.h"
 #include "analysis/mark_events.h"
+#include "base/helper_threads.h"
 #include "base/run_control.h"
 
 namespace quorvan {
@@ -116,13 +117,13 @@ void MarkingStage(const RunInputs& in, TimeRange range, RunResult& result, Stage
 void AddressStage(const RunInputs& in, RunResult& result, StageLines& lines, RunObserver& observer) {
   lines.Begin(nullptr);
   const ReportInputs inputs = ResultReportInputs(in, result);
-  std::thread beside;
   bool builtBeside = false;
+  HelperThreads beside;  // waited for before what it writes into ends
   const int onlyTab = in.args.onlyTab;
   if (onlyTab < 0 && result.track.GetSize() >= ReportRegistry::kSamplesWorthHelpers)
-    beside = std::thread([&] { builtBeside = result.reports.BuildAllReportsBeforePlaces(inputs); });
+    beside.Start([&] { builtBeside = result.reports.BuildAllReportsBeforePlaces(inputs); });
   const bool lookedUp = ResolveAddresses(result.track, in.gisPath, observer, result.messages, in.gisProblemTold);
-  if (beside.joinable()) beside.join();
+  beside.Join();
   // A lookup with nothing to look up gets through at once, cancel or not.
   if (!lookedUp || CutShort()) {
     result.reports = ReportRegistry{};
@@ -142,6 +143,14 @@ void AddressStage(const RunInputs& in, RunResult& result, StageLines& lines, Run
 
 }  // namespace
 
+RunViewInputs ViewInputs(const RunInputs& in, const RunResult& result) {
+  RunViewInputs view;
+  view.events = {&result.track, &in.settings, result.range, &result.oilInfos, &result.oilGps};
+  view.skin = &in.skin;
+  view.style = in.style;
+  return view;
+}
+
 ReportInputs ResultReportInputs(const RunInputs& in, RunResult& result) {
   return MakeReportInputs(result.track, in.settings, in.skin, in.style, result.range, result.oilInfos, &result.ecoStart,
                           in.gridWidths, in.addressesToCome);
@@ -159,8 +168,27 @@ void RunStages(const RunInputs& in, RunResult& result, RunObserver& observer) {
   const TimeRange range = NarrowRangeToTrack(result.track, {selection.rangeStart, selection.rangeEnd});
   FuelStage(in, range, result, lines, observer);
   MarkingStage(in, range, result, lines, observer);
+  // The view's line and chart read no address: they are built while the
+  // addresses are looked up.
+  std::optional<RunViewBuilder> view;
+  HelperThreads viewBeside;  // waited for before the view it builds ends
+  if (in.buildView && !CutShort()) {
+    view.emplace(ViewInputs(in, result));
+    // Without a helper the view is built whole at the end.
+    if (in.args.lookupAddresses) viewBeside.Start([&view] { view->BuildWithoutAddresses(); });
+  }
   if (in.args.lookupAddresses) AddressStage(in, result, lines, observer);
+  viewBeside.Join();
   result.outcome = CancelRequested() ? RunOutcome::Cancelled : RunOutcome::Done;
+  if (!view || result.outcome != RunOutcome::Done) return;
+  // A window takes every table from the run, so that showing a tab never
+  // builds one on its thread.
+  if (in.args.onlyTab < 0 && !result.reports.BuildAllReports(ResultReportInputs(in, result))) {
+    result.reports.ClearReports();
+    result.outcome = RunOutcome::Cancelled;
+    return;
+  }
+  result.view = view->Finish();
 }
 
 }  // namespace quorvan

@@ -168,7 +168,7 @@ SpreadsheetReportJob::~SpreadsheetReportJob() = default;
 
 SpreadsheetReportResult SpreadsheetReportJob::Finish(const WorkbookOpener& opener) {
   if (result_) return *result_;
-  run_->Finish();
+  analysisOutcome_ = run_->Finish();
   workbook_->messages.DeliverTo(*session_.notifier);
   if (!workbook_->written) return *(result_ = SpreadsheetReportResult::WriteFailed);
   if (opener) opener(workbook_->target);

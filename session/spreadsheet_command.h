@@ -67,6 +67,9 @@ class SpreadsheetReportJob {
   SpreadsheetReportResult Finish(const WorkbookOpener& opener = {});
   // The number the written report carries.
   const std::string& ReportNumber() const;
+  // How the report's analysis run ended, once Finish has run; what it
+  // committed is in the session as after any run.
+  RunOutcome AnalysisOutcome() const { return analysisOutcome_; }
 
  private:
   struct Workbook;
@@ -75,6 +78,7 @@ class SpreadsheetReportJob {
   AnalysisSession& session_;
   std::unique_ptr<Workbook> workbook_;
   std::optional<SpreadsheetReportResult> result_;
+  RunOutcome analysisOutcome_ = RunOutcome::NotStarted;
   // Last, so that it goes first: the worker is done before the workbook's
   // state it writes into goes away.
   std::unique_ptr<AnalysisJob> run_;

@@ -137,7 +137,7 @@ std::string ScratchPath(const std::string& dir, const std::string& name) {
   return (base / (name + "-" + std::to_string(getpid()))).string();
 }
 
-double RunProgram(const std::string& dir, const std::vector<std::string>& argv) {
+double RunProgram(const std::string& dir, const std::vector<std::string>& argv, ProgramFigures* figures) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -151,8 +151,14 @@ double RunProgram(const std::string& dir, const std::vector<std::string>& argv) 
     _exit(127);
   }
   int status = 0;
-  waitpid(child, &status, 0);
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
   const double seconds = Now() - start;
+  if (figures) {
+    auto time = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    figures->cpuSeconds = time(usage.ru_utime) + time(usage.ru_stime);
+    figures->peakMb = static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6;
+  }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 

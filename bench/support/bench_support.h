@@ -58,10 +58,17 @@ void MakeRunDirectory(const std::string& dir, const std::string& sourceData);
 // benchmarks run at once never share their files.
 std::string ScratchPath(const std::string& dir, const std::string& name);
 
+// What a whole program run took besides its seconds.
+struct ProgramFigures {
+  double cpuSeconds = 0;  // user and system, all its threads
+  double peakMb = 0;      // its peak resident memory
+};
+
 // Seconds of a whole program run: argv[0] started in dir with standard
 // output and error going to /dev/null, from the start to its exit; negative
-// when it could not start or did not exit with 0.
-double RunProgram(const std::string& dir, const std::vector<std::string>& argv);
+// when it could not start or did not exit with 0. figures, when given, get
+// its processor time and peak memory.
+double RunProgram(const std::string& dir, const std::vector<std::string>& argv, ProgramFigures* figures = nullptr);
 
 // TZ unset (nullptr) or set for what follows.
 void UseTimeZone(const char* zone);

@@ -161,6 +161,25 @@ TEST(Records, NmeaToDegreesOfValuesBeyondIntKeepsTheirIntegerPart) {
   EXPECT_TRUE(std::isnan(NmeaToDegrees(std::numeric_limits<float>::quiet_NaN())));
 }
 
+// The UTC of a clock reading is what timegm gives for the reading less nine
+// hours, fields past their ranges included (an hour of 9-32, a month of 13).
+TEST(Records, ClockReadingUtcCountsAsTimegm) {
+  for (const int year : {1970, 1999, 2000, 2024, 2026, 2069, 2100})
+    for (const int month : {0, 1, 2, 3, 12, 13})
+      for (const int day : {1, 28, 29, 31})
+        for (const int hour : {0, 8, 9, 32}) {
+          std::tm t{};
+          t.tm_year = year - 1900;
+          t.tm_mon = month - 1;
+          t.tm_mday = day;
+          t.tm_hour = hour - 9;
+          t.tm_min = 59;
+          t.tm_sec = 60;
+          EXPECT_EQ(ClockReadingUtc(year, month, day, hour, 59, 60), static_cast<int64_t>(timegm(&t)))
+              << year << "-" << month << "-" << day << " " << hour;
+        }
+}
+
 TEST(Records, TwoDigitYears) {
   EXPECT_EQ(FullYearFromTwoDigits(0), 2000);
   EXPECT_EQ(FullYearFromTwoDigits(69), 2069);

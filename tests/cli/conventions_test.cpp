@@ -16,7 +16,7 @@ using ::testing::StartsWith;
 
 const char kExitCodes[] =
     "Exit codes: 0 done, 1 failure (said on standard error), 2 bad arguments\n"
-    "(said on standard error with the usage line).\n";
+    "(said on standard error with the usage line), 130 cancelled by Ctrl-C.\n";
 
 // The names listed under "commands:" (or under a group's help) in a help text.
 std::vector<std::string> ListedNames(const std::string& help, const std::string& after) {

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,14 +23,21 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
 
 const fs::path kData = fs::path(QUORVAN_SOURCE_DIR) / "data";
 const fs::path kTestData = fs::path(QUORVAN_TEST_DATA);
 const fs::path kScripts = fs::path(QUORVAN_SOURCE_DIR) / "tests" / "cli";
 const std::vector<std::string> kEnv = {"LC_ALL=C", "TZ=Asia/Tokyo"};
 
-// Standard output of a shell command, and whether it exited 0.
-std::string Output(const std::string& command, bool* ok = nullptr) {
+// Standard output of a shell command, whether it exited 0, and its exit code.
+std::string Output(const std::string& command, bool* ok = nullptr, int* exitCode = nullptr) {
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return out;
@@ -36,6 +45,7 @@ std::string Output(const std::string& command, bool* ok = nullptr) {
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
   const int status = pclose(pipe);
   if (ok) *ok = status == 0;
+  if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return out;
 }
 
@@ -43,10 +53,24 @@ std::vector<std::string> Split(const std::string& line, const std::regex& separa
   return {std::sregex_token_iterator(line.begin(), line.end(), separator, -1), std::sregex_token_iterator()};
 }
 
-std::string Script(const std::string& name, const std::string& file) {
+std::string Script(const std::string& name, const std::string& file, const std::string& mode = {}) {
   bool ok = false;
-  const std::string out = Output("python3 " + (kScripts / name).string() + " '" + file + "'", &ok);
+  const std::string out = Output("python3 " + (kScripts / name).string() + " '" + file + "' " + mode, &ok);
   EXPECT_TRUE(ok) << name << " " << file << "\n" << out;
+  return out;
+}
+
+// The tab-separated lines with the given columns emptied.
+std::vector<std::string> WithoutColumns(const std::vector<std::string>& lines, std::initializer_list<size_t> columns) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    std::vector<std::string> cells = Split(line, std::regex("\t"));
+    for (size_t c : columns)
+      if (c < cells.size()) cells[c].clear();
+    std::string joined;
+    for (size_t c = 0; c < cells.size(); ++c) joined += (c ? "\t" : "") + cells[c];
+    out.push_back(joined);
+  }
   return out;
 }
 
@@ -64,7 +88,7 @@ class ExportCliTest : public ::testing::Test {
 // The events of 2026-12-14 as the report tables list them, in UTC.
 const std::vector<std::string> kDayEvents = {
     "drive-start\t2026-12-13T23:10:00Z\t東京都渋谷区渋谷2丁目付近\tDrive start",
-    "fill-up\t2026-12-13T23:10:00Z\t東京都渋谷区渋谷2丁目付近\tFill-up, 40.00 L",
+    "fill-up\t2026-12-13T23:00:00Z\t東京都渋谷区渋谷2丁目付近\tFill-up, 40.00 L",  // recorded at 08:00
     "over-speed-start\t2026-12-13T23:17:29Z\t東京都千代田区永田町1丁目付近\tOver-speed start, top speed 87.81 Km/h, "
     "0:00:43",
     "over-speed-end\t2026-12-13T23:18:12Z\t東京都千代田区千代田3丁目付近\tOver-speed end, top speed 87.81 Km/h, "
@@ -88,6 +112,7 @@ TEST_F(ExportCliTest, EachMapExportHoldsExactlyTheDaysEventsInUtcWithTheirAddres
   const std::string lint = Output(
       "xmllint --noout --schema '" + (kTestData / "gpx-1.1.xsd").string() + "' '" + File("day.gpx") + "' 2>&1", &valid);
   EXPECT_TRUE(valid) << lint;
+  std::string pointCount;
   for (const char* name : {"day.gpx", "day.kml", "day.geojson"}) {
     SCOPED_TRACE(name);
     std::vector<std::string> lines = Lines(Script("read_map_exports.py", File(name)));
@@ -99,9 +124,102 @@ TEST_F(ExportCliTest, EachMapExportHoldsExactlyTheDaysEventsInUtcWithTheirAddres
     EXPECT_EQ(track[1], "3");
     EXPECT_GT(std::stoi(track[3]), 6550);
     EXPECT_LE(std::stoi(track[3]), 6603);
+    pointCount = track[3];
     lines.pop_back();
     EXPECT_EQ(lines, kDayEvents);
   }
+  // Every point with its time in all three, with its speed and course in
+  // GPX and KML.
+  const std::vector<std::string> points = Lines(Script("read_map_exports.py", File("day.gpx"), "points"));
+  EXPECT_EQ(std::to_string(points.size() - 3), pointCount) << "the points of three segments";
+  EXPECT_EQ(Lines(Script("read_map_exports.py", File("day.kml"), "points")), points);
+  EXPECT_EQ(Lines(Script("read_map_exports.py", File("day.geojson"), "points")), WithoutColumns(points, {3, 4}));
+}
+
+// A sample log with one sentence replaced (its checksum made anew): the
+// log's bytes unmasked, edited and masked again.
+void ReplaceSentence(const std::string& path, const std::string& from, std::string to) {
+  std::string bytes = ReadWholeFile(path);
+  for (char& c : bytes) c = static_cast<char>(c ^ 0x5A);
+  const size_t at = bytes.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  unsigned sum = 0;
+  for (size_t i = 1; i < to.size() && to[i] != '*'; ++i) sum ^= static_cast<unsigned char>(to[i]);
+  char checksum[4];
+  std::snprintf(checksum, sizeof checksum, "%02X", sum);
+  to.replace(to.find('*') + 1, 2, checksum);
+  bytes.replace(at, from.size(), to);
+  for (char& c : bytes) c = static_cast<char>(c ^ 0x5A);
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The braking of 08:23:11 on a sentence without a fix, and the second
+// before it with a latitude beyond the pole: the braking keeps its time but
+// has no place, GPX leaves it out and says so, and no file holds the
+// latitude.
+TEST_F(ExportCliTest, AnEventWithoutAFixKeepsItsTimeAndADamagedPositionIsNoPoint) {
+  const std::string log = File("logs/20261214_081000.gog");
+  ReplaceSentence(log, "$GPRMC,232311.00,A,3539.9042,N,13945.7051,E,28.85,289.5,131226,,,A*50",
+                  "$GPRMC,232311.00,V,3539.9042,N,13945.7051,E,28.85,289.5,131226,,,N*00");
+  ReplaceSentence(log, "$GPRMC,232310.00,A,3539.9016,N,13945.7177,E,39.53,289.0,131226,,,A*5B",
+                  "$GPRMC,232310.00,A,9959.9016,N,13945.7177,E,39.53,289.0,131226,,,A*00");
+  const RunResult r = Quorvan({"export", "--gpx", "d.gpx", "--kml", "d.kml", "--geojson", "d.geojson", "--from",
+                               "2026-12-14", "--to", "2026-12-14", "--no-addresses", "logs"});
+  ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
+  EXPECT_THAT(r.err, HasSubstr("1 of 13 events have no position and are not in d.gpx"));
+  EXPECT_EQ(Count(r.err, "have no position"), 1) << "said once, for the one format that leaves them out";
+  for (const char* name : {"d.kml", "d.geojson"}) {
+    const std::vector<std::string> events = Lines(Script("read_map_exports.py", File(name)));
+    EXPECT_THAT(events, ::testing::Contains("sudden-braking\t2026-12-13T23:23:11Z\t\tSudden braking, 19.76 Km/h per s"))
+        << name;
+  }
+  EXPECT_THAT(ReadWholeFile(File("d.geojson")),
+              HasSubstr(R"("geometry":null,"properties":{"kind":"sudden-braking","title":"Sudden braking",)"
+                        R"("time":"2026-12-13T23:23:11Z")"));
+  for (const char* name : {"d.gpx", "d.kml", "d.geojson"}) {
+    const std::string text = ReadWholeFile(File(name));
+    EXPECT_THAT(text, Not(HasSubstr("99.998"))) << name;
+    EXPECT_THAT(text, HasSubstr("35.665")) << name << " holds the positions around it";
+  }
+}
+
+// What map tools read of the exports: every point with its own time (no
+// tool interpolates one), its speed and course where the tool reads them.
+// Each tool that is not installed is left out, and said so.
+TEST_F(ExportCliTest, MapToolsReadEveryPointWithItsTimeAndSpeed) {
+  const RunResult r = Quorvan({"export", "--gpx", "day.gpx", "--kml", "day.kml", "--no-addresses", "--from",
+                               "2026-12-14", "--to", "2026-12-14", "logs"});
+  ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
+  const std::vector<std::string> points = Lines(Script("read_map_exports.py", File("day.gpx"), "points"));
+  ASSERT_GT(points.size(), 6500u);
+  std::vector<std::string> flat;  // without the segments
+  std::copy_if(points.begin(), points.end(), std::back_inserter(flat),
+               [](const std::string& l) { return l != "segment"; });
+  const struct {
+    const char* tool;
+    const char* file;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"gpxpy", "day.gpx", points},
+      {"ogr", "day.gpx", points},
+      {"gpsbabel", "day.gpx", WithoutColumns(flat, {3, 4})},
+      {"gpsbabel", "day.kml", WithoutColumns(flat, {3, 4})},
+  };
+  std::string missing;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + " " + c.file);
+    int status = 0;
+    const std::string out = Output("/usr/bin/python3 " + (kScripts / "read_with_map_tools.py").string() + " " + c.tool +
+                                       " '" + File(c.file) + "' 2>&1",
+                                   nullptr, &status);
+    if (status == 3) {
+      missing += std::string(" ") + c.tool;
+      continue;
+    }
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(Lines(out), c.expected);
+  }
+  if (!missing.empty()) std::printf("map tools not installed, left out:%s\n", missing.c_str());
 }
 
 TEST_F(ExportCliTest, ExportArgumentsAreChecked) {

@@ -60,6 +60,10 @@ TEST_F(SampleDataTest, TheTrackOfTheSampleLogsStaysTheSameToTheByte) {
   EXPECT_EQ(r.out.size(), 1684819u);
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 19810);
   EXPECT_EQ(Fingerprint(r.out), 0x434105d404f54504ull);
+  // A directory stands for the logs in it, as for the other commands.
+  const RunResult directory = Quorvan({"track", "logs"});
+  EXPECT_EQ(directory.status, 0) << ::testing::PrintToString(directory);
+  EXPECT_EQ(directory.out, r.out);
 }
 
 TEST_F(SampleDataTest, CommandLineContracts) {
@@ -76,7 +80,8 @@ TEST_F(SampleDataTest, CommandLineContracts) {
       {"track without logs", {"track"}, kEnv, 2, "no log given"},
       {"track with a bad mask", {"track", "--mask", "0x1FF", "logs/x.gog"}, kEnv, 2, "not a mask"},
       {"track with a bad mask in the environment", {"track", "logs/x.gog"}, {"QUORVAN_LOG_MASK=blue"}, 2, "not a mask"},
-      {"track of unreadable logs", {"track", "missing.gog", "logs"}, kEnv, 1, "no log could be read"},
+      {"track of unreadable logs", {"track", "missing.gog"}, kEnv, 1, "no log could be read"},
+      {"track of a directory without logs", {"track", "skin"}, kEnv, 1, "holds no log"},
       {"report without a range", {"report", "logs/20261214_081000.gog"}, kEnv, 2, "--from and --to are required"},
       {"report with an impossible date",
        {"report", "--from", "2026-02-30", "--to", "2026-03-01", "logs/20261214_081000.gog"},
@@ -86,7 +91,17 @@ TEST_F(SampleDataTest, CommandLineContracts) {
       {"report ending before it starts",
        {"report", "--from", "2026-12-15", "--to", "2026-12-14", "logs/20261214_081000.gog"},
        kEnv,
-       1,
+       2,
+       "ends before it starts"},
+      {"export ending before it starts",
+       {"export", "--gpx", "x.gpx", "--from", "2026-12-14T09:00", "--to", "2026-12-14T08:59", "logs"},
+       kEnv,
+       2,
+       "ends before it starts"},
+      {"trips ending before it starts",
+       {"trips", "--from", "2026-12-15", "--to", "2026-12-14", "logs"},
+       kEnv,
+       2,
        "ends before it starts"},
       {"report of unreadable logs",
        {"report", "--from", "2026-12-14", "--to", "2026-12-14", "missing.gog"},

@@ -108,15 +108,22 @@ TEST_F(RunFixture, ARunWithoutReloadKeepsTheTrackAndItsDistances) {
   EXPECT_EQ(session.track[5].distance, 1234.0f);
 }
 
+// The message also says which days the analysed logs do hold, so that the
+// user sees at once which dates to pick.
 TEST_F(RunFixture, AnEmptyRangeSaysSoAndARangeEndingBeforeItStartsDoesNothing) {
   RunArguments args;
   args.lookupAddresses = 0;
   session.rangeStart = LocalTimeFromFieldsForTest(20, 0, 0);
-  notifier.Expect("No data in range");
+  const std::string told = "No data in range\nThe analysed logs hold recordings from 26-12-14 to 26-12-14.";
+  notifier.Expect(told);
   ASSERT_EQ(Run(args), RunOutcome::Done);
   EXPECT_EQ(session.range.hasRangeData, 0);
   const std::vector<std::string> texts = notifier.Texts();
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "No data in range"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), told), texts.end());
+  // Logs that hold no recording at all say so.
+  session.recordings = {};
+  notifier.Expect("No data in range\nThe analysed logs hold no recording.");
+  ASSERT_EQ(Run(args), RunOutcome::Done);
   session.rangeEnd = session.rangeStart - 1;
   EXPECT_EQ(Run(args), RunOutcome::NotStarted);
 }
