@@ -26,6 +26,7 @@
 #include "app/event_video.h"
 #include "app/video_player.h"
 #include "base/local_time.h"
+#include "config/config_location.h"
 #include "config/last_selection.h"
 #include "session/spreadsheet_command.h"
 
@@ -602,11 +603,15 @@ void CHalvernDlg::OnAbout() {
 }
 
 // The title link's address: a web address as it is, else a page shipped
-// with the program, found from the base folder as the map page is.
+// with the program, found from the base folder as the map page is (for the
+// user's own settings, in the installed data).
 QUrl CHalvernDlg::TitlePage() const {
   const QUrl url(titleUrl_);
   if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) return url;
-  return QUrl::fromLocalFile(QFileInfo(baseDir_ + titleUrl_).absoluteFilePath());
+  QString page = baseDir_ + titleUrl_;
+  const std::string installed = quorvan::InstalledDataDir();
+  if (!QFileInfo(page).isFile() && !installed.empty()) page = QString::fromStdString(installed) + titleUrl_;
+  return QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath());
 }
 
 // Commands that cannot act are disabled, their tips saying why.

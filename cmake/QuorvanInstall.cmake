@@ -6,9 +6,9 @@
 #   lib/.../quorvan/              libTessaly.so, which only the programs open
 #   share/quorvan/                the shipped read-only data: Config.ini (the
 #                                 defaults a user's own settings are made from),
-#                                 skins, report templates, map page, default
-#                                 device configuration, sample address and fuel
-#                                 databases, sample logs
+#                                 skins, report templates, map page, help page,
+#                                 default device configuration, sample address
+#                                 and fuel databases, sample logs
 #   share/applications, share/metainfo, share/icons, share/man/man1,
 #   share/bash-completion/completions
 set(QUORVAN_HOMEPAGE "https://quorvan.example.org" CACHE STRING "The project's web address (AppStream, package)")
@@ -21,9 +21,11 @@ install(TARGETS quorvan Quorvan_Analysis RUNTIME DESTINATION ${CMAKE_INSTALL_BIN
 install(TARGETS Tessaly LIBRARY DESTINATION ${QUORVAN_LIBRARY_INSTALL_DIR})
 set_target_properties(Tessaly PROPERTIES INSTALL_RPATH "")  # it needs no search path of its own
 
-install(FILES data/Config.ini data/Jp_addr_2011.gis data/fuel.db DESTINATION ${QUORVAN_DATA_INSTALL_DIR})
-install(DIRECTORY data/skin data/template data/device data/logs DESTINATION ${QUORVAN_DATA_INSTALL_DIR})
-install(FILES data/map/map.html DESTINATION ${QUORVAN_DATA_INSTALL_DIR}/map)
+# All of data/ but the address database's source table and the icons (which
+# go to the icon theme).
+install(DIRECTORY data/ DESTINATION ${QUORVAN_DATA_INSTALL_DIR}
+  PATTERN gis EXCLUDE
+  PATTERN icons EXCLUDE)
 
 # The menu entry with its icon, drawn by the skin generator (data/icons).
 configure_file(${packaging}/quorvan.desktop.in ${made}/${QUORVAN_APP_ID}.desktop @ONLY)
