@@ -104,7 +104,7 @@ class MainWindowTest : public QObject {
   SwitchableNetwork network_;
 
   std::unique_ptr<CHalvernDlg> Open() {
-    DesktopEnvironment environment{&services_, &network_, QString(), {}, QString()};
+    DesktopEnvironment environment{&services_, &network_, QString(), {}};
     auto window = std::make_unique<CHalvernDlg>(data_, environment);
     window->show();
     return window;

@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QDir().mkpath(out);
   Online online;
-  DesktopEnvironment environment{&services, &online, QString(), {}, QString()};
+  DesktopEnvironment environment{&services, &online, QString(), {}};
   CHalvernDlg window(QDir(data).absolutePath(), environment);
   if (!window.ShapeProblem().isEmpty()) return 1;
   window.show();
