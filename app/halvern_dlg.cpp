@@ -24,10 +24,12 @@
 #include "app/archive_source.h"
 #include "app/card_import.h"
 #include "app/event_video.h"
+#include "app/fleet_report.h"
 #include "app/video_player.h"
 #include "base/local_time.h"
 #include "config/config_location.h"
 #include "config/last_selection.h"
+#include "config/user_dirs.h"
 #include "session/spreadsheet_command.h"
 
 namespace {
@@ -82,8 +84,9 @@ CHalvernDlg::CHalvernDlg(const QString& baseDir, const DesktopEnvironment& envir
 }
 
 CHalvernDlg::~CHalvernDlg() {
-  cardImport_.reset();  // an import still going is cancelled and waited for
-  job_.reset();         // and a run
+  cardImport_.reset();   // an import still going is cancelled and waited for
+  fleetReport_.reset();  // and a fleet report
+  job_.reset();          // and a run
   reportJob_.reset();
   saveJob_.reset();
   SaveLastRunKeys();
@@ -193,6 +196,7 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
     UpdateCommandStates();
   });
   eventVideo_ = new CEventVideo(*this, *player_);
+  fleetReport_ = std::make_unique<CFleetReport>(*this, QString::fromStdString(quorvan::UserReportsDir()));
   SetTabOrder();
   UpdateCommandStates();
   // The work starts with picking logs.
@@ -367,10 +371,10 @@ void CHalvernDlg::ConnectCommands() {
 // Tab follows the work: recordings, vehicle, dates, Play, the table, then the
 // commands and the window's own buttons.
 void CHalvernDlg::SetTabOrder() {
-  QWidget* order[] = {buttons_[BTN_Browse], &archiveSource_->Button(), fileEdit_, carEdit_, startPicker_,
-                      endPicker_,           buttons_[BTN_Play]};
+  QWidget* order[] = {buttons_[BTN_Browse], &archiveSource_->Button(), fileEdit_, carEdit_, startPicker_, endPicker_,
+                      buttons_[BTN_Play],   &fleetReport_->Button()};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-  QWidget* last = buttons_[BTN_Play];
+  QWidget* last = &fleetReport_->Button();
   for (CReportGridView* grid : grids_) {
     setTabOrder(last, grid);
     last = grid;

@@ -37,6 +37,7 @@ class QWebEngineProfile;
 class CArchiveSource;
 class CCardImport;
 class CEventVideo;
+class CFleetReport;
 class CVideoPlayer;
 
 Q_DECLARE_METATYPE(RunOutcome)
@@ -126,6 +127,7 @@ class CHalvernDlg : public QDialog {
   CArchiveSource& ArchiveSource() { return *archiveSource_; }
   CCardImport& CardImport() { return *cardImport_; }
   CEventVideo& EventVideo() { return *eventVideo_; }
+  CFleetReport& FleetReport() { return *fleetReport_; }
   CVideoPlayer& Player() { return *player_; }
   WindowServices& Services() { return *services_; }
   int CurrentTab() const { return session_.currentTab; }
@@ -276,6 +278,7 @@ class CHalvernDlg : public QDialog {
   // Gone before the run host, whose observer an import reports to.
   std::unique_ptr<CVideoPlayer> player_;
   std::unique_ptr<CCardImport> cardImport_;
+  std::unique_ptr<CFleetReport> fleetReport_;
   CArchiveSource* archiveSource_ = nullptr;
   CEventVideo* eventVideo_ = nullptr;
 

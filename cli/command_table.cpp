@@ -35,8 +35,8 @@ const char kNoConfigHint[] = " (run where one is, or give --config DIR)";
 // The table of subcommands, in the order the help lists them.
 const std::vector<const Subcommand*>& Table() {
   static const std::vector<const Subcommand*> table = {
-      &TrackSubcommand(),   &ReportSubcommand(), &TripsSubcommand(),    &ExportSubcommand(),  &ImportSubcommand(),
-      &ArchiveSubcommand(), &FuelSubcommand(),   &GisBuildSubcommand(), &GeocodeSubcommand(),
+      &TrackSubcommand(),   &ReportSubcommand(), &TripsSubcommand(), &ExportSubcommand(),   &ImportSubcommand(),
+      &ArchiveSubcommand(), &FleetSubcommand(),  &FuelSubcommand(),  &GisBuildSubcommand(), &GeocodeSubcommand(),
   };
   return table;
 }

@@ -14,7 +14,7 @@ packages="$packages qt6-translations-l10n"
 # the packages of the libraries the programs link.
 packages="$packages dpkg-dev file"
 if [ "${1:-}" = "test" ]; then
-  packages="$packages libgtest-dev libgmock-dev libbenchmark-dev python3 python3-openpyxl python3-pandas python3-lxml libxml2-utils unzip libreoffice-calc-nogui fonts-liberation2 poppler-utils xvfb xauth"
+  packages="$packages libgtest-dev libgmock-dev libbenchmark-dev python3 python3-openpyxl python3-pandas python3-lxml libxml2-utils unzip libreoffice-calc-nogui fonts-liberation2 poppler-utils xvfb xauth chromium"
   # The map tools the exports are read back with.
   packages="$packages python3-gpxpy gpsbabel gdal-bin"
   # The shell completion driven as bash drives it; the checks of the menu entry

@@ -86,6 +86,28 @@ void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier&
   OpenSessionStores(session, notifier, storeAccess);
 }
 
+void OpenSessionLike(AnalysisSession& session, const AnalysisSession& model, Notifier& notifier) {
+  session.notifier = &notifier;
+  session.baseDir = model.baseDir;
+  session.cardRoots = model.cardRoots;
+  session.config = model.config;
+  session.skin = model.skin;
+  session.defaultDeviceConfigPath = model.defaultDeviceConfigPath;
+  session.templatePath = model.templatePath;
+  session.gisPath = model.gisPath;
+  session.gisProblemTold = model.gisProblemTold;
+  session.settings = model.settings;
+  session.style = model.style;
+  session.reportCounter = model.reportCounter;
+  session.addressesToCome = model.addressesToCome;
+  if (model.store.IsOpen()) {
+    session.store.SetBusyTimeout(model.store.BusyTimeout());
+    session.store.OpenStore(model.store.Path(), model.store.OpenedAccess());
+    if (!session.store.IsOpen())
+      notifier.ShowMessage(session.skin.Message(MSG_FuelNotOpened, {session.store.LastError()}), MessageIcon::Warning);
+  }
+}
+
 void RebuildRuleCaptions(AnalysisSession& session) {
   session.ruleCaptions = BuildRuleCaptions(session.settings, session.skin, session.rangeStart, session.rangeEnd);
 }

@@ -106,6 +106,12 @@ void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, N
 void OpenSessionStores(AnalysisSession& session, Notifier& notifier,
                        CDBManager::Access storeAccess = CDBManager::Access::ReadWrite);
 
+// A session that runs as model runs, beside it: the configuration, skin,
+// settings and date style model opened with (nothing is read again, the card
+// is not looked for), and the same fuel store opened anew with its access.
+// Each of several runs side by side takes a session of its own.
+void OpenSessionLike(AnalysisSession& session, const AnalysisSession& model, Notifier& notifier);
+
 // The two caption lines of every tab, from the settings and the selection's dates.
 void RebuildRuleCaptions(AnalysisSession& session);
 
