@@ -48,7 +48,7 @@ check() {
 check "quorvan " track report trips export fuel gis-build geocode help
 check "quorvan rep" = report
 check "quorvan --v" = --version
-check "quorvan help f" = fuel
+check "quorvan help f" fuel !track
 check "quorvan -C " logs tables !day.xlsm
 check "quorvan -C tables rep" = report
 check "quorvan fuel " = list cars add set delete
