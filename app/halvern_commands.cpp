@@ -89,7 +89,7 @@ void CHalvernDlg::OnPrint() {
 void CHalvernDlg::OnTextExport() {
   if (!ShowsTable(session_) || runHost_->IsRunning()) return;
   const int tab = session_.currentTab;
-  const QString path = services_->SaveFileName(SkinText(TXT_FileOpenExcel), QString(), QStringLiteral("csv"));
+  const QString path = services_->SaveFileName(SkinText(TXT_FileOpenExcel), reportFolder_, QStringLiteral("csv"));
   if (path.isEmpty()) return;
   std::string error;
   if (!WriteTextExport(path.toStdString(), session_.reports.grids[tab], ReportTitle(session_, tab),
@@ -146,9 +146,9 @@ void CHalvernDlg::FinishSaveOil() {
 void CHalvernDlg::OnReportExcel() {
   if (session_.currentTab != TAB_SPEED || runHost_->IsRunning()) return;
   if (!UpdateData(true) || quorvan::CheckSpreadsheetReport(session_, form_)) return;  // each told
-  const QString target = services_->SaveFileName(SkinText(TXT_FileOpenXlsm),
-                                                 QString::fromStdString(form_.reportNumber) + QStringLiteral(".xlsm"),
-                                                 QStringLiteral("xlsm"));
+  const QString name = QString::fromStdString(form_.reportNumber) + QStringLiteral(".xlsm");
+  const QString target = services_->SaveFileName(
+      SkinText(TXT_FileOpenXlsm), reportFolder_.isEmpty() ? name : reportFolder_ + '/' + name, QStringLiteral("xlsm"));
   if (target.isEmpty()) return;
   FitGridWidths();
   HostRun(

@@ -27,6 +27,7 @@
 #include "app/fleet_report.h"
 #include "app/video_player.h"
 #include "base/local_time.h"
+#include "config/config_location.h"
 #include "config/last_selection.h"
 #include "config/user_dirs.h"
 #include "session/spreadsheet_command.h"
@@ -72,7 +73,8 @@ CHalvernDlg::CHalvernDlg(const QString& baseDir, const DesktopEnvironment& envir
       services_(environment.services ? environment.services : ownServices_.get()),
       network_(environment.network ? environment.network : ownNetwork_.get()),
       notifier_(*services_),
-      cardRoots_(environment.cardRoots) {
+      cardRoots_(environment.cardRoots),
+      reportFolder_(environment.reportFolder) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   session_.showsRuns = true;  // every run builds its tables and its view on its worker
@@ -104,7 +106,7 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
   // Qt's buttons and dialogs speak the skin's language from here on.
   qtLanguage_.Use(session_.skin.Language());
   baseDir_ = baseDir;
-  mapPagePath_ = baseDir + QString::fromStdString(session_.config.GetValue(CFG_HtmlPath));
+  mapPagePath_ = QString::fromStdString(session_.PathFromConfig(CFG_HtmlPath));
   ShapeWindow();
   LoadPictures();
 
@@ -605,11 +607,15 @@ void CHalvernDlg::OnAbout() {
 }
 
 // The title link's address: a web address as it is, else a page shipped
-// with the program, found from the base folder as the map page is.
+// with the program, found from the base folder as the map page is (for the
+// user's own settings, in the installed data).
 QUrl CHalvernDlg::TitlePage() const {
   const QUrl url(titleUrl_);
   if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) return url;
-  return QUrl::fromLocalFile(QFileInfo(baseDir_ + titleUrl_).absoluteFilePath());
+  QString page = baseDir_ + titleUrl_;
+  const std::string installed = quorvan::InstalledDataDir();
+  if (!QFileInfo(page).isFile() && !installed.empty()) page = QString::fromStdString(installed) + titleUrl_;
+  return QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath());
 }
 
 // Commands that cannot act are disabled, their tips saying why.

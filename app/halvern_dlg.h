@@ -63,6 +63,7 @@ struct DesktopEnvironment {
   NetworkState* network = nullptr;     // null: the platform's reachability
   QString mapCacheFolder;              // empty: the map keeps its cache in memory
   card::DiscoveryRoots cardRoots;      // where the camera's card is looked for
+  QString reportFolder{};              // where saved reports are proposed; empty: the current directory
 };
 
 // A skin bitmap ready to draw, with the rectangle the skin gives it.
@@ -234,6 +235,7 @@ class CHalvernDlg : public QDialog {
   WindowNotifier notifier_;
   CQtLanguage qtLanguage_;  // before every widget that takes words from Qt
   card::DiscoveryRoots cardRoots_;
+  QString reportFolder_;  // DesktopEnvironment::reportFolder
   AnalysisSession session_;
   CMP4TextParser parser_;  // with the mask the environment names
 

@@ -14,6 +14,7 @@
 #include "base/local_time.h"
 #include "base/run_control.h"
 #include "cli/cli_support.h"
+#include "config/config_location.h"
 #include "config/skin_manager.h"
 #include "config/user_dirs.h"
 #include "geocode/database_file.h"
@@ -236,7 +237,7 @@ int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
         return invocation.Failure("cannot use the address database " + path + ": " + check.problem + key + n.without);
       continue;
     }
-    const std::string path = invocation.ConfigDirectory() + value;
+    const std::string path = quorvan::ResolveConfigPath(invocation.ConfigDirectory(), value);
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
       return invocation.Failure(std::string("no ") + n.what + " at " + path + key + n.without);
