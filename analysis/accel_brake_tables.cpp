@@ -29,6 +29,7 @@ void BuildChangeTable(ReportGrid& grid, const ReportInputs& in, uint32_t mark, i
     SetAddressCell(grid, r, 2, in, i);
     grid.SetItemText(r, 3, quorvan::FixedText(gain ? v - vp : vp - v, 2));
     CentreRow(grid, r, 2);
+    AlignNumbers(grid, r, {3});
   }
 }
 }  // namespace

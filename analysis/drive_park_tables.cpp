@@ -45,14 +45,14 @@ void BuildDriveTable(ReportGrid& grid, const ReportInputs& in) {
     float sum = 0;
     for (int k = start; k < i; ++k) sum += track[k].distance;
     start = -1;
-    SetCentredText(grid, r - 1, 3, DistanceText(sum));
+    SetNumberText(grid, r - 1, 3, DistanceText(sum));
     grid.MergeCells(r - 1, 3, r, 3);
     total += sum;
   }
 
   const int r = grid.InsertRow("", -1);
   grid.SetItemText(r, 2, skin.GetText(TXT_DriveRow2));
-  SetCentredText(grid, r, 3, DistanceText(total));
+  SetNumberText(grid, r, 3, DistanceText(total));
 }
 
 void BuildParkTable(ReportGrid& grid, const ReportInputs& in) {
@@ -79,12 +79,7 @@ void BuildParkTable(ReportGrid& grid, const ReportInputs& in) {
     SetCentredText(grid, r, 2, SampleTimeText(end, in.style));
     SetAddressCell(grid, r, 3, in, i);
     // Hours are not cut at a day: a stop of 26 hours shows 26.
-    const int32_t d = LowTimeDifference(end.time, first.time);
-    const int hours = d / 3600, minutes = (d % 3600) / 60, seconds = (d % 3600) % 60;
-    SetCentredText(
-        grid, r, 4,
-        SafeFormat("%02d%s%02d%s%02d%s", {hours, skin.GetText(TXT_TimeHour), minutes, skin.GetText(TXT_TimeMinute),
-                                          seconds, skin.GetText(TXT_TimeSecond)}));
+    SetNumberText(grid, r, 4, TableDurationText(LowTimeDifference(end.time, first.time), skin));
     start = -1;
   }
 }

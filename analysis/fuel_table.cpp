@@ -60,6 +60,7 @@ int InsertFuelRow(ReportGrid& grid, int position, const GridDateTime& created) {
   grid.SetRowHeight(r, kFuelRowHeight);
   if (r % 2 == 0) ShadeRow(grid, r);
   CentreRow(grid, r);
+  AlignNumbers(grid, r, {FUEL_COL_QUANTITY, FUEL_COL_RATE});
   grid.SetCellKind(r, FUEL_COL_DATE, GridCellKind::Date, created);
   grid.SetItemData(r, FUEL_COL_DATE, 0);
   grid.SetCellKind(r, FUEL_COL_TIME, GridCellKind::Time, created);
@@ -135,7 +136,7 @@ void BuildFuelTable(ReportGrid& grid, const ReportInputs& in) {
   const int r = grid.InsertRow("", -1);
   grid.SetRowHeight(r, kFuelRowHeight);
   SetCentredText(grid, r, FUEL_COL_DATE, skin.GetText(TXT_OilRow1));
-  SetCentredText(grid, r, FUEL_COL_RATE, NumberText(WeightedMeanEconomy(records)));
+  SetNumberText(grid, r, FUEL_COL_RATE, NumberText(WeightedMeanEconomy(records)));
   for (int c = 0; c < grid.GetColumnCount(); ++c) grid.SetItemReadOnly(r, c, true);
 }
 

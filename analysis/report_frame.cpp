@@ -149,6 +149,15 @@ void SetCentredText(ReportGrid& grid, int row, int column, const std::string& te
   grid.SetItemFormat(row, column, kCentredFormat);
 }
 
+void SetNumberText(ReportGrid& grid, int row, int column, const std::string& text) {
+  grid.SetItemText(row, column, text);
+  grid.SetItemFormat(row, column, kNumberFormat);
+}
+
+void AlignNumbers(ReportGrid& grid, int row, std::initializer_list<int> columns) {
+  for (int c : columns) grid.SetItemFormat(row, c, kNumberFormat);
+}
+
 void SetAddressCell(ReportGrid& grid, int row, int column, const ReportInputs& in, int index) {
   if (in.placesToFill) {
     in.placesToFill->push_back({row, column, index});
@@ -167,6 +176,14 @@ SampleWalk WalkRange(const ReportInputs& in, int firstDefault) {
 }
 
 std::string DistanceText(float thousandths) { return quorvan::FixedText(thousandths / 1000.0f, 2); }
+
+std::string TableDurationText(int64_t seconds, const CSkinManager& skin) {
+  const int64_t s = std::max<int64_t>(seconds, 0);
+  const int hours = static_cast<int>(std::min<int64_t>(s / 3600, INT32_MAX));
+  const int minutes = static_cast<int>(s % 3600 / 60), rest = static_cast<int>(s % 60);
+  return SafeFormat("%02d%s%02d%s%02d%s", {hours, skin.GetText(TXT_TimeHour), minutes, skin.GetText(TXT_TimeMinute),
+                                           rest, skin.GetText(TXT_TimeSecond)});
+}
 
 double AverageSpeed(float distanceThousandths, double seconds) {
   if (seconds == 0) return 0;

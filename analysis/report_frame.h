@@ -3,6 +3,7 @@
 // with their built marks, the grid set-up, header cells, shading, address
 // cells and the range of samples a table walks.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,9 @@ void ShadeRow(ReportGrid& grid, int row);
 inline bool TwoRowRecordShaded(int row) { return (row / 2) % 2 == 0; }
 void CentreRow(ReportGrid& grid, int row, int exceptColumn = -1);
 void SetCentredText(ReportGrid& grid, int row, int column, const std::string& text);
+// A number's cell, right-aligned; and numbers' cells of a row made so.
+void SetNumberText(ReportGrid& grid, int row, int column, const std::string& text);
+void AlignNumbers(ReportGrid& grid, int row, std::initializer_list<int> columns);
 
 // The place of a sample: its address once looked up, else the skin's
 // WaitForAddress text, or nothing when no lookup is to come; the item data is
@@ -132,6 +136,10 @@ SampleWalk WalkRange(const ReportInputs& in, int firstDefault = 0);
 
 // "%.2f" of a sum of distances (thousandths of the unit) in whole units.
 std::string DistanceText(float thousandths);
+// A span of seconds as the parking table writes it: hours (not cut at a
+// day), minutes and seconds of two digits each, each followed by the
+// skin's TimeHour, TimeMinute and TimeSecond text.
+std::string TableDurationText(int64_t seconds, const CSkinManager& skin);
 // Distance (thousandths of the unit) over seconds in the speed unit; 0 for no time.
 double AverageSpeed(float distanceThousandths, double seconds);
 // The converted speed of a sample as a 32-bit float.

@@ -22,6 +22,8 @@ constexpr uint32_t DT_NOPREFIX = 0x0800;
 constexpr uint32_t DT_END_ELLIPSIS = 0x8000;
 // What every filled report cell but the address cells uses (37).
 constexpr uint32_t kCentredFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+// Numbers stand right-aligned, so that their digits line up down a column.
+constexpr uint32_t kNumberFormat = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
 // The format of a cell nobody set one for.
 constexpr uint32_t kDefaultCellFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 

@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "analysis/report_frame.h"
 #include "analysis/track_simplify.h"
+#include "base/helper_threads.h"
 
 namespace quorvan {
 namespace {
+
+// Below this many samples one thread thins the whole line sooner than
+// threads could be started.
+constexpr int kSamplesWorthThreads = 200000;
+constexpr int kMaxThreads = 8;
 
 bool HasMarker(EventKind kind) { return kind != EventKind::OverSpeedEnd; }
 
@@ -98,8 +105,7 @@ const char* SpeedClassName(SpeedClass speedClass) {
   return "";
 }
 
-RouteModel BuildRouteModel(const EventInputs& in, const std::vector<TrackEvent>& events, const DateTimeStyle& style,
-                           const RouteOptions& options) {
+RouteModel BuildRouteLine(const EventInputs& in, const std::vector<TrackEvent>& events, const RouteOptions& options) {
   RouteModel model;
   if (!in.track || !in.settings || in.track->IsEmpty()) return model;
   const CSortGpsArray& track = *in.track;
@@ -110,9 +116,42 @@ RouteModel BuildRouteModel(const EventInputs& in, const std::vector<TrackEvent>&
 
   const std::vector<Recording> recordings = Recordings(track, WalkRange(in.range, track.GetSize()));
   model.recordings = static_cast<int>(recordings.size());
-  for (size_t r = 0; r < recordings.size(); ++r)
-    AddPieces(in, recordings[r], static_cast<int>(r), eventSample, options, model);
+  // A long range is thinned a share of its recordings per thread; the shares
+  // are joined in track order.
+  const int threads = track.GetSize() >= kSamplesWorthThreads
+                          ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads)
+                          : 1;
+  std::vector<RouteModel> shares(static_cast<size_t>(std::min<int>(threads, std::max<size_t>(recordings.size(), 1))));
+  auto thin = [&](size_t share) {
+    for (size_t r = share; r < recordings.size(); r += shares.size())
+      AddPieces(in, recordings[r], static_cast<int>(r), eventSample, options, shares[share]);
+  };
+  HelperThreads helpers;
+  for (size_t share = 1; share < shares.size(); ++share)
+    if (!helpers.Start([&thin, share] { thin(share); })) thin(share);
+  thin(0);
+  helpers.Join();
+  // Recording r went to share r % shares: taking each share's pieces in turn
+  // by recording gives the track's order back.
+  std::vector<size_t> next(shares.size(), 0);
+  for (size_t r = 0; r < recordings.size(); ++r) {
+    RouteModel& share = shares[r % shares.size()];
+    size_t& k = next[r % shares.size()];
+    while (k < share.pieces.size() && share.pieces[k].recording == static_cast<int>(r))
+      model.pieces.push_back(std::move(share.pieces[k++]));
+  }
+  for (const RouteModel& share : shares) {
+    model.toleranceMetres = std::max(model.toleranceMetres, share.toleranceMetres);
+    model.samplesDrawn += share.samplesDrawn;
+    model.pointsKept += share.pointsKept;
+  }
+  return model;
+}
 
+void AddRouteMarkers(RouteModel& model, const EventInputs& in, const std::vector<TrackEvent>& events,
+                     const DateTimeStyle& style, const RouteOptions& options) {
+  if (!in.track || !in.settings || in.track->IsEmpty()) return;
+  const CSortGpsArray& track = *in.track;
   const CSkinManager& skin = options.skin ? *options.skin : NoSkin();
   for (const TrackEvent& e : events) {
     const int at = MarkerSample(e);
@@ -123,10 +162,22 @@ RouteModel BuildRouteModel(const EventInputs& in, const std::vector<TrackEvent>&
     m.at = PointOf(track, at);
     m.title = EventTitle(e.kind, skin);
     m.when = SampleDateText(s, style) + " " + SampleTimeText(s, style);
+    // A stop is told from the moment it stopped, as its table row reads.
+    if (e.kind == EventKind::Stop && e.firstSample >= 0 && e.firstSample < track.GetSize()) {
+      const CGps& stopped = track[e.firstSample];
+      m.when = skin.Message(MSG_EventSpan,
+                            {SampleDateText(stopped, style), SampleTimeText(stopped, style), SampleTimeText(s, style)});
+    }
     m.description = EventDescription(e, *in.settings, skin);
     if (s.addressSet) m.address = s.address;
     model.markers.push_back(std::move(m));
   }
+}
+
+RouteModel BuildRouteModel(const EventInputs& in, const std::vector<TrackEvent>& events, const DateTimeStyle& style,
+                           const RouteOptions& options) {
+  RouteModel model = BuildRouteLine(in, events, options);
+  AddRouteMarkers(model, in, events, style, options);
   return model;
 }
 

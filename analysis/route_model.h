@@ -36,7 +36,7 @@ struct RouteMarker {
   EventKind kind = EventKind::DriveStart;
   RoutePoint at;
   std::string title;        // "Sudden braking"
-  std::string when;         // date and time in the tables' style
+  std::string when;         // date and time in the tables' style; a stop's from when it stopped to when it moved off
   std::string description;  // the event's values
   std::string address;      // empty when not looked up
 };
@@ -62,5 +62,13 @@ struct RouteModel {
 // samples without a position of their own carry no marker and no point.
 RouteModel BuildRouteModel(const EventInputs& in, const std::vector<TrackEvent>& events, const DateTimeStyle& style,
                            const RouteOptions& options = {});
+
+// The two halves of BuildRouteModel. The line reads no address, so it may be
+// drawn while the addresses are looked up; a long range shares its
+// recordings among a few threads. The markers then take the addresses in.
+RouteModel BuildRouteLine(const EventInputs& in, const std::vector<TrackEvent>& events,
+                          const RouteOptions& options = {});
+void AddRouteMarkers(RouteModel& model, const EventInputs& in, const std::vector<TrackEvent>& events,
+                     const DateTimeStyle& style, const RouteOptions& options = {});
 
 }  // namespace quorvan

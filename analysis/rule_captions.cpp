@@ -1,5 +1,6 @@
 #include "analysis/rule_captions.h"
 
+#include "analysis/date_time_text.h"
 #include "analysis/safe_format.h"
 #include "base/local_time.h"
 #include "config/skin_manager.h"
@@ -18,12 +19,21 @@ int WeekdayOf(int year, int month, int day) {
 }
 
 namespace {
-std::string DateLine(const CSkinManager& skin, int key, const std::tm& start, const std::tm& end) {
+// A skin writes the period's dates as the tables write dates, each with its
+// day name ("%s (%s) to %s (%s)"), or from their numbers in a form of its
+// own ("%02d-%02d-%02d (%s)": year modulo 100, month, day, day name).
+std::string DateLine(const CSkinManager& skin, int key, const DateTimeStyle& style, const std::tm& start,
+                     const std::tm& end) {
   const int startYear = start.tm_year + 1900, endYear = end.tm_year + 1900;
   const std::string startDay = skin.GetText(TXT_Sun + WeekdayOf(startYear, start.tm_mon + 1, start.tm_mday));
   const std::string endDay = skin.GetText(TXT_Sun + WeekdayOf(endYear, end.tm_mon + 1, end.tm_mday));
-  return SafeFormat(skin.GetText(key), {startYear % 100, start.tm_mon + 1, start.tm_mday, startDay, endYear % 100,
-                                        end.tm_mon + 1, end.tm_mday, endDay});
+  const std::string& format = skin.GetText(key);
+  const std::string startDate = DateTextOf(GridDateTime{startYear, start.tm_mon + 1, start.tm_mday, 0, 0, 0}, style);
+  const std::string endDate = DateTextOf(GridDateTime{endYear, end.tm_mon + 1, end.tm_mday, 0, 0, 0}, style);
+  if (FormatMatches(format, {startDate, startDay, endDate, endDay}))
+    return SafeFormat(format, {startDate, startDay, endDate, endDay});
+  return SafeFormat(format, {startYear % 100, start.tm_mon + 1, start.tm_mday, startDay, endYear % 100, end.tm_mon + 1,
+                             end.tm_mday, endDay});
 }
 }  // namespace
 
@@ -48,7 +58,8 @@ RuleCaptions BuildRuleCaptions(const AnalysisSettings& s, const CSkinManager& sk
                                            {TAB_ACCEL, TXT_RuleAcc2},           {TAB_BRAKE, TXT_RuleBrake2},
                                            {TAB_OVERSPEED, TXT_RuleOverSpeed2}, {TAB_FUEL, TXT_RuleOil2},
                                            {TAB_SUMMARY, TXT_RuleSummary2}};
-  for (const auto& [t, key] : dateLines) tab(t).dates = DateLine(skin, key, startDate, endDate);
+  const DateTimeStyle style = DateTimeStyleFromSkin(skin);
+  for (const auto& [t, key] : dateLines) tab(t).dates = DateLine(skin, key, style, startDate, endDate);
   return captions;
 }
 

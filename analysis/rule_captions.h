@@ -28,8 +28,9 @@ using RuleCaptions = std::array<RuleCaption, kReportTabCount>;
 
 // The captions of every tab; both lines of the speed tab stay empty. Only
 // the year, month and day of the two dates are read (the weekday is worked
-// out from them). A skin format that does not fit its arguments is shown as
-// it is.
+// out from them). The period's line takes the two dates as the tables write
+// them with their day names, or their numbers (see the skin's formats). A
+// skin format that does not fit its arguments is shown as it is.
 RuleCaptions BuildRuleCaptions(const AnalysisSettings& settings, const CSkinManager& skin, const std::tm& startDate,
                                const std::tm& endDate);
 // The same with the local dates of the two ends of a selected range.

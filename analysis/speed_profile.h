@@ -50,10 +50,18 @@ struct SpeedProfile {
 };
 
 // The profile of samples first..last (cut to the samples in range); a span
-// without samples gives an empty profile.
-SpeedProfile BuildSpeedProfile(const EventInputs& in, const std::vector<TrackEvent>& events, int first, int last);
+// without samples gives an empty profile. With maxPoints, a longer span (a
+// month of drives) keeps in every stretch of a few hundred samples its
+// first point and those of its lowest and highest speed and its largest gain
+// and loss, so that no chart a screen or a page can draw looks any different,
+// at a small part of the memory; one point per sample otherwise.
+SpeedProfile BuildSpeedProfile(const EventInputs& in, const std::vector<TrackEvent>& events, int first, int last,
+                               int maxPoints = 0);
 
 // The point of the profile nearest to an axis position; -1 for an empty profile.
 int NearestProfilePoint(const SpeedProfile& profile, double axis);
+// The point of a sample, or of the last sample before it that the profile
+// keeps; -1 before the first point.
+int ProfilePointOfSample(const SpeedProfile& profile, int sample);
 
 }  // namespace quorvan

@@ -35,6 +35,8 @@ void BuildOverSpeedTable(ReportGrid& grid, const ReportInputs& in) {
     }
     if (c == 3) {
       grid.SetItemText(0, 3, UnitHeader(skin, TXT_OverSpeedCol4, DistanceUnitLabel(settings.unitText)));
+    } else if (c == 5) {
+      grid.SetItemText(0, 5, UnitHeader(skin, TXT_OverSpeedCol6, settings.unitText));
     } else if (c < 6) {
       grid.SetItemText(0, c, skin.GetText(headerKeys[c]));
     }
@@ -53,6 +55,7 @@ void BuildOverSpeedTable(ReportGrid& grid, const ReportInputs& in) {
     grid.SetItemText(r, 1, SampleTimeText(sample, in.style));
     SetAddressCell(grid, r, 2, in, i);
     CentreRow(grid, r, 2);
+    AlignNumbers(grid, r, {3, 4, 5});
     if (start < 0) {
       start = i;
       startTime = sample.time;
@@ -111,6 +114,6 @@ void BuildSpeedTable(ReportGrid& grid, const ReportInputs& in) {
     SetCentredText(grid, r, 0, SampleDateText(track[interval.first], in.style));
     SetCentredText(grid, r, 1, SampleTimeText(track[interval.first], in.style));
     SetCentredText(grid, r, 2, SampleTimeText(track[interval.last], in.style));
-    SetCentredText(grid, r, 3, quorvan::FixedText(interval.meanSpeed, 2));
+    SetNumberText(grid, r, 3, quorvan::FixedText(interval.meanSpeed, 2));
   }
 }

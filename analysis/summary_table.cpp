@@ -3,6 +3,7 @@
 // mean fuel economy, and a total row.
 #include <cstdint>
 
+#include "analysis/fuel_table.h"
 #include "analysis/report_frame.h"
 #include "analysis/time_difference.h"
 #include "base/number_text.h"
@@ -83,6 +84,7 @@ void BuildSummaryTable(ReportGrid& grid, const ReportInputs& in) {
     const int r = grid.InsertRow("", -1);
     if (r % 2 == 0) ShadeRow(grid, r);
     CentreRow(grid, r);
+    AlignNumbers(grid, r, {1, 4, 5, 6, 7, 8});
     grid.SetItemText(r, 0, SampleDateText(track[row.first], in.style));
     grid.SetItemText(r, 1, DistanceText(row.distance));
     grid.SetItemText(r, 2, SampleTimeText(track[row.first], in.style));
@@ -91,15 +93,16 @@ void BuildSummaryTable(ReportGrid& grid, const ReportInputs& in) {
     grid.SetItemText(r, 5, quorvan::IntegerText(row.accelerations));
     grid.SetItemText(r, 6, quorvan::IntegerText(row.brakings));
     grid.SetItemText(r, 7, DistanceText(row.overSpeedDistance));
-    grid.SetItemText(r, 8, quorvan::FixedText(row.economy, 2));
+    // No fill-up before the drive gives no economy at all: "-", as the fuel table says it.
+    grid.SetItemText(r, 8, row.economyKnown ? quorvan::FixedText(row.economy, 2) : kNoEconomyText);
   }
 
   const SummaryRow total = SummaryTotal(rows);
   const int r = grid.InsertRow("", -1);
   SetCentredText(grid, r, 0, skin.GetText(TXT_SummaryRow1));
-  SetCentredText(grid, r, 1, DistanceText(total.distance));
-  SetCentredText(grid, r, 4, quorvan::FixedText(total.MeanSpeed(), 2));
-  SetCentredText(grid, r, 5, quorvan::IntegerText(total.accelerations));
-  SetCentredText(grid, r, 6, quorvan::IntegerText(total.brakings));
-  SetCentredText(grid, r, 7, DistanceText(total.overSpeedDistance));
+  SetNumberText(grid, r, 1, DistanceText(total.distance));
+  SetNumberText(grid, r, 4, quorvan::FixedText(total.MeanSpeed(), 2));
+  SetNumberText(grid, r, 5, quorvan::IntegerText(total.accelerations));
+  SetNumberText(grid, r, 6, quorvan::IntegerText(total.brakings));
+  SetNumberText(grid, r, 7, DistanceText(total.overSpeedDistance));
 }

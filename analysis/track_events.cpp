@@ -177,19 +177,27 @@ std::string DurationText(int64_t seconds) {
                     {static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)});
 }
 
+namespace {
+// A span as the skin's tables write one, or H:MM:SS without their words.
+std::string SkinDurationText(int64_t seconds, const CSkinManager& skin) {
+  if (skin.GetText(TXT_TimeHour).empty() || skin.GetText(TXT_TimeMinute).empty()) return DurationText(seconds);
+  return TableDurationText(seconds, skin);
+}
+}  // namespace
+
 std::string EventDescription(const TrackEvent& e, const AnalysisSettings& settings, const CSkinManager& skin) {
   const std::string title = EventTitle(e.kind, skin);
   auto number = [](float value) { return quorvan::FixedText(value, 2); };
   switch (e.kind) {
     case EventKind::Stop:
-      return skin.Message(MSG_EventStopText, {title, DurationText(e.durationSeconds)});
+      return skin.Message(MSG_EventStopText, {title, SkinDurationText(e.durationSeconds, skin)});
     case EventKind::Acceleration:
     case EventKind::Braking:
       return skin.Message(MSG_EventChangeText, {title, number(e.speedChange), settings.unitText});
     case EventKind::OverSpeedStart:
     case EventKind::OverSpeedEnd:
       return skin.Message(MSG_EventOverSpeedText,
-                          {title, number(e.topSpeed), settings.unitText, DurationText(e.durationSeconds)});
+                          {title, number(e.topSpeed), settings.unitText, SkinDurationText(e.durationSeconds, skin)});
     case EventKind::FillUp:
       return e.economy ? skin.Message(MSG_EventFillUpEconomyText, {title, number(e.quantity), number(*e.economy),
                                                                    DistanceUnitLabel(settings.unitText)})

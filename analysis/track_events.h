@@ -74,7 +74,8 @@ std::string DurationText(int64_t seconds);
 
 // One line of text about an event for a map or a list: "Stop, 00:12:30",
 // "Sudden braking, 18.40 Km/h per s", "Fill-up, 40.00 L, 12.50 Km/L".
-// The skin words it in its language.
+// The skin words it in its language, and writes its durations as its
+// tables do (H:MM:SS without the skin's words for hours and minutes).
 std::string EventDescription(const TrackEvent& event, const AnalysisSettings& settings,
                              const CSkinManager& skin = NoSkin());
 

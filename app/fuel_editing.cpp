@@ -84,6 +84,12 @@ QString FuelCellDelegate::DateFormat(const DateTimeStyle& style) {
   return QStringLiteral("yyyy") + separator + QStringLiteral("MM") + separator + QStringLiteral("dd");
 }
 
+QString PickerDateFormat(const DateTimeStyle& style) {
+  QString format = FuelCellDelegate::DateFormat(style);
+  if (!format.contains(QStringLiteral("yyyy"))) format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+  return format.isEmpty() ? QStringLiteral("yyyy-MM-dd") : format;
+}
+
 QString FuelCellDelegate::TimeFormat(const DateTimeStyle& style) {
   if (style.dateTimeMode == 1) return QtFormatOfPattern(LocaleDateTimePattern(true));
   const QString separator = QString::fromStdString(style.timeSeparator);

@@ -27,6 +27,11 @@ class FuelCellDelegate : public ReportCellDelegate {
   QString quantityRule_;
 };
 
+// The format of the window's period pickers: the cells' date form with the
+// year written whole, so that a year typed in is never read in another
+// century.
+QString PickerDateFormat(const DateTimeStyle& style);
+
 // An ICU date or time pattern ("M/d/yy", "h:mm:ss a") as a Qt display
 // format ("M/d/yy", "h:mm:ss AP"), so the pickers show what the cells show.
 QString QtFormatOfPattern(const std::string& icuPattern);

@@ -89,7 +89,7 @@ void CHalvernDlg::OnPrint() {
 void CHalvernDlg::OnTextExport() {
   if (!ShowsTable(session_) || runHost_->IsRunning()) return;
   const int tab = session_.currentTab;
-  const QString path = services_->SaveFileName(SkinText(TXT_FileOpenExcel), QString(), QStringLiteral("csv"));
+  const QString path = services_->SaveFileName(SkinText(TXT_FileOpenExcel), reportFolder_, QStringLiteral("csv"));
   if (path.isEmpty()) return;
   std::string error;
   if (!WriteTextExport(path.toStdString(), session_.reports.grids[tab], ReportTitle(session_, tab),
@@ -134,7 +134,11 @@ void CHalvernDlg::FinishSaveOil() {
   // runs, because a run would reload the records and lose them. The table
   // stays in view under the message, as nothing of it changes.
   const std::unique_ptr<quorvan::SaveOilJob> job = std::move(saveJob_);
-  emit RunEnded(job->Finish());
+  const RunOutcome outcome = job->Finish();
+  views_->RunEnded(outcome);
+  UpdateCommandStates();
+  update();
+  emit RunEnded(outcome);
 }
 
 // ---------------------------------------------------------------- report
@@ -142,9 +146,9 @@ void CHalvernDlg::FinishSaveOil() {
 void CHalvernDlg::OnReportExcel() {
   if (session_.currentTab != TAB_SPEED || runHost_->IsRunning()) return;
   if (!UpdateData(true) || quorvan::CheckSpreadsheetReport(session_, form_)) return;  // each told
-  const QString target = services_->SaveFileName(SkinText(TXT_FileOpenXlsm),
-                                                 QString::fromStdString(form_.reportNumber) + QStringLiteral(".xlsm"),
-                                                 QStringLiteral("xlsm"));
+  const QString name = QString::fromStdString(form_.reportNumber) + QStringLiteral(".xlsm");
+  const QString target = services_->SaveFileName(
+      SkinText(TXT_FileOpenXlsm), reportFolder_.isEmpty() ? name : reportFolder_ + '/' + name, QStringLiteral("xlsm"));
   if (target.isEmpty()) return;
   FitGridWidths();
   HostRun(
@@ -158,6 +162,7 @@ void CHalvernDlg::OnReportExcel() {
 
 void CHalvernDlg::FinishReport() {
   const std::unique_ptr<quorvan::SpreadsheetReportJob> job = std::move(reportJob_);
+  AttachGrids(false);  // the run replaces the tables, then messages may let the window paint
   const SpreadsheetReportResult result = job->Finish([this](const std::string& path) {
     const QString file = QString::fromStdString(path);
     // Without a spreadsheet program the report is still written: say where.
@@ -165,12 +170,14 @@ void CHalvernDlg::FinishReport() {
       services_->ShowMessage(Message(MSG_ReportNotOpened, {file}), MessageIcon::Information);
   });
   AttachGrids(true);
+  views_->RunEnded(job->AnalysisOutcome());
   if (result == SpreadsheetReportResult::Written) {
     form_.reportNumber = NextReportNumber(session_.reportCounter);
     formTexts_[report_form::ReportNumber] = form_.reportNumber;
   }
   UpdateData(false);
   ShowTabControls(TAB_SPEED);
+  UpdateCommandStates();
   update();
   emit ReportEnded(result == SpreadsheetReportResult::Written);
 }

@@ -3,6 +3,7 @@
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -23,8 +24,12 @@
 #include "app/archive_source.h"
 #include "app/card_import.h"
 #include "app/event_video.h"
+#include "app/fleet_report.h"
 #include "app/video_player.h"
 #include "base/local_time.h"
+#include "config/config_location.h"
+#include "config/last_selection.h"
+#include "config/user_dirs.h"
 #include "session/spreadsheet_command.h"
 
 namespace {
@@ -52,8 +57,9 @@ int GridRectKey(int tab) {
 // The column of a grid that holds the place of its rows.
 int PlaceColumn(int tab) { return tab == TAB_PARK ? 3 : 2; }
 
-QString DateText(const QDate& date) {
-  return QString::asprintf("%04d/%02d/%02d", date.year(), date.month(), date.day());
+// A picked date as the tables write dates.
+QString DateText(const QDate& date, const DateTimeStyle& style) {
+  return QString::fromStdString(::DateTextOf(GridDateTime{date.year(), date.month(), date.day(), 0, 0, 0}, style));
 }
 
 constexpr int kLineFlags = Qt::AlignVCenter | Qt::TextSingleLine;
@@ -67,17 +73,20 @@ CHalvernDlg::CHalvernDlg(const QString& baseDir, const DesktopEnvironment& envir
       services_(environment.services ? environment.services : ownServices_.get()),
       network_(environment.network ? environment.network : ownNetwork_.get()),
       notifier_(*services_),
-      cardRoots_(environment.cardRoots) {
+      cardRoots_(environment.cardRoots),
+      reportFolder_(environment.reportFolder) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  session_.showsRuns = true;  // every run builds its tables and its view on its worker
   mapProfile_ = CreateMapProfile(nullptr, environment.mapCacheFolder);
   runHost_ = new CRunHost(this, &session_.skin);
   Initialise(baseDir);
 }
 
 CHalvernDlg::~CHalvernDlg() {
-  cardImport_.reset();  // an import still going is cancelled and waited for
-  job_.reset();         // and a run
+  cardImport_.reset();   // an import still going is cancelled and waited for
+  fleetReport_.reset();  // and a fleet report
+  job_.reset();          // and a run
   reportJob_.reset();
   saveJob_.reset();
   SaveLastRunKeys();
@@ -96,7 +105,8 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
   OpenSessionSettings(session_, baseDir.toStdString(), notifier_, cardRoots_);
   // Qt's buttons and dialogs speak the skin's language from here on.
   qtLanguage_.Use(session_.skin.Language());
-  mapPagePath_ = baseDir + QString::fromStdString(session_.config.GetValue(CFG_HtmlPath));
+  baseDir_ = baseDir;
+  mapPagePath_ = QString::fromStdString(session_.PathFromConfig(CFG_HtmlPath));
   ShapeWindow();
   LoadPictures();
 
@@ -108,6 +118,13 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
   map_ = new CMapComponent(mapProfile_, *services_, this);
   fileEdit_ = new QLineEdit(this);
   fileEdit_->setReadOnly(true);
+  pickedNote_ = new QLabel(this);
+  about_ = new QPushButton(this);
+  about_->setFlat(true);
+  about_->setCursor(Qt::PointingHandCursor);
+  about_->setStyleSheet(
+      QStringLiteral("QPushButton { color: #1d5fd1; border: none; padding: 0 4px; }"
+                     "QPushButton:hover, QPushButton:focus { text-decoration: underline; }"));
   carEdit_ = new QLineEdit(this);
   startPicker_ = new QDateEdit(this);
   endPicker_ = new QDateEdit(this);
@@ -124,7 +141,8 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
   chart_->setAccessibleName(QString::fromStdString(session_.skin.GetMessage(MSG_ChartName)));
   chart_->hide();
   PlaceChart();
-  connect(&map_->RouteChannel(), &CRouteChannel::SampleSelected, this, &CHalvernDlg::OnMapSampleClicked);
+  views_ = new CRunViewPresenter(session_, map_->RouteChannel(), *chart_, this);
+  connect(views_, &CRunViewPresenter::SampleChosen, this, &CHalvernDlg::OnMapSampleClicked);
   map_->RouteChannel().SetTileNote(QString::fromStdString(session_.skin.GetMessage(MSG_MapTilesNeedConnection)));
   const QRect mapRect = TextRect(TXT_GoogleMap);
   map_->PlaceMap(mapRect.x(), mapRect.y(), mapRect.width(), mapRect.height());
@@ -148,7 +166,7 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
   startPicker_->setDate(now.date());
   endPicker_->setDate(now.date());
   SetPickerTimes(0, 0, 23, 59);
-  startDateText_ = endDateText_ = DateText(now.date());
+  startDateText_ = endDateText_ = DateText(now.date(), session_.style);
 
   for (int tab = 0; tab < kReportTabCount; ++tab) {
     ruleRects_[tab][0] = TextRect(kRuleKeys[tab][0]);
@@ -163,6 +181,7 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
   OpenSessionStores(session_, notifier_);
   form_ = InitialReportForm(session_);  // company and branch from Config.ini, a whole day
   formTexts_ = report_form::TextsOf(form_);
+  RestoreLastSelection();
   UpdateData(false);
   TellMissingPictures();
   ConnectCommands();
@@ -170,8 +189,32 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
   player_ = std::make_unique<CVideoPlayer>(session_.config, session_.skin, *services_, this);
   cardImport_ = std::make_unique<CCardImport>(*this, cardRoots_);
   archiveSource_ = new CArchiveSource(*this, *cardImport_);
+  // The archive stands for the logs picked: Run can act then, and the note
+  // about the logs picked no longer holds.
+  connect(&archiveSource_->Button(), &QToolButton::toggled, this, [this](bool active) {
+    if (active) pickedNote_->hide();
+    UpdateCommandStates();
+  });
   eventVideo_ = new CEventVideo(*this, *player_);
+  fleetReport_ = std::make_unique<CFleetReport>(*this, QString::fromStdString(quorvan::UserReportsDir()));
   SetTabOrder();
+  UpdateCommandStates();
+  // The work starts with picking logs.
+  buttons_[BTN_Browse]->setFocus();
+}
+
+// The folder, period and vehicle of the last session.
+void CHalvernDlg::RestoreLastSelection() {
+  const quorvan::LastSelection last = quorvan::ReadLastSelection(session_.config);
+  lastFolder_ = QString::fromStdString(last.folder);
+  if (!lastFolder_.isEmpty()) fileEdit_->setPlaceholderText(lastFolder_);
+  const QDate from = QDate::fromString(QString::fromStdString(last.from), Qt::ISODate);
+  const QDate to = QDate::fromString(QString::fromStdString(last.to), Qt::ISODate);
+  if (from.isValid() && to.isValid()) {
+    startPicker_->setDate(from);
+    endPicker_->setDate(to);
+  }
+  if (!last.vehicle.empty()) session_.carInfo = last.vehicle;
 }
 
 // Shape and place from BG_Main; without it nothing of the window can show.
@@ -247,6 +290,19 @@ void CHalvernDlg::CreateFonts() {
 void CHalvernDlg::PlaceControls() {
   fileEdit_->setGeometry(TextRect(TXT_SelDrvFileEdit));
   fileEdit_->setFont(fontA_);
+  // Under Browse: how many of the logs picked are analysed, when not all are.
+  const QRect browse = buttons_[BTN_Browse]->geometry();
+  pickedNote_->setGeometry(browse.left(), browse.bottom() + 3, browse.width(), fontMetrics().height() + 4);
+  pickedNote_->setFont(fontA_);
+  pickedNote_->setTextFormat(Qt::PlainText);
+  pickedNote_->setStyleSheet(QStringLiteral("color: #9a3412;"));
+  pickedNote_->hide();
+  // About, left of the window's own buttons in the title bar.
+  const QRect minimize = buttons_[BTN_Minimize]->geometry();
+  about_->setText(Message(MSG_About));
+  about_->setFont(fontA_);
+  about_->adjustSize();
+  about_->setGeometry(minimize.left() - about_->width() - 12, minimize.top(), about_->width(), minimize.height());
   carEdit_->setGeometry(TextRect(TXT_CarInfoEdit));
   carEdit_->setFont(fontA_);
   const int limit = LeadingInteger(session_.skin.GetText(TXT_CarInfoEditMaxLength));
@@ -259,7 +315,7 @@ void CHalvernDlg::PlaceControls() {
     picker->setFont(fontA_);
     picker->setCalendarPopup(true);
     picker->calendarWidget()->setFirstDayOfWeek(qtLanguage_.Locale().firstDayOfWeek());
-    picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    picker->setDisplayFormat(PickerDateFormat(session_.style));
   }
   startPicker_->setGeometry(TextRect(TXT_SelDrvTimeStart));
   endPicker_->setGeometry(TextRect(TXT_SelDrvTimeEnd));
@@ -287,8 +343,21 @@ void CHalvernDlg::ConnectCommands() {
     connect(grids_[tab], &CReportGridView::CellClicked, this,
             [this, tab](int row, int column) { OnGridClick(tab, row, column); });
   connect(grids_[TAB_FUEL], &CReportGridView::TopRowChanged, this, &CHalvernDlg::OnFuelGridScrolled);
-  connect(startPicker_, &QDateEdit::dateChanged, this, [this](const QDate& d) { startDateText_ = DateText(d); });
-  connect(endPicker_, &QDateEdit::dateChanged, this, [this](const QDate& d) { endDateText_ = DateText(d); });
+  // The report form shows the period's dates as soon as they change.
+  connect(startPicker_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+    startDateText_ = DateText(d, session_.style);
+    update();
+  });
+  connect(endPicker_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+    endDateText_ = DateText(d, session_.style);
+    update();
+  });
+  for (int tab = 0; tab <= TAB_OVERSPEED; ++tab)
+    connect(grids_[tab], &CReportGridView::RowChosenByKey, this,
+            [this, tab](int row) { OnGridClick(tab, row, PlaceColumn(tab)); });
+  connect(about_, &QPushButton::clicked, this, &CHalvernDlg::OnAbout);
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(help, &QShortcut::activated, this, &CHalvernDlg::OnAbout);
   // The tab pictures are not widgets: the keyboard reaches the tabs this way.
   auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this);
   auto* previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this);
@@ -302,10 +371,10 @@ void CHalvernDlg::ConnectCommands() {
 // Tab follows the work: recordings, vehicle, dates, Play, the table, then the
 // commands and the window's own buttons.
 void CHalvernDlg::SetTabOrder() {
-  QWidget* order[] = {buttons_[BTN_Browse], &archiveSource_->Button(), fileEdit_, carEdit_, startPicker_,
-                      endPicker_,           buttons_[BTN_Play]};
+  QWidget* order[] = {buttons_[BTN_Browse], &archiveSource_->Button(), fileEdit_, carEdit_, startPicker_, endPicker_,
+                      buttons_[BTN_Play],   &fleetReport_->Button()};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-  QWidget* last = buttons_[BTN_Play];
+  QWidget* last = &fleetReport_->Button();
   for (CReportGridView* grid : grids_) {
     setTabOrder(last, grid);
     last = grid;
@@ -421,6 +490,10 @@ void CHalvernDlg::SaveLastRunKeys() {
   if (session_.config.FilePath().empty()) return;
   StoreLastRunKeys(session_.config, session_.reportCounter, formEdits_[report_form::Company]->text().toStdString(),
                    formEdits_[report_form::Branch]->text().toStdString());
+  quorvan::StoreLastSelection(
+      session_.config,
+      {lastFolder_.toStdString(), startPicker_->date().toString(Qt::ISODate).toStdString(),
+       endPicker_->date().toString(Qt::ISODate).toStdString(), carEdit_->text().trimmed().toStdString()});
 }
 
 // ---------------------------------------------------------------- tabs
@@ -432,13 +505,21 @@ void CHalvernDlg::FitGridWidths() {
 void CHalvernDlg::ShowReportTab(int tab, int previousTab) {
   // A value of the report form that was refused keeps the form in view.
   if (!UpdateData(true) && session_.currentTab == TAB_SPEED) return;
-  if (!session_.dataLoaded || tab < 0 || tab >= kReportTabCount || runHost_->IsRunning()) return;
+  if (!TabsShowTables() || tab < 0 || tab >= kReportTabCount || runHost_->IsRunning()) return;
   FitGridWidths();
   ::ShowReportTab(session_, tab);
   ruleArea_ = true;
   Q_UNUSED(previousTab);
   ShowTabControls(tab);
+  UpdateCommandStates();
   update();
+}
+
+// The tabs show the tables of the run shown (or the empty ones of a run that
+// found nothing): never tables a cancelled run left to be built here.
+bool CHalvernDlg::TabsShowTables() const {
+  return session_.dataLoaded && (views_->ShowsRun() || views_->State() == CRunViewPresenter::Showing::NoData ||
+                                 (views_->State() == CRunViewPresenter::Showing::Running && session_.currentTab >= 0));
 }
 
 void CHalvernDlg::ShowTabControls(int tab) {
@@ -449,7 +530,7 @@ void CHalvernDlg::ShowTabControls(int tab) {
   }
   buttons_[BTN_SaveOil]->setVisible(tab == TAB_FUEL);
   map_->ShowMap(tab <= TAB_OVERSPEED);
-  chart_->setVisible(tab <= TAB_OVERSPEED);
+  chart_->setVisible(tab >= 0 && tab <= TAB_OVERSPEED);
   if (tab == TAB_SPEED) {
     formTexts_[report_form::ReportNumber] = NextReportNumber(session_.reportCounter);
     UpdateData(false);
@@ -490,7 +571,7 @@ void CHalvernDlg::OnGridClick(int tab, int row, int column) {
 // ---------------------------------------------------------------- commands
 
 void CHalvernDlg::OnBrowse() {
-  const QStringList chosen = services_->OpenFileNames(SkinText(TXT_FileOpenLog));
+  const QStringList chosen = services_->OpenFileNamesIn(SkinText(TXT_FileOpenLog), lastFolder_);
   if (chosen.isEmpty()) return;
   session_.recordings.clear();
   for (const QString& path : chosen) {
@@ -499,14 +580,70 @@ void CHalvernDlg::OnBrowse() {
   }
   archiveSource_->SetActive(false);
   const QString first = QString::fromStdString(session_.recordings.front());
-  fileEdit_->setText(session_.recordings.size() == 1 ? first : first.left(first.lastIndexOf(QLatin1Char('/'))));
-  // The field may show only the end of a long path: the tooltip holds it whole.
+  lastFolder_ = first.left(first.lastIndexOf(QLatin1Char('/')));
+  fileEdit_->setText(session_.recordings.size() == 1 ? first : lastFolder_);
+  fileEdit_->setCursorPosition(0);  // a long path shows from its start
+  // The field may cut a long path: the tooltip holds it whole.
   const QString tip = fileEdit_->accessibleDescription();
-  fileEdit_->setToolTip(tip.isEmpty() ? fileEdit_->text() : tip + QLatin1Char('\n') + fileEdit_->text());
+  fileEdit_->setToolTip(PlainTip(tip.isEmpty() ? fileEdit_->text() : tip + QLatin1Char('\n') + fileEdit_->text()));
+  // Twenty at most are analysed: say so where the logs were picked.
+  const int picked = static_cast<int>(chosen.size()), kept = static_cast<int>(session_.recordings.size());
+  pickedNote_->setVisible(picked > kept);
+  if (picked > kept) {
+    const QString note = Message(MSG_LogsPickedAnalysed, {QString::number(kept), QString::number(picked)});
+    pickedNote_->setText(pickedNote_->fontMetrics().elidedText(note, Qt::ElideRight, pickedNote_->width()));
+    pickedNote_->setToolTip(PlainTip(note));
+    pickedNote_->setAccessibleName(note);
+  }
+  UpdateCommandStates();
+  buttons_[BTN_Play]->setFocus();  // the next step
+}
+
+void CHalvernDlg::OnAbout() {
+  const QString page = QDir::toNativeSeparators(TitlePage().toLocalFile());
+  services_->ShowMessage(Message(MSG_AboutText, {SkinText(TXT_ProgramTitle), QStringLiteral(QUORVAN_VERSION),
+                                                 page.isEmpty() ? TitlePage().toString() : page}),
+                         MessageIcon::Information);
+}
+
+// The title link's address: a web address as it is, else a page shipped
+// with the program, found from the base folder as the map page is (for the
+// user's own settings, in the installed data).
+QUrl CHalvernDlg::TitlePage() const {
+  const QUrl url(titleUrl_);
+  if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) return url;
+  QString page = baseDir_ + titleUrl_;
+  const std::string installed = quorvan::InstalledDataDir();
+  if (!QFileInfo(page).isFile() && !installed.empty()) page = QString::fromStdString(installed) + titleUrl_;
+  return QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath());
+}
+
+// Commands that cannot act are disabled, their tips saying why.
+void CHalvernDlg::UpdateCommandStates() {
+  QString tableReason;
+  if (!session_.dataLoaded || session_.currentTab < 0)
+    tableReason = Message(MSG_NeedsRun);
+  else if (session_.currentTab == TAB_SPEED)
+    tableReason = Message(MSG_NeedsTable);
+  const struct {
+    MainButton id;
+    int imageKey;
+    QString reason;
+  } commands[] = {{BTN_Print, IMG_Print_Main, tableReason},
+                  {BTN_Excel, IMG_Excel_Main, tableReason},
+                  {BTN_Play, IMG_Play_Main,
+                   session_.recordings.empty() && !archiveSource_->Active() ? Message(MSG_NeedsLogs) : QString()}};
+  for (const auto& c : commands) {
+    CImgButton& button = *buttons_[c.id];
+    button.setEnabled(c.reason.isEmpty());
+    button.SetCommandText(session_.skin, c.imageKey);
+    if (!c.reason.isEmpty()) button.setToolTip(PlainTip(button.accessibleName() + QLatin1Char('\n') + c.reason));
+  }
 }
 
 void CHalvernDlg::OnPlay() {
   SetPickerTimes(0, 0, 23, 59);
+  if (runHost_->IsRunning()) return;
   // The archive gives as many logs as the period needs.
   if (archiveSource_->Active()) {
     const QString car = carEdit_->text().trimmed();
@@ -554,7 +691,10 @@ bool CHalvernDlg::RunAnalysis(const RunArguments& args) {
 }
 
 bool CHalvernDlg::HostRun(const std::function<bool()>& start, std::function<void()> finish) {
-  return runHost_->Begin(start, [finish = std::move(finish)](bool) { finish(); });
+  if (!runHost_->Begin(start, [finish = std::move(finish)](bool) { finish(); })) return false;
+  views_->RunStarted();  // the views say a run goes on until it is committed
+  update();
+  return true;
 }
 
 void CHalvernDlg::FinishHostedRun(const RunArguments& args, const std::function<RunOutcome()>& finishJob) {
@@ -566,10 +706,15 @@ void CHalvernDlg::FinishHostedRun(const RunArguments& args, const std::function<
   UpdateData(false);  // the run may have given the car its "0000"
   AttachGrids(true);
   UpdateData(false);  // an empty car text became "0000"
+  views_->RunEnded(outcome);
   if (outcome == RunOutcome::Done) {
-    ShowRunRoute();
     ShowReportTab(args.tab, previous);
+  } else if (outcome == RunOutcome::Cancelled) {
+    // Nothing of a cancelled run is shown: no table, and the views say why.
+    session_.currentTab = -1;
+    ShowTabControls(-1);
   }
+  UpdateCommandStates();
   update();
   emit RunEnded(outcome);
 }
@@ -607,9 +752,34 @@ void CHalvernDlg::paintEvent(QPaintEvent*) {
   if (tab >= 0 && tab < kReportTabCount) DrawPicture(painter, tabSelected_[tab]);
   if (tab == TAB_SPEED) {
     PaintReportForm(painter);
+  } else if (!views_->Note().isEmpty()) {
+    PaintViewNote(painter);
   } else if (ruleArea_) {
     PaintRuleArea(painter);
   }
+}
+
+// While a run goes, and after one that showed nothing, the captions say why
+// instead of describing a run; without a table the table's place says it too.
+void CHalvernDlg::PaintViewNote(QPainter& painter) {
+  const QStringList lines = views_->Note().split(QLatin1Char('\n'));
+  const int tab = session_.currentTab >= 0 && session_.currentTab < kReportTabCount ? session_.currentTab : TAB_DRIVE;
+  painter.setFont(fontB_);
+  painter.setPen(QColor(0x1F, 0x29, 0x33));
+  const QRect rects[2] = {ruleRects_[tab][0], ruleRects_[tab][1]};
+  const int imageKeys[2] = {IMG_Dot1_Main, IMG_Dot2_Main};
+  for (int line = 0; line < 2 && line < lines.size(); ++line) {
+    DrawPictureAt(painter, dot1_, ImageRect(imageKeys[line]));
+    painter.drawText(rects[line], kLineFlags,
+                     painter.fontMetrics().elidedText(lines[line], Qt::ElideRight, rects[line].width()));
+  }
+  if (session_.currentTab >= 0) return;
+  const QRect table = grids_[TAB_DRIVE]->geometry();
+  painter.fillRect(table, QColor(0xF7, 0xF8, 0xFA));
+  painter.setPen(QColor(0xC8, 0xCE, 0xD6));
+  painter.drawRect(table.adjusted(0, 0, -1, -1));
+  painter.setPen(QColor(0x52, 0x60, 0x6D));
+  painter.drawText(table.adjusted(24, 0, -24, 0), Qt::AlignCenter | Qt::TextWordWrap, views_->Note());
 }
 
 void CHalvernDlg::PaintRuleArea(QPainter& painter) {
@@ -673,7 +843,7 @@ void CHalvernDlg::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QDialog::mousePressEvent(event);
   const QPoint at = event->position().toPoint();
   if (titleLink_.contains(at)) {
-    services_->OpenUrl(QUrl(titleUrl_));
+    services_->OpenUrl(TitlePage());
     return;
   }
   if (const int tab = TabAt(at); tab >= 0) {
@@ -695,11 +865,13 @@ bool CHalvernDlg::event(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QDialog::event(event);
   const auto* help = static_cast<QHelpEvent*>(event);
   const int tab = TabAt(help->pos());
-  const QString tip = tab < 0 ? QString() : QString::fromStdString(session_.skin.GetTip(IMG_DriveS_Main + tab));
+  QString tip = tab < 0 ? QString() : QString::fromStdString(session_.skin.GetTip(IMG_DriveS_Main + tab));
+  // A tab that cannot be shown yet says why.
+  if (tab >= 0 && !TabsShowTables()) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + Message(MSG_NeedsRun);
   if (tip.isEmpty())
     QToolTip::hideText();
   else
-    QToolTip::showText(help->globalPos(), tip, this, tabNormal_[tab].rect);
+    QToolTip::showText(help->globalPos(), PlainTip(tip), this, tabNormal_[tab].rect);
   return true;
 }
 
@@ -715,6 +887,17 @@ void CHalvernDlg::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CHalvernDlg::keyPressEvent(QKeyEvent* event) {
+  // Enter in the fields of the selection runs the analysis, as a form's
+  // default button would; it never closes the window.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  QWidget* focus = focusWidget();
+  const bool inSelection = focus == carEdit_ || focus == fileEdit_ || focus == startPicker_ || focus == endPicker_ ||
+                           (focus && (startPicker_->isAncestorOf(focus) || endPicker_->isAncestorOf(focus)));
+  if (enter && inSelection && buttons_[BTN_Play]->isEnabled()) {
+    event->accept();
+    OnPlay();
+    return;
+  }
   if (!KeepOpenOnDialogKeys(*event)) QDialog::keyPressEvent(event);
 }
 

@@ -5,8 +5,10 @@
 // the window keeps painting while a worker loads.
 #include <QDateEdit>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRegion>
 #include <QTimer>
 
@@ -22,6 +24,7 @@
 #include "app/qt_language.h"
 #include "app/report_grid_view.h"
 #include "app/run_host.h"
+#include "app/run_view_presenter.h"
 #include "app/skin_ui.h"
 #include "app/speed_chart.h"
 #include "app/window_services.h"
@@ -34,6 +37,7 @@ class QWebEngineProfile;
 class CArchiveSource;
 class CCardImport;
 class CEventVideo;
+class CFleetReport;
 class CVideoPlayer;
 
 Q_DECLARE_METATYPE(RunOutcome)
@@ -59,6 +63,7 @@ struct DesktopEnvironment {
   NetworkState* network = nullptr;     // null: the platform's reachability
   QString mapCacheFolder;              // empty: the map keeps its cache in memory
   card::DiscoveryRoots cardRoots;      // where the camera's card is looked for
+  QString reportFolder{};              // where saved reports are proposed; empty: the current directory
 };
 
 // A skin bitmap ready to draw, with the rectangle the skin gives it.
@@ -103,6 +108,7 @@ class CHalvernDlg : public QDialog {
   void OnReportExcel();
   void OnPlayer();
   void OnFuelGridClick(int row);
+  void OnAbout();
 
   // For the commands and for tests.
   AnalysisSession& Session() { return session_; }
@@ -121,6 +127,7 @@ class CHalvernDlg : public QDialog {
   CArchiveSource& ArchiveSource() { return *archiveSource_; }
   CCardImport& CardImport() { return *cardImport_; }
   CEventVideo& EventVideo() { return *eventVideo_; }
+  CFleetReport& FleetReport() { return *fleetReport_; }
   CVideoPlayer& Player() { return *player_; }
   WindowServices& Services() { return *services_; }
   int CurrentTab() const { return session_.currentTab; }
@@ -130,6 +137,9 @@ class CHalvernDlg : public QDialog {
   const QRegion& WindowShape() const { return shape_; }
   QRect TabRect(int tab) const { return tabNormal_[tab].rect; }
   QRect TitleLinkRect() const { return titleLink_; }
+  QUrl TitlePage() const;
+  QLabel& PickedNote() { return *pickedNote_; }
+  QPushButton& AboutButton() { return *about_; }
   int64_t PickerTime(bool end) const;
   const QString& StartDateText() const { return startDateText_; }
   const QString& EndDateText() const { return endDateText_; }
@@ -138,17 +148,18 @@ class CHalvernDlg : public QDialog {
 
   // The route and speed chart of the committed run (halvern_route.cpp).
   CSpeedChart& Chart() { return *chart_; }
-  void ShowRunRoute();
-  // A click on the map's route or a marker: the row of the current table at
-  // or before that sample is selected, and its drive charted.
+  CRunViewPresenter& Views() { return *views_; }
+  // A click on the map's route, a marker or the chart of the run shown: the
+  // row of the current table at or before that sample is selected, and its
+  // drive charted.
   void OnMapSampleClicked(int sample);
   // Charts one drive of the run (-1: the whole range).
-  void ChartDrive(int drive);
-  int ChartedDrive() const { return chartDrive_; }
+  void ChartDrive(int drive) { views_->ChartDrive(drive); }
+  int ChartedDrive() const { return views_->ChartedDrive(); }
   // The chart as the printout of a tab with places carries it under the
   // table; nothing on the other tabs or without samples.
   PrintFigure ChartFigure() const;
-  const std::vector<quorvan::DriveSpan>& RunDrives() const { return drives_; }
+  const std::vector<quorvan::DriveSpan>& RunDrives() const { return views_->Drives(); }
   // The body row of a report table that shows a sample, or the row before
   // it; -1 when the table has no row with a place.
   int RowOfSample(int tab, int sample) const;
@@ -190,6 +201,9 @@ class CHalvernDlg : public QDialog {
   void FitGridWidths();
   void AttachGrids(bool attach);
   void ShowTabControls(int tab);
+  bool TabsShowTables() const;
+  void UpdateCommandStates();
+  void RestoreLastSelection();
   // Finishes a hosted job (finishJob commits it and returns its outcome),
   // then shows the tab of args when the run was done.
   void FinishHostedRun(const RunArguments& args, const std::function<RunOutcome()>& finishJob);
@@ -200,6 +214,7 @@ class CHalvernDlg : public QDialog {
   void FinishReport();
   void SaveLastRunKeys();
   void PaintRuleArea(QPainter& painter);
+  void PaintViewNote(QPainter& painter);
   void PaintReportForm(QPainter& painter);
   void ConnectTableCommands();
   bool ReadReportForm();
@@ -220,10 +235,13 @@ class CHalvernDlg : public QDialog {
   WindowNotifier notifier_;
   CQtLanguage qtLanguage_;  // before every widget that takes words from Qt
   card::DiscoveryRoots cardRoots_;
+  QString reportFolder_;  // DesktopEnvironment::reportFolder
   AnalysisSession session_;
   CMP4TextParser parser_;  // with the mask the environment names
 
+  QString baseDir_;
   QString mapPagePath_;
+  QString lastFolder_;  // of the logs picked last; Browse opens there
   QString shapeProblem_;
   QRegion shape_;
   QStringList missingPictures_;
@@ -240,6 +258,8 @@ class CHalvernDlg : public QDialog {
   report_form::Texts formTexts_;  // the form's fields as last exchanged
   ReportForm form_;               // their values, as last read without a refusal
   QLineEdit* fileEdit_ = nullptr;
+  QLabel* pickedNote_ = nullptr;
+  QPushButton* about_ = nullptr;
   QLineEdit* carEdit_ = nullptr;
   QDateEdit* startPicker_ = nullptr;
   QDateEdit* endPicker_ = nullptr;
@@ -248,9 +268,7 @@ class CHalvernDlg : public QDialog {
   QWebEngineProfile* mapProfile_ = nullptr;
   CMapComponent* map_ = nullptr;
   CSpeedChart* chart_ = nullptr;
-  std::vector<quorvan::TrackEvent> runEvents_;
-  std::vector<quorvan::DriveSpan> drives_;
-  int chartDrive_ = -1;
+  CRunViewPresenter* views_ = nullptr;
   QTimer mapTimer_;
   CRunHost* runHost_ = nullptr;
   std::unique_ptr<quorvan::AnalysisJob> job_;                 // the run going on, if any
@@ -260,6 +278,7 @@ class CHalvernDlg : public QDialog {
   // Gone before the run host, whose observer an import reports to.
   std::unique_ptr<CVideoPlayer> player_;
   std::unique_ptr<CCardImport> cardImport_;
+  std::unique_ptr<CFleetReport> fleetReport_;
   CArchiveSource* archiveSource_ = nullptr;
   CEventVideo* eventVideo_ = nullptr;
 

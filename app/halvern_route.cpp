@@ -6,9 +6,6 @@
 
 #include <memory>
 
-#include "analysis/route_model.h"
-#include "session/report_exports.h"
-
 namespace {
 
 // The chart takes the lower part of the table's rectangle on the tabs whose
@@ -31,48 +28,14 @@ void CHalvernDlg::PlaceChart() {
   chart_->setFont(fontA_);
 }
 
-void CHalvernDlg::ShowRunRoute() {
-  const quorvan::EventInputs in = SessionEventInputs(session_);
-  runEvents_ = quorvan::BuildTrackEvents(in);
-  drives_ = quorvan::DriveSpans(runEvents_);
-  quorvan::RouteOptions options;
-  options.skin = &session_.skin;
-  const quorvan::RouteModel route = quorvan::BuildRouteModel(in, runEvents_, session_.style, options);
-  map_->RouteChannel().SetRoute(RouteJson(route, session_.settings, session_.skin));
-  chart_->setFont(fontA_);
-  ChartDrive(-1);
-}
-
-void CHalvernDlg::ChartDrive(int drive) {
-  if (drive >= static_cast<int>(drives_.size())) drive = -1;
-  chartDrive_ = drive;
-  const quorvan::EventInputs in = SessionEventInputs(session_);
-  const int first = drive < 0 ? 0 : drives_[static_cast<size_t>(drive)].first;
-  const int last = drive < 0 ? session_.track.GetSize() - 1 : drives_[static_cast<size_t>(drive)].last;
-  std::string caption;
-  if (drive >= 0) {
-    const CGps& start = session_.track[first];
-    const CGps& end = session_.track[last];
-    caption = session_.skin.Message(
-        MSG_ChartDrive,
-        {std::to_string(drive + 1), std::to_string(drives_.size()), SampleDateText(start, session_.style),
-         SampleTimeText(start, session_.style), SampleTimeText(end, session_.style)});
-  } else if (!drives_.empty()) {
-    caption = session_.skin.Message(MSG_ChartAllDrives, {std::to_string(drives_.size())});
-  }
-  chart_->SetProfile(quorvan::BuildSpeedProfile(in, runEvents_, first, last), &session_.track,
-                     QString::fromStdString(session_.settings.unitText), session_.style,
-                     QString::fromStdString(caption));
-}
-
 void CHalvernDlg::ChartRowDrive(int tab, int row) {
-  if (tab < TAB_DRIVE || tab > TAB_OVERSPEED || runHost_->IsRunning()) return;
+  if (tab < TAB_DRIVE || tab > TAB_OVERSPEED || runHost_->IsRunning() || !views_->ShowsRun()) return;
   const ReportGrid& grid = session_.reports.grids[tab];
   if (row < grid.GetFixedRowCount() || row >= grid.GetRowCount()) return;
   const int sample = grid.GetItemData(row, PlaceColumnOf(tab));
   if (sample < 0 || sample >= session_.track.GetSize() || !session_.track[sample].flags) return;
-  const int drive = quorvan::DriveOfSample(drives_, sample);
-  if (drive != chartDrive_) ChartDrive(drive);
+  const int drive = views_->DriveOfSample(sample);
+  if (drive != views_->ChartedDrive()) views_->ChartDrive(drive);
 }
 
 int CHalvernDlg::SampleOfRow(int tab, int row) const {
@@ -104,8 +67,8 @@ int CHalvernDlg::RowOfSample(int tab, int sample) const {
 void CHalvernDlg::OnMapSampleClicked(int sample) {
   if (runHost_->IsRunning() || sample < 0 || sample >= session_.track.GetSize()) return;
   const int tab = session_.currentTab;
-  const int drive = quorvan::DriveOfSample(drives_, sample);
-  if (drive != chartDrive_) ChartDrive(drive);
+  const int drive = views_->DriveOfSample(sample);
+  if (drive != views_->ChartedDrive()) views_->ChartDrive(drive);
   const int row = RowOfSample(tab, sample);
   if (row < 0) return;
   grids_[tab]->SelectTableCell(row, PlaceColumnOf(tab));
@@ -115,8 +78,8 @@ void CHalvernDlg::OnMapSampleClicked(int sample) {
 PrintFigure CHalvernDlg::ChartFigure() const {
   const int tab = session_.currentTab;
   if (tab < TAB_DRIVE || tab > TAB_OVERSPEED || chart_->Profile().points.empty()) return {};
-  // The printout keeps its own copy: the chart may change while a print dialog is open.
-  auto profile = std::make_shared<quorvan::SpeedProfile>(chart_->Profile());
+  // The printout keeps the profile: the chart may change while a print dialog is open.
+  std::shared_ptr<const quorvan::SpeedProfile> profile = chart_->SharedProfile();
   QFont font = fontA_;
   // Latin in a face whose PDF text keeps its digits, as the table prints.
   font.setFamilies({QStringLiteral("DejaVu Sans"), fontA_.family()});

@@ -1,7 +1,10 @@
 #include "app/img_button.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QPainter>
+
+#include "app/skin_ui.h"
 
 CImgButton::CImgButton(QWidget* parent) : QAbstractButton(parent) {
   // Tab reaches every button; a click does not take the focus from a field.
@@ -31,7 +34,7 @@ bool CImgButton::SetSkin(const CSkinManager& skin, int imageIndex, QRgb transpar
 }
 
 void CImgButton::SetCommandText(const QString& text) {
-  setToolTip(text);
+  setToolTip(PlainTip(text));
   setAccessibleName(text);
 }
 
@@ -76,6 +79,15 @@ bool CImgButton::event(QEvent* event) {
   return handled;
 }
 
+void CImgButton::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
+    event->accept();
+    if (!event->isAutoRepeat()) click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+}
+
 void CImgButton::enterEvent(QEnterEvent* event) {
   hover_ = true;
   QAbstractButton::enterEvent(event);
@@ -89,7 +101,12 @@ void CImgButton::leaveEvent(QEvent* event) {
 void CImgButton::paintEvent(QPaintEvent*) {
   if (strip_.isNull() || currentFrame_ >= stateCount_) return;
   QPainter painter(this);
+  // Disabled on its own, it says so by fading; the whole window disabled
+  // during a run leaves its buttons as they are.
+  const bool fade = testAttribute(Qt::WA_ForceDisabled) && currentFrame_ != FrameDisabled;
+  if (fade) painter.setOpacity(0.4);
   painter.drawPixmap(0, 0, strip_, currentFrame_ * entry_.width, 0, entry_.width, entry_.height);
+  painter.setOpacity(1);
   if (hasFocus()) {
     // A keyboard user must see where Tab went; the ring stays inside the outline.
     QPen pen(palette().color(QPalette::Highlight), 2);

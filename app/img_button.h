@@ -1,7 +1,9 @@
 #pragma once
 // A button drawn from one bitmap strip of state frames side by side (normal,
 // mouse over, pressed, disabled) that takes the outline of the frame it shows:
-// pixels of the transparent colour are cut away.
+// pixels of the transparent colour are cut away. A button disabled on its
+// own (not with its window) without a disabled frame shows its normal one
+// faded. Enter presses a focused button, as Space does.
 #include <QAbstractButton>
 #include <QPixmap>
 #include <QRegion>
@@ -39,6 +41,7 @@ class CImgButton : public QAbstractButton {
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
 

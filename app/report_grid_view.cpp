@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include "app/skin_ui.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -141,7 +143,7 @@ bool ReportHeaderView::viewportEvent(QEvent* event) {
   int row = 0, column = 0;
   QRect cell;
   if (CellAt(help->pos(), row, column, cell) && !TextIsWhole(row, column, cell)) {
-    QToolTip::showText(help->globalPos(), CellText(row, column), viewport(), cell);
+    QToolTip::showText(help->globalPos(), PlainTip(CellText(row, column)), viewport(), cell);
     return true;
   }
   QToolTip::hideText();
@@ -160,7 +162,7 @@ bool ReportCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
   initStyleOption(&opt, index);
   const QString text = index.data(Qt::DisplayRole).toString();
   if (!text.isEmpty() && TextIsCut(opt, text)) {
-    QToolTip::showText(event->globalPos(), text, view, option.rect);
+    QToolTip::showText(event->globalPos(), PlainTip(text), view, option.rect);
   } else {
     QToolTip::hideText();
   }
@@ -204,6 +206,14 @@ CReportGridView::CReportGridView(QWidget* parent) : QTableView(parent), header_(
 void CReportGridView::TakeFont() {
   model_.SetBaseFont(font());
   header_.setFont(font());
+}
+
+void CReportGridView::keyPressEvent(QKeyEvent* event) {
+  const int before = currentIndex().isValid() ? currentIndex().row() : -1;
+  QTableView::keyPressEvent(event);
+  const QModelIndex now = currentIndex();
+  if (now.isValid() && now.row() != before && state() != QAbstractItemView::EditingState)
+    emit RowChosenByKey(now.row() + model_.HeaderRows());
 }
 
 void CReportGridView::changeEvent(QEvent* event) {

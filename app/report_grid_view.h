@@ -95,10 +95,14 @@ class CReportGridView : public QTableView {
 
  signals:
   void CellClicked(int row, int column);  // table coordinates; never a header row
+  // The arrow keys (or Page Up and Down, Home and End) moved the chosen cell
+  // to another row; table coordinates.
+  void RowChosenByKey(int row);
   void TopRowChanged(int row);
 
  protected:
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void ApplyGeometry();

@@ -1,64 +1,44 @@
 #include "app/route_channel.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
-#include <cmath>
-
 namespace {
-
-// 80 as "80", 7.5 as "7.5": as a person writes a limit.
-std::string Speed(float value, const AnalysisSettings& settings) {
-  return QString::number(value, 'g', 4).toStdString() + " " + settings.unitText;
-}
-
-QString Text(const std::string& text) { return QString::fromStdString(text); }
-
-QJsonArray Point(const quorvan::RoutePoint& p) {
-  // Six decimals of a degree are about 0.1 m: enough for a map, and half the text.
-  auto degrees = [](double v) { return std::round(v * 1e6) / 1e6; };
-  return QJsonArray{degrees(p.latitude), degrees(p.longitude), p.sample};
-}
-
+// A part ends before a byte that goes on a character (10xxxxxx).
+bool Continues(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 }  // namespace
 
-QString RouteJson(const quorvan::RouteModel& model, const AnalysisSettings& settings, const CSkinManager& skin) {
-  QJsonArray pieces;
-  for (const quorvan::RoutePiece& piece : model.pieces) {
-    QJsonArray points;
-    for (const quorvan::RoutePoint& p : piece.points) points.append(Point(p));
-    pieces.append(QJsonObject{
-        {"class", quorvan::SpeedClassName(piece.speedClass)}, {"recording", piece.recording}, {"points", points}});
-  }
-  QJsonArray markers;
-  for (const quorvan::RouteMarker& m : model.markers) {
-    markers.append(QJsonObject{{"kind", quorvan::EventKindName(m.kind)},
-                               {"sample", m.at.sample},
-                               {"lat", Point(m.at)[0]},
-                               {"lon", Point(m.at)[1]},
-                               {"title", QString::fromStdString(m.title)},
-                               {"when", QString::fromStdString(m.when)},
-                               {"text", QString::fromStdString(m.description)},
-                               {"address", QString::fromStdString(m.address)}});
-  }
-  const QJsonObject legend{{"title", Text(skin.GetMessage(MSG_RouteLegend))},
-                           {"stopped", Text(skin.Message(MSG_RouteStopped, {Speed(settings.parkingSpeed, settings)}))},
-                           {"normal", Text(skin.GetMessage(MSG_RouteMoving))},
-                           {"over-speed", Text(skin.Message(MSG_RouteOverSpeed, {Speed(settings.ecoSpeed, settings)}))},
-                           {"noAddress", Text(skin.GetMessage(MSG_RouteNoAddress))}};
-  const QJsonObject route{{"pieces", pieces},
-                          {"markers", markers},
-                          {"legend", legend},
-                          {"overSpeed", std::round(settings.ecoSpeed)},
-                          {"unit", QString::fromStdString(settings.unitText)},
-                          {"tolerance", model.toleranceMetres}};
-  return QString::fromUtf8(QJsonDocument(route).toJson(QJsonDocument::Compact));
+void CRouteChannel::SetRoute(int id, std::shared_ptr<const std::string> json) {
+  routeId_ = id;
+  route_ = json ? std::move(json) : std::make_shared<const std::string>();
+  partStarts_ = PartStarts();
+  emit routeChanged(id);
 }
 
-void CRouteChannel::SetRoute(const QString& json) {
-  route_ = json;
-  emit routeChanged();
+void CRouteChannel::SetRoute(int id, const QString& json) {
+  SetRoute(id, std::make_shared<const std::string>(json.toStdString()));
 }
 
-void CRouteChannel::selectSample(int sample) { emit SampleSelected(sample); }
+std::vector<size_t> CRouteChannel::PartStarts() const {
+  std::vector<size_t> starts{0};
+  const std::string& text = *route_;
+  for (size_t at = kPartBytes; at < text.size(); at += kPartBytes) {
+    while (at < text.size() && Continues(text[at])) ++at;
+    if (at < text.size()) starts.push_back(at);
+  }
+  return starts;
+}
+
+void CRouteChannel::SetViewNote(const QString& text) {
+  if (text == viewNote_) return;
+  viewNote_ = text;
+  emit viewNoteChanged(text);
+}
+
+QVariantList CRouteChannel::routePart(int part) const {
+  const int parts = static_cast<int>(partStarts_.size());
+  QString text;
+  if (part >= 0 && part < parts) {
+    const size_t from = partStarts_[static_cast<size_t>(part)];
+    const size_t to = part + 1 < parts ? partStarts_[static_cast<size_t>(part) + 1] : route_->size();
+    text = QString::fromUtf8(route_->data() + from, static_cast<qsizetype>(to - from));
+  }
+  return {routeId_, part, parts, text};
+}

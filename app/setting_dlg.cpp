@@ -59,6 +59,7 @@ CSettingDlg::CSettingDlg(CIniConfigSetup& config, const CSkinManager& skin, QWid
     fields_[static_cast<size_t>(f)] = edit;
   }
   unit_ = new QLabel(QString::fromStdString(form_.unit), this);
+  unit_->setTextFormat(Qt::PlainText);
   unit_->setFont(fieldFont_);
   unit_->setAttribute(Qt::WA_TranslucentBackground);
   unit_->setAutoFillBackground(false);

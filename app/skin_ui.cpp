@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTextDocument>
 #include <QWidget>
 #include <QWindow>
 
@@ -14,6 +15,11 @@
 #include "app/skin_bitmap.h"
 
 QString SkinText(const CSkinManager& skin, int textKey) { return QString::fromStdString(skin.GetText(textKey)); }
+
+QString PlainTip(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
 
 QString SkinMessage(const CSkinManager& skin, int messageKey, const QStringList& values) {
   std::vector<std::string> utf8;
@@ -31,7 +37,7 @@ void NameField(QWidget& field, const CSkinManager& skin, int textKey, const QStr
   const QString tip = QString::fromStdString(skin.GetTip(SKIN_TEXT, textKey));
   field.setAccessibleName(name);
   field.setAccessibleDescription(tip);
-  field.setToolTip(tip.isEmpty() ? name : tip);
+  field.setToolTip(PlainTip(tip.isEmpty() ? name : tip));
 }
 
 QFont ConfiguredFont(const CIniConfigSetup& config, int sizeKey) {

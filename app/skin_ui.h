@@ -16,6 +16,10 @@ class QMouseEvent;
 class QWidget;
 
 QString SkinText(const CSkinManager& skin, int textKey);
+// A tooltip's text that shows as it is: Qt takes a tip that looks like HTML
+// (an address holding "<i>") as HTML, so such a text is escaped, its line
+// breaks kept.
+QString PlainTip(const QString& text);
 // One of the window's own texts (SkinMessageKey) in the skin's words, with
 // its placeholders filled by the values.
 QString SkinMessage(const CSkinManager& skin, int messageKey, const QStringList& values = {});

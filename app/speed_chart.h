@@ -4,6 +4,8 @@
 // speed and place of the nearest second.
 #include <QWidget>
 
+#include <memory>
+
 #include "analysis/date_time_text.h"
 #include "analysis/speed_profile.h"
 #include "app/print/speed_chart_painter.h"
@@ -14,13 +16,21 @@ class CSpeedChart : public QWidget {
   explicit CSpeedChart(QWidget* parent = nullptr);
 
   // Shows a profile of the track (which must outlive the chart's use of it,
-  // or be replaced by the next call); caption names what is charted.
+  // or be replaced by the next call); caption names what is charted. A
+  // shared profile is kept as it is, not copied.
+  void SetProfile(std::shared_ptr<const quorvan::SpeedProfile> profile, const CSortGpsArray* track, const QString& unit,
+                  const DateTimeStyle& style, const QString& caption);
   void SetProfile(quorvan::SpeedProfile profile, const CSortGpsArray* track, const QString& unit,
                   const DateTimeStyle& style, const QString& caption);
   void Clear();
+  // Shows a note instead of any profile (why nothing is charted); the next
+  // profile takes its place.
+  void ShowNote(const QString& note);
+  const QString& Note() const { return note_; }
+  std::shared_ptr<const quorvan::SpeedProfile> SharedProfile() const { return profile_; }
   // The chart's words (the skin's); the caption comes with each profile.
   void SetTexts(SpeedChartTexts texts);
-  const quorvan::SpeedProfile& Profile() const { return profile_; }
+  const quorvan::SpeedProfile& Profile() const { return *profile_; }
   SpeedChartLayout Layout() const;
   SpeedChartTexts Texts() const;
   const QString& Unit() const { return unit_; }
@@ -28,19 +38,27 @@ class CSpeedChart : public QWidget {
   // What the mouse at x shows: empty when nothing is charted.
   QString HoverText(double x) const;
   int HoverSample() const { return hoverSample_; }
+  // The sample charted nearest to x; -1 when nothing is charted.
+  int SampleAt(double x) const;
+
+ signals:
+  // A click on the chart: the sample charted there.
+  void SampleClicked(int sample);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:
   QString PlaceNear(int sample) const;
 
-  quorvan::SpeedProfile profile_;
+  std::shared_ptr<const quorvan::SpeedProfile> profile_;
   const CSortGpsArray* track_ = nullptr;
   QString unit_;
   QString caption_;
+  QString note_;
   SpeedChartTexts texts_;
   DateTimeStyle style_;
   int hoverSample_ = -1;

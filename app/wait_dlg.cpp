@@ -43,6 +43,7 @@ CWaitDlg::CWaitDlg(QWidget* owner, const CSkinManager* skin) : QDialog(owner, Qt
   // window's font from its lines.
   setAttribute(Qt::WA_OpaquePaintEvent);
   for (QLabel* line : {&step_, &status_}) {
+    line->setTextFormat(Qt::PlainText);  // a log's name shows as it is
     line->setAlignment(Qt::AlignCenter);
     line->setTextFormat(Qt::PlainText);
   }

@@ -29,6 +29,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text
                : icon == MessageIcon::Information ? QMessageBox::Information
                                                   : QMessageBox::NoIcon);
   box->setWindowTitle(parent ? parent->windowTitle() : QString());
+  box->setTextFormat(Qt::PlainText);
   box->setText(text);
   box->setStandardButtons(QMessageBox::Ok);
   return box;
@@ -40,6 +41,10 @@ void QtWindowServices::ShowMessage(const QString& text, MessageIcon icon) {
 
 QStringList QtWindowServices::OpenFileNames(const QString& filter) {
   return QFileDialog::getOpenFileNames(parent_, QString(), QString(), DialogFilter(filter));
+}
+
+QStringList QtWindowServices::OpenFileNamesIn(const QString& filter, const QString& folder) {
+  return QFileDialog::getOpenFileNames(parent_, QString(), folder, DialogFilter(filter));
 }
 
 QString QtWindowServices::OpenFileName(const QString& filter) {

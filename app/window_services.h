@@ -23,6 +23,11 @@ class WindowServices {
   // empty when cancelled. The filter is in the skin's form
   // ("description|pattern|...||").
   virtual QStringList OpenFileNames(const QString& filter) = 0;
+  // The same, the dialog opening in folder (when it is one).
+  virtual QStringList OpenFileNamesIn(const QString& filter, const QString& folder) {
+    (void)folder;
+    return OpenFileNames(filter);
+  }
   virtual QString OpenFileName(const QString& filter) = 0;
   virtual QString SaveFileName(const QString& filter, const QString& proposed, const QString& suffix) = 0;
   // False when nothing could open it.
@@ -43,7 +48,8 @@ class WindowServices {
 // pair, so a description without them still filters.
 QString DialogFilter(const QString& skinFilter);
 
-// The message box QtWindowServices shows, with its text, icon and the
+// The message box QtWindowServices shows, with its text (as plain text: a
+// file name or an address that looks like HTML shows as it is), icon and the
 // parent's title.
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text, MessageIcon icon);
 
@@ -53,6 +59,7 @@ class QtWindowServices : public WindowServices {
   explicit QtWindowServices(QWidget* parent) : parent_(parent) {}
   void ShowMessage(const QString& text, MessageIcon icon) override;
   QStringList OpenFileNames(const QString& filter) override;
+  QStringList OpenFileNamesIn(const QString& filter, const QString& folder) override;
   QString OpenFileName(const QString& filter) override;
   QString SaveFileName(const QString& filter, const QString& proposed, const QString& suffix) override;
   bool OpenUrl(const QUrl& url) override;

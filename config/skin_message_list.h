@@ -106,6 +106,7 @@
   X(EventOverSpeedText, "%1, top speed %2 %3, %4")                                                                     \
   X(EventFillUpText, "%1, %2 L")                                                                                       \
   X(EventFillUpEconomyText, "%1, %2 L, %3 %4/L")                                                                       \
+  X(EventSpan, "%1 %2 to %3")                                                                                          \
   X(ChartName, "Speed chart")                                                                                          \
   X(ChartAxes, "Speed (%1), change in 1 s (%2)")                                                                       \
   X(ChartOverSpeed, "Over-speed %1")                                                                                   \
@@ -164,4 +165,35 @@
     "the event's moment (mpv and VLC start at that second; other players start the video from its beginning).")        \
   X(PlayerDialogFound, "Players on this computer:")                                                                    \
   X(PlayerDialogNone, "No player known to this program was found; choose one with Other program.")                     \
-  X(PlayerDialogOther, "Other program...")
+  X(PlayerDialogOther, "Other program...")                                                                             \
+  X(LogsSpan, "The analysed logs hold recordings from %1 to %2.")                                                      \
+  X(LogsEmpty, "The analysed logs hold no recording.")                                                                 \
+  X(ViewRunning, "Analysing the logs...")                                                                              \
+  X(ViewCancelled, "The analysis was cancelled, so nothing is shown. Run it again to see the logs.")                   \
+  X(LogsPickedAnalysed, "%1 of the %2 logs picked are analysed")                                                       \
+  X(NeedsRun, "Run an analysis first: there is no table yet.")                                                         \
+  X(NeedsTable, "The Report tab has no table: choose another tab.")                                                    \
+  X(NeedsLogs, "Pick the logs to analyse with Browse first.")                                                          \
+  X(About, "About")                                                                                                    \
+  X(AboutText,                                                                                                         \
+    "%1\nVersion %2\n\nDriving reports from the GPS logs of a car dash camera: drives, stops, sudden acceleration "    \
+    "and braking, over-speed, fuel economy and addresses.\n\nThe program's page: %3\nMap data: OpenStreetMap "         \
+    "contributors (ODbL). Maps drawn with Leaflet and Leaflet.markercluster (BSD-2-Clause and MIT licences, shipped "  \
+    "beside the map page).")                                                                                           \
+  X(FleetButton, "Fleet report…")                                                                                      \
+  X(FleetTip,                                                                                                          \
+    "Compares every vehicle of the archive over a period: a page with each one's driving, safety score and rank, "     \
+    "opened in the browser")                                                                                           \
+  X(FleetDialogTitle, "Fleet report")                                                                                  \
+  X(FleetDialogWhy,                                                                                                    \
+    "The page compares every vehicle of the archive over this period: distance, driving and idle time, over-speed, "   \
+    "sudden accelerations and brakings, fuel, the safety score and the rank. It is saved in %1 and opens in the "      \
+    "browser.")                                                                                                        \
+  X(FleetMake, "Make the page")                                                                                        \
+  X(FleetNoVehicle, "The archive %1 holds no vehicle yet: import a camera card's recordings first.")                   \
+  X(FleetRangeReversed, "The period ends before it starts.")                                                           \
+  X(FleetStep, "Fleet report: %1 vehicles")                                                                            \
+  X(FleetNoFigures, "No vehicle of the archive could be analysed from %1 to %2.")                                      \
+  X(FleetNotes, "Some recordings could not be used:\n%1")                                                              \
+  X(FleetNotWritten, "The fleet report could not be saved: %1")                                                        \
+  X(FleetNotOpened, "The fleet report is saved as %1; no program could open it.")

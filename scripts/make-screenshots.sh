@@ -24,7 +24,10 @@ for skin in English Japanese; do
   folder="$work/$(echo $name | cut -c1-2)"
   cp -r "$build/data" "$folder"
   sed -i "s#^SkinPath=.*#SkinPath=/skin/$skin.ini#" "$folder/Config.ini"
-  (cd "$folder" && QT_QPA_PLATFORM=offscreen "$build/bin/quorvan_desk_shots" --data . \
+  # Each skin in the locale of the people who use it: dates and times follow it.
+  locale=en_US.UTF-8
+  if [ "$skin" = Japanese ]; then locale=ja_JP.UTF-8; fi
+  (cd "$folder" && LANG=$locale LC_ALL= QT_QPA_PLATFORM=offscreen "$build/bin/quorvan_desk_shots" --data . \
     --from 2026-12-14 --to 2026-12-16 --out "$out" --prefix "$name" logs/*.gog 2>/dev/null)
 done
 if command -v pdftoppm >/dev/null; then

@@ -35,11 +35,9 @@ struct AnalysisJob::Work {
 };
 
 namespace {
-constexpr char kNoCarInfo[] = "0000";
-
 // What a run's start does to the session whether or not the run goes on.
 void MarkLoaded(AnalysisSession& session) {
-  if (session.carInfo.empty()) session.carInfo = kNoCarInfo;
+  session.carInfo = RunCarInfo(session.carInfo);
   session.dataLoaded = true;
 }
 
@@ -50,8 +48,10 @@ void MarkEmptyRange(AnalysisSession& session, const RunSelection& selection) {
 }
 }  // namespace
 
+std::string RunCarInfo(const std::string& carInfo) { return carInfo.empty() ? "0000" : carInfo; }
+
 RunSelection SelectionOf(const AnalysisSession& session) {
-  return {session.recordings, session.carInfo, session.rangeStart, session.rangeEnd};
+  return {session.recordings, session.recordingHints, session.carInfo, session.rangeStart, session.rangeEnd};
 }
 
 std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const RunArguments& args,
@@ -69,7 +69,7 @@ std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const 
     MarkEmptyRange(session, selection);
     return nullptr;
   }
-  if (selection.carInfo.empty()) selection.carInfo = kNoCarInfo;
+  selection.carInfo = RunCarInfo(selection.carInfo);
 
   auto work = std::make_unique<Work>();
   RunInputs& in = work->inputs;
@@ -81,6 +81,7 @@ std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const 
   in.style = session.style;
   for (int tab = 0; tab < kReportTabCount; ++tab) in.gridWidths[tab] = session.gridWidths[tab];
   in.addressesToCome = session.addressesToCome;
+  in.buildView = session.showsRuns;
   in.gisPath = session.gisPath;
   in.gisProblemTold = session.gisProblemTold;
   in.fuel = {session.store.IsOpen() ? session.store.Path() : std::string(), session.store.BusyTimeout(),
@@ -166,6 +167,7 @@ RunOutcome AnalysisJob::Finish() {
     session.currentTab = -1;
     session.logsRead = result.logsRead;
     session.logsWithSamples = result.logsWithSamples;
+    session.logOutcomes = std::move(result.logOutcomes);
   }
   session.track = std::move(result.track);
   session.range = result.range;
@@ -173,13 +175,14 @@ RunOutcome AnalysisJob::Finish() {
   session.oilGps = std::move(result.oilGps);
   session.ecoStart = result.ecoStart;
   session.reports.ReplaceWith(std::move(result.reports));
+  if (work_->inputs.buildView) session.view = result.outcome == RunOutcome::Done ? std::move(result.view) : nullptr;
   session.runInProgress = false;
   cancelRequested.store(0);
 
   result.messages.DeliverTo(*session.notifier);
   if (result.outcome == RunOutcome::Cancelled) return result.outcome;
   if (!session.range.hasRangeData && !result.logsNotReadForMemory)
-    session.notifier->ShowMessage(session.skin.GetText(TXT_SelectionDateError), MessageIcon::None);
+    session.notifier->ShowMessage(NoRecordingInRangeText(session), MessageIcon::None);
   ShowReportTab(session, args.tab);
   return result.outcome;
 }

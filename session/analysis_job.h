@@ -37,9 +37,11 @@
 #include <vector>
 
 #include "acquisition/log_parser.h"
+#include "acquisition/track_join.h"
 #include "analysis/rule_captions.h"
 #include "base/notifier.h"
 #include "session/load_pipeline.h"
+#include "session/run_view.h"
 
 class RunObserver;
 
@@ -48,6 +50,7 @@ namespace quorvan {
 // What a run analyses: the logs, the car whose fill-ups count, the range.
 struct RunSelection {
   std::vector<std::string> recordings;
+  LogLoadHints hints;      // what is known of the recordings before they are read (may be empty)
   std::string carInfo;     // empty: "0000"
   int64_t rangeStart = 0;  // inclusive at both ends
   int64_t rangeEnd = 0;
@@ -55,6 +58,9 @@ struct RunSelection {
 
 // The selection the session's controls hold.
 RunSelection SelectionOf(const AnalysisSession& session);
+
+// The car whose fill-ups a run uses: the one given, "0000" when none is.
+std::string RunCarInfo(const std::string& carInfo);
 
 // What a run builds apart from the session, and Finish commits into it.
 //
@@ -81,12 +87,17 @@ struct RunResult {
   bool ecoStart = false;
   ReportRegistry reports;
   RuleCaptions ruleCaptions;
-  int logsRead = 0;         // reloading runs only
-  int logsWithSamples = 0;  // reloading runs only
+  int logsRead = 0;                     // reloading runs only
+  int logsWithSamples = 0;              // reloading runs only
+  std::vector<LogOutcome> logOutcomes;  // reloading runs only: what loading found of each recording
   // A log could not be read for want of memory: an empty range may then
   // hold recordings, and the run says only what it could not read.
   bool logsNotReadForMemory = false;
   MessageQueue messages;  // for the user, in the order the run met them
+  // For a session that shows its runs (AnalysisSession::showsRuns), a run
+  // that got through builds every table and the view of the run too; a
+  // cancelled one has none and commits none.
+  std::shared_ptr<const RunView> view;
 };
 
 // Work a caller adds to the end of a run, on the worker thread, after the

@@ -4,12 +4,14 @@
 // and the fuel records. The desktop program and the command line each own one,
 // so both run exactly the same analysis.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "acquisition/gps_records.h"
 #include "acquisition/sd_config.h"
+#include "acquisition/track_join.h"
 #include "analysis/analysis_settings.h"
 #include "analysis/mark_events.h"
 #include "analysis/report_frame.h"
@@ -21,13 +23,17 @@
 
 class Notifier;
 
+namespace quorvan {
+struct RunView;
+}
+
 constexpr int kMaxRecordings = 20;
 
 struct AnalysisSession {
   Notifier* notifier = nullptr;  // where messages for the user go; called on the session's own thread only
 
   // Configuration and skin, read once when the session opens.
-  std::string baseDir;             // the current directory at start; Config.ini paths are appended to it
+  std::string baseDir;             // the folder of Config.ini; its path values are found from it
   card::DiscoveryRoots cardRoots;  // where the camera's card is looked for
   CIniConfigSetup config;
   CSkinManager skin;
@@ -40,7 +46,8 @@ struct AnalysisSession {
   ReportCounter reportCounter;
 
   // The selection of a run.
-  std::vector<std::string> recordings;  // at most 20 log paths
+  std::vector<std::string> recordings;  // at most 20 log paths in the window
+  LogLoadHints recordingHints;          // what is known of them before they are read (the command line's log index)
   std::string carInfo;
   int64_t rangeStart = 0;  // the two date pickers, inclusive
   int64_t rangeEnd = 0;
@@ -55,8 +62,9 @@ struct AnalysisSession {
   std::vector<COilInfo> oilInfos;
   std::vector<COilGps> oilGps;
   CDBManager store;
-  int logsRead = 0;         // logs the last reloading run could read
-  int logsWithSamples = 0;  // of those, the logs that gave at least one sample
+  int logsRead = 0;                     // logs the last reloading run could read
+  int logsWithSamples = 0;              // of those, the logs that gave at least one sample
+  std::vector<LogOutcome> logOutcomes;  // what the last reloading run found of each recording
   bool dataLoaded = false;
   bool runInProgress = false;  // a job of this session has started and is not finished
   bool ecoStart = false;
@@ -65,11 +73,20 @@ struct AnalysisSession {
   // A window looks addresses up later and shows that it waits for them; a
   // command line run without lookup leaves places empty.
   bool addressesToCome = true;
+  // A window shows its runs: every run that gets through then builds all
+  // eight tables and the run's view on its worker, so that showing them is
+  // only taking them over. The view of the last run that got through, or
+  // none after a cancelled run (and before the first).
+  bool showsRuns = false;
+  std::shared_ptr<const quorvan::RunView> view;
 
   ReportInputs Inputs();  // what the builders read; a filled fuel row sets ecoStart
+  // The file the path value of key names (quorvan::ResolveConfigPath from baseDir).
+  std::string PathFromConfig(int key) const;
 };
 
-// The start of a session, as a window starts: reads Config.ini in baseDir,
+// The start of a session, as a window starts: reads Config.ini in baseDir
+// (with the last-run file of the user's own Config.ini),
 // loads the analysis settings (taking the four device thresholds from the
 // camera's card when a candidate drive carries the device configuration
 // file, else reading the default one and keeping the configured values), the
@@ -92,6 +109,12 @@ void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, N
 void OpenSessionStores(AnalysisSession& session, Notifier& notifier,
                        CDBManager::Access storeAccess = CDBManager::Access::ReadWrite);
 
+// A session that runs as model runs, beside it: the configuration, skin,
+// settings and date style model opened with (nothing is read again, the card
+// is not looked for), and the same fuel store opened anew with its access.
+// Each of several runs side by side takes a session of its own.
+void OpenSessionLike(AnalysisSession& session, const AnalysisSession& model, Notifier& notifier);
+
 // The two caption lines of every tab, from the settings and the selection's dates.
 void RebuildRuleCaptions(AnalysisSession& session);
 
@@ -101,6 +124,10 @@ void RebuildRuleCaptions(AnalysisSession& session);
 // logs/a.gog"). Nothing when it is none of them. A report written over one
 // of them would destroy what the next run needs.
 std::optional<std::string> SessionInputAt(const AnalysisSession& session, const std::string& path);
+
+// What a run tells when no sample lies in its range: the skin's
+// SelectionDateError, and which days the analysed logs do hold.
+std::string NoRecordingInRangeText(const AnalysisSession& session);
 
 // The print header of a tab, which also heads its exports.
 std::string ReportTitle(const AnalysisSession& session, int tab);

@@ -1,6 +1,7 @@
 #include "session/run_stages.h"
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "acquisition/address_step.h"
@@ -70,10 +71,12 @@ class SampleFieldBackup {
 // always kept them.
 void LoadStage(const RunInputs& in, RunResult& result, StageLines& lines, RunObserver& observer) {
   lines.Begin("Loading GPS Log(gog)...");
-  const LogLoadReport report = LoadLogsIntoTrack(in.parser, in.selection.recordings, result.track, &observer);
+  LogLoadReport report =
+      LoadLogsIntoTrack(in.parser, in.selection.recordings, result.track, &observer, in.selection.hints);
   result.logsRead = report.filesRead;
   result.logsWithSamples = report.filesWithSamples;
   result.logsNotReadForMemory = report.memoryRanOut;
+  result.logOutcomes = std::move(report.logs);
   for (const std::string& error : report.errors) result.messages.ShowMessage(error, MessageIcon::Warning);
   for (const std::string& warning : report.warnings) result.messages.ShowMessage(warning, MessageIcon::Warning);
 }
@@ -143,6 +146,14 @@ void AddressStage(const RunInputs& in, RunResult& result, StageLines& lines, Run
 
 }  // namespace
 
+RunViewInputs ViewInputs(const RunInputs& in, const RunResult& result) {
+  RunViewInputs view;
+  view.events = {&result.track, &in.settings, result.range, &result.oilInfos, &result.oilGps};
+  view.skin = &in.skin;
+  view.style = in.style;
+  return view;
+}
+
 ReportInputs ResultReportInputs(const RunInputs& in, RunResult& result) {
   return MakeReportInputs(result.track, in.settings, in.skin, in.style, result.range, result.oilInfos, &result.ecoStart,
                           in.gridWidths, in.addressesToCome);
@@ -160,8 +171,27 @@ void RunStages(const RunInputs& in, RunResult& result, RunObserver& observer) {
   const TimeRange range = NarrowRangeToTrack(result.track, {selection.rangeStart, selection.rangeEnd});
   FuelStage(in, range, result, lines, observer);
   MarkingStage(in, range, result, lines, observer);
+  // The view's line and chart read no address: they are built while the
+  // addresses are looked up.
+  std::optional<RunViewBuilder> view;
+  HelperThreads viewBeside;  // waited for before the view it builds ends
+  if (in.buildView && !CutShort()) {
+    view.emplace(ViewInputs(in, result));
+    // Without a helper the view is built whole at the end.
+    if (in.args.lookupAddresses) viewBeside.Start([&view] { view->BuildWithoutAddresses(); });
+  }
   if (in.args.lookupAddresses) AddressStage(in, result, lines, observer);
+  viewBeside.Join();
   result.outcome = CancelRequested() ? RunOutcome::Cancelled : RunOutcome::Done;
+  if (!view || result.outcome != RunOutcome::Done) return;
+  // A window takes every table from the run, so that showing a tab never
+  // builds one on its thread.
+  if (in.args.onlyTab < 0 && !result.reports.BuildAllReports(ResultReportInputs(in, result))) {
+    result.reports.ClearReports();
+    result.outcome = RunOutcome::Cancelled;
+    return;
+  }
+  result.view = view->Finish();
 }
 
 }  // namespace quorvan

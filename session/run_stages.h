@@ -24,7 +24,8 @@ struct RunInputs {
   DateTimeStyle style;
   int gridWidths[kReportTabCount] = {};
   bool addressesToCome = true;
-  std::string gisPath;  // the address database
+  bool buildView = false;  // the session shows its runs: every table and the view are built
+  std::string gisPath;     // the address database
   int32_t gisProblemTold = 0;
   FuelSource fuel;
   std::string stepTitle;  // prefix of the step lines
@@ -38,5 +39,7 @@ void RunStages(const RunInputs& in, RunResult& result, RunObserver& observer);
 
 // The tables' inputs for the run's result.
 ReportInputs ResultReportInputs(const RunInputs& in, RunResult& result);
+// The view's inputs for the run's result.
+RunViewInputs ViewInputs(const RunInputs& in, const RunResult& result);
 
 }  // namespace quorvan

@@ -30,13 +30,16 @@ ReportForm InitialReportForm(const AnalysisSession& session) {
 
 namespace quorvan {
 
+void ReportRange(int64_t rangeStart, int64_t rangeEnd, const ReportForm& form, int64_t& start, int64_t& end) {
+  const std::tm startDay = LocalCalendar(rangeStart), endDay = LocalCalendar(rangeEnd);
+  start =
+      PickerTime(startDay.tm_year + 1900, startDay.tm_mon + 1, startDay.tm_mday, form.startHour, form.startMinute, 0);
+  end = PickerTime(endDay.tm_year + 1900, endDay.tm_mon + 1, endDay.tm_mday, form.endHour, form.endMinute, 59);
+}
+
 RunSelection ReportSelection(const AnalysisSession& session, const ReportForm& form) {
   RunSelection selection = SelectionOf(session);
-  const std::tm startDay = LocalCalendar(session.rangeStart), endDay = LocalCalendar(session.rangeEnd);
-  selection.rangeStart =
-      PickerTime(startDay.tm_year + 1900, startDay.tm_mon + 1, startDay.tm_mday, form.startHour, form.startMinute, 0);
-  selection.rangeEnd =
-      PickerTime(endDay.tm_year + 1900, endDay.tm_mon + 1, endDay.tm_mday, form.endHour, form.endMinute, 59);
+  ReportRange(session.rangeStart, session.rangeEnd, form, selection.rangeStart, selection.rangeEnd);
   return selection;
 }
 
@@ -103,7 +106,6 @@ struct SpreadsheetReportJob::Workbook {
       messages.ShowMessage(quorvan::FillMessage(numberNotTaken, {target, lock.Error()}), MessageIcon::Error);
       return;
     }
-    config.SetFilePath(configPath);
     config.ReadAll();
     ReportCounter counter = StartOfDayBookkeeping(config, TodayText());
     if (numberProposed) content.form.reportNumber = NextReportNumber(counter);
@@ -140,6 +142,7 @@ std::unique_ptr<SpreadsheetReportJob> SpreadsheetReportJob::Start(AnalysisSessio
   workbook->templatePath = session.templatePath;
   workbook->target = std::move(target);
   workbook->configPath = session.config.FilePath();
+  workbook->config = session.config;  // its files: Config.ini and, for the user's own, the last-run file
   workbook->numberProposed = form.reportNumber == NextReportNumber(session.reportCounter);
   workbook->numberNotTaken = session.skin.GetMessage(MSG_ReportNumberNotTaken);
   workbook->counterNotStored = session.skin.GetMessage(MSG_ReportCounterNotStored);
@@ -168,7 +171,7 @@ SpreadsheetReportJob::~SpreadsheetReportJob() = default;
 
 SpreadsheetReportResult SpreadsheetReportJob::Finish(const WorkbookOpener& opener) {
   if (result_) return *result_;
-  run_->Finish();
+  analysisOutcome_ = run_->Finish();
   workbook_->messages.DeliverTo(*session_.notifier);
   if (!workbook_->written) return *(result_ = SpreadsheetReportResult::WriteFailed);
   if (opener) opener(workbook_->target);

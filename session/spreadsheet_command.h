@@ -26,8 +26,11 @@ ReportForm InitialReportForm(const AnalysisSession& session);
 
 namespace quorvan {
 
-// The report's own selection: the session's logs and car, and its two dates
-// with the form's start and end times (the end taking in its whole minute).
+// The report's range: the dates of a selection's two ends with the form's
+// start and end times (the end taking in its whole minute).
+void ReportRange(int64_t rangeStart, int64_t rangeEnd, const ReportForm& form, int64_t& start, int64_t& end);
+
+// The report's own selection: the session's logs and car, and its range.
 // The session's selection stays as the user set it.
 RunSelection ReportSelection(const AnalysisSession& session, const ReportForm& form);
 
@@ -67,6 +70,9 @@ class SpreadsheetReportJob {
   SpreadsheetReportResult Finish(const WorkbookOpener& opener = {});
   // The number the written report carries.
   const std::string& ReportNumber() const;
+  // How the report's analysis run ended, once Finish has run; what it
+  // committed is in the session as after any run.
+  RunOutcome AnalysisOutcome() const { return analysisOutcome_; }
 
  private:
   struct Workbook;
@@ -75,6 +81,7 @@ class SpreadsheetReportJob {
   AnalysisSession& session_;
   std::unique_ptr<Workbook> workbook_;
   std::optional<SpreadsheetReportResult> result_;
+  RunOutcome analysisOutcome_ = RunOutcome::NotStarted;
   // Last, so that it goes first: the worker is done before the workbook's
   // state it writes into goes away.
   std::unique_ptr<AnalysisJob> run_;

@@ -18,6 +18,7 @@ constexpr double kLeftRoom = 40;
 constexpr double kRightRoom = 10;
 constexpr double kPlotGap = 8;
 constexpr double kSpeedShare = 0.56;
+constexpr double kSwatchWidth = 16;
 
 // The smallest of 1, 2 or 5 times a power of ten that is at least value.
 double NiceStep(double value) {
@@ -32,6 +33,51 @@ double RoundUp(double value, double step) { return std::ceil(value / step) * ste
 
 // Minutes between two labels of the time axis, the first that leaves room.
 constexpr int kLabelMinutes[] = {1, 2, 5, 10, 15, 30, 60, 120, 180, 360, 720, 1440};
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Days from 1970-01-01 of a Gregorian date, and back (the civil-calendar rule).
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = FloorDiv(y, 400);
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+}
+GridDateTime CivilFromDays(int64_t days) {
+  days += 719468;
+  const int64_t era = FloorDiv(days, 146097);
+  const int64_t doe = days - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return GridDateTime{static_cast<int>(yoe + era * 400 + (month <= 2)), month, day, 0, 0, 0};
+}
+
+// Local minutes since 1970-01-01 00:00 of the local calendar, for many
+// times in a row: the calendar is asked once an hour of them (zones differ
+// from UTC by whole minutes, and change their offset on the hour).
+class LocalMinutes {
+ public:
+  bool Of(int64_t time, int64_t& minutes) {
+    const int64_t hour = FloorDiv(time, 3600);
+    if (hour != hour_) {
+      hour_ = hour;
+      GridDateTime f;
+      known_ = LocalFields(hour * 3600, f);
+      if (known_) offset_ = DaysFromCivil(f.year, f.month, f.day) * 1440 + f.hour * 60 + f.minute - hour * 60;
+    }
+    minutes = FloorDiv(time, 60) + offset_;
+    return known_;
+  }
+
+ private:
+  int64_t hour_ = std::numeric_limits<int64_t>::min();
+  int64_t offset_ = 0;
+  bool known_ = false;
+};
 
 QString Filled(const std::string& text, const QString& value) {
   return QString::fromStdString(quorvan::FillMessage(text, {value.toStdString()}));
@@ -87,10 +133,22 @@ SpeedChartPainter::SpeedChartPainter(const quorvan::SpeedProfile& profile, QStri
                                      SpeedChartTexts texts)
     : profile_(profile), unit_(std::move(unit)), font_(std::move(font)), texts_(std::move(texts)) {}
 
+bool SpeedChartPainter::SpansDays() const {
+  const auto& points = profile_.points;
+  if (points.size() < 2) return false;
+  GridDateTime first, last;
+  if (!LocalFields(points.front().time, first) || !LocalFields(points.back().time, last)) return false;
+  return first.year != last.year || first.month != last.month || first.day != last.day;
+}
+
 SpeedChartLayout SpeedChartPainter::Layout(const QRectF& area) const {
   SpeedChartLayout layout;
   const double line = QFontMetricsF(font_).height();
-  const QRectF inside = area.adjusted(kLeftRoom, line + 4, -kRightRoom, -(line + 4));
+  // Above the plots the caption and the legend, each on its line; below
+  // them the times, and the dates under them when the chart reaches over days.
+  const double top = 2 * line + 6, bottom = (SpansDays() ? 2 * line : line) + 4;
+  const QRectF inside = area.adjusted(kLeftRoom, top, -kRightRoom, -bottom);
+  layout.legendBand = QRectF(inside.left(), area.top() + line + 3, inside.width(), line);
   const double speedHeight = std::max(0.0, (inside.height() - kPlotGap) * kSpeedShare);
   layout.speedPlot = QRectF(inside.left(), inside.top(), inside.width(), speedHeight);
   layout.changePlot = QRectF(inside.left(), layout.speedPlot.bottom() + kPlotGap, inside.width(),
@@ -121,6 +179,7 @@ void SpeedChartPainter::Paint(QPainter& painter, const QRectF& area) const {
     return;
   }
   PaintCaption(painter, area, layout);
+  PaintLegend(painter, layout);
   PaintSpeedPlot(painter, layout);
   PaintChangePlot(painter, layout);
   PaintEvents(painter, layout);
@@ -128,18 +187,36 @@ void SpeedChartPainter::Paint(QPainter& painter, const QRectF& area) const {
   painter.restore();
 }
 
-void SpeedChartPainter::ThresholdLine(QPainter& painter, const QRectF& plot, double y, const QColor& colour,
-                                      const QString& label, bool below, bool atLeft) const {
+void SpeedChartPainter::ThresholdLine(QPainter& painter, const QRectF& plot, double y, const QColor& colour) const {
   painter.setPen(QPen(colour, 1.5, Qt::DashLine));
   painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+}
+
+std::vector<ChartLegendEntry> SpeedChartPainter::Legend(const SpeedChartLayout& layout) const {
   const QFontMetricsF metrics(font_);
-  const double width = metrics.horizontalAdvance(label) + 8, height = metrics.height();
-  if (!below && y - plot.top() < height + 1) below = true;
-  const double left = atLeft ? plot.left() + 4 : plot.right() - width - 4;
-  const QRectF box(left, below ? y + 1 : y - height - 1, width, height);
-  painter.fillRect(box, QColor(255, 255, 255, 210));
-  painter.setPen(colour.darker(110));
-  painter.drawText(box, Qt::AlignCenter, label);
+  std::vector<ChartLegendEntry> entries{
+      {SpeedChartColours::OverSpeed(), Filled(texts_.overSpeed, Number(profile_.overSpeed) + " " + unit_), {}},
+      {SpeedChartColours::Accel(), Filled(texts_.accel, Number(profile_.accelSpeed)), {}},
+      {SpeedChartColours::Brake(), Filled(texts_.brake, Number(profile_.brakeSpeed)), {}}};
+  // Right-aligned, in the order of the lines from the top; each a dash and its words.
+  double right = layout.legendBand.right();
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    const double width = kSwatchWidth + 4 + metrics.horizontalAdvance(it->text);
+    it->box = QRectF(right - width, layout.legendBand.top(), width, layout.legendBand.height());
+    right -= width + 14;
+  }
+  return entries;
+}
+
+void SpeedChartPainter::PaintLegend(QPainter& painter, const SpeedChartLayout& layout) const {
+  for (const ChartLegendEntry& entry : Legend(layout)) {
+    if (entry.box.left() < layout.legendBand.left()) continue;  // no room: the line's colour alone
+    const double y = entry.box.center().y();
+    painter.setPen(QPen(entry.colour, 1.5, Qt::DashLine));
+    painter.drawLine(QPointF(entry.box.left(), y), QPointF(entry.box.left() + kSwatchWidth, y));
+    painter.setPen(entry.colour.darker(115));
+    painter.drawText(entry.box.adjusted(kSwatchWidth + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, entry.text);
+  }
 }
 
 void SpeedChartPainter::PaintCaption(QPainter& painter, const QRectF& area, const SpeedChartLayout& layout) const {
@@ -163,14 +240,35 @@ void SpeedChartPainter::PaintCaption(QPainter& painter, const QRectF& area, cons
 void SpeedChartPainter::PaintSpeedPlot(QPainter& painter, const SpeedChartLayout& layout) const {
   const QRectF plot = layout.speedPlot;
   const auto& points = profile_.points;
-  auto axisOf = [&](int sample) { return points[static_cast<size_t>(sample - profile_.firstSample)].axis; };
-  // Stops and over-speed stretches shaded behind the line.
+  auto axisOf = [&](int sample) {
+    const int at = quorvan::ProfilePointOfSample(profile_, sample);
+    return at < 0 ? 0.0 : points[static_cast<size_t>(at)].axis;
+  };
+  // Stops and over-speed stretches shaded behind the line, each pixel column
+  // once: a month's stops would otherwise lay their shades over each other.
+  const int columns = std::max(1, static_cast<int>(std::ceil(plot.width())));
+  std::vector<char> shade(static_cast<size_t>(columns), 0);  // bit 1 stop, bit 2 over-speed
   for (const quorvan::TrackEvent& e : profile_.events) {
     const bool stop = e.kind == quorvan::EventKind::Stop, over = e.kind == quorvan::EventKind::OverSpeedStart;
     if ((!stop && !over) || e.firstSample < profile_.firstSample || e.lastSample > profile_.lastSample) continue;
-    const double left = layout.X(axisOf(e.firstSample)), right = layout.X(axisOf(e.lastSample));
-    painter.fillRect(QRectF(left, plot.top(), std::max(1.0, right - left), plot.height()),
-                     stop ? QColor(0x61, 0x6E, 0x7C, 40) : QColor(0xC6, 0x28, 0x28, 36));
+    const double left = layout.X(axisOf(e.firstSample)) - plot.left(),
+                 right = layout.X(axisOf(e.lastSample)) - plot.left();
+    const int from = std::clamp(static_cast<int>(std::floor(left)), 0, columns - 1);
+    const int to = std::clamp(static_cast<int>(std::ceil(right)) - 1, from, columns - 1);
+    for (int c = from; c <= to; ++c) shade[static_cast<size_t>(c)] |= stop ? 1 : 2;
+  }
+  const QColor shades[2] = {QColor(0x61, 0x6E, 0x7C, 40), QColor(0xC6, 0x28, 0x28, 36)};
+  for (int bit = 0; bit < 2; ++bit) {
+    for (int c = 0; c < columns;) {
+      if (!(shade[static_cast<size_t>(c)] & (1 << bit))) {
+        ++c;
+        continue;
+      }
+      int end = c;
+      while (end < columns && (shade[static_cast<size_t>(end)] & (1 << bit))) ++end;
+      painter.fillRect(QRectF(plot.left() + c, plot.top(), end - c, plot.height()), shades[bit]);
+      c = end;
+    }
   }
   // Speed grid and its labels.
   const double step = NiceStep(layout.speedTop / 5);
@@ -191,33 +289,25 @@ void SpeedChartPainter::PaintSpeedPlot(QPainter& painter, const SpeedChartLayout
   for (double gap : profile_.gaps)
     painter.drawLine(QPointF(layout.X(gap), plot.top()), QPointF(layout.X(gap), layout.changePlot.bottom()));
 
-  // The line, one path per recording; a long range keeps the lowest and the
-  // highest speed of every pixel column.
-  QPainterPath path;
-  bool open = false, haveColumn = false;
+  // The line, one polyline per recording; a long range keeps the lowest and
+  // the highest speed of every pixel column.
+  std::vector<QPolygonF> lines;
+  bool haveColumn = false;
   double column = 0, low = 0, high = 0;
   size_t lowAt = 0, highAt = 0;
-  auto addPoint = [&](double x, double v) {
-    const QPointF q(x, layout.YOfSpeed(v));
-    if (open) {
-      path.lineTo(q);
-    } else {
-      path.moveTo(q);
-      open = true;
-    }
-  };
   auto emitColumn = [&] {
     if (!haveColumn) return;
-    addPoint(column, lowAt <= highAt ? low : high);
-    if (low != high) addPoint(column, lowAt <= highAt ? high : low);
+    lines.back() << QPointF(column, layout.YOfSpeed(lowAt <= highAt ? low : high));
+    if (low != high) lines.back() << QPointF(column, layout.YOfSpeed(lowAt <= highAt ? high : low));
   };
   for (size_t k = 0; k < points.size(); ++k) {
     const quorvan::SpeedProfilePoint& p = points[k];
     const double v = std::isfinite(p.speed) ? p.speed : 0;
     const double x = std::floor(layout.X(p.axis)) + 0.5;
-    if (p.startsRecording) {
+    if (p.startsRecording || lines.empty()) {
       emitColumn();
-      haveColumn = open = false;
+      haveColumn = false;
+      lines.emplace_back();
     }
     if (!haveColumn || x != column) {
       emitColumn();
@@ -235,13 +325,16 @@ void SpeedChartPainter::PaintSpeedPlot(QPainter& painter, const SpeedChartLayout
   }
   emitColumn();
   painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.setPen(QPen(SpeedChartColours::Line(), 1.6));
+  painter.setPen(QPen(SpeedChartColours::Line(), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setBrush(Qt::NoBrush);
-  painter.drawPath(path);
+  for (const QPolygonF& line : lines)
+    if (line.size() == 1)
+      painter.drawPoint(line.front());
+    else
+      painter.drawPolyline(line);
   painter.setRenderHint(QPainter::Antialiasing, false);
 
-  ThresholdLine(painter, plot, layout.YOfSpeed(profile_.overSpeed), SpeedChartColours::OverSpeed(),
-                Filled(texts_.overSpeed, Number(profile_.overSpeed) + " " + unit_), false);
+  ThresholdLine(painter, plot, layout.YOfSpeed(profile_.overSpeed), SpeedChartColours::OverSpeed());
   painter.setPen(QPen(SpeedChartColours::Parking(), 1, Qt::DotLine));
   const double parkingY = layout.YOfSpeed(profile_.parkingSpeed);
   painter.drawLine(QPointF(plot.left(), parkingY), QPointF(plot.right(), parkingY));
@@ -257,22 +350,37 @@ void SpeedChartPainter::PaintChangePlot(QPainter& painter, const SpeedChartLayou
   painter.setPen(SpeedChartColours::Text());
   for (double v : {layout.changeLimit, 0.0, -layout.changeLimit})
     AxisLabel(painter, plot, layout.YOfChange(v), (v > 0 ? "+" : "") + Number(v));
-  // One bar per second; the sudden ones in the colour of their threshold.
+  // One bar per second, the sudden ones in the colour of their threshold; a
+  // long range draws each pixel column's largest gain and loss only.
+  std::vector<QLineF> bars[3];  // plain, sudden gains, sudden losses
+  double column = std::numeric_limits<double>::quiet_NaN(), gain = 0, loss = 0;
+  auto emitColumn = [&] {
+    if (std::isnan(column)) return;
+    for (double c : {gain, loss}) {
+      if (c == 0) continue;
+      const int kind = c >= profile_.accelSpeed ? 1 : -c >= profile_.brakeSpeed ? 2 : 0;
+      bars[kind].emplace_back(QPointF(column, layout.YOfChange(0)), QPointF(column, layout.YOfChange(c)));
+    }
+  };
   for (const quorvan::SpeedProfilePoint& p : profile_.points) {
     if (!p.change || !std::isfinite(*p.change) || *p.change == 0) continue;
-    const double c = *p.change;
-    const QColor colour = c >= profile_.accelSpeed    ? SpeedChartColours::Accel()
-                          : -c >= profile_.brakeSpeed ? SpeedChartColours::Brake()
-                                                      : QColor(0x9A, 0xB4, 0xD6);
-    painter.setPen(QPen(colour, 1));
     const double x = std::floor(layout.X(p.axis)) + 0.5;
-    painter.drawLine(QPointF(x, layout.YOfChange(0)), QPointF(x, layout.YOfChange(c)));
+    if (x != column) {
+      emitColumn();
+      column = x;
+      gain = loss = 0;
+    }
+    gain = std::max(gain, static_cast<double>(*p.change));
+    loss = std::min(loss, static_cast<double>(*p.change));
   }
-  // The two labels sit at either end, between their lines, so that they never meet.
-  ThresholdLine(painter, plot, layout.YOfChange(profile_.accelSpeed), SpeedChartColours::Accel(),
-                Filled(texts_.accel, Number(profile_.accelSpeed)), true);
-  ThresholdLine(painter, plot, layout.YOfChange(-profile_.brakeSpeed), SpeedChartColours::Brake(),
-                Filled(texts_.brake, Number(profile_.brakeSpeed)), false, true);
+  emitColumn();
+  const QColor colours[3] = {QColor(0x9A, 0xB4, 0xD6), SpeedChartColours::Accel(), SpeedChartColours::Brake()};
+  for (int kind = 0; kind < 3; ++kind) {
+    painter.setPen(QPen(colours[kind], 1));
+    painter.drawLines(bars[kind].data(), static_cast<int>(bars[kind].size()));
+  }
+  ThresholdLine(painter, plot, layout.YOfChange(profile_.accelSpeed), SpeedChartColours::Accel());
+  ThresholdLine(painter, plot, layout.YOfChange(-profile_.brakeSpeed), SpeedChartColours::Brake());
   painter.setPen(QPen(SpeedChartColours::Grid().darker(130), 1));
   painter.drawRect(plot);
 }
@@ -282,7 +390,9 @@ void SpeedChartPainter::PaintEvents(QPainter& painter, const SpeedChartLayout& l
   const auto& points = profile_.points;
   for (const quorvan::TrackEvent& e : profile_.events) {
     if (e.sample < profile_.firstSample || e.sample > profile_.lastSample) continue;
-    const quorvan::SpeedProfilePoint& p = points[static_cast<size_t>(e.sample - profile_.firstSample)];
+    const int at = quorvan::ProfilePointOfSample(profile_, e.sample);
+    if (at < 0) continue;
+    const quorvan::SpeedProfilePoint& p = points[static_cast<size_t>(at)];
     const double x = layout.X(p.axis), y = layout.YOfSpeed(std::isfinite(p.speed) ? p.speed : 0);
     QPolygonF mark;
     QColor colour;
@@ -323,6 +433,7 @@ std::vector<TimeAxisLabel> SpeedChartPainter::TimeAxisLabels(const SpeedChartLay
   double widest = 0;
   for (int hour = 0; hour < 24; ++hour)
     widest = std::max(widest, textWidth(QString::fromStdString(MinuteTimeText(hour, 58, style))));
+  const bool days = SpansDays();
   const double pixelsPerMinute = layout.speedPlot.width() / layout.axisLength * 60;
   int every = kLabelMinutes[std::size(kLabelMinutes) - 1];
   for (int minutes : kLabelMinutes) {
@@ -332,33 +443,48 @@ std::vector<TimeAxisLabel> SpeedChartPainter::TimeAxisLabels(const SpeedChartLay
     }
   }
   const double y = layout.changePlot.bottom() + 3;
-  double lastRight = -1e300;
-  int64_t utcMinute = std::numeric_limits<int64_t>::min();
   int64_t slot = std::numeric_limits<int64_t>::min();  // the stretch of `every` minutes of the last point
-  GridDateTime fields;
-  bool known = false;
+  int64_t labelledDay = std::numeric_limits<int64_t>::min();
+  LocalMinutes local;
+  auto boxAt = [&](double x, double width, double top) {
+    return QRectF(std::clamp(x - width / 2, layout.speedPlot.left() - kLeftRoom / 2,
+                             layout.speedPlot.right() - width + kRightRoom),
+                  top, width, metrics.height());
+  };
   for (const quorvan::SpeedProfilePoint& p : points) {
-    // Local minutes change with the minute of the clock (zones are whole minutes
-    // off it): the calendar is asked once a minute.
-    const int64_t minute = p.time >= 0 ? p.time / 60 : (p.time - 59) / 60;
-    if (minute != utcMinute) {
-      utcMinute = minute;
-      known = LocalFields(p.time, fields);
-    }
-    if (!known) continue;
-    const int64_t day = static_cast<int64_t>(fields.year) * 372 + fields.month * 31 + fields.day;
-    const int64_t here = (day * 1440 + fields.hour * 60 + fields.minute) / every;
+    int64_t minutes = 0;
+    if (!local.Of(p.time, minutes)) continue;
+    // Every label step divides a day: the stretches start at midnight.
+    const int64_t day = FloorDiv(minutes, 1440);
+    const int64_t here = FloorDiv(minutes, every);
     const bool crossed = here != slot;
     slot = here;
     if (!crossed && !p.startsRecording) continue;
-    const QString text = QString::fromStdString(MinuteTimeText(fields.hour, fields.minute, style));
-    const double x = layout.X(p.axis), width = textWidth(text);
-    const QRectF box(std::clamp(x - width / 2, layout.speedPlot.left() - kLeftRoom / 2,
-                                layout.speedPlot.right() - width + kRightRoom),
-                     y, width, metrics.height());
-    if (box.left() < lastRight || (!labels.empty() && labels.back().text == text)) continue;
-    labels.push_back(TimeAxisLabel{x, box, text});
-    lastRight = box.right();
+    GridDateTime fields = CivilFromDays(day);
+    fields.hour = static_cast<int>(minutes - day * 1440) / 60;
+    fields.minute = static_cast<int>(minutes - day * 1440) % 60;
+    TimeAxisLabel label;
+    label.x = layout.X(p.axis);
+    label.text = QString::fromStdString(MinuteTimeText(fields.hour, fields.minute, style));
+    label.box = boxAt(label.x, textWidth(label.text), y);
+    if (days && day != labelledDay) {
+      label.date = QString::fromStdString(DateTextOf(fields, style));
+      label.dateBox = boxAt(label.x, textWidth(label.date), y + metrics.height());
+    }
+    // A label that meets the one before gives way, unless it is the first of
+    // its day and the one before is not.
+    auto meets = [&](const TimeAxisLabel& before) {
+      const double right =
+          std::max(before.box.right(), before.date.isEmpty() ? before.box.right() : before.dateBox.right());
+      const double left = label.date.isEmpty() ? label.box.left() : std::min(label.box.left(), label.dateBox.left());
+      return left < right;
+    };
+    while (!labels.empty() && meets(labels.back()) && !label.date.isEmpty() && labels.back().date.isEmpty())
+      labels.pop_back();
+    if (!labels.empty() && (meets(labels.back()) || (labels.back().text == label.text && label.date.isEmpty())))
+      continue;
+    if (!label.date.isEmpty()) labelledDay = day;
+    labels.push_back(label);
   }
   return labels;
 }
@@ -368,5 +494,6 @@ void SpeedChartPainter::PaintTimeAxis(QPainter& painter, const SpeedChartLayout&
   for (const TimeAxisLabel& label : TimeAxisLabels(layout)) {
     painter.drawLine(QPointF(label.x, layout.changePlot.bottom()), QPointF(label.x, label.box.top()));
     painter.drawText(label.box, Qt::AlignHCenter | Qt::AlignTop, label.text);
+    if (!label.date.isEmpty()) painter.drawText(label.dateBox, Qt::AlignHCenter | Qt::AlignTop, label.date);
   }
 }

@@ -35,6 +35,7 @@ SpeedChartTexts SpeedChartTextsOf(const CSkinManager& skin);
 
 // Where the chart puts things in an area, and the scales of its two plots.
 struct SpeedChartLayout {
+  QRectF legendBand;  // the legend's line above the plots
   QRectF speedPlot;
   QRectF changePlot;
   double speedTop = 0;     // speed at the top of the speed plot
@@ -58,11 +59,21 @@ struct SpeedChartColours {
   static QColor Text() { return QColor(0x1F, 0x29, 0x33); }
 };
 
-// A label of the time axis: the time of day of the point at x.
+// A label of the time axis: the time of day of the point at x and, where a
+// chart of several days reaches another day, the date on a second line.
 struct TimeAxisLabel {
   double x = 0;
   QRectF box;  // where the text goes, under the plots
   QString text;
+  QString date;  // empty but at a change of day
+  QRectF dateBox;
+};
+
+// An entry of the legend above the plots: a threshold line's colour and words.
+struct ChartLegendEntry {
+  QColor colour;
+  QString text;
+  QRectF box;  // swatch and text
 };
 
 class SpeedChartPainter {
@@ -73,7 +84,14 @@ class SpeedChartPainter {
   void Paint(QPainter& painter, const QRectF& area) const;
   // The time axis: whole minutes (or a round number of them) as far apart
   // as the labels need, and the start of each recording; no two labels meet.
+  // A chart over several days writes the date under the first label and
+  // under each label on another day than the label before.
   std::vector<TimeAxisLabel> TimeAxisLabels(const SpeedChartLayout& layout) const;
+  // The legend of the threshold lines, on its own line above the plots, so
+  // that no label lies over the data.
+  std::vector<ChartLegendEntry> Legend(const SpeedChartLayout& layout) const;
+  // Whether the charted span reaches over more than one day.
+  bool SpansDays() const;
 
  private:
   void PaintSpeedPlot(QPainter& painter, const SpeedChartLayout& layout) const;
@@ -81,10 +99,9 @@ class SpeedChartPainter {
   void PaintTimeAxis(QPainter& painter, const SpeedChartLayout& layout) const;
   void PaintEvents(QPainter& painter, const SpeedChartLayout& layout) const;
   void PaintCaption(QPainter& painter, const QRectF& area, const SpeedChartLayout& layout) const;
-  // A dashed line across the plot with its label at the right (or left) end,
-  // above the line where there is room, else below it.
-  void ThresholdLine(QPainter& painter, const QRectF& plot, double y, const QColor& colour, const QString& label,
-                     bool below, bool atLeft = false) const;
+  void PaintLegend(QPainter& painter, const SpeedChartLayout& layout) const;
+  // A dashed line across the plot; its words are in the legend.
+  void ThresholdLine(QPainter& painter, const QRectF& plot, double y, const QColor& colour) const;
 
   const quorvan::SpeedProfile& profile_;
   QString unit_;

@@ -337,6 +337,9 @@ TEST_F(ReportTables, RuleCaptionsFillTheFormats) {
   texts["RuleOil1"] = "0,0,0,0,Fuel 100%%";
   texts["RuleDrive2"] = "0,0,0,0,%02d/%02d/%02d (%s) - %02d/%02d/%02d (%s)";
   texts["RuleSummary2"] = "0,0,0,0,%d";
+  texts["RulePark2"] = "0,0,0,0,From %s (%s) to %s (%s)";  // the dates as the tables write them
+  texts["SystemFormat"] = "0,0,0,0,0";
+  texts["CustomDate"] = "0,0,0,0,.";
   Load(texts);
   settings.parkingTime = 185;
   std::tm start{}, end{};
@@ -352,6 +355,7 @@ TEST_F(ReportTables, RuleCaptionsFillTheFormats) {
   EXPECT_EQ(captions[TAB_FUEL].rule, "Fuel 100%");
   EXPECT_EQ(captions[TAB_SPEED], RuleCaption{});
   EXPECT_EQ(captions[TAB_DRIVE].dates, "26/12/14 (Mon) - 27/01/02 (Sat)");
+  EXPECT_EQ(captions[TAB_PARK].dates, "From 26.12.14 (Mon) to 27.01.02 (Sat)");
   EXPECT_EQ(captions[TAB_SUMMARY].dates, "%d");
   EXPECT_EQ(captions[TAB_SPEED].dates, "");
 }

@@ -78,4 +78,43 @@ TEST_F(SpeedProfileTest, TheWholeRangeCutsTheCameraOffTimeShort) {
   EXPECT_TRUE(quorvan::BuildSpeedProfile(in_, events_, 400, 399).points.empty());
 }
 
+// A long range kept to a few points still charts as the whole one would:
+// every stretch's lowest and highest speed and largest gain and loss, each
+// recording's first point, and the events where they are.
+TEST_F(SpeedProfileTest, ALongRangeKeepsItsExtremesInFewerPoints) {
+  const quorvan::SpeedProfile whole = quorvan::BuildSpeedProfile(in_, events_, 0, 1 << 30);
+  const quorvan::SpeedProfile few = quorvan::BuildSpeedProfile(in_, events_, 0, 1 << 30, 100);
+  ASSERT_EQ(whole.points.size(), 520u);
+  EXPECT_LE(few.points.size(), 100u);
+  EXPECT_GE(few.points.size(), 20u);
+  EXPECT_FLOAT_EQ(few.topSpeed, whole.topSpeed);
+  EXPECT_FLOAT_EQ(few.largestChange, whole.largestChange);
+  EXPECT_DOUBLE_EQ(few.axisLength, whole.axisLength);
+  EXPECT_EQ(few.events.size(), whole.events.size());
+  auto has = [&](int sample) {
+    const int at = quorvan::ProfilePointOfSample(few, sample);
+    return at >= 0 && few.points[static_cast<size_t>(at)].sample == sample;
+  };
+  EXPECT_TRUE(has(0) && has(300)) << "a recording's first point";
+  auto kept = [&](auto test) { return std::any_of(few.points.begin(), few.points.end(), test); };
+  float lowest = whole.topSpeed, gain = 0, loss = 0;
+  for (const quorvan::SpeedProfilePoint& p : whole.points) {
+    lowest = std::min(lowest, p.speed);
+    gain = std::max(gain, p.change.value_or(0));
+    loss = std::min(loss, p.change.value_or(0));
+  }
+  EXPECT_TRUE(kept([&](const auto& p) { return p.speed == whole.topSpeed; }));
+  EXPECT_TRUE(kept([&](const auto& p) { return p.speed == lowest; }));
+  EXPECT_TRUE(kept([&](const auto& p) { return p.change == gain; }));
+  EXPECT_TRUE(kept([&](const auto& p) { return p.change == loss; }));
+  for (size_t k = 1; k < few.points.size(); ++k) {
+    EXPECT_LT(few.points[k - 1].sample, few.points[k].sample);
+    const quorvan::SpeedProfilePoint& kept = few.points[k];
+    EXPECT_DOUBLE_EQ(kept.axis, whole.points[static_cast<size_t>(kept.sample)].axis);
+  }
+  // A sample between kept points is found at the point before it.
+  EXPECT_EQ(quorvan::ProfilePointOfSample(few, -1), -1);
+  EXPECT_EQ(few.points[static_cast<size_t>(quorvan::ProfilePointOfSample(few, 1))].sample, 0);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QtTest>
 
@@ -23,6 +24,7 @@
 #include "app/halvern_dlg.h"
 #include "app/print/report_printout.h"
 #include "app/setting_dlg.h"
+#include "app/skin_ui.h"
 #include "base/local_time.h"
 #include "config/ini_file.h"
 
@@ -34,9 +36,14 @@ class RecordingServices : public WindowServices {
  public:
   QStringList messages;
   QStringList files;  // what the next file dialog returns
+  QString folder;     // where the last file dialog opened
   QList<QUrl> opened;
   void ShowMessage(const QString& text, MessageIcon) override { messages << text; }
   QStringList OpenFileNames(const QString&) override { return files; }
+  QStringList OpenFileNamesIn(const QString&, const QString& in) override {
+    folder = in;
+    return files;
+  }
   QString OpenFileName(const QString&) override { return files.value(0); }
   QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
   bool OpenUrl(const QUrl& url) override {
@@ -237,7 +244,7 @@ class MainWindowTest : public QObject {
   void ButtonsAndTabsSayWhatTheyDo() {
     auto window = Open();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QCOMPARE(window->Button(BTN_Play).toolTip(), SkinTip(data_, "Play_Main"));
+    QVERIFY(window->Button(BTN_Play).toolTip().startsWith(SkinTip(data_, "Play_Main")));
     QCOMPARE(window->Button(BTN_Play).accessibleName(), SkinTip(data_, "Play_Main"));
     QCOMPARE(window->Button(BTN_Close).toolTip(), SkinTip(data_, "Close_Main"));
     auto tipAt = [&](const QPoint& at) {
@@ -250,7 +257,8 @@ class MainWindowTest : public QObject {
       const QString tip = SkinTip(data_, tabKeys[tab]);
       QVERIFY(!tip.isEmpty());
       tipAt(window->TabRect(tab).center());
-      QTRY_COMPARE(QToolTip::text(), tip);
+      // Before a run a tab also says why it shows nothing yet.
+      QTRY_COMPARE(QToolTip::text(), tip + "\n" + SkinMessage(window->Session().skin, MSG_NeedsRun));
     }
     tipAt(window->TabRect(TAB_DRIVE).bottomLeft() + QPoint(0, 200));  // the page below the tabs
     QTRY_VERIFY(!QToolTip::isVisible());
@@ -379,6 +387,8 @@ class MainWindowTest : public QObject {
     QVERIFY(window->Grid(TAB_PARK).isHidden());
   }
 
+  // Browse keeps twenty of the logs picked, and says so under itself; the
+  // field shows a long path from its start.
   void BrowseKeepsTwentyOfTwentyFive() {
     auto window = Open();
     for (int i = 0; i < 25; ++i) services_.files << QStringLiteral("/cards/day/%1.gog").arg(i, 2, 10, QLatin1Char('0'));
@@ -388,9 +398,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(chosen.front(), std::string("/cards/day/00.gog"));
     QCOMPARE(chosen.back(), std::string("/cards/day/19.gog"));
     QCOMPARE(window->RecordingField().text(), QStringLiteral("/cards/day"));
+    QCOMPARE(window->RecordingField().cursorPosition(), 0);
+    QVERIFY(window->PickedNote().isVisible());
+    QCOMPARE(window->PickedNote().toolTip(), QStringLiteral("20 of the 25 logs picked are analysed"));
     services_.files = {QStringLiteral("/cards/day/07.gog")};
     window->OnBrowse();
     QCOMPARE(window->RecordingField().text(), QStringLiteral("/cards/day/07.gog"));
+    QVERIFY(window->PickedNote().isHidden());
     services_.files.clear();  // cancelled: nothing changes
     window->OnBrowse();
     QCOMPARE(int(window->Session().recordings.size()), 1);
@@ -515,7 +529,7 @@ class MainWindowTest : public QObject {
     QVERIFY2(legend.contains(stopped.left(stopped.indexOf('%'))), qPrintable(legend));
     const QVariantMap titles = PageValue(*window,
                                          "var t = {}; routeState.markers.forEach(function (m) {"
-                                         " t[m.data.kind] = [m.data.title, m.data.text]; }); t")
+                                         " t[m.data.kind] = [routeState.kinds[m.data.kind], m.data.text]; }); t")
                                    .toMap();
     QCOMPARE(titles.value("drive-start").toList().value(0).toString(), qword("EventDriveStart"));
     QCOMPARE(titles.value("stop").toList().value(0).toString(), qword("EventStop"));
@@ -529,7 +543,8 @@ class MainWindowTest : public QObject {
             *window,
             QStringLiteral("(function () {"
                            "  var m = routeState.markers.filter(function (m) { return m.data.kind === 'stop'; })[0];"
-                           "  var box = m.marker.getPopup().getContent();"
+                           "  var content = m.marker.getPopup().getContent();"
+                           "  var box = typeof content === 'function' ? content(m.marker) : content;"
                            "  return [m.data.text, box.firstChild.textContent, box.textContent.split('%1').length - 1];"
                            "})()")
                 .arg(qword("EventStop")))
@@ -658,7 +673,9 @@ class MainWindowTest : public QObject {
   void RangeWithoutSamplesIsTold() {
     auto window = Open();
     QVERIFY(Run(*window, QDate(2020, 1, 1), QDate(2020, 1, 2)));
-    QCOMPARE(services_.messages, QStringList{SkinText(data_, "SelectionDateError")});
+    QCOMPARE(services_.messages.size(), 1);
+    QVERIFY2(services_.messages[0].startsWith(SkinText(data_, "SelectionDateError") + "\n"),
+             qPrintable(services_.messages[0]));
   }
 
   void EscapeAndEnterKeepTheWindowOpen() {
@@ -671,10 +688,21 @@ class MainWindowTest : public QObject {
     QVERIFY(window->isVisible());
   }
 
-  void TitleLinkOpensTheAddress() {
+  // The title link opens the program's own page, shipped with it; About
+  // tells the version and where that page is.
+  void TitleLinkOpensTheProgramsPage() {
     auto window = Open();
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, window->TitleLinkRect().center());
-    QCOMPARE(services_.opened, QList<QUrl>{QUrl(SkinText(data_, "TITLEURL"))});
+    QCOMPARE(services_.opened.size(), 1);
+    const QString page = services_.opened[0].toLocalFile();
+    QCOMPARE(QFileInfo(page).canonicalFilePath(), QFileInfo(data_ + SkinText(data_, "TITLEURL")).canonicalFilePath());
+    QFile file(page);
+    QVERIFY(file.open(QIODevice::ReadOnly) && file.readAll().contains("Quorvan Analysis"));
+    QVERIFY(window->AboutButton().isVisible());
+    QTest::mouseClick(&window->AboutButton(), Qt::LeftButton);
+    QCOMPARE(services_.messages.size(), 1);
+    QVERIFY(services_.messages[0].contains(QStringLiteral("Version " QUORVAN_VERSION)));
+    QVERIFY(services_.messages[0].contains(QDir::toNativeSeparators(page)));
   }
 
   void CloseKeepsTheLastRunKeys() {
@@ -691,6 +719,20 @@ class MainWindowTest : public QObject {
              QStringLiteral("ACME 運送"));
     QCOMPARE(QString::fromStdString(ReadProfileString(config, "Config", "LastRunDay", "", 1023)),
              QString::fromStdString(TodayText()));
+  }
+
+  void WebEngineFlagsFollowTheProcess() {
+    struct Case {
+      const char *given, *expected;
+      bool root, sharedMemoryWritable;
+    };
+    const Case cases[] = {{"", "", false, true},
+                          {"--foo", "--foo --no-sandbox", true, true},
+                          {"--no-sandbox", "--no-sandbox", true, true},
+                          {"", "--disable-dev-shm-usage", false, false},
+                          {"", "--no-sandbox --disable-dev-shm-usage", true, false}};
+    for (const Case& c : cases)
+      QCOMPARE(WebEngineFlags(c.given, c.root, c.sharedMemoryWritable), QByteArray(c.expected));
   }
 
   void NoDisplayIsFoundOut() {
@@ -779,6 +821,220 @@ class MainWindowTest : public QObject {
     QVERIFY(window->Chart().isVisible());
     window->ShowReportTab(TAB_FUEL, window->CurrentTab());
     QVERIFY(window->Chart().isHidden());
+  }
+
+  // The map, the chart, the legend and the captions show the committed run,
+  // or nothing and say why: while a run goes, after a run that found nothing
+  // in its range, after a cancel. A click counts only on the run shown.
+  void ViewsShowTheCommittedRunOrSayWhyNot() {
+    auto window = Open();
+    QVERIFY(QTest::qWaitFor([&] { return window->Map().IsPageLoaded(); }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return PageValue(*window, "routeSummary().channel").toBool(); }, 10000));
+    CRunViewPresenter& views = window->Views();
+    QSignalSpy selected(window.get(), &CHalvernDlg::RowSelectedFromMap);
+    auto page = [&] { return PageValue(*window, "routeSummary()").toMap(); };
+    auto pageShows = [&](int id) {
+      return QTest::qWaitFor([&] { return page().value("id").toInt() == id && page().value("note") == QString(); },
+                             10000);
+    };
+    QStringList notesDuringRuns;
+    connect(&window->RunHost().Signals(), &QueuedRunObserver::StepLineChanged, this,
+            [&] { notesDuringRuns << views.Note(); });
+
+    // A run: the whole route in view, its markers clustered where they crowd.
+    QVERIFY(Run(*window, QDate(2026, 12, 14), QDate(2026, 12, 16)));
+    QCOMPARE(views.State(), CRunViewPresenter::Showing::Run);
+    const int firstRoute = views.RouteId();
+    QVERIFY(pageShows(firstRoute));
+    QVariantMap shown = page();
+    QVERIFY(shown.value("legend").toBool());
+    QVERIFY(shown.value("fitted").toBool());
+    QVERIFY(PageValue(*window, "map.getBounds().contains(routeState.bounds)").toBool());
+    QVERIFY(QTest::qWaitFor([&] { return page().value("markersInClusters").toInt() > 0; }, 5000));
+    QVERIFY(!window->Chart().Profile().points.empty());
+    QVERIFY(window->Chart().Note().isEmpty());
+    QCOMPARE(notesDuringRuns.value(0), SkinMessage(window->Session().skin, MSG_ViewRunning));
+
+    struct Case {
+      const char* name;
+      QDate from, to;
+      bool cancel;
+      CRunViewPresenter::Showing showing;
+      QString note;
+      bool table;
+    };
+    const QString noData = QString::fromStdString(NoRecordingInRangeText(window->Session()));
+    const Case cases[] = {
+        {"no sample in range", QDate(2020, 1, 1), QDate(2020, 1, 2), false, CRunViewPresenter::Showing::NoData,
+         SkinText(data_, "SelectionDateError") + "\nThe analysed logs hold recordings from 12/14/26 to 12/16/26.",
+         true},
+        {"cancelled", QDate(2026, 12, 14), QDate(2026, 12, 16), true, CRunViewPresenter::Showing::Cancelled,
+         SkinMessage(window->Session().skin, MSG_ViewCancelled), false},
+    };
+    Q_UNUSED(noData);
+    for (const Case& c : cases) {
+      QSemaphore clicked;
+      QMetaObject::Connection cancel, hold;
+      if (c.cancel) {
+        cancel = connect(&window->RunHost().Signals(), &QueuedRunObserver::StepLineChanged, this, [&] {
+          window->RunHost().Dialog()->CancelButton().click();
+          clicked.release();
+        });
+        hold = connect(
+            &window->RunHost().Signals(), &QueuedRunObserver::StepLineChanged, this,
+            [&](const QString& step) {
+              if (step.endsWith(QStringLiteral("(1/5)"))) clicked.tryAcquire(1, 30000);
+            },
+            Qt::DirectConnection);
+      }
+      services_.messages.clear();
+      QVERIFY2(Run(*window, c.from, c.to), c.name);
+      disconnect(cancel);
+      disconnect(hold);
+      QCOMPARE(views.State(), c.showing);
+      QCOMPARE(views.Note(), c.note);
+      QVERIFY2(QTest::qWaitFor([&] { return page().value("note").toString() == c.note; }, 10000), c.name);
+      QVERIFY2(!page().value("legend").toBool(), c.name);
+      QCOMPARE(window->Chart().Note(), c.note);
+      QVERIFY(window->Chart().Profile().points.empty());
+      QCOMPARE(window->Grid(TAB_DRIVE).isVisible(), c.table);
+      QCOMPARE(window->Chart().isVisible(), c.table);
+      // Neither the route still held by the page nor a click on it reaches a table.
+      emit window->Map().RouteChannel().SampleSelected(firstRoute, 10);
+      window->Map().RouteChannel().selectSample(views.RouteId(), 10);
+      emit window->Chart().SampleClicked(10);
+      QCOMPARE(selected.count(), 0);
+      // After a cancel no tab shows a table.
+      QTest::mouseClick(window.get(), Qt::LeftButton, {}, window->TabRect(TAB_PARK).center());
+      QCOMPARE(window->CurrentTab() == TAB_PARK, c.table);
+    }
+
+    // The next run is shown whole again, under a route of its own; a click
+    // on the route of before counts no more.
+    QVERIFY(Run(*window, QDate(2026, 12, 14), QDate(2026, 12, 16)));
+    QVERIFY(views.RouteId() > firstRoute);
+    QVERIFY(pageShows(views.RouteId()));
+    window->ShowReportTab(TAB_DRIVE, window->CurrentTab());
+    window->Map().RouteChannel().selectSample(firstRoute, 10);
+    QTest::qWait(50);
+    QCOMPARE(selected.count(), 0);
+    window->Map().RouteChannel().selectSample(views.RouteId(), window->RunDrives().back().first + 5);
+    QCOMPARE(selected.count(), 1);
+  }
+
+  // Before a run only what can act is enabled, the others saying why; the
+  // focus starts on Browse and moves to Run once logs are picked, Enter in
+  // the fields runs, and the arrow keys carry the map and the chart along.
+  void ControlsThatCannotActSayWhy() {
+    auto window = Open();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(QApplication::focusWidget(), &window->Button(BTN_Browse));
+    const CSkinManager& skin = window->Session().skin;
+    struct State {
+      MainButton button;
+      bool enabled;
+      int reason;  // a UI_MESSAGE key, -1 for none
+    };
+    auto expect = [&](const char* when, std::initializer_list<State> states) {
+      for (const State& s : states) {
+        CImgButton& button = window->Button(s.button);
+        QVERIFY2(button.isEnabled() == s.enabled, when);
+        QVERIFY2(s.reason < 0 || button.toolTip().endsWith(SkinMessage(skin, s.reason)), qPrintable(button.toolTip()));
+      }
+    };
+    expect("at start", {{BTN_Print, false, MSG_NeedsRun},
+                        {BTN_Excel, false, MSG_NeedsRun},
+                        {BTN_Play, false, MSG_NeedsLogs},
+                        {BTN_Setup, true, -1},
+                        {BTN_Browse, true, -1}});
+    // A disabled button still tells why when the mouse rests on it.
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), window->Button(BTN_Print).mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&window->Button(BTN_Print), &help);
+    QVERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text().contains(SkinMessage(skin, MSG_NeedsRun)));
+
+    services_.files = SampleLogs(data_);
+    window->StartPicker().setDate(QDate(2026, 12, 14));
+    window->EndPicker().setDate(QDate(2026, 12, 16));
+    window->OnBrowse();
+    QCOMPARE(QApplication::focusWidget(), &window->Button(BTN_Play));
+    expect("logs picked", {{BTN_Play, true, -1}});
+    window->CarField().setFocus();
+    QSignalSpy ended(window.get(), &CHalvernDlg::RunEnded);
+    QTest::keyClick(&window->CarField(), Qt::Key_Return);
+    QVERIFY(ended.wait(60000));
+    QCOMPARE(window->CurrentTab(), int(TAB_DRIVE));
+    expect("after a run", {{BTN_Print, true, -1}, {BTN_Excel, true, -1}});
+    window->ShowReportTab(TAB_SPEED, window->CurrentTab());
+    expect("on the report form", {{BTN_Print, false, MSG_NeedsTable}, {BTN_Excel, false, MSG_NeedsTable}});
+
+    // Down in the drive table: the map's marker goes to the next row's place
+    // and the chart to its drive.
+    window->ShowReportTab(TAB_DRIVE, window->CurrentTab());
+    QVERIFY(QTest::qWaitFor([&] { return window->Map().IsPageLoaded(); }, 20000));
+    CReportGridView& grid = window->Grid(TAB_DRIVE);
+    const ReportGrid& table = window->Session().reports.grids[TAB_DRIVE];
+    grid.setFocus();
+    grid.SelectTableCell(table.GetFixedRowCount(), 0);
+    for (int step = 0; step < 2; ++step) QTest::keyClick(&grid, Qt::Key_Down);
+    const int row = table.GetFixedRowCount() + 2;  // the second drive's start
+    QCOMPARE(grid.SelectedTableRow(), row);
+    QCOMPARE(window->ChartedDrive(), 1);
+    const CGps& sample = window->Session().track[table.GetItemData(row, 2)];
+    const double latitude = NmeaToDegrees(sample.latitude * 0.01f);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return qAbs(PageValue(*window, "marker.getLatLng().lat").toDouble() - latitude) < 1e-5; }, 5000));
+    // Enter on a focused button presses it.
+    window->Button(BTN_Browse).setFocus();
+    services_.files = {SampleLogs(data_).front()};
+    QTest::keyClick(&window->Button(BTN_Browse), Qt::Key_Return);
+    QCOMPARE(int(window->Session().recordings.size()), 1);
+  }
+
+  // The folder, the period and the vehicle come back at the next start.
+  void TheLastSelectionComesBackAtStart() {
+    {
+      auto window = Open();
+      services_.files = SampleLogs(data_);
+      window->OnBrowse();
+      window->StartPicker().setDate(QDate(2026, 12, 15));
+      window->EndPicker().setDate(QDate(2026, 12, 16));
+      window->CarField().setText(QStringLiteral("品川 500 あ 12-34"));
+      window->OnClose();
+    }
+    auto window = Open();
+    QCOMPARE(window->StartPicker().date(), QDate(2026, 12, 15));
+    QCOMPARE(window->EndPicker().date(), QDate(2026, 12, 16));
+    QCOMPARE(window->CarField().text(), QStringLiteral("品川 500 あ 12-34"));
+    QCOMPARE(window->RecordingField().placeholderText(), data_ + "/logs");
+    window->OnBrowse();
+    QCOMPARE(services_.folder, data_ + "/logs");
+  }
+
+  // What comes from data shows as it is, never as markup: an address in a
+  // tooltip, a file name in a message box or the progress dialog.
+  void DataShowsAsPlainText() {
+    const QString address = QStringLiteral("<i>東京都</i> & 1-2");
+    QTextDocument tip;
+    tip.setHtml(PlainTip(address));
+    QCOMPARE(tip.toPlainText(), address);
+    QCOMPARE(PlainTip(QStringLiteral("a line\nand another")), QStringLiteral("a line\nand another"));
+    QCOMPARE(MakeMessageBox(nullptr, address, MessageIcon::Warning)->textFormat(), Qt::PlainText);
+    auto window = Open();
+    QCOMPARE(window->PickedNote().textFormat(), Qt::PlainText);
+  }
+
+  // The report form shows the period's dates, as the tables write dates, as
+  // soon as a picker changes.
+  void TheReportFormFollowsThePickers() {
+    auto window = Open();
+    QVERIFY(Run(*window, QDate(2026, 12, 14), QDate(2026, 12, 16)));
+    window->ShowReportTab(TAB_SPEED, window->CurrentTab());
+    const QImage before = window->grab().toImage();
+    window->StartPicker().setDate(QDate(2026, 12, 15));
+    QCOMPARE(window->StartDateText(), QStringLiteral("12/15/26"));
+    QTest::qWait(50);
+    QVERIFY(window->grab().toImage() != before);
   }
 };
 

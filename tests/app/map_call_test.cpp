@@ -1,8 +1,10 @@
 // Calls of the map page's functions: arguments in the page's order, values
-// converted by type, texts that cannot change what the script does.
+// converted by type, texts that cannot change what the script does; and the
+// route handed to the page in parts that join back to it whole.
 #include <QtTest>
 
 #include "app/map_component.h"
+#include "app/route_channel.h"
 
 class MapCallTest : public QObject {
   Q_OBJECT
@@ -34,6 +36,27 @@ class MapCallTest : public QObject {
     QFETCH(QVector<int>, types);
     QFETCH(QString, call);
     QCOMPARE(CMapComponent::PageCallScript(name, values, types), call);
+  }
+
+  // Parts never split a character: an address of three-byte characters
+  // running over every part's end comes back whole.
+  void RouteGoesInPartsThatJoinBackWhole() {
+    CRouteChannel channel;
+    std::string route = "{\"address\":\"";
+    while (route.size() < 3 * CRouteChannel::kPartBytes + 7) route += "東京都";
+    route += "\"}";
+    channel.SetRoute(3, std::make_shared<const std::string>(route));
+    QCOMPARE(channel.RouteParts(), 4);
+    QString joined;
+    for (int part = 0; part < channel.RouteParts(); ++part) {
+      const QVariantList reply = channel.routePart(part);
+      QCOMPARE(reply.value(0).toInt(), 3);
+      QCOMPARE(reply.value(2).toInt(), 4);
+      QVERIFY(!reply.value(3).toString().contains(QChar::ReplacementCharacter));
+      joined += reply.value(3).toString();
+    }
+    QCOMPARE(joined, QString::fromStdString(route));
+    QVERIFY(channel.routePart(4).value(3).toString().isEmpty());
   }
 };
 

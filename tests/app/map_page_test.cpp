@@ -8,6 +8,7 @@
 
 #include "app/halvern_app.h"
 #include "app/map_component.h"
+#include "app/route_channel.h"
 #include "tests/app/window_fixture.h"
 
 namespace {
@@ -16,7 +17,21 @@ namespace {
 // off the middle of its bounds, so a fit to the route moves the map away.
 const QString kRoute = QStringLiteral(
     "{\"pieces\":[{\"class\":\"normal\",\"recording\":0,"
-    "\"points\":[[35.60,139.60,0],[35.66,139.70,1],[35.70,139.80,2]]}],\"markers\":[]}");
+    "\"points\":[35600000,139600000,0,35660000,139700000,1,35700000,139800000,2]}],\"markers\":[],"
+    "\"bounds\":[35600000,139600000,35700000,139800000]}");
+
+// The same line with three markers on one spot: two stops and a braking.
+const QString kRouteWithMarkers = QStringLiteral(
+    "{\"pieces\":[{\"class\":\"normal\",\"recording\":0,"
+    "\"points\":[35600000,139600000,0,35660000,139700000,1,35700000,139800000,2]}],"
+    "\"markers\":[{\"kind\":\"stop\",\"sample\":1,\"lat\":35660000,\"lon\":139700000,\"when\":\"\","
+    "\"text\":\"\",\"address\":\"\"},"
+    "{\"kind\":\"stop\",\"sample\":1,\"lat\":35660010,\"lon\":139700010,\"when\":\"\",\"text\":\"\","
+    "\"address\":\"\"},"
+    "{\"kind\":\"sudden-braking\",\"sample\":2,\"lat\":35660020,\"lon\":139700000,\"when\":\"\","
+    "\"text\":\"\",\"address\":\"\"}],"
+    "\"kinds\":{\"stop\":\"Stop\",\"sudden-braking\":\"Sudden braking\"},\"legend\":{\"title\":\"Route\"},"
+    "\"bounds\":[35600000,139600000,35700000,139800000]}");
 
 struct Place {
   double latitude, longitude;
@@ -80,7 +95,7 @@ class MapPageTest : public QObject {
   }
 
   void PlaceAfterTheRouteKeepsTheFittedZoom() {
-    map_->RouteChannel().SetRoute(kRoute);
+    map_->RouteChannel().SetRoute(1, kRoute);
     QVERIFY(RouteDrawn(*map_));
     const int fitted = View(*map_).value(2).toInt();
     QVERIFY(fitted < startZoom_);  // the whole line is in view
@@ -90,17 +105,61 @@ class MapPageTest : public QObject {
   // The route reaches the page after the place was shown: it is drawn
   // without moving the map away from the place.
   void PlaceAtOnceAfterTheRouteIsAnnouncedStays() {
-    map_->RouteChannel().SetRoute(kRoute);
+    map_->RouteChannel().SetRoute(1, kRoute);
     map_->DrawCurrentPosition(kPlace.latitude, kPlace.longitude);
     QVERIFY(RouteDrawn(*map_));
     QTest::qWait(200);
     QVERIFY(CentredOn(View(*map_), kPlace, startZoom_));
   }
   // A later run's route is shown whole, even after a place of the last one.
+  // Markers that crowd are one cluster that counts them by kind.
+  void CrowdedMarkersAreCountedByKind() {
+    map_->RouteChannel().SetRoute(1, kRouteWithMarkers);
+    QVERIFY(RouteDrawn(*map_));
+    QVERIFY(QTest::qWaitFor([&] { return PageValue(*map_, "routeSummary().markersInClusters").toInt() == 3; }, 5000));
+    const QString title = PageValue(*map_,
+                                    "(function () { var m = routeState.markers[0].marker;"
+                                    "  return clusterIcon(markerLayer.getVisibleParent(m)).options.title; })()")
+                              .toString();
+    QCOMPARE(title, QStringLiteral("Stop 2, Sudden braking 1"));
+  }
+
+  // A click on the line counts within a few pixels of it, and on the run shown
+  // only: while a note stands for the route, the route, its legend and its
+  // markers are gone and no click is told.
+  void ClicksCountNearTheLineAndOnlyOnTheRouteShown() {
+    QSignalSpy told(&map_->RouteChannel(), &CRouteChannel::SampleSelected);
+    map_->RouteChannel().SetRoute(7, kRouteWithMarkers);
+    QVERIFY(RouteDrawn(*map_));
+    // The middle point of the line, and points beside it.
+    const QString at = QStringLiteral(
+        "(function (dx, dy) { var p = routeState.pieces[0], f = routeCanvas._frame();"
+        "  return routeCanvas.sampleAt(L.point(p.x[1] * f.scale - f.x + dx, p.y[1] * f.scale - f.y + dy)); })");
+    QCOMPARE(PageValue(*map_, at + "(0, 0)").toInt(), 1);
+    QCOMPARE(PageValue(*map_, at + "(0, 9)").toInt(), 1);
+    QCOMPARE(PageValue(*map_, at + "(0, 30)").toInt(), -1);
+    QCOMPARE(PageValue(*map_, "clickRouteLine(0)").toInt(), 1);
+    QTRY_COMPARE(told.count(), 1);
+    QCOMPARE(told.at(0).at(0).toInt(), 7);  // the number of the route clicked
+    QCOMPARE(told.at(0).at(1).toInt(), 1);
+
+    map_->RouteChannel().SetViewNote(QStringLiteral("Analysing the logs..."));
+    QVERIFY(QTest::qWaitFor([&] { return !PageValue(*map_, "routeSummary().note").toString().isEmpty(); }, 5000));
+    QCOMPARE(PageValue(*map_, "routeSummary().legend").toBool(), false);
+    QCOMPARE(PageValue(*map_, "map.hasLayer(markerLayer)").toBool(), false);
+    QCOMPARE(PageValue(*map_, "document.getElementById('view-note').textContent").toString(),
+             QStringLiteral("Analysing the logs..."));
+    PageValue(*map_, "clickRouteLine(0); clickRouteMarker(0)");
+    QTest::qWait(100);
+    QCOMPARE(told.count(), 1);
+    map_->RouteChannel().SetViewNote(QString());
+    QVERIFY(QTest::qWaitFor([&] { return PageValue(*map_, "routeSummary().legend").toBool(); }, 5000));
+  }
+
   void NextRunsRouteIsShownWhole() {
     map_->DrawCurrentPosition(kPlace.latitude, kPlace.longitude);
     QVERIFY(CentredOn(View(*map_), kPlace, startZoom_));
-    map_->RouteChannel().SetRoute(kRoute);
+    map_->RouteChannel().SetRoute(1, kRoute);
     QVERIFY(RouteDrawn(*map_));
     const QVariantList view = View(*map_);
     QVERIFY(view.value(2).toInt() < startZoom_);

@@ -141,6 +141,42 @@ class SpeedChartTest : public QObject {
     icu::Locale::setDefault(before, status);
   }
 
+  // A chart over several days writes the date under its first label and
+  // under the first label of each later day; one day's chart writes none.
+  // The thresholds' words stand in their legend above the plots, off the data.
+  void daysAreDatedAndWordsStayOffThePlots() {
+    quorvan::SpeedProfile days;
+    const int64_t first = LocalTimeFromFields(2026, 12, 14, 8, 0, 0),
+                  second = LocalTimeFromFields(2026, 12, 15, 8, 0, 0);
+    double axis = 0;
+    for (int d = 0; d < 2; ++d)
+      for (int i = 0; i < 3600; ++i, axis += 1)
+        days.points.push_back(quorvan::SpeedProfilePoint{static_cast<int>(days.points.size()), (d ? second : first) + i,
+                                                         axis, 40, std::nullopt, i == 0});
+    days.lastSample = static_cast<int>(days.points.size()) - 1;
+    days.axisLength = axis;
+    days.overSpeed = 80, days.accelSpeed = 10, days.brakeSpeed = 12;
+    SpeedChartTexts texts;
+    texts.timeStyle = DateTimeStyle{0, "-", ":"};
+    const SpeedChartPainter painter(days, QStringLiteral("Km/h"), QFont(), texts);
+    const SpeedChartLayout layout = painter.Layout(QRectF(0, 0, 660, 184));
+    QStringList dated;
+    for (const TimeAxisLabel& label : painter.TimeAxisLabels(layout))
+      if (!label.date.isEmpty()) dated << label.text + " " + label.date;
+    QCOMPARE(dated, (QStringList{"08:00 26-12-14", "08:00 26-12-15"}));
+    for (const ChartLegendEntry& entry : painter.Legend(layout)) {
+      QVERIFY(!entry.text.isEmpty());
+      QVERIFY(!entry.box.intersects(layout.speedPlot) && !entry.box.intersects(layout.changePlot));
+      QVERIFY(layout.legendBand.contains(entry.box));
+    }
+    days.points.resize(3600);
+    days.lastSample = 3599;
+    days.axisLength = 3599;
+    const SpeedChartPainter oneDay(days, QStringLiteral("Km/h"), QFont(), texts);
+    for (const TimeAxisLabel& label : oneDay.TimeAxisLabels(oneDay.Layout(QRectF(0, 0, 660, 184))))
+      QVERIFY(label.date.isEmpty());
+  }
+
   void hoverTellsTimeSpeedAndPlace() {
     CSpeedChart chart;
     Chart(chart, DateTimeStyle{0, "-", ":"}, QString());

@@ -24,13 +24,14 @@ struct Language {
   const char* start;
   const char* end;
   const char* moment;
+  const char* locale;  // the locale of the people who use the skin: both skins write dates and times in its form
 };
 
 const Language kLanguages[] = {
     {"English", "/skin/English.ini", "/template/report_template.xlsm", "60 s", "12/14/26 8:00 AM", "12/14/26 7:00 PM",
-     R"(\d\d/\d\d/\d\d \d{1,2}:\d\d(:\d\d)? [AP]M)"},
-    {"Japanese", "/skin/Japanese.ini", "/template/report_template_Japanese.xlsm", "60 秒", "26/12/14 08:00",
-     "26/12/14 19:00", R"(\d\d/\d\d/\d\d \d\d:\d\d(:\d\d)?)"},
+     R"(\d\d/\d\d/\d\d \d{1,2}:\d\d(:\d\d)? [AP]M)", "C"},
+    {"Japanese", "/skin/Japanese.ini", "/template/report_template_Japanese.xlsm", "60 秒", "2026/12/14 8:00",
+     "2026/12/14 19:00", R"(\d{4}/\d\d/\d\d \d{1,2}:\d\d(:\d\d)?)", "ja_JP.UTF-8"},
 };
 
 void PrintTo(const Language& language, std::ostream* os) { *os << language.name; }
@@ -121,7 +122,7 @@ TEST_P(PrintedSampleReportTest, TheSampleDayPrintsOnOnePageWithEverythingOnIt) {
                                    "--form",
                                    "report=W20261214001"};
   for (const std::string& log : SampleLogs()) args.push_back(log);
-  const RunResult run = Quorvan(args);
+  const RunResult run = Quorvan(args, {std::string("LC_ALL=") + language.locale, "TZ=Asia/Tokyo"});
   ASSERT_EQ(run.status, 0) << ::testing::PrintToString(run);
   const std::string workbook = dir_.Path() + "/day.xlsm";
   std::optional<std::vector<std::string>> pages = printed_pages::PrintedPages(workbook, dir_.Path() + "/print");
@@ -185,7 +186,7 @@ TEST_P(PrintedSampleReportTest, TheReportSheetCarriesTheResultsASpreadsheetCompu
   std::vector<std::string> args = {"report",   "--from", "2026-12-14",  "--to",   "2026-12-14", "--xlsm",
                                    "day.xlsm", "--form", "start=08:00", "--form", "end=19:00"};
   for (const std::string& log : SampleLogs()) args.push_back(log);
-  const RunResult run = Quorvan(args);
+  const RunResult run = Quorvan(args, {std::string("LC_ALL=") + language.locale, "TZ=Asia/Tokyo"});
   ASSERT_EQ(run.status, 0) << ::testing::PrintToString(run);
   const std::string reader = "/usr/bin/python3 " + printed_pages::ShellQuoted(QUORVAN_WORKBOOK_READER);
   const std::string work = dir_.Path() + "/computed";

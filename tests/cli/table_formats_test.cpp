@@ -181,7 +181,8 @@ ReadTable GoldenTable(const std::string& name) {
                 {"overspeed_distance", total[7]}};
     for (const auto& r : rows) {
       const std::string start = Moment(r[0], r[2]);
-      t.rows.push_back({start, Moment(r[0], r[3], start), r[1], r[4], r[5], r[6], r[7], r[8] == "0.00" ? "" : r[8]});
+      t.rows.push_back(
+          {start, Moment(r[0], r[3], start), r[1], r[4], r[5], r[6], r[7], r[8] == "0.00" || r[8] == "-" ? "" : r[8]});
     }
   }
   return t;

@@ -10,6 +10,7 @@
 
 #include "config/config_setup.h"
 #include "config/ini_file.h"
+#include "config/last_selection.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/stuck_reader_guard.h"
@@ -297,7 +298,9 @@ TEST_F(ConfigSetupTest, AFileThatIsNoConfigurationSaysWhatItIs) {
     EXPECT_FALSE(config.HasValue(CFG_EcoSpeed));
     config.SetValue(CFG_PlayerURL, "/usr/bin/mpv");
     EXPECT_EQ(config.WriteValue(CFG_PlayerURL), c.writable);
-    if (!c.writable) EXPECT_EQ(ReadFile("Config.ini"), c.bytes) << "nothing is added to a file that is no text";
+    if (!c.writable) {
+      EXPECT_EQ(ReadFile("Config.ini"), c.bytes) << "nothing is added to a file that is no text";
+    }
   }
   WriteFile("Config.ini", "; comment\n[Config]\nEcoSpeed=80\n");
   EXPECT_EQ(Loaded().ReadError(), "");
@@ -326,6 +329,7 @@ TEST_F(ConfigSetupTest, WriteAllStoresEveryKeyAndKeepsComments) {
 }
 
 TEST_F(ConfigSetupTest, WriteAllStopsAtTheFirstValueThatCannotBeStored) {
+  WriteFile("Config.ini", "[Config]\n");
   CIniConfigSetup config = Loaded();
   for (int i = 0; i < CFG_KEY_COUNT; ++i) config.SetValue(i, std::to_string(i));
   config.SetValue(CFG_CompanyName, "two\nlines");
@@ -431,6 +435,27 @@ INSTANTIATE_TEST_SUITE_P(
                       LastRunCase{"ALaterDayStoredMeanwhileStays", "20261215", "1", "20261214", 4, "20261215", "1"},
                       LastRunCase{"NothingStoredYet", "0", "0", "20261214", 2, "20261214", "2"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The window's last folder, period and vehicle go beside the last-run keys
+// and come back as they were; a file without them reads empty, a value that
+// would break its line is refused with the file left as it was.
+class LastSelectionTest : public ScratchDirTest {};
+
+TEST_F(LastSelectionTest, ComesBackAsStoredAndKeepsEveryOtherLine) {
+  WriteFile("Config.ini", "[Config]\nLastRunDay=20261214\n; a comment\nFontName=Kept\n");
+  CIniConfigSetup config;
+  config.SetFilePath(Path("Config.ini"));
+  EXPECT_EQ(quorvan::ReadLastSelection(config), quorvan::LastSelection{});
+  const quorvan::LastSelection last{"/media/card/DCIM/GPS", "2026-12-14", "2026-12-16", "品川 500 あ 12-34"};
+  ASSERT_TRUE(quorvan::StoreLastSelection(config, last));
+  EXPECT_EQ(quorvan::ReadLastSelection(config), last);
+  const std::string stored = ReadFile("Config.ini");
+  EXPECT_NE(stored.find("; a comment\nFontName=Kept\n"), std::string::npos) << stored;
+  EXPECT_FALSE(quorvan::StoreLastSelection(config, {"a\nb", "", "", ""}));
+  EXPECT_EQ(ReadFile("Config.ini"), stored);
+  config.SetFilePath(Path("missing/Config.ini"));
+  EXPECT_EQ(quorvan::ReadLastSelection(config), quorvan::LastSelection{});
+}
 
 TEST(TodayTextTest, IsTheLocalDateInEightDigits) {
   std::string today = TodayText();

@@ -354,38 +354,23 @@ TEST_P(ShippedSkinTest, SkinHoldsEveryTextKeyAndNoTextHoldsAComma) {
 }
 
 TEST_P(ShippedSkinTest, EveryFormatTextTakesExactlyTheArgumentsItIsGiven) {
-  const std::string period = "dddsddds";  // start yy mm dd day name, end yy mm dd day name
-  const std::map<int, std::string> formats = {{TXT_RuleDrive1, "dd"},
-                                              {TXT_RulePark1, "fsdd"},
-                                              {TXT_RuleAcc1, "fs"},
-                                              {TXT_RuleBrake1, "fs"},
-                                              {TXT_RuleOverSpeed1, "fsd"},
-                                              {TXT_RuleOil1, ""},
-                                              {TXT_RuleSummary1, ""},
-                                              {TXT_RuleDrive2, period},
-                                              {TXT_RulePark2, period},
-                                              {TXT_RuleAcc2, period},
-                                              {TXT_RuleBrake2, period},
-                                              {TXT_RuleOverSpeed2, period},
-                                              {TXT_RuleOil2, period},
-                                              {TXT_RuleSummary2, period},
-                                              {TXT_DriveCol4, "s"},
-                                              {TXT_AccCol4, "s"},
-                                              {TXT_BrakeCol4, "s"},
-                                              {TXT_OverSpeedCol4, "s"},
-                                              {TXT_SummaryCol2, "s"},
-                                              {TXT_SummaryCol5, "s"},
-                                              {TXT_SummaryCol8, "s"},
-                                              {TXT_SummaryCol9, "s"},
-                                              {TXT_OilCol4, "s"},
-                                              {TXT_SettingPark1, "s"},
-                                              {TXT_SettingPark4, "fsdd"},
-                                              {TXT_SettingAcc1, "s"},
-                                              {TXT_SettingAcc2, "fs"},
-                                              {TXT_SettingBrake1, "s"},
-                                              {TXT_SettingBrake2, "fs"},
-                                              {TXT_SettingOverSpeed1, "s"},
-                                              {TXT_SettingOverSpeed3, "fsd"}};
+  const std::string period = "ssss";  // start date and day name, end date and day name, as the tables write them
+  const std::map<int, std::string> formats = {{TXT_RuleDrive1, "dd"},       {TXT_RulePark1, "fsdd"},
+                                              {TXT_RuleAcc1, "fs"},         {TXT_RuleBrake1, "fs"},
+                                              {TXT_RuleOverSpeed1, "fsd"},  {TXT_RuleOil1, ""},
+                                              {TXT_RuleSummary1, ""},       {TXT_RuleDrive2, period},
+                                              {TXT_RulePark2, period},      {TXT_RuleAcc2, period},
+                                              {TXT_RuleBrake2, period},     {TXT_RuleOverSpeed2, period},
+                                              {TXT_RuleOil2, period},       {TXT_RuleSummary2, period},
+                                              {TXT_DriveCol4, "s"},         {TXT_AccCol4, "s"},
+                                              {TXT_BrakeCol4, "s"},         {TXT_OverSpeedCol4, "s"},
+                                              {TXT_SummaryCol2, "s"},       {TXT_SummaryCol5, "s"},
+                                              {TXT_SummaryCol8, "s"},       {TXT_SummaryCol9, "s"},
+                                              {TXT_OilCol4, "s"},           {TXT_OverSpeedCol6, "s"},
+                                              {TXT_SettingPark1, "s"},      {TXT_SettingPark4, "fsdd"},
+                                              {TXT_SettingAcc1, "s"},       {TXT_SettingAcc2, "fs"},
+                                              {TXT_SettingBrake1, "s"},     {TXT_SettingBrake2, "fs"},
+                                              {TXT_SettingOverSpeed1, "s"}, {TXT_SettingOverSpeed3, "fsd"}};
   for (int i = 0; i < TXT_KEY_COUNT; ++i) {
     auto format = formats.find(i);
     std::string text = skin_.GetText(i);
@@ -425,9 +410,9 @@ TEST_F(ShippedDataTest, FixedTextsOfTheReports) {
                                                {TXT_Thu, "Thu"},
                                                {TXT_Fri, "Fri"},
                                                {TXT_Sat, "Sat"},
-                                               {TXT_TimeHour, "h"},
-                                               {TXT_TimeMinute, "m"},
-                                               {TXT_TimeSecond, "s"},
+                                               {TXT_TimeHour, ":"},  // durations as 00:05:02
+                                               {TXT_TimeMinute, ":"},
+                                               {TXT_TimeSecond, ""},
                                                {TXT_SystemFormat, "1"},
                                                {TXT_CustomDate, "-"},
                                                {TXT_CustomTime, ":"},

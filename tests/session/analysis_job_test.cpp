@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "session/fuel_commands.h"
+#include "session/report_exports.h"
 #include "session/spreadsheet_command.h"
 #include "tests/session/run_fixture.h"
 
@@ -211,7 +212,7 @@ TEST_F(JobTest, ACancelledRerunLeavesTheTrackAsItWas) {
 TEST_F(JobTest, MessagesOfARunComeOnceOnTheCallersThreadWhenItIsFinished) {
   notifier.Clear();
   notifier.ExpectContaining("missing.gog");
-  notifier.Expect("No data in range");
+  notifier.ExpectContaining("No data in range");
   session.recordings = {dir.File("a.gog"), dir.File("missing.gog")};
   session.rangeStart = LocalTimeFromFieldsForTest(20, 0, 0);
   RunArguments args;
@@ -224,7 +225,8 @@ TEST_F(JobTest, MessagesOfARunComeOnceOnTheCallersThreadWhenItIsFinished) {
   ASSERT_EQ(notifier.messages.size(), 2u) << testing::PrintToString(notifier.messages);
   EXPECT_NE(notifier.messages[0].text.find("missing.gog"), std::string::npos);
   EXPECT_EQ(notifier.messages[0].icon, MessageIcon::Warning);
-  EXPECT_EQ(notifier.messages[1], (RecordingNotifier::Message{"No data in range", MessageIcon::None}));
+  EXPECT_EQ(notifier.messages[1].text.rfind("No data in range\n", 0), 0u);
+  EXPECT_EQ(notifier.messages[1].icon, MessageIcon::None);
   job->Finish();
   EXPECT_EQ(notifier.messages.size(), 2u);
 }
@@ -282,6 +284,54 @@ TEST_F(JobTest, ARunOnTheCallersThreadEndsInStartAndCommitsTheSame) {
     ShowReportTab(session, tab);
     EXPECT_EQ(GridText(session.reports.grids[tab]), workerTables[static_cast<size_t>(tab)]) << tab;
   }
+}
+
+// A session that shows its runs takes every table and the run's view from
+// the run's worker, whichever command ran it: showing a tab or the map then
+// builds nothing. A cancelled run commits no view, and the tables it cleared
+// stay unbuilt; a run that did not start leaves the view there was.
+TEST_F(JobTest, ASessionThatShowsItsRunsTakesEveryTableAndTheViewFromTheRun) {
+  session.showsRuns = true;
+  RunArguments rerun;
+  rerun.reload = false;
+  rerun.lookupAddresses = false;  // as after saving fill-ups
+  struct Case {
+    const char* name;
+    RunArguments args;
+    const char* cancelInStep;
+    bool view;
+  };
+  const Case cases[] = {{"a whole run", RunArguments{}, "", true},
+                        {"a run without address lookup", rerun, "", true},
+                        {"a cancelled run", RunArguments{}, "Loading(5/5)", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    observer.cancelInStep = c.cancelInStep;
+    observer.cancelAtPosition = 1;
+    EXPECT_EQ(Run(c.args), c.view ? RunOutcome::Done : RunOutcome::Cancelled);
+    observer.cancelInStep.clear();
+    for (int tab = 0; tab < kReportTabCount; ++tab) EXPECT_EQ(session.reports.reportBuilt[tab], c.view) << tab;
+    ASSERT_EQ(session.view != nullptr, c.view);
+    if (!c.view) continue;
+    const quorvan::RunView& view = *session.view;
+    EXPECT_EQ(view.trackSize, session.track.GetSize());
+    const std::vector<quorvan::TrackEvent> events = quorvan::BuildTrackEvents(SessionEventInputs(session));
+    EXPECT_EQ(view.events.size(), events.size());
+    EXPECT_EQ(view.drives.size(), quorvan::DriveSpans(events).size());
+    ASSERT_FALSE(view.drives.empty());
+    EXPECT_GT(view.routePieces, 0);
+    EXPECT_GT(view.routeMarkers, 0);
+    EXPECT_EQ(view.allDrives.firstSample, 0);
+    EXPECT_EQ(view.allDrives.lastSample, session.track.GetSize() - 1);
+    // The markers carry the addresses of the committed track.
+    const CGps& start = session.track[view.drives.front().first];
+    ASSERT_TRUE(start.addressSet);
+    EXPECT_NE(view.routeJson.find("\"address\":\"" + start.address + "\""), std::string::npos);
+  }
+  const std::shared_ptr<const quorvan::RunView> before = (Run(RunArguments{}), session.view);
+  session.rangeEnd = session.rangeStart - 1;
+  EXPECT_EQ(Run(RunArguments{}), RunOutcome::NotStarted);
+  EXPECT_EQ(session.view, before);
 }
 
 // A run asked for one table builds that table alone, the same as a run that

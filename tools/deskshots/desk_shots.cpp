@@ -1,9 +1,8 @@
 // Screenshots of the main window after a run over sample logs: one picture
-// per tab, the progress dialog and the settings dialog, the dialogs Qt
-// makes (a message box, the file and print dialogs, a picker's calendar) in
-// the skin's language, made with the real window offscreen, and each table's
-// printout (Print, into a PDF file). Used for the README and for looking at
-// the layout of each skin.
+// per tab, the window after a run that found nothing and after a cancel, the progress dialog and the settings dialog,
+// the dialogs Qt makes (a message box, the file and print dialogs, a picker's calendar) in the skin's language, made
+// with the real window offscreen, and each table's printout (Print, into a PDF file). Used for the README and for
+// looking at the layout of each skin.
 //
 //   quorvan_desk_shots --data DIR --from YYYY-MM-DD --to YYYY-MM-DD --out DIR [--prefix NAME] LOG...
 #include <QApplication>
@@ -19,6 +18,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QSemaphore>
 #include <QTimer>
 
 #include <cstdio>
@@ -132,6 +132,58 @@ bool SaveQtDialogs(CHalvernDlg& window, const QString& out, const QString& prefi
          shot(calendar, "calendar");
 }
 
+// The window as the screen shows it: outside its shape is clear.
+QImage WindowPicture(CHalvernDlg& window) {
+  const QImage grabbed = window.grab().toImage();
+  QImage picture(grabbed.size(), QImage::Format_ARGB32);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setClipRegion(window.WindowShape());
+  painter.drawImage(0, 0, grabbed);
+  painter.end();
+  return picture;
+}
+
+// The window after a run that found no sample in its range, and after a
+// cancelled one: no view shows another run, and each says why it is empty.
+bool SaveEmptyViews(CHalvernDlg& window, const QString& out, const QString& prefix) {
+  auto shot = [&](const char* name) {
+    Settle(1500);
+    return SaveShot(WindowPicture(window), QStringLiteral("%1/%2-%3.png").arg(out, prefix, name));
+  };
+  auto run = [&](const std::function<void()>& during) {
+    bool ended = false;
+    QMetaObject::Connection done = QObject::connect(&window, &CHalvernDlg::RunEnded, [&] { ended = true; });
+    if (during) during();
+    window.OnPlay();
+    const bool ok = WaitFor([&] { return ended; }, 600000);
+    QObject::disconnect(done);
+    return ok;
+  };
+  const QDate from = window.StartPicker().date(), to = window.EndPicker().date();
+  window.StartPicker().setDate(QDate(2020, 1, 6));
+  window.EndPicker().setDate(QDate(2020, 1, 7));
+  if (!run({}) || !shot("nodata")) return false;
+  window.StartPicker().setDate(from);
+  window.EndPicker().setDate(to);
+  // Cancel at the first step; the worker waits there until it was clicked.
+  QSemaphore clicked;
+  QObject context;
+  QObject::connect(&window.RunHost().Signals(), &QueuedRunObserver::StepLineChanged, &context,
+                   [&](const QString& step) {
+                     if (!step.endsWith(QStringLiteral("(1/5)"))) return;
+                     if (CWaitDlg* dialog = window.RunHost().Dialog()) dialog->CancelButton().click();
+                     clicked.release();
+                   });
+  QObject::connect(
+      &window.RunHost().Signals(), &QueuedRunObserver::StepLineChanged, &context,
+      [&](const QString& step) {
+        if (step.endsWith(QStringLiteral("(1/5)"))) clicked.tryAcquire(1, 30000);
+      },
+      Qt::DirectConnection);
+  return run({}) && shot("cancelled");
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: quorvan_desk_shots --data DIR --from YYYY-MM-DD --to YYYY-MM-DD --out DIR [--prefix NAME] "
@@ -195,23 +247,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!WaitFor([&] { return RouteDrawn(window); }, 20000)) std::fprintf(stderr, "the map drew no route\n");
-  // Show the first drive's start on the map, chosen in the table as a click
-  // on its place would choose it.
-  CReportGridView& drives = window.Grid(TAB_DRIVE);
-  drives.selectionModel()->setCurrentIndex(drives.GridModel().index(0, 2), QItemSelectionModel::ClearAndSelect);
-  window.OnGridClick(TAB_DRIVE, window.Session().reports.grids[TAB_DRIVE].GetFixedRowCount(), 2);
+  // The map as the run leaves it: the whole route in view.
   for (int tab : {TAB_DRIVE, TAB_PARK, TAB_ACCEL, TAB_BRAKE, TAB_OVERSPEED, TAB_FUEL, TAB_SPEED, TAB_SUMMARY}) {
     window.ShowReportTab(tab, window.CurrentTab());
     Settle(tab == TAB_DRIVE ? 1500 : 400);
-    // The picture as the screen shows it: outside the window's shape is clear.
-    const QImage grabbed = window.grab().toImage();
-    QImage shot(grabbed.size(), QImage::Format_ARGB32);
-    shot.fill(Qt::transparent);
-    QPainter painter(&shot);
-    painter.setClipRegion(window.WindowShape());
-    painter.drawImage(0, 0, grabbed);
-    painter.end();
-    if (!SaveShot(shot, QStringLiteral("%1/%2-tab%3.png").arg(out, prefix).arg(tab))) return 1;
+    if (!SaveShot(WindowPicture(window), QStringLiteral("%1/%2-tab%3.png").arg(out, prefix).arg(tab))) return 1;
     if (tab != TAB_SPEED) {
       services.pdf = QStringLiteral("%1/%2-print%3.pdf").arg(out, prefix).arg(tab);
       window.OnPrint();
@@ -233,6 +273,7 @@ int main(int argc, char** argv) {
     if (!SaveShot(settings.grab().toImage(), QStringLiteral("%1/%2-settings.png").arg(out, prefix))) return 1;
   }
   if (!SaveQtDialogs(window, out, prefix)) return 1;
+  if (!SaveEmptyViews(window, out, prefix)) return 1;
   // On a real display, the screen too: the window as its shape cuts it.
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
     window.ShowReportTab(TAB_DRIVE, window.CurrentTab());

@@ -57,7 +57,8 @@ const Group kTextGroups[] = {
     {TXT_WaitForAddress, TXT_FileOpenXlsm,
      "Progress and file dialogs (filters: description|pattern pairs ending in ||)"},
     {TXT_PrintHeaderReport, TXT_PrintHeaderSpeed, "Report titles (printouts and the Excel report)"},
-    {TXT_CloseRequest, TXT_TITLEURL, "Messages; the title link's rectangle and address"},
+    {TXT_CloseRequest, TXT_TITLEURL,
+     "Messages; the title link's rectangle and address (a web address, or a page from the program's folder)"},
     {TXT_Sun, TXT_TimeSecond, "Weekday names (Sunday first) and duration units"},
     {TXT_SystemFormat, TXT_CustomTime, "Date and time style: 1 = the system's style; 0 = the separators below"},
     {TXT_XlsCompanyName, TXT_XlsLastName,
@@ -94,6 +95,10 @@ bool PositionOnly(int key) {
          (key >= TXT_SelDrvFileEdit && key <= TXT_GridListEco) ||
          (key >= TXT_XlsCompanyEdit && key <= TXT_XlsPassengerFirstEdit);
 }
+
+// Texts a language may leave empty: the words after a duration's seconds,
+// for durations written 00:05:02.
+bool MayBeEmpty(int key) { return key == TXT_TimeSecond; }
 
 // A value the file gives back as written: one line, no blanks around it.
 bool OneLine(const std::string& text) {
@@ -221,7 +226,7 @@ bool SkinFileText(const LanguageTexts& lang, std::string& text, std::string& err
     for (int key = g.first; key <= g.last; ++key) {
       auto found = lang.keys.find(key);
       const std::string value = found == lang.keys.end() ? std::string() : found->second;
-      if (value.empty() != PositionOnly(key)) {
+      if (value.empty() != PositionOnly(key) && !(value.empty() && MayBeEmpty(key))) {
         error = lang.name + ": " + SkinTextKeyName(key) + (value.empty() ? " has no text" : " is a position only");
         return false;
       }

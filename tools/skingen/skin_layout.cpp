@@ -74,7 +74,9 @@ std::map<int, Box> ImageBoxes() {
   // window's archive button), the vehicle field.
   b[IMG_SelDrvRecFileBG_Main] = {kLeftX, 64, kLeftW, 236};
   b[IMG_Browse_Main] = {kLeftInnerX, 144, kLeftInnerW - kArchiveButtonRoom, 34};
-  // The period card: the two pickers and the analysis button.
+  // The period card: the two pickers and the analysis button. Below it the
+  // window puts its fleet report button, as wide as the card, in the room
+  // left down to Settings and Player.
   b[IMG_SelDrvRecTimeBG_Main] = {kLeftX, 312, kLeftW, 244};
   b[IMG_Play_Main] = {kLeftInnerX, 492, kLeftInnerW, 44};
   b[IMG_Setting_Main] = {kLeftX, kWindowHeight - 56, 112, 36};
@@ -114,7 +116,7 @@ constexpr int kParkY = 70, kParkTimeY = 110, kAccY = 192, kBrakeY = 274, kOverY 
 std::map<int, Box> TextBoxes() {
   std::map<int, Box> b;
   b[TXT_ProgramTitle] = {58, 16, 300, 24};
-  b[TXT_TITLEURL] = {16, 12, 342, 32};  // the logo and the title open the web site
+  b[TXT_TITLEURL] = {16, 12, 342, 32};  // the logo and the title open the program's page
 
   // Settings dialog: rows of a help line and its field, with the example
   // line below when given.
@@ -206,12 +208,13 @@ std::map<int, int> ColumnWidths() {
     int key = first;
     for (int width : widths) w[key++] = width;
   };
-  set(TXT_DriveCol1, {66, 88, 376, 96});
-  set(TXT_ParkCol1, {66, 92, 96, 242, 138});
-  set(TXT_AccCol1, {66, 88, 298, 182});
-  set(TXT_BrakeCol1, {66, 88, 298, 182});
-  set(TXT_SummaryCol1, {66, 95, 88, 88, 122, 136, 108, 118, 141});
-  set(TXT_OverSpeedCol1, {64, 86, 242, 96, 68, 76});
+  // Dates take a four-digit year in some locales (2026/12/14 in Japanese).
+  set(TXT_DriveCol1, {84, 88, 358, 96});
+  set(TXT_ParkCol1, {84, 92, 96, 224, 138});
+  set(TXT_AccCol1, {84, 88, 280, 182});
+  set(TXT_BrakeCol1, {84, 88, 280, 182});
+  set(TXT_SummaryCol1, {84, 95, 88, 88, 122, 118, 108, 118, 141});
+  set(TXT_OverSpeedCol1, {84, 86, 222, 96, 68, 76});
   set(TXT_OilCol1, {140, 140, 140, 202});
   set(TXT_SpeedCol1, {100, 100, 100, 160});
   return w;

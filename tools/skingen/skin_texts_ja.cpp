@@ -1,5 +1,7 @@
-// Japanese. Dates follow the Japanese order (yy/mm/dd) whatever the
-// machine's locale, so the skin sets its own separators.
+// Japanese. Dates and times follow the user's locale, as the English skin's
+// do: every table, the fuel table with its editors, the captions, the map's
+// popups and the chart then write one form (2026/12/14 and 8:10:00 in a
+// Japanese locale). The separators below serve a skin set to its own form.
 #include "config/skin_keys.h"
 #include "config/skin_messages.h"
 #include "tools/skingen/skin_texts.h"
@@ -18,6 +20,7 @@ LanguageTexts MakeJapanese() {
   t.smallPixels = 13;
   t.keys = {
       {TXT_ProgramTitle, "Quorvan Analysis 運行記録解析"},
+      {TXT_TITLEURL, "/help/quorvan-ja.html"},
       {TXT_DriveCol1, "日付"},
       {TXT_DriveCol2, "時刻"},
       {TXT_DriveCol3, "場所"},
@@ -53,7 +56,7 @@ LanguageTexts MakeJapanese() {
       {TXT_OverSpeedCol3, "場所"},
       {TXT_OverSpeedCol4, "距離 (%s)"},
       {TXT_OverSpeedCol5, "継続時間"},
-      {TXT_OverSpeedCol6, "最高速度"},
+      {TXT_OverSpeedCol6, "最高速度 (%s)"},
       {TXT_OverSpeedCol2_2, "開始 / 終了"},
       {TXT_OilCol1, "日付"},
       {TXT_OilCol2, "時刻"},
@@ -76,19 +79,19 @@ LanguageTexts MakeJapanese() {
       {TXT_SettingOverSpeed2, "制限速度を超える最短時間 (秒)"},
       {TXT_SettingOverSpeed3, "例: %.1f %s を超えて %d 秒以上走ると速度超過"},
       {TXT_RuleDrive1, "運行: カメラの電源オンからオフまで (%d 分 %02d 秒以上の停車は駐停車へ)"},
-      {TXT_RuleDrive2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RuleDrive2, "期間: %s (%s) ～ %s (%s)"},
       {TXT_RulePark1, "駐停車: %.1f %s 以下が %d 分 %02d 秒以上"},
-      {TXT_RulePark2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RulePark2, "期間: %s (%s) ～ %s (%s)"},
       {TXT_RuleAcc1, "急加速: 1 秒間に %.1f %s 以上の速度増加"},
-      {TXT_RuleAcc2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RuleAcc2, "期間: %s (%s) ～ %s (%s)"},
       {TXT_RuleBrake1, "急減速: 1 秒間に %.1f %s 以上の速度低下"},
-      {TXT_RuleBrake2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RuleBrake2, "期間: %s (%s) ～ %s (%s)"},
       {TXT_RuleSummary1, "運行ごとの走行距離とイベント件数"},
-      {TXT_RuleSummary2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RuleSummary2, "期間: %s (%s) ～ %s (%s)"},
       {TXT_RuleOverSpeed1, "速度超過: %.1f %s を超えて %d 秒以上"},
-      {TXT_RuleOverSpeed2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RuleOverSpeed2, "期間: %s (%s) ～ %s (%s)"},
       {TXT_RuleOil1, "給油記録: 最終行をクリックすると追加、給油量を 0 にすると削除"},
-      {TXT_RuleOil2, "期間: %02d/%02d/%02d (%s) ～ %02d/%02d/%02d (%s)"},
+      {TXT_RuleOil2, "期間: %s (%s) ～ %s (%s)"},
       {TXT_RuleSpeed1, "区間ごとの平均速度"},
       {TXT_RuleSpeed2, "レポートの期間"},
       {TXT_WaitForAddress, "住所を検索中…"},
@@ -117,10 +120,11 @@ LanguageTexts MakeJapanese() {
       {TXT_Thu, "木"},
       {TXT_Fri, "金"},
       {TXT_Sat, "土"},
-      {TXT_TimeHour, "時間"},
-      {TXT_TimeMinute, "分"},
-      {TXT_TimeSecond, "秒"},
-      {TXT_SystemFormat, "0"},
+      // Durations as the over-speed table writes them: 00:05:02.
+      {TXT_TimeHour, ":"},
+      {TXT_TimeMinute, ":"},
+      {TXT_TimeSecond, ""},
+      {TXT_SystemFormat, "1"},
       {TXT_CustomDate, "/"},
       {TXT_CustomTime, ":"},
       {TXT_XlsCompanyName, "会社名"},
@@ -294,6 +298,7 @@ LanguageTexts MakeJapanese() {
       {MSG_EventOverSpeedText, "%1：最高速度 %2 %3、%4"},
       {MSG_EventFillUpText, "%1：%2 L"},
       {MSG_EventFillUpEconomyText, "%1：%2 L、燃費 %3 %4/L"},
+      {MSG_EventSpan, "%1 %2 ～ %3"},
       {MSG_ChartName, "速度グラフ"},
       {MSG_ChartAxes, "速度 (%1)、1 秒間の変化 (%2)"},
       {MSG_ChartOverSpeed, "制限速度 %1"},
@@ -302,6 +307,20 @@ LanguageTexts MakeJapanese() {
       {MSG_ChartEmpty, "グラフにする記録がありません"},
       {MSG_ChartDrive, "運行 %1 / %2：%3 %4 ～ %5"},
       {MSG_ChartAllDrives, "全 %1 運行"},
+      {MSG_LogsSpan, "解析したログの記録は %1 から %2 までです。"},
+      {MSG_LogsEmpty, "解析したログには記録がありません。"},
+      {MSG_ViewRunning, "ログを解析しています…"},
+      {MSG_ViewCancelled, "解析を取り消したため、何も表示していません。もう一度解析すると表示されます。"},
+      {MSG_LogsPickedAnalysed, "選んだ %2 件のうち %1 件を解析"},
+      {MSG_NeedsRun, "先に解析を実行してください。まだ表がありません。"},
+      {MSG_NeedsTable, "帳票タブには表がありません。ほかのタブを選んでください。"},
+      {MSG_NeedsLogs, "先に「ファイルを選択」で解析するログを選んでください。"},
+      {MSG_About, "バージョン情報"},
+      {MSG_AboutText,
+       "%1\nバージョン %2\n\nドライブレコーダーの GPS ログから運行記録を作成します "
+       "(運行、駐停車、急加速・急減速、速度超過、燃費、住所)。"
+       "\n\nプログラムのページ: %3\n地図データ: OpenStreetMap contributors (ODbL)。地図の表示には Leaflet と "
+       "Leaflet.markercluster を使っています (BSD-2-Clause、MIT ライセンス。地図ページと一緒に同梱)。"},
       {MSG_CardSettingsWritten, "%1 のカード: 設定を書き込みました。"},
       {MSG_CardNotFound, "カメラのカードが見つかりません: 設定はこのコンピューターにだけ保存しました。"},
       {MSG_CardNotChosen, "カードが選ばれませんでした: 設定はこのコンピューターにだけ保存しました。"},
@@ -354,6 +373,21 @@ LanguageTexts MakeJapanese() {
       {MSG_PlayerDialogNone,
        "このプログラムが知っているプレーヤーは見つかりませんでした。「ほかのプログラム」で選んでください。"},
       {MSG_PlayerDialogOther, "ほかのプログラム..."},
+      {MSG_FleetButton, "全車両レポート…"},
+      {MSG_FleetTip,
+       "保管庫のすべての車両を期間で比べます: 各車両の運転、安全スコアと順位のページをブラウザーで開きます"},
+      {MSG_FleetDialogTitle, "全車両レポート"},
+      {MSG_FleetDialogWhy,
+       "この期間について、保管庫のすべての車両を比べるページを作ります: 距離、運転時間とアイドリング時間、速度超過、"
+       "急加速と急減速、燃料、安全スコアと順位。ページは %1 に保存し、ブラウザーで開きます。"},
+      {MSG_FleetMake, "ページを作成"},
+      {MSG_FleetNoVehicle, "保管庫 %1 にはまだ車両がありません: 先にカメラのカードから記録を取り込んでください。"},
+      {MSG_FleetRangeReversed, "期間の終わりが始まりより前です。"},
+      {MSG_FleetStep, "全車両レポート: %1 台"},
+      {MSG_FleetNoFigures, "%1 から %2 までについて、解析できた車両がありません。"},
+      {MSG_FleetNotes, "使えなかった記録があります:\n%1"},
+      {MSG_FleetNotWritten, "全車両レポートを保存できませんでした: %1"},
+      {MSG_FleetNotOpened, "全車両レポートは %1 に保存しました。開けるプログラムがありません。"},
   };
 
   PaintedTexts& p = t.painted;
