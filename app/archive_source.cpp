@@ -30,7 +30,7 @@ QString DateText(int64_t time) { return QDateTime::fromSecsSinceEpoch(time).toSt
 
 }  // namespace
 
-CArchiveSource::CArchiveSource(CHalvernDlg& window, CCardImport& import) : QObject(&window), window_(window) {
+ArchiveSource::ArchiveSource(CHalvernDlg& window, CardImport& import) : QObject(&window), window_(window) {
   const CSkinManager& skin = window.Session().skin;
   button_ = new QToolButton(&window);
   button_->setIcon(ArchiveIcon());
@@ -46,7 +46,7 @@ CArchiveSource::CArchiveSource(CHalvernDlg& window, CCardImport& import) : QObje
                      "QToolButton::menu-button { border: none; width: 12px; }"));
   auto* menu = new QMenu(button_);
   menu->addAction(SkinMessage(skin, MSG_ArchiveUse), this, [this] { SetActive(true); });
-  menu->addAction(SkinMessage(skin, MSG_ArchiveImportNow), &import, &CCardImport::ImportNow);
+  menu->addAction(SkinMessage(skin, MSG_ArchiveImportNow), &import, &CardImport::ImportNow);
   button_->setMenu(menu);
   connect(button_, &QToolButton::clicked, this, [this](bool checked) { SetActive(checked); });
   // Beside Browse, in the room the skin leaves up to the recordings field's
@@ -63,20 +63,20 @@ CArchiveSource::CArchiveSource(CHalvernDlg& window, CCardImport& import) : QObje
   });
 }
 
-void CArchiveSource::SetActive(bool active) {
+void ArchiveSource::SetActive(bool active) {
   active_ = active;
   button_->setChecked(active);
   if (active) ShowInField();
 }
 
-void CArchiveSource::ShowInField() {
+void ArchiveSource::ShowInField() {
   QLineEdit& field = window_.RecordingField();
   const QString vehicle = window_.CarField().text().trimmed();
   field.setText(SkinMessage(window_.Session().skin, MSG_ArchiveOfVehicle, {vehicle.isEmpty() ? "0000" : vehicle}));
   field.setToolTip(field.text());
 }
 
-bool CArchiveSource::LogsFor(const std::string& vehicle, int64_t from, int64_t to, std::vector<std::string>& logs) {
+bool ArchiveSource::LogsFor(const std::string& vehicle, int64_t from, int64_t to, std::vector<std::string>& logs) {
   const CSkinManager& skin = window_.Session().skin;
   std::string error;
   logs.clear();

@@ -13,12 +13,12 @@
 #include <vector>
 
 class CHalvernDlg;
-class CCardImport;
+class CardImport;
 
-class CArchiveSource : public QObject {
+class ArchiveSource : public QObject {
   Q_OBJECT
  public:
-  CArchiveSource(CHalvernDlg& window, CCardImport& import);
+  ArchiveSource(CHalvernDlg& window, CardImport& import);
 
   QToolButton& Button() { return *button_; }
   bool Active() const { return active_; }

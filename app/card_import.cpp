@@ -22,34 +22,32 @@ bool Ask(WindowServices& services, QWidget* parent, const QString& text, const Q
 
 }  // namespace
 
-CCardImport::CCardImport(CHalvernDlg& window, card::DiscoveryRoots roots)
+CardImport::CardImport(CHalvernDlg& window, card::DiscoveryRoots roots)
     : QObject(&window), window_(window), watch_(roots), roots_(std::move(roots)) {
   qRegisterMetaType<quorvan::ImportResult>();
-  connect(&timer_, &QTimer::timeout, this, &CCardImport::Poll);
+  connect(&timer_, &QTimer::timeout, this, &CardImport::Poll);
   timer_.start(kWatchPeriod);
   // A card that is there at start is offered once the window is up.
-  QTimer::singleShot(0, this, &CCardImport::Poll);
+  QTimer::singleShot(0, this, &CardImport::Poll);
 }
 
-CCardImport::~CCardImport() {
+CardImport::~CardImport() {
   stopLooking_ = true;
   JoinLook();
   job_.reset();  // an import still going is cancelled and waited for
 }
 
-void CCardImport::JoinLook() {
+void CardImport::JoinLook() {
   if (look_.joinable()) look_.join();
 }
 
-std::string CCardImport::ArchiveFolder() const {
-  return quorvan::ArchiveFolderFor(window_.Session().config.FilePath());
-}
+std::string CardImport::ArchiveFolder() const { return quorvan::ArchiveFolderFor(window_.Session().config.FilePath()); }
 
-void CCardImport::Poll() {
+void CardImport::Poll() {
   for (const std::string& drive : watch_.NewDrives()) LookAt(drive, true);
 }
 
-std::string CCardImport::Vehicle() {
+std::string CardImport::Vehicle() {
   const QString text = window_.CarField().text().trimmed();
   const std::string vehicle = text.isEmpty() ? std::string("0000") : text.toStdString();
   std::string why;
@@ -59,7 +57,7 @@ std::string CCardImport::Vehicle() {
   return {};
 }
 
-void CCardImport::LookAt(const std::string& drive, bool offer) {
+void CardImport::LookAt(const std::string& drive, bool offer) {
   // One card at a time; another that comes meanwhile is looked at after.
   if (looking_) {
     QTimer::singleShot(kWatchPeriod, this, [this, drive, offer] { LookAt(drive, offer); });
@@ -85,7 +83,7 @@ void CCardImport::LookAt(const std::string& drive, bool offer) {
   });
 }
 
-void CCardImport::OnLooked(const std::string& drive, const std::string& vehicle, int newLogs, bool offer) {
+void CardImport::OnLooked(const std::string& drive, const std::string& vehicle, int newLogs, bool offer) {
   looking_ = false;
   JoinLook();
   emit CardLookedAt(QString::fromStdString(drive), newLogs);
@@ -99,7 +97,7 @@ void CCardImport::OnLooked(const std::string& drive, const std::string& vehicle,
           MessageIcon::Information);
     return;
   }
-  if (window_.RunHost().IsRunning()) {
+  if (window_.Runs().IsRunning()) {
     // The progress dialog is up: the offer comes once the run is done.
     QTimer::singleShot(kWatchPeriod, this, [=, this] { OnLooked(drive, vehicle, newLogs, offer); });
     return;
@@ -112,7 +110,7 @@ void CCardImport::OnLooked(const std::string& drive, const std::string& vehicle,
   Import(drive, vehicle);
 }
 
-std::optional<bool> CCardImport::KeepVideos(const std::string& vehicle) {
+std::optional<bool> CardImport::KeepVideos(const std::string& vehicle) {
   std::string error;
   const auto archive = quorvan::LogArchive::Open(ArchiveFolder(), quorvan::LogArchive::Access::ReadWrite, error);
   std::optional<bool> keep;
@@ -130,7 +128,7 @@ std::optional<bool> CCardImport::KeepVideos(const std::string& vehicle) {
   return keep;
 }
 
-void CCardImport::Import(const std::string& drive, const std::string& vehicle) {
+void CardImport::Import(const std::string& drive, const std::string& vehicle) {
   const std::optional<bool> keepVideos = KeepVideos(vehicle);
   if (!keepVideos) return;
   const CSkinManager& skin = window_.Session().skin;
@@ -141,15 +139,15 @@ void CCardImport::Import(const std::string& drive, const std::string& vehicle) {
   request.texts.step = skin.GetMessage(MSG_CardImportStep);
   request.texts.status = skin.GetMessage(MSG_CardImportStatus);
   importVehicle_ = vehicle;
-  window_.RunHost().Begin(
+  window_.Runs().Begin(
       [&] {
-        job_ = quorvan::ImportJob::Start(ArchiveFolder(), request, window_.Parser(), window_.RunHost().Observer());
+        job_ = quorvan::ImportJob::Start(ArchiveFolder(), request, window_.Parser(), window_.Runs().Observer());
         return job_ != nullptr;
       },
       [this](bool) { Finish(); });
 }
 
-void CCardImport::Finish() {
+void CardImport::Finish() {
   const std::unique_ptr<quorvan::ImportJob> job = std::move(job_);
   const quorvan::ImportResult result = job->Finish();
   const CSkinManager& skin = window_.Session().skin;
@@ -174,8 +172,8 @@ void CCardImport::Finish() {
   emit ImportEnded(result);
 }
 
-void CCardImport::ImportNow() {
-  if (IsBusy() || window_.RunHost().IsRunning()) return;
+void CardImport::ImportNow() {
+  if (IsBusy() || window_.Runs().IsRunning()) return;
   const std::vector<std::string> drives = card::ListCandidateDrives(roots_);
   if (drives.empty()) {
     window_.Services().ShowMessage(SkinMessage(window_.Session().skin, MSG_CardImportNoCard), MessageIcon::Information);

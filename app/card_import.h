@@ -21,13 +21,13 @@
 
 class CHalvernDlg;
 
-class CCardImport : public QObject {
+class CardImport : public QObject {
   Q_OBJECT
  public:
   static constexpr int kWatchPeriod = 1000;  // milliseconds between two looks at the mount table
 
-  CCardImport(CHalvernDlg& window, card::DiscoveryRoots roots);
-  ~CCardImport() override;
+  CardImport(CHalvernDlg& window, card::DiscoveryRoots roots);
+  ~CardImport() override;
 
   // Imports the new recordings of the card mounted now (asking which, with
   // several), without asking first: the archive menu's command.

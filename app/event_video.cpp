@@ -13,8 +13,7 @@ namespace {
 bool IsEventTab(int tab) { return tab >= TAB_DRIVE && tab <= TAB_OVERSPEED; }
 }  // namespace
 
-CEventVideo::CEventVideo(CHalvernDlg& window, CVideoPlayer& player)
-    : QObject(&window), window_(window), player_(player) {
+EventVideo::EventVideo(CHalvernDlg& window, VideoPlayer& player) : QObject(&window), window_(window), player_(player) {
   const CSkinManager& skin = window.Session().skin;
   button_ = new QPushButton(SkinMessage(skin, MSG_EventVideoButton), &window);
   button_->setToolTip(SkinMessage(skin, MSG_EventVideoTip));
@@ -23,7 +22,7 @@ CEventVideo::CEventVideo(CHalvernDlg& window, CVideoPlayer& player)
   button_->setFont(window.FontA());
   // Beside the table's own commands, the size of Export and as far from it
   // as Export is from Print.
-  const QRect print = window.Button(BTN_Print).geometry(), exporting = window.Button(BTN_Excel).geometry();
+  const QRect print = window.Button(BTN_Print).geometry(), exporting = window.Button(BTN_TextExport).geometry();
   const int gap = std::max(8, exporting.left() - print.right() - 1);
   button_->setGeometry(exporting.translated(exporting.width() + gap, 0));
   button_->setStyleSheet(
@@ -32,9 +31,9 @@ CEventVideo::CEventVideo(CHalvernDlg& window, CVideoPlayer& player)
   button_->hide();
   connect(button_, &QPushButton::clicked, this, [this] { PlayRow(tab_, SelectedRow()); });
   for (int tab = TAB_DRIVE; tab <= TAB_OVERSPEED; ++tab) {
-    CReportGridView& grid = window.Grid(tab);
+    ReportGridView& grid = window.Grid(tab);
     grid.setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(&grid, &CReportGridView::CellClicked, this, [this] { UpdateButton(); });
+    connect(&grid, &ReportGridView::CellClicked, this, [this] { UpdateButton(); });
     connect(&grid, &QWidget::customContextMenuRequested, this, [this, tab, &grid](const QPoint& at) {
       const QModelIndex index = grid.indexAt(at);
       if (!index.isValid()) return;
@@ -48,17 +47,17 @@ CEventVideo::CEventVideo(CHalvernDlg& window, CVideoPlayer& player)
   connect(&window, &CHalvernDlg::RowSelectedFromMap, this, [this] { UpdateButton(); });
 }
 
-int CEventVideo::SelectedRow() const { return IsEventTab(tab_) ? window_.Grid(tab_).SelectedTableRow() : -1; }
+int EventVideo::SelectedRow() const { return IsEventTab(tab_) ? window_.Grid(tab_).SelectedTableRow() : -1; }
 
-void CEventVideo::ShowForTab(int tab) {
+void EventVideo::ShowForTab(int tab) {
   tab_ = tab;
   button_->setVisible(IsEventTab(tab));
   UpdateButton();
 }
 
-void CEventVideo::UpdateButton() { button_->setEnabled(window_.SampleOfRow(tab_, SelectedRow()) >= 0); }
+void EventVideo::UpdateButton() { button_->setEnabled(window_.SampleOfRow(tab_, SelectedRow()) >= 0); }
 
-QMenu* CEventVideo::MenuForRow(int tab, int row, QWidget* parent) {
+QMenu* EventVideo::MenuForRow(int tab, int row, QWidget* parent) {
   const CSkinManager& skin = window_.Session().skin;
   auto* menu = new QMenu(parent);
   QAction* play = menu->addAction(SkinMessage(skin, MSG_EventVideoMenu), this, [this, tab, row] { PlayRow(tab, row); });
@@ -68,9 +67,9 @@ QMenu* CEventVideo::MenuForRow(int tab, int row, QWidget* parent) {
   return menu;
 }
 
-bool CEventVideo::PlayRow(int tab, int row) {
+bool EventVideo::PlayRow(int tab, int row) {
   const int sample = window_.SampleOfRow(tab, row);
-  if (sample < 0 || window_.RunHost().IsRunning()) return false;
+  if (sample < 0 || window_.Runs().IsRunning()) return false;
   AnalysisSession& session = window_.Session();
   const CSkinManager& skin = session.skin;
   const std::optional<quorvan::EventRecording> recording =

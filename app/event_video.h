@@ -8,13 +8,13 @@
 #include <QPushButton>
 
 class CHalvernDlg;
-class CVideoPlayer;
+class VideoPlayer;
 class QMenu;
 
-class CEventVideo : public QObject {
+class EventVideo : public QObject {
   Q_OBJECT
  public:
-  CEventVideo(CHalvernDlg& window, CVideoPlayer& player);
+  EventVideo(CHalvernDlg& window, VideoPlayer& player);
 
   QPushButton& Button() { return *button_; }
   // The window shows a tab: the button is there for the tables of events.
@@ -30,7 +30,7 @@ class CEventVideo : public QObject {
   int SelectedRow() const;
 
   CHalvernDlg& window_;
-  CVideoPlayer& player_;
+  VideoPlayer& player_;
   QPointer<QPushButton> button_;
   int tab_ = -1;
 };

@@ -29,12 +29,12 @@ bool ShowsTable(const AnalysisSession& session) {
 void CHalvernDlg::ConnectTableCommands() {
   connect(buttons_[BTN_Setup], &QAbstractButton::clicked, this, &CHalvernDlg::OnSetup);
   connect(buttons_[BTN_Print], &QAbstractButton::clicked, this, &CHalvernDlg::OnPrint);
-  connect(buttons_[BTN_Excel], &QAbstractButton::clicked, this, &CHalvernDlg::OnTextExport);
+  connect(buttons_[BTN_TextExport], &QAbstractButton::clicked, this, &CHalvernDlg::OnTextExport);
   connect(buttons_[BTN_SaveOil], &QAbstractButton::clicked, this, &CHalvernDlg::OnSaveOil);
   connect(buttons_[BTN_ReportExcel], &QAbstractButton::clicked, this, &CHalvernDlg::OnReportExcel);
   connect(buttons_[BTN_Player], &QAbstractButton::clicked, this, &CHalvernDlg::OnPlayer);
 
-  CReportGridView& fuel = *grids_[TAB_FUEL];
+  ReportGridView& fuel = *grids_[TAB_FUEL];
   fuelDelegate_ = new FuelCellDelegate(session_.style, &fuel,
                                        SkinMessage(session_.skin, MSG_FuelQuantityRule,
                                                    {QString::fromStdString(quorvan::LowestQuantityText()),
@@ -43,7 +43,7 @@ void CHalvernDlg::ConnectTableCommands() {
   fuel.SetCellEditor([this](int row, int column, const QVariant& value) {
     return !runHost_->IsRunning() && EditFuelCell(session_.reports.grids[TAB_FUEL], row, column, value, session_.style);
   });
-  connect(&fuel, &CReportGridView::CellClicked, this, [this](int row, int) { OnFuelGridClick(row); });
+  connect(&fuel, &ReportGridView::CellClicked, this, [this](int row, int) { OnFuelGridClick(row); });
 }
 
 // ---------------------------------------------------------------- Setup

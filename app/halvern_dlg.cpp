@@ -37,7 +37,7 @@ struct ButtonSkin {
 };
 // In the order the window sets them up.
 constexpr ButtonSkin kButtonSkins[BTN_COUNT] = {{BTN_Minimize, IMG_Minimize_Main}, {BTN_Close, IMG_Close_Main},
-                                                {BTN_Print, IMG_Print_Main},       {BTN_Excel, IMG_Excel_Main},
+                                                {BTN_Print, IMG_Print_Main},       {BTN_TextExport, IMG_Excel_Main},
                                                 {BTN_Setup, IMG_Setting_Main},     {BTN_Player, IMG_Viewer_Main},
                                                 {BTN_SaveOil, IMG_Save_Oil},       {BTN_ReportExcel, IMG_Report_Main},
                                                 {BTN_Browse, IMG_Browse_Main},     {BTN_Play, IMG_Play_Main}};
@@ -75,7 +75,7 @@ CHalvernDlg::CHalvernDlg(const QString& baseDir, const DesktopEnvironment& envir
   setAttribute(Qt::WA_OpaquePaintEvent);
   session_.showsRuns = true;  // every run builds its tables and its view on its worker
   mapProfile_ = CreateMapProfile(nullptr, environment.mapCacheFolder);
-  runHost_ = new CRunHost(this, &session_.skin);
+  runHost_ = new RunHost(this, &session_.skin);
   Initialise(baseDir);
 }
 
@@ -107,7 +107,7 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
 
   for (const ButtonSkin& b : kButtonSkins) buttons_[b.id] = new CImgButton(this);
   for (int tab = 0; tab < kReportTabCount; ++tab) {
-    grids_[tab] = new CReportGridView(this);
+    grids_[tab] = new ReportGridView(this);
     grids_[tab]->hide();
   }
   map_ = new CMapComponent(mapProfile_, *services_, this);
@@ -131,14 +131,14 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
     grids_[tab]->setGeometry(r);
     grids_[tab]->SetGrid(&session_.reports.grids[tab]);
   }
-  chart_ = new CSpeedChart(this);
+  chart_ = new SpeedChart(this);
   chart_->SetTexts(SpeedChartTextsOf(session_.skin));
   chart_->setAccessibleName(QString::fromStdString(session_.skin.GetMessage(MSG_ChartName)));
   chart_->hide();
   PlaceChart();
-  views_ = new CRunViewPresenter(session_, map_->RouteChannel(), *chart_, this);
-  connect(views_, &CRunViewPresenter::SampleChosen, this, &CHalvernDlg::OnMapSampleClicked);
-  map_->RouteChannel().SetTileNote(QString::fromStdString(session_.skin.GetMessage(MSG_MapTilesNeedConnection)));
+  views_ = new RunViewPresenter(session_, map_->Route(), *chart_, this);
+  connect(views_, &RunViewPresenter::SampleChosen, this, &CHalvernDlg::OnMapSampleClicked);
+  map_->Route().SetTileNote(QString::fromStdString(session_.skin.GetMessage(MSG_MapTilesNeedConnection)));
   const QRect mapRect = TextRect(TXT_GoogleMap);
   map_->PlaceMap(mapRect.x(), mapRect.y(), mapRect.width(), mapRect.height());
   if (network_->IsOnline()) {
@@ -167,7 +167,6 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
     ruleRects_[tab][0] = TextRect(kRuleKeys[tab][0]);
     ruleRects_[tab][1] = TextRect(kRuleKeys[tab][1]);
   }
-  url_ = SkinText(TXT_URL);
   titleUrl_ = SkinText(TXT_TITLEURL);
   titleLink_ = TextRect(TXT_TITLEURL);
   titleRect_ = TextRect(TXT_ProgramTitle);
@@ -181,16 +180,16 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
   TellMissingPictures();
   ConnectCommands();
   ConnectTableCommands();
-  player_ = std::make_unique<CVideoPlayer>(session_.config, session_.skin, *services_, this);
-  cardImport_ = std::make_unique<CCardImport>(*this, cardRoots_);
-  archiveSource_ = new CArchiveSource(*this, *cardImport_);
+  player_ = std::make_unique<VideoPlayer>(session_.config, session_.skin, *services_, this);
+  cardImport_ = std::make_unique<CardImport>(*this, cardRoots_);
+  archiveSource_ = new ArchiveSource(*this, *cardImport_);
   // The archive stands for the logs picked: Run can act then, and the note
   // about the logs picked no longer holds.
   connect(&archiveSource_->Button(), &QToolButton::toggled, this, [this](bool active) {
     if (active) pickedNote_->hide();
     UpdateCommandStates();
   });
-  eventVideo_ = new CEventVideo(*this, *player_);
+  eventVideo_ = new EventVideo(*this, *player_);
   SetTabOrder();
   UpdateCommandStates();
   // The work starts with picking logs.
@@ -325,7 +324,7 @@ void CHalvernDlg::PlaceControls() {
   }
   formEdits_[report_form::ReportNumber]->setMaxLength(12);
   buttons_[BTN_ReportExcel]->hide();
-  for (CReportGridView* grid : grids_) grid->setFont(fontA_);
+  for (ReportGridView* grid : grids_) grid->setFont(fontA_);
 }
 
 void CHalvernDlg::ConnectCommands() {
@@ -334,9 +333,9 @@ void CHalvernDlg::ConnectCommands() {
   connect(buttons_[BTN_Browse], &QAbstractButton::clicked, this, &CHalvernDlg::OnBrowse);
   connect(buttons_[BTN_Play], &QAbstractButton::clicked, this, &CHalvernDlg::OnPlay);
   for (int tab = 0; tab <= TAB_OVERSPEED; ++tab)
-    connect(grids_[tab], &CReportGridView::CellClicked, this,
+    connect(grids_[tab], &ReportGridView::CellClicked, this,
             [this, tab](int row, int column) { OnGridClick(tab, row, column); });
-  connect(grids_[TAB_FUEL], &CReportGridView::TopRowChanged, this, &CHalvernDlg::OnFuelGridScrolled);
+  connect(grids_[TAB_FUEL], &ReportGridView::TopRowChanged, this, &CHalvernDlg::OnFuelGridScrolled);
   // The report form shows the period's dates as soon as they change.
   connect(startPicker_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
     startDateText_ = DateText(d, session_.style);
@@ -347,7 +346,7 @@ void CHalvernDlg::ConnectCommands() {
     update();
   });
   for (int tab = 0; tab <= TAB_OVERSPEED; ++tab)
-    connect(grids_[tab], &CReportGridView::RowChosenByKey, this,
+    connect(grids_[tab], &ReportGridView::RowChosenByKey, this,
             [this, tab](int row) { OnGridClick(tab, row, PlaceColumn(tab)); });
   connect(about_, &QPushButton::clicked, this, &CHalvernDlg::OnAbout);
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -369,7 +368,7 @@ void CHalvernDlg::SetTabOrder() {
                       endPicker_,           buttons_[BTN_Play]};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   QWidget* last = buttons_[BTN_Play];
-  for (CReportGridView* grid : grids_) {
+  for (ReportGridView* grid : grids_) {
     setTabOrder(last, grid);
     last = grid;
   }
@@ -378,7 +377,7 @@ void CHalvernDlg::SetTabOrder() {
     last = edit;
   }
   for (QWidget* w : {static_cast<QWidget*>(buttons_[BTN_ReportExcel]), static_cast<QWidget*>(buttons_[BTN_SaveOil]),
-                     static_cast<QWidget*>(buttons_[BTN_Print]), static_cast<QWidget*>(buttons_[BTN_Excel]),
+                     static_cast<QWidget*>(buttons_[BTN_Print]), static_cast<QWidget*>(buttons_[BTN_TextExport]),
                      static_cast<QWidget*>(&eventVideo_->Button()), static_cast<QWidget*>(buttons_[BTN_Setup]),
                      static_cast<QWidget*>(buttons_[BTN_Player]), static_cast<QWidget*>(buttons_[BTN_Minimize]),
                      static_cast<QWidget*>(buttons_[BTN_Close])}) {
@@ -512,8 +511,8 @@ void CHalvernDlg::ShowReportTab(int tab, int previousTab) {
 // The tabs show the tables of the run shown (or the empty ones of a run that
 // found nothing): never tables a cancelled run left to be built here.
 bool CHalvernDlg::TabsShowTables() const {
-  return session_.dataLoaded && (views_->ShowsRun() || views_->State() == CRunViewPresenter::Showing::NoData ||
-                                 (views_->State() == CRunViewPresenter::Showing::Running && session_.currentTab >= 0));
+  return session_.dataLoaded && (views_->ShowsRun() || views_->State() == RunViewPresenter::Showing::NoData ||
+                                 (views_->State() == RunViewPresenter::Showing::Running && session_.currentTab >= 0));
 }
 
 void CHalvernDlg::ShowTabControls(int tab) {
@@ -620,7 +619,7 @@ void CHalvernDlg::UpdateCommandStates() {
     int imageKey;
     QString reason;
   } commands[] = {{BTN_Print, IMG_Print_Main, tableReason},
-                  {BTN_Excel, IMG_Excel_Main, tableReason},
+                  {BTN_TextExport, IMG_Excel_Main, tableReason},
                   {BTN_Play, IMG_Play_Main,
                    session_.recordings.empty() && !archiveSource_->Active() ? Message(MSG_NeedsLogs) : QString()}};
   for (const auto& c : commands) {
@@ -642,7 +641,7 @@ void CHalvernDlg::OnPlay() {
       return;
   }
   if (session_.recordings.empty()) return;
-  RunAnalysis(RunArguments{TAB_DRIVE, 1, 0, 1});
+  RunAnalysis({.tab = TAB_DRIVE, .reload = true, .clearMarks = false, .lookupAddresses = true});
 }
 
 void CHalvernDlg::OnMinimize() { showMinimized(); }

@@ -34,10 +34,10 @@
 #include "session/spreadsheet_command.h"
 
 class QWebEngineProfile;
-class CArchiveSource;
-class CCardImport;
-class CEventVideo;
-class CVideoPlayer;
+class ArchiveSource;
+class CardImport;
+class EventVideo;
+class VideoPlayer;
 
 Q_DECLARE_METATYPE(RunOutcome)
 
@@ -46,7 +46,7 @@ enum MainButton : int {
   BTN_Close = 0,    // 1002
   BTN_Minimize,     // 1003
   BTN_Print,        // 1004
-  BTN_Excel,        // 1005, the text export
+  BTN_TextExport,   // 1005, the text export
   BTN_Setup,        // 1006
   BTN_Player,       // 1007
   BTN_SaveOil,      // 1008, fuel tab only
@@ -111,21 +111,21 @@ class CHalvernDlg : public QDialog {
   // For the commands and for tests.
   AnalysisSession& Session() { return session_; }
   CImgButton& Button(MainButton id) { return *buttons_[id]; }
-  CReportGridView& Grid(int tab) { return *grids_[tab]; }
+  ReportGridView& Grid(int tab) { return *grids_[tab]; }
   CMapComponent& Map() { return *map_; }
   QLineEdit& RecordingField() { return *fileEdit_; }
   QLineEdit& CarField() { return *carEdit_; }
   QDateEdit& StartPicker() { return *startPicker_; }
   QDateEdit& EndPicker() { return *endPicker_; }
   QLineEdit& FormEdit(int field) { return *formEdits_[static_cast<size_t>(field)]; }
-  CRunHost& RunHost() { return *runHost_; }
+  RunHost& Runs() { return *runHost_; }
   const CMP4TextParser& Parser() const { return parser_; }
   // The camera card and the archive as the recordings, the recording of an
   // event and the video player.
-  CArchiveSource& ArchiveSource() { return *archiveSource_; }
-  CCardImport& CardImport() { return *cardImport_; }
-  CEventVideo& EventVideo() { return *eventVideo_; }
-  CVideoPlayer& Player() { return *player_; }
+  ArchiveSource& Archive() { return *archiveSource_; }
+  CardImport& Card() { return *cardImport_; }
+  EventVideo& Video() { return *eventVideo_; }
+  VideoPlayer& Player() { return *player_; }
   WindowServices& Services() { return *services_; }
   int CurrentTab() const { return session_.currentTab; }
   bool RuleAreaShown() const { return ruleArea_; }
@@ -139,13 +139,11 @@ class CHalvernDlg : public QDialog {
   QPushButton& AboutButton() { return *about_; }
   int64_t PickerTime(bool end) const;
   const QString& StartDateText() const { return startDateText_; }
-  const QString& EndDateText() const { return endDateText_; }
   const QFont& FontA() const { return fontA_; }
-  const CQtLanguage& QtLanguage() const { return qtLanguage_; }
 
   // The route and speed chart of the committed run (halvern_route.cpp).
-  CSpeedChart& Chart() { return *chart_; }
-  CRunViewPresenter& Views() { return *views_; }
+  SpeedChart& Chart() { return *chart_; }
+  RunViewPresenter& Views() { return *views_; }
   // A click on the map's route, a marker or the chart of the run shown: the
   // row of the current table at or before that sample is selected, and its
   // drive charted.
@@ -230,7 +228,7 @@ class CHalvernDlg : public QDialog {
   WindowServices* services_ = nullptr;
   NetworkState* network_ = nullptr;
   WindowNotifier notifier_;
-  CQtLanguage qtLanguage_;  // before every widget that takes words from Qt
+  QtLanguage qtLanguage_;  // before every widget that takes words from Qt
   card::DiscoveryRoots cardRoots_;
   AnalysisSession session_;
   CMP4TextParser parser_;  // with the mask the environment names
@@ -245,11 +243,11 @@ class CHalvernDlg : public QDialog {
   std::array<PlacedPicture, kReportTabCount> tabNormal_, tabSelected_;
   std::array<std::array<QRect, 2>, kReportTabCount> ruleRects_;
   QRect titleRect_, titleLink_;
-  QString titleUrl_, url_;
+  QString titleUrl_;
   QFont fontA_, fontB_, fontC_;
 
   std::array<CImgButton*, BTN_COUNT> buttons_{};
-  std::array<CReportGridView*, kReportTabCount> grids_{};
+  std::array<ReportGridView*, kReportTabCount> grids_{};
   std::array<QLineEdit*, report_form::kFieldCount> formEdits_{};
   report_form::Texts formTexts_;  // the form's fields as last exchanged
   ReportForm form_;               // their values, as last read without a refusal
@@ -263,19 +261,19 @@ class CHalvernDlg : public QDialog {
   QString startDateText_, endDateText_;
   QWebEngineProfile* mapProfile_ = nullptr;
   CMapComponent* map_ = nullptr;
-  CSpeedChart* chart_ = nullptr;
-  CRunViewPresenter* views_ = nullptr;
+  SpeedChart* chart_ = nullptr;
+  RunViewPresenter* views_ = nullptr;
   QTimer mapTimer_;
-  CRunHost* runHost_ = nullptr;
+  RunHost* runHost_ = nullptr;
   std::unique_ptr<quorvan::AnalysisJob> job_;                 // the run going on, if any
   std::unique_ptr<quorvan::SpreadsheetReportJob> reportJob_;  // or the report going on
   std::unique_ptr<quorvan::SaveOilJob> saveJob_;              // or the fuel save going on
   FuelCellDelegate* fuelDelegate_ = nullptr;
   // Gone before the run host, whose observer an import reports to.
-  std::unique_ptr<CVideoPlayer> player_;
-  std::unique_ptr<CCardImport> cardImport_;
-  CArchiveSource* archiveSource_ = nullptr;
-  CEventVideo* eventVideo_ = nullptr;
+  std::unique_ptr<VideoPlayer> player_;
+  std::unique_ptr<CardImport> cardImport_;
+  ArchiveSource* archiveSource_ = nullptr;
+  EventVideo* eventVideo_ = nullptr;
 
   bool ruleArea_ = false;
   bool mapPageLoaded_ = false;

@@ -233,17 +233,17 @@ Figures RunWindow(const std::string& dir, const Scenario& s) {
       ended = true;
       if (outcome == RunOutcome::Done) tableShown.Arm();
     });
-    QObject::connect(&window.Map().RouteChannel(), &CRouteChannel::RouteShown, &context, [&](int id) {
+    QObject::connect(&window.Map().Route(), &RouteChannel::RouteShown, &context, [&](int id) {
       if (id != window.Views().RouteId() || drawn) return;
       drawn = true;
       routeAt = bench::Now() - watchdog.Begin();
     });
-    QObject::connect(&window.RunHost().Signals(), &QueuedRunObserver::StatusLineChanged, &context,
+    QObject::connect(&window.Runs().Signals(), &QueuedRunObserver::StatusLineChanged, &context,
                      [&](const QString& line) {
                        if (steps.empty() || steps.back().first.substr(0, 12) != line.left(12).toStdString())
                          steps.emplace_back(line.toStdString(), bench::Now() - watchdog.Begin());
                      });
-    QObject::connect(&window.RunHost(), &CRunHost::RunFinished, &context,
+    QObject::connect(&window.Runs(), &RunHost::RunFinished, &context,
                      [&] { steps.emplace_back("committed", bench::Now() - watchdog.Begin()); });
     // The command line's run of the same logs just before, so that both meet
     // the machine's load of the moment; the fastest of its rounds counts.
@@ -278,7 +278,7 @@ Figures RunWindow(const std::string& dir, const Scenario& s) {
   f.markers = summary.value("markers").toInt();
   f.samples = window.Session().track.GetSize();
   f.drives = static_cast<int>(window.RunDrives().size());
-  f.routeKb = static_cast<int>(window.Map().RouteChannel().Route().size() / 1024);  // bytes of UTF-8
+  f.routeKb = static_cast<int>(window.Map().Route().Route().size() / 1024);  // bytes of UTF-8
   f.ok = services.messages == 0;
   return f;
 }

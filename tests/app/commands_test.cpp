@@ -110,7 +110,7 @@ class CommandsTest : public QObject {
   }
 
   // Opens the editor of a cell of a table view, as a double click does.
-  static QWidget* OpenEditor(CReportGridView& view, int modelRow, int column) {
+  static QWidget* OpenEditor(ReportGridView& view, int modelRow, int column) {
     const QModelIndex index = view.model()->index(modelRow, column);
     view.setCurrentIndex(index);
     view.edit(index);
@@ -143,7 +143,7 @@ class CommandsTest : public QObject {
     Open(true, "/skin/" + skin + ".ini");
     Play();
     window_->ShowReportTab(TAB_FUEL, window_->CurrentTab());
-    CReportGridView& view = window_->Grid(TAB_FUEL);
+    ReportGridView& view = window_->Grid(TAB_FUEL);
     auto* quantity = qobject_cast<QLineEdit*>(OpenEditor(view, 2, FUEL_COL_QUANTITY));
     QVERIFY(quantity);
     quantity->selectAll();
@@ -161,8 +161,8 @@ class CommandsTest : public QObject {
   // line shows in the progress dialog, which is returned.
   CWaitDlg* SaveWhileTheDatabaseIsHeld() {
     window_->OnSaveOil();
-    if (!window_->RunHost().IsRunning()) return nullptr;
-    CWaitDlg* dialog = window_->RunHost().Dialog();
+    if (!window_->Runs().IsRunning()) return nullptr;
+    CWaitDlg* dialog = window_->Runs().Dialog();
     const QString saving = QString::fromStdString(window_->Session().skin.GetMessage(MSG_FuelSaving));
     return dialog && WaitUntil([&] { return dialog->StepLine() == saving; }) ? dialog : nullptr;
   }
@@ -548,7 +548,7 @@ class CommandsTest : public QObject {
     Open(true);
     Play();
     window_->ShowReportTab(TAB_FUEL, window_->CurrentTab());
-    CReportGridView& view = window_->Grid(TAB_FUEL);
+    ReportGridView& view = window_->Grid(TAB_FUEL);
     QCOMPARE(view.model()->rowCount(), 4);  // three fill-ups and the total row
 
     // The economy and the first row's "-" are read-only; the quantity takes
@@ -602,7 +602,7 @@ class CommandsTest : public QObject {
     Open(true);
     Play();
     window_->ShowReportTab(TAB_FUEL, window_->CurrentTab());
-    CReportGridView& view = window_->Grid(TAB_FUEL);
+    ReportGridView& view = window_->Grid(TAB_FUEL);
     const QList<QStringList> before = FuelRows(data_->filePath("fuel.db"), "0000");
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(3, 0)).center());
     QCOMPARE(view.model()->rowCount(), 5);
@@ -650,7 +650,7 @@ class CommandsTest : public QObject {
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(ended.count(), 0);
     QCOMPARE(dialog->StatusLine(), QStringLiteral("fuel.db"));
-    QVERIFY(window_->RunHost().IsRunning());
+    QVERIFY(window_->Runs().IsRunning());
     // Had the command waited for the save, the whole timeout would have
     // passed and the save failed on its own by now: Cancel finds it waiting.
     dialog->CancelButton().click();
@@ -698,7 +698,7 @@ class CommandsTest : public QObject {
     // Another program than those found, through the file dialog.
     services_.openAnswers.push_back(program);
     services_.dialogHandlers.push_back([](QDialog& dialog) {
-      dynamic_cast<CPlayerDlg&>(dialog).OtherButton().click();
+      dynamic_cast<PlayerDlg&>(dialog).OtherButton().click();
       return dialog.result();
     });
     window_->OnPlayer();
@@ -747,7 +747,7 @@ class CommandsTest : public QObject {
       QCOMPARE(chooser.MountPointOf(chooser.Box().currentIndex()), QStringLiteral("/media/driver/CAMERA"));
 
       window_->ShowReportTab(TAB_FUEL, window_->CurrentTab());
-      CReportGridView& view = window_->Grid(TAB_FUEL);
+      ReportGridView& view = window_->Grid(TAB_FUEL);
       OpenEditor(view, 1, FUEL_COL_DATE);
       QTest::qWait(50);
       Save(window_->grab(), skin + "-fuel-editing.png");

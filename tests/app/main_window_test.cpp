@@ -415,7 +415,7 @@ class MainWindowTest : public QObject {
     window->StartPicker().setDate(QDate(2026, 12, 14));
     window->SetPickerTimes(5, 6, 7, 8);
     window->OnPlay();
-    QVERIFY(!window->RunHost().IsRunning());
+    QVERIFY(!window->Runs().IsRunning());
     const std::tm start = LocalCalendar(window->PickerTime(false));
     const std::tm end = LocalCalendar(window->PickerTime(true));
     QCOMPARE(start.tm_hour * 3600 + start.tm_min * 60 + start.tm_sec, 0);
@@ -429,13 +429,13 @@ class MainWindowTest : public QObject {
     auto window = Open();
     QVERIFY(QTest::qWaitFor([&] { return window->Map().IsPageLoaded(); }, 20000));
     QStringList steps, statuses;
-    QueuedRunObserver& observer = window->RunHost().Signals();
+    QueuedRunObserver& observer = window->Runs().Signals();
     connect(&observer, &QueuedRunObserver::StepLineChanged, this, [&](const QString& t) { steps << t; });
     connect(&observer, &QueuedRunObserver::StatusLineChanged, this, [&](const QString& t) { statuses << t; });
     bool disabledWhileRunning = false, dialogShown = false;
     connect(&observer, &QueuedRunObserver::BarPositionChanged, this, [&] {
       disabledWhileRunning = !window->isEnabled();
-      dialogShown = window->RunHost().Dialog() && window->RunHost().Dialog()->isVisible();
+      dialogShown = window->Runs().Dialog() && window->Runs().Dialog()->isVisible();
     });
     RunOutcome outcome = RunOutcome::NotStarted;
     QVERIFY(Run(*window, QDate(2026, 12, 14), QDate(2026, 12, 16), &outcome));
@@ -448,7 +448,7 @@ class MainWindowTest : public QObject {
                              "Checking GPS Data..."};
     QCOMPARE(statuses.mid(0, 4), stages);
     QVERIFY(window->isEnabled());
-    QVERIFY(QTest::qWaitFor([&] { return window->RunHost().Dialog() == nullptr; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return window->Runs().Dialog() == nullptr; }, 2000));
     QCOMPARE(window->CurrentTab(), int(TAB_DRIVE));
     QCOMPARE(window->CarField().text(), QStringLiteral("0000"));
     QVERIFY(window->Grid(TAB_DRIVE).isVisible());
@@ -477,7 +477,7 @@ class MainWindowTest : public QObject {
     }
 
     // The place of the first drive's start, clicked, centres the marker there.
-    CReportGridView& grid = window->Grid(TAB_DRIVE);
+    ReportGridView& grid = window->Grid(TAB_DRIVE);
     const ReportGrid& table = window->Session().reports.grids[TAB_DRIVE];
     const int firstRow = table.GetFixedRowCount();
     const CGps& sample = window->Session().track[table.GetItemData(firstRow, 2)];
@@ -574,7 +574,7 @@ class MainWindowTest : public QObject {
     for (int tab = 0; tab < kReportTabCount; ++tab) {
       if (tab == TAB_SPEED) continue;  // the report form shows no table
       window->ShowReportTab(tab, window->CurrentTab());
-      CReportGridView& view = window->Grid(tab);
+      ReportGridView& view = window->Grid(tab);
       const ReportGrid& table = window->Session().reports.grids[tab];
       const QString where = QStringLiteral("tab %1, ").arg(tab);
       QVERIFY2(view.GridModel().rowCount() > 0, qPrintable(where + "no rows"));
@@ -647,15 +647,15 @@ class MainWindowTest : public QObject {
     // The worker waits at the first step until Cancel was clicked: on a busy
     // machine it could otherwise end the small run before the click.
     QSemaphore clicked;
-    connect(&window->RunHost().Signals(), &QueuedRunObserver::StepLineChanged, this, [&](const QString& step) {
+    connect(&window->Runs().Signals(), &QueuedRunObserver::StepLineChanged, this, [&](const QString& step) {
       if (!step.endsWith(QStringLiteral("(1/5)"))) return;
-      CWaitDlg* dialog = window->RunHost().Dialog();
+      CWaitDlg* dialog = window->Runs().Dialog();
       QTest::mouseClick(&dialog->CancelButton(), Qt::LeftButton);
       dialogOpenAfterCancel = dialog->isVisible();
       clicked.release();
     });
     connect(
-        &window->RunHost().Signals(), &QueuedRunObserver::StepLineChanged, this,
+        &window->Runs().Signals(), &QueuedRunObserver::StepLineChanged, this,
         [&](const QString& step) {
           if (step.endsWith(QStringLiteral("(1/5)"))) clicked.tryAcquire(1, 30000);
         },
@@ -816,7 +816,7 @@ class MainWindowTest : public QObject {
     auto window = Open();
     QVERIFY(QTest::qWaitFor([&] { return window->Map().IsPageLoaded(); }, 20000));
     QVERIFY(QTest::qWaitFor([&] { return PageValue(*window, "routeSummary().channel").toBool(); }, 10000));
-    CRunViewPresenter& views = window->Views();
+    RunViewPresenter& views = window->Views();
     QSignalSpy selected(window.get(), &CHalvernDlg::RowSelectedFromMap);
     auto page = [&] { return PageValue(*window, "routeSummary()").toMap(); };
     auto pageShows = [&](int id) {
@@ -824,12 +824,12 @@ class MainWindowTest : public QObject {
                              10000);
     };
     QStringList notesDuringRuns;
-    connect(&window->RunHost().Signals(), &QueuedRunObserver::StepLineChanged, this,
+    connect(&window->Runs().Signals(), &QueuedRunObserver::StepLineChanged, this,
             [&] { notesDuringRuns << views.Note(); });
 
     // A run: the whole route in view, its markers clustered where they crowd.
     QVERIFY(Run(*window, QDate(2026, 12, 14), QDate(2026, 12, 16)));
-    QCOMPARE(views.State(), CRunViewPresenter::Showing::Run);
+    QCOMPARE(views.State(), RunViewPresenter::Showing::Run);
     const int firstRoute = views.RouteId();
     QVERIFY(pageShows(firstRoute));
     QVariantMap shown = page();
@@ -845,16 +845,16 @@ class MainWindowTest : public QObject {
       const char* name;
       QDate from, to;
       bool cancel;
-      CRunViewPresenter::Showing showing;
+      RunViewPresenter::Showing showing;
       QString note;
       bool table;
     };
     const QString noData = QString::fromStdString(NoRecordingInRangeText(window->Session()));
     const Case cases[] = {
-        {"no sample in range", QDate(2020, 1, 1), QDate(2020, 1, 2), false, CRunViewPresenter::Showing::NoData,
+        {"no sample in range", QDate(2020, 1, 1), QDate(2020, 1, 2), false, RunViewPresenter::Showing::NoData,
          SkinText(data_, "SelectionDateError") + "\nThe analysed logs hold recordings from 12/14/26 to 12/16/26.",
          true},
-        {"cancelled", QDate(2026, 12, 14), QDate(2026, 12, 16), true, CRunViewPresenter::Showing::Cancelled,
+        {"cancelled", QDate(2026, 12, 14), QDate(2026, 12, 16), true, RunViewPresenter::Showing::Cancelled,
          SkinMessage(window->Session().skin, MSG_ViewCancelled), false},
     };
     Q_UNUSED(noData);
@@ -862,12 +862,12 @@ class MainWindowTest : public QObject {
       QSemaphore clicked;
       QMetaObject::Connection cancel, hold;
       if (c.cancel) {
-        cancel = connect(&window->RunHost().Signals(), &QueuedRunObserver::StepLineChanged, this, [&] {
-          window->RunHost().Dialog()->CancelButton().click();
+        cancel = connect(&window->Runs().Signals(), &QueuedRunObserver::StepLineChanged, this, [&] {
+          window->Runs().Dialog()->CancelButton().click();
           clicked.release();
         });
         hold = connect(
-            &window->RunHost().Signals(), &QueuedRunObserver::StepLineChanged, this,
+            &window->Runs().Signals(), &QueuedRunObserver::StepLineChanged, this,
             [&](const QString& step) {
               if (step.endsWith(QStringLiteral("(1/5)"))) clicked.tryAcquire(1, 30000);
             },
@@ -886,8 +886,8 @@ class MainWindowTest : public QObject {
       QCOMPARE(window->Grid(TAB_DRIVE).isVisible(), c.table);
       QCOMPARE(window->Chart().isVisible(), c.table);
       // Neither the route still held by the page nor a click on it reaches a table.
-      emit window->Map().RouteChannel().SampleSelected(firstRoute, 10);
-      window->Map().RouteChannel().selectSample(views.RouteId(), 10);
+      emit window->Map().Route().SampleSelected(firstRoute, 10);
+      window->Map().Route().selectSample(views.RouteId(), 10);
       emit window->Chart().SampleClicked(10);
       QCOMPARE(selected.count(), 0);
       // After a cancel no tab shows a table.
@@ -901,10 +901,10 @@ class MainWindowTest : public QObject {
     QVERIFY(views.RouteId() > firstRoute);
     QVERIFY(pageShows(views.RouteId()));
     window->ShowReportTab(TAB_DRIVE, window->CurrentTab());
-    window->Map().RouteChannel().selectSample(firstRoute, 10);
+    window->Map().Route().selectSample(firstRoute, 10);
     QTest::qWait(50);
     QCOMPARE(selected.count(), 0);
-    window->Map().RouteChannel().selectSample(views.RouteId(), window->RunDrives().back().first + 5);
+    window->Map().Route().selectSample(views.RouteId(), window->RunDrives().back().first + 5);
     QCOMPARE(selected.count(), 1);
   }
 
@@ -929,7 +929,7 @@ class MainWindowTest : public QObject {
       }
     };
     expect("at start", {{BTN_Print, false, MSG_NeedsRun},
-                        {BTN_Excel, false, MSG_NeedsRun},
+                        {BTN_TextExport, false, MSG_NeedsRun},
                         {BTN_Play, false, MSG_NeedsLogs},
                         {BTN_Setup, true, -1},
                         {BTN_Browse, true, -1}});
@@ -950,15 +950,15 @@ class MainWindowTest : public QObject {
     QTest::keyClick(&window->CarField(), Qt::Key_Return);
     QVERIFY(ended.wait(60000));
     QCOMPARE(window->CurrentTab(), int(TAB_DRIVE));
-    expect("after a run", {{BTN_Print, true, -1}, {BTN_Excel, true, -1}});
+    expect("after a run", {{BTN_Print, true, -1}, {BTN_TextExport, true, -1}});
     window->ShowReportTab(TAB_SPEED, window->CurrentTab());
-    expect("on the report form", {{BTN_Print, false, MSG_NeedsTable}, {BTN_Excel, false, MSG_NeedsTable}});
+    expect("on the report form", {{BTN_Print, false, MSG_NeedsTable}, {BTN_TextExport, false, MSG_NeedsTable}});
 
     // Down in the drive table: the map's marker goes to the next row's place
     // and the chart to its drive.
     window->ShowReportTab(TAB_DRIVE, window->CurrentTab());
     QVERIFY(QTest::qWaitFor([&] { return window->Map().IsPageLoaded(); }, 20000));
-    CReportGridView& grid = window->Grid(TAB_DRIVE);
+    ReportGridView& grid = window->Grid(TAB_DRIVE);
     const ReportGrid& table = window->Session().reports.grids[TAB_DRIVE];
     grid.setFocus();
     grid.SelectTableCell(table.GetFixedRowCount(), 0);

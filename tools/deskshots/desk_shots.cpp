@@ -169,14 +169,13 @@ bool SaveEmptyViews(CHalvernDlg& window, const QString& out, const QString& pref
   // Cancel at the first step; the worker waits there until it was clicked.
   QSemaphore clicked;
   QObject context;
-  QObject::connect(&window.RunHost().Signals(), &QueuedRunObserver::StepLineChanged, &context,
-                   [&](const QString& step) {
-                     if (!step.endsWith(QStringLiteral("(1/5)"))) return;
-                     if (CWaitDlg* dialog = window.RunHost().Dialog()) dialog->CancelButton().click();
-                     clicked.release();
-                   });
+  QObject::connect(&window.Runs().Signals(), &QueuedRunObserver::StepLineChanged, &context, [&](const QString& step) {
+    if (!step.endsWith(QStringLiteral("(1/5)"))) return;
+    if (CWaitDlg* dialog = window.Runs().Dialog()) dialog->CancelButton().click();
+    clicked.release();
+  });
   QObject::connect(
-      &window.RunHost().Signals(), &QueuedRunObserver::StepLineChanged, &context,
+      &window.Runs().Signals(), &QueuedRunObserver::StepLineChanged, &context,
       [&](const QString& step) {
         if (step.endsWith(QStringLiteral("(1/5)"))) clicked.tryAcquire(1, 30000);
       },
@@ -233,11 +232,11 @@ int main(int argc, char** argv) {
   bool ended = false;
   QObject::connect(&window, &CHalvernDlg::RunEnded, [&] { ended = true; });
   // The progress dialog once it shows the second stage.
-  QObject::connect(&window.RunHost().Signals(), &QueuedRunObserver::StatusLineChanged, &window,
+  QObject::connect(&window.Runs().Signals(), &QueuedRunObserver::StatusLineChanged, &window,
                    [&](const QString& status) {
                      if (!status.startsWith(QStringLiteral("Calculating"))) return;
                      QTimer::singleShot(0, &window, [&] {
-                       if (CWaitDlg* dialog = window.RunHost().Dialog())
+                       if (CWaitDlg* dialog = window.Runs().Dialog())
                          dialog->grab().save(QStringLiteral("%1/%2-progress.png").arg(out, prefix));
                      });
                    });
