@@ -2,6 +2,9 @@
 # the coverage libFuzzer follows in a fuzzing build.
 function(quorvan_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(QUORVAN_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   # GCC 12 at -O2 reports an overlapping copy inside std::string's
   # operator+(const char*, std::string&&) ("x" + std::to_string(n)), a false
   # alarm of its own library code that later compilers no longer give.

@@ -22,7 +22,7 @@ build_and_test() {
 formatted=passed
 scripts/check-format.sh || formatted=FAILED
 plain=passed
-build_and_test build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo || plain=FAILED
+build_and_test build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_WARNINGS_AS_ERRORS=ON || plain=FAILED
 # The tests that read files through Python once more as on a machine without
 # python3-lxml, whose presence changes what openpyxl prints.
 PYTHONPATH="$(pwd)/tests/support/without_lxml" ctest --test-dir build --output-on-failure -j"$jobs" -L python --no-tests=error ||

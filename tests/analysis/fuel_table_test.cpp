@@ -252,8 +252,12 @@ TEST_F(FuelTable, ProblemsThatKeepTheTableFromBeingSavedAreFoundFirst) {
     SetUp();
     Build();
     ASSERT_EQ(AddFuelRecord(grid, 4, "0000", records, style), 4);
-    if (c.date) ASSERT_TRUE(SetFuelCellText(grid, c.row, 0, c.date, style));
-    if (c.time) ASSERT_TRUE(SetFuelCellText(grid, c.row, 1, c.time, style));
+    if (c.date) {
+      ASSERT_TRUE(SetFuelCellText(grid, c.row, 0, c.date, style));
+    }
+    if (c.time) {
+      ASSERT_TRUE(SetFuelCellText(grid, c.row, 1, c.time, style));
+    }
     ASSERT_TRUE(SetFuelCellText(grid, c.row, 2, c.quantity, style));
     const std::optional<FuelTableProblem> problem = FindFuelTableProblem(grid, records);
     ASSERT_EQ(problem.has_value(), c.kind.has_value());

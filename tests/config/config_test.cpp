@@ -298,7 +298,9 @@ TEST_F(ConfigSetupTest, AFileThatIsNoConfigurationSaysWhatItIs) {
     EXPECT_FALSE(config.HasValue(CFG_EcoSpeed));
     config.SetValue(CFG_PlayerURL, "/usr/bin/mpv");
     EXPECT_EQ(config.WriteValue(CFG_PlayerURL), c.writable);
-    if (!c.writable) EXPECT_EQ(ReadFile("Config.ini"), c.bytes) << "nothing is added to a file that is no text";
+    if (!c.writable) {
+      EXPECT_EQ(ReadFile("Config.ini"), c.bytes) << "nothing is added to a file that is no text";
+    }
   }
   WriteFile("Config.ini", "; comment\n[Config]\nEcoSpeed=80\n");
   EXPECT_EQ(Loaded().ReadError(), "");

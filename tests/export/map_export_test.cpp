@@ -39,7 +39,7 @@ class MapExportTest : public ::testing::Test {
     route_.in.oilInfos = &oilInfos_;
     route_.in.oilGps = &oilGps_;
     route_.events = quorvan::BuildTrackEvents(route_.in);
-    const quorvan::MapData data = quorvan::BuildMapData(route_.in, route_.events, {"0000", "from", "to"});
+    const quorvan::MapData data = quorvan::BuildMapData(route_.in, route_.events, {"0000", "from", "to", {}});
     quorvan::StringSink sink;
     const quorvan::MapWritten w = quorvan::WriteMap(data, format, sink);
     if (written) *written = w;

@@ -266,10 +266,13 @@ TEST_F(FuelSaveTest, QuantitiesAreStoredToTheCentWithinTheirRangeOrRefused) {
       EXPECT_EQ(rows.front().quantity, c.expected);
     } else {
       EXPECT_THAT(store_.LastError(), HasSubstr("is not between 0.01 and 99999.99"));
-      if (c.quantity == 100000.0f)  // as given, not as its double prints
+      if (c.quantity == 100000.0f) {  // as given, not as its double prints
         EXPECT_EQ(store_.LastError(),
                   "the fill-up of 2026-12-14 08:00:00: its quantity 100000 is not between 0.01 and 99999.99");
-      if (c.quantity == 99999999999.0f) EXPECT_THAT(store_.LastError(), HasSubstr("its quantity 1e+11 is not"));
+      }
+      if (c.quantity == 99999999999.0f) {
+        EXPECT_THAT(store_.LastError(), HasSubstr("its quantity 1e+11 is not"));
+      }
       EXPECT_EQ(rows, rowsBefore);
     }
   }
