@@ -19,14 +19,16 @@
 #include "archive/log_import.h"
 #include "session/import_job.h"
 
-class CHalvernDlg;
+class QLineEdit;
+struct WindowContext;
 
 class CardImport : public QObject {
   Q_OBJECT
  public:
   static constexpr int kWatchPeriod = 1000;  // milliseconds between two looks at the mount table
 
-  CardImport(CHalvernDlg& window, card::DiscoveryRoots roots);
+  // Looks for the vehicle named in carField.
+  CardImport(WindowContext& context, const QLineEdit& carField, card::DiscoveryRoots roots);
   ~CardImport() override;
 
   // Imports the new recordings of the card mounted now (asking which, with
@@ -56,7 +58,8 @@ class CardImport : public QObject {
   void Finish();
   void JoinLook();
 
-  CHalvernDlg& window_;
+  WindowContext& context_;
+  const QLineEdit& carField_;
   card::CardWatch watch_;
   card::DiscoveryRoots roots_;
   QTimer timer_;
