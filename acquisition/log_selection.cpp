@@ -213,4 +213,12 @@ std::vector<size_t> SelectLogsForRange(const std::vector<std::optional<LogSpan>>
   return selected;
 }
 
+std::vector<std::string> LogsForRange(const std::vector<std::string>& paths, const CMP4TextParser& parser,
+                                      int64_t rangeStart, int64_t rangeEnd) {
+  std::vector<std::string> selected;
+  for (size_t i : SelectLogsForRange(ReadSpansForRange(paths, parser, rangeStart, rangeEnd), rangeStart, rangeEnd))
+    selected.push_back(paths[i]);
+  return selected;
+}
+
 }  // namespace quorvan

@@ -53,4 +53,9 @@ std::vector<std::optional<LogSpan>> ReadSpansForRange(const std::vector<std::str
 std::vector<size_t> SelectLogsForRange(const std::vector<std::optional<LogSpan>>& spans, int64_t rangeStart,
                                        int64_t rangeEnd);
 
+// The paths a run over [rangeStart, rangeEnd] must read (SelectLogsForRange
+// over ReadSpansForRange), in their order.
+std::vector<std::string> LogsForRange(const std::vector<std::string>& paths, const CMP4TextParser& parser,
+                                      int64_t rangeStart, int64_t rangeEnd);
+
 }  // namespace quorvan

@@ -108,7 +108,7 @@ void CommandsPanel::OnTextExport() {
   if (!TableReason(context_).isEmpty() || context_.Running()) return;
   const int tab = session_.currentTab;
   const QString path =
-      context_.services.SaveFileName(context_.Text(TXT_FileOpenExcel), QString(), QStringLiteral("csv"));
+      context_.services.SaveFileName(context_.Text(TXT_FileOpenExcel), context_.reportFolder, QStringLiteral("csv"));
   if (path.isEmpty()) return;
   std::string error;
   if (!WriteTextExport(path.toStdString(), session_.reports.grids[tab], ReportTitle(session_, tab),

@@ -21,6 +21,7 @@
 #include "app/run_host.h"
 #include "app/skin_bitmap.h"
 #include "app/tables_panel.h"
+#include "config/config_location.h"
 #include "config/last_selection.h"
 
 namespace {
@@ -51,6 +52,7 @@ CHalvernDlg::CHalvernDlg(const QString& baseDir, const DesktopEnvironment& envir
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   session_.showsRuns = true;  // every run builds its tables and its view on its worker
+  context_.reportFolder = environment.reportFolder;
   mapProfile_.reset(CreateMapProfile(nullptr, environment.mapCacheFolder));
   Initialise(baseDir);
 }
@@ -73,7 +75,7 @@ void CHalvernDlg::Initialise(const QString& baseDir) {
   // Qt's buttons and dialogs speak the skin's language from here on.
   qtLanguage_.Use(session_.skin.Language());
   baseDir_ = baseDir;
-  const QString mapPagePath = baseDir + QString::fromStdString(session_.config.GetValue(CFG_HtmlPath));
+  const QString mapPagePath = QString::fromStdString(session_.PathFromConfig(CFG_HtmlPath));
   ShapeWindow();
   CreateFonts();
   // A missing bitmap of a button is named after those of the panels.
@@ -238,11 +240,15 @@ void CHalvernDlg::OnAbout() {
 }
 
 // The title link's address: a web address as it is, else a page shipped
-// with the program, found from the base folder as the map page is.
+// with the program, found from the base folder as the map page is (for the
+// user's own settings, in the installed data).
 QUrl CHalvernDlg::TitlePage() const {
   const QUrl url(titleUrl_);
   if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) return url;
-  return QUrl::fromLocalFile(QFileInfo(baseDir_ + titleUrl_).absoluteFilePath());
+  QString page = baseDir_ + titleUrl_;
+  const std::string installed = quorvan::InstalledDataDir();
+  if (!QFileInfo(page).isFile() && !installed.empty()) page = QString::fromStdString(installed) + titleUrl_;
+  return QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath());
 }
 
 void CHalvernDlg::OnMinimize() { showMinimized(); }
@@ -420,9 +426,10 @@ void CHalvernDlg::FinishSaveOil() {
 void CHalvernDlg::OnReportExcel() {
   if (session_.currentTab != TAB_SPEED || runHost_->IsRunning()) return;
   if (!UpdateData(true) || quorvan::CheckSpreadsheetReport(session_, tables_->Form())) return;  // each told
-  const QString target = services_->SaveFileName(
-      context_.Text(TXT_FileOpenXlsm), QString::fromStdString(tables_->Form().reportNumber) + QStringLiteral(".xlsm"),
-      QStringLiteral("xlsm"));
+  const QString name = QString::fromStdString(tables_->Form().reportNumber) + QStringLiteral(".xlsm");
+  const QString& folder = context_.reportFolder;
+  const QString target = services_->SaveFileName(context_.Text(TXT_FileOpenXlsm),
+                                                 folder.isEmpty() ? name : folder + '/' + name, QStringLiteral("xlsm"));
   if (target.isEmpty()) return;
   tables_->FitWidths();
   HostRun(

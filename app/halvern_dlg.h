@@ -36,6 +36,7 @@ struct DesktopEnvironment {
   NetworkState* network = nullptr;     // null: the platform's reachability
   QString mapCacheFolder;              // empty: the map keeps its cache in memory
   card::DiscoveryRoots cardRoots;      // where the camera's card is looked for
+  QString reportFolder{};              // where saved reports are proposed; empty: the current directory
 };
 
 class CHalvernDlg : public QDialog {

@@ -10,9 +10,11 @@
 
 #include "app/archive_source.h"
 #include "app/card_import.h"
+#include "app/fleet_report.h"
 #include "app/fuel_editing.h"
 #include "app/skin_ui.h"
 #include "base/local_time.h"
+#include "config/user_dirs.h"
 
 RecordingsPanel::RecordingsPanel(WindowContext& context, const QLocale& locale, const card::DiscoveryRoots& cardRoots)
     : context_(context), session_(context.session) {
@@ -70,10 +72,16 @@ RecordingsPanel::RecordingsPanel(WindowContext& context, const QLocale& locale, 
     UpdatePlayState();
   });
   connect(&context.Button(BTN_Browse), &QAbstractButton::clicked, this, &RecordingsPanel::OnBrowse);
+  fleet_ = std::make_unique<FleetReport>(context, *startPicker_, *endPicker_,
+                                         QString::fromStdString(quorvan::UserReportsDir()));
 }
 
-// An import still going is cancelled and waited for before the archive goes.
-RecordingsPanel::~RecordingsPanel() { card_.reset(); }
+// An import still going is cancelled and waited for before the archive goes,
+// and a fleet report.
+RecordingsPanel::~RecordingsPanel() {
+  card_.reset();
+  fleet_.reset();
+}
 
 void RecordingsPanel::OnBrowse() {
   const QStringList chosen = context_.services.OpenFileNamesIn(context_.Text(TXT_FileOpenLog), lastFolder_);
@@ -167,7 +175,7 @@ bool RecordingsPanel::HoldsFocus(const QWidget* focus) const {
 
 std::vector<QWidget*> RecordingsPanel::TabOrder() const {
   return {&context_.Button(BTN_Browse), &archive_->Button(), fileEdit_, carEdit_, startPicker_, endPicker_,
-          &context_.Button(BTN_Play)};
+          &context_.Button(BTN_Play),   &fleet_->Button()};
 }
 
 void RecordingsPanel::Paint(QPainter& painter) const {

@@ -2,7 +2,7 @@
 // The window's first two steps: the recordings (the logs picked with Browse,
 // at most 20, or the vehicle's archive, into which the camera card's new
 // logs are imported) with the vehicle they come from, and the period; Run
-// analyses them.
+// analyses them, and the fleet report runs every vehicle of the archive.
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +18,7 @@
 
 class ArchiveSource;
 class CardImport;
+class FleetReport;
 class QLocale;
 
 class RecordingsPanel : public QObject {
@@ -46,7 +47,7 @@ class RecordingsPanel : public QObject {
 
   // Whether the focus is in one of the fields, where Enter runs.
   bool HoldsFocus(const QWidget* focus) const;
-  // The panel's controls in the order Tab takes them, Run last.
+  // The panel's controls in the order Tab takes them, Run and the fleet report last.
   std::vector<QWidget*> TabOrder() const;
   // The fields' backgrounds.
   void Paint(QPainter& painter) const;
@@ -58,6 +59,7 @@ class RecordingsPanel : public QObject {
   QLabel& PickedNote() { return *pickedNote_; }
   ArchiveSource& Archive() { return *archive_; }
   CardImport& Card() { return *card_; }
+  FleetReport& Fleet() { return *fleet_; }
 
  private:
   WindowContext& context_;
@@ -71,5 +73,6 @@ class RecordingsPanel : public QObject {
   QTime startTime_, endTime_;
   QString lastFolder_;  // of the logs picked last; Browse opens there
   std::unique_ptr<CardImport> card_;
+  std::unique_ptr<FleetReport> fleet_;
   ArchiveSource* archive_ = nullptr;
 };

@@ -63,6 +63,7 @@ struct WindowContext {
   WindowServices& services;
   RunHost& runs;
   const CMP4TextParser& parser;  // with the mask the environment names
+  QString reportFolder;          // where saved reports are proposed; empty: the current directory
   std::array<CImgButton*, BTN_COUNT> buttons{};
   QFont fontA;  // the controls'
   QFont fontB;  // the texts the window paints

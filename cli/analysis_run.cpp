@@ -13,6 +13,7 @@
 #include "base/local_time.h"
 #include "base/run_control.h"
 #include "cli/cli_support.h"
+#include "config/config_location.h"
 #include "config/skin_manager.h"
 #include "geocode/database_file.h"
 #include "session/address_database.h"
@@ -125,9 +126,7 @@ std::vector<std::string> LogsForRange(const Invocation& invocation, const Analys
   }
   from = *o.from;
   to = *o.to;
-  std::vector<std::string> selected;
-  for (size_t i : quorvan::SelectLogsForRange(quorvan::ReadSpansForRange(logs, parser, from, to), from, to))
-    selected.push_back(logs[i]);
+  std::vector<std::string> selected = quorvan::LogsForRange(logs, parser, from, to);
   if (selected.size() != logs.size())
     invocation.Say(std::to_string(selected.size()) + " of " + std::to_string(logs.size()) + " logs read for the range");
   return selected;
@@ -186,8 +185,8 @@ bool IsInside(const std::string& path, const std::string& folder) {
   return text == top || text.rfind(top + "/", 0) == 0;
 }
 
-// Returns 0, or the exit code after naming the first output that would
-// overwrite one of the run's inputs.
+}  // namespace
+
 int RefuseOutputsOverInputs(const Invocation& invocation, const AnalysisSession& session,
                             const std::vector<std::string>& logs, const std::vector<std::string>& outputs,
                             const std::string& archiveFolder) {
@@ -206,6 +205,8 @@ int RefuseOutputsOverInputs(const Invocation& invocation, const AnalysisSession&
   return kExitDone;
 }
 
+namespace {
+
 // A skin the window would refuse (no text, empty), or one that gives a
 // table no columns, would make tables without data: the run is refused, as
 // the window refuses it. Returns 0, or the exit code after saying why.
@@ -222,9 +223,8 @@ int RefuseUnusableSkin(const Invocation& invocation, const std::string& path) {
   return kExitDone;
 }
 
-// The files without which a run's tables would be wrong rather than empty:
-// the skin gives every table its columns and headers, and the address
-// database its places. Returns 0, or the exit code after saying which.
+}  // namespace
+
 int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
   const CIniConfigSetup config = ReadConfig(invocation);
   struct Needed {
@@ -249,7 +249,7 @@ int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
         return invocation.Failure("cannot use the address database " + path + ": " + check.problem + key + n.without);
       continue;
     }
-    const std::string path = invocation.ConfigDirectory() + value;
+    const std::string path = quorvan::ResolveConfigPath(invocation.ConfigDirectory(), value);
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
       return invocation.Failure(std::string("no ") + n.what + " at " + path + key + n.without);
@@ -257,8 +257,6 @@ int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
   }
   return kExitDone;
 }
-
-}  // namespace
 
 int ReadTableFormat(const Invocation& invocation, std::optional<quorvan::TableFormat>& format) {
   const std::optional<std::string> text = invocation.Options().Value("format");

@@ -49,6 +49,20 @@ int ReadAnalysisOptions(const Invocation& invocation, AnalysisOptions& options, 
 // --format csv|json, when given. Returns 0 or the exit code after saying why.
 int ReadTableFormat(const Invocation& invocation, std::optional<quorvan::TableFormat>& format);
 
+// Returns 0, or the exit code after naming the first output that would
+// overwrite one of the run's inputs: a file the session reads
+// (SessionInputAt), one of the logs, or anything inside the archive folder
+// (when one is given).
+int RefuseOutputsOverInputs(const Invocation& invocation, const AnalysisSession& session,
+                            const std::vector<std::string>& logs, const std::vector<std::string>& outputs,
+                            const std::string& archiveFolder);
+
+// The files without which a run's tables would be wrong rather than empty:
+// the skin gives every table its columns and headers, and the address
+// database its places (when addresses are looked up). Returns 0, or the exit
+// code after saying which.
+int CheckFilesOfTheRun(const Invocation& invocation, bool addresses);
+
 // One analysing command's run, and what the writing after it needs.
 struct CommandRun {
   StderrNotifier notifier;

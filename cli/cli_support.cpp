@@ -60,7 +60,8 @@ TextRows DataTableRows(const quorvan::DataTable& table, bool forPeople) {
   return rows;
 }
 
-void PrintAligned(const TextRows& rows) {
+std::string AlignedText(const TextRows& rows) {
+  std::string text;
   std::vector<size_t> widths;
   for (const auto& row : rows) {
     if (widths.size() < row.size()) widths.resize(row.size(), 0);
@@ -73,8 +74,14 @@ void PrintAligned(const TextRows& rows) {
       if (c + 1 < row.size()) line += std::string(widths[c] - quorvan::DisplayWidth(row[c]) + 2, ' ');
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    std::printf("%s\n", line.c_str());
+    text += line + "\n";
   }
+  return text;
+}
+
+void PrintAligned(const TextRows& rows) {
+  const std::string text = AlignedText(rows);
+  std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 }  // namespace cli

@@ -44,5 +44,7 @@ TextRows DataTableRows(const quorvan::DataTable& table, bool forPeople);
 // trailing blanks (widths counted as a terminal shows them: an East Asian
 // wide character takes two columns).
 void PrintAligned(const TextRows& rows);
+// The same lines as one text.
+std::string AlignedText(const TextRows& rows);
 
 }  // namespace cli

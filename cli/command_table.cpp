@@ -10,6 +10,8 @@
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
+#include "config/config_location.h"
+#include "session/user_settings.h"
 
 namespace cli {
 
@@ -21,17 +23,20 @@ const char kExitCodes[] =
 
 const char kConfigOptionHelp[] =
     "  -C, --config DIR  read Config.ini, and every file it names, from DIR\n"
-    "                    (default: the current directory)\n";
+    "                    (default: the current directory; where it has none,\n"
+    "                    an installed quorvan uses your own, made on the first\n"
+    "                    start in ~/.config/quorvan)\n";
 
 const char kHelpOptionHelp[] = "  -h, --help        show this help\n";
 
 const OptionSpec kConfigOption{"config", OptionKind::Value, "a directory", 'C'};
+const char kNoConfigHint[] = " (run where one is, or give --config DIR)";
 
 // The table of subcommands, in the order the help lists them.
 const std::vector<const Subcommand*>& Table() {
   static const std::vector<const Subcommand*> table = {
-      &TrackSubcommand(),   &ReportSubcommand(), &TripsSubcommand(),    &ExportSubcommand(),  &ImportSubcommand(),
-      &ArchiveSubcommand(), &FuelSubcommand(),   &GisBuildSubcommand(), &GeocodeSubcommand(),
+      &TrackSubcommand(),   &ReportSubcommand(), &TripsSubcommand(), &ExportSubcommand(),   &ImportSubcommand(),
+      &ArchiveSubcommand(), &FleetSubcommand(),  &FuelSubcommand(),  &GisBuildSubcommand(), &GeocodeSubcommand(),
   };
   return table;
 }
@@ -81,7 +86,8 @@ void PrintCommandList(FILE* to) {
                  static_cast<int>(c->summary.size()), c->summary.data());
   std::fprintf(to, "  %-10s %s\n  %-10s %s\n", "help", "explain a command: 'quorvan help COMMAND'", "version",
                "print the program's version");
-  std::fprintf(to, "\n'quorvan COMMAND --help' explains a command's options.\n\n%s", kExitCodes);
+  std::fprintf(to, "\n'quorvan COMMAND --help' explains a command's options.\n\n%s\n%s", quorvan::kSettingsHelp,
+               kExitCodes);
 }
 
 void PrintVersion() { std::printf("quorvan %s\n", QUORVAN_VERSION); }
@@ -92,17 +98,12 @@ std::string CurrentDirectory() {
   return error ? std::string(".") : here.string();
 }
 
-// --config DIR made absolute, so that the paths of Config.ini (joined to it
-// with no separator) stay right; the current directory without it.
-std::string ConfigDirectoryOf(const ParsedOptions& options) {
-  const std::optional<std::string> given = options.Value(kConfigOption.name);
-  if (!given) return CurrentDirectory();
-  std::error_code error;
-  std::filesystem::path dir = std::filesystem::absolute(*given, error);
-  if (error) return *given;
-  std::string text = dir.lexically_normal().string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
+// Where Config.ini is: --config DIR (made absolute, so that the paths of
+// Config.ini joined to it stay right), the current directory's, or the
+// user's own of an installed program, made only for a command that reads it.
+quorvan::ConfigLocation ConfigLocationOf(const ParsedOptions& options, bool reads) {
+  return quorvan::LocateSettings(
+      {options.Value(kConfigOption.name).value_or(""), CurrentDirectory(), quorvan::InstalledDataDir(), reads});
 }
 
 const Subcommand* FindIn(const std::vector<const Subcommand*>& commands, const std::string& name) {
@@ -179,15 +180,16 @@ int RunSubcommand(const Subcommand& command, const std::string& name, const std:
   all.insert(all.end(), args.begin(), args.end());
   ParsedOptions options;
   const std::optional<std::string> error = ParseArguments(all, specs, options);
-  std::string configDirectory = ConfigDirectoryOf(options);
-  Invocation invocation(command, name, std::move(options), std::move(configDirectory));
-  if (error) return invocation.UsageError(*error);
+  if (error) return Invocation(command, name, std::move(options), {}).UsageError(*error);
+  const quorvan::ConfigLocation location = ConfigLocationOf(options, command.readsConfig);
+  Invocation invocation(command, name, std::move(options), location.directory);
   if (command.readsConfig) {
     std::error_code fileError;
+    if (!location.Found()) return invocation.Failure(location.error + kNoConfigHint);
     if (!std::filesystem::is_regular_file(invocation.ConfigPath(), fileError))
-      return invocation.Failure("no Config.ini in " + invocation.ConfigDirectory() +
-                                " (run where one is, or give --config DIR)");
+      return invocation.Failure("no Config.ini in " + invocation.ConfigDirectory() + kNoConfigHint);
     if (const int unusable = RefuseUnusableConfig(invocation)) return unusable;
+    if (location.made) invocation.Say("made your settings " + invocation.ConfigPath() + " from the shipped defaults");
   }
   // Memory that runs out (or a thread that cannot start) ends the command
   // as a failure that says what could not be done; what it was writing is

@@ -14,5 +14,6 @@ const Subcommand& TripsSubcommand();
 const Subcommand& ExportSubcommand();
 const Subcommand& ImportSubcommand();
 const Subcommand& ArchiveSubcommand();
+const Subcommand& FleetSubcommand();
 
 }  // namespace cli

@@ -11,6 +11,7 @@
 #include "base/calendar_text.h"
 #include "cli/cli_support.h"
 #include "cli/commands.h"
+#include "config/config_location.h"
 #include "config/config_setup.h"
 #include "fuel/db_manager.h"
 
@@ -107,7 +108,7 @@ Outcome OpenStore(const Invocation& invocation, CDBManager& store,
   // A missing key reads as "0", which names no file anyone meant.
   if (database.empty() || database == "0")
     return Failed(invocation.ConfigPath() + " names no fuel database (key Database)");
-  store.OpenStore(invocation.ConfigDirectory() + database, access);
+  store.OpenStore(quorvan::ResolveConfigPath(invocation.ConfigDirectory(), database), access);
   if (!store.IsOpen()) return Failed(store.LastError());
   return {};
 }

@@ -1,6 +1,7 @@
 #include "config/config_setup.h"
 
 #include <locale.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -21,6 +22,11 @@ const char* const kKeyNames[CFG_KEY_COUNT] = {QUORVAN_CONFIG_KEYS(QUORVAN_CONFIG
 
 bool ValidIndex(int index) { return index >= 0 && index < CFG_KEY_COUNT; }
 
+bool IsThere(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -34,6 +40,10 @@ locale_t CLocale() {
 }  // namespace
 
 const char* ConfigKeyName(int index) { return ValidIndex(index) ? kKeyNames[index] : ""; }
+
+bool IsLastRunKey(int index) {
+  return index == CFG_LastRunDay || index == CFG_LastReportNum || index == CFG_CompanyName || index == CFG_BranchName;
+}
 
 std::string LoadConfigFile(IniDocument& document, const std::string& path) {
   if (!document.Load(path)) return document.Error();
@@ -54,33 +64,50 @@ bool CIniConfigSetup::ReadAll() {
     present_[i] = document.Has(kSection, kKeyNames[i]);
     values_[i] = document.Get(kSection, kKeyNames[i], "0", kMaxValueChars);
   }
+  if (!lastRunPath_.empty()) {
+    IniDocument lastRun;
+    lastRun.Load(lastRunPath_);  // one that cannot be read leaves the values of Config.ini
+    for (int i = 0; i < CFG_KEY_COUNT; ++i) {
+      if (!IsLastRunKey(i) || !lastRun.Has(kSection, kKeyNames[i])) continue;
+      present_[i] = true;
+      values_[i] = lastRun.Get(kSection, kKeyNames[i], values_[i], kMaxValueChars);
+    }
+  }
   return true;
 }
 
 bool CIniConfigSetup::HasValue(int index) const { return ValidIndex(index) && present_[index]; }
 
 bool CIniConfigSetup::WriteAll() {
-  const quorvan::ExclusiveFileLock lock(LockPath());
-  if (!lock.Held()) return false;
-  IniDocument document;
-  if (!document.Load(path_)) return false;
-  // All keys reach the file in one replace; a value that cannot be stored
-  // stops the list there, and the keys before it are still written.
-  bool all = true;
-  for (int i = 0; i < CFG_KEY_COUNT && all; ++i) all = document.Set(kSection, kKeyNames[i], values_[i]);
-  return document.Save(path_) && all;
+  int all[CFG_KEY_COUNT];
+  for (int i = 0; i < CFG_KEY_COUNT; ++i) all[i] = i;
+  // A value that cannot be stored stops the list there, and the keys before
+  // it are still written.
+  return Store(all, true);
 }
 
 bool CIniConfigSetup::WriteValue(int index) { return WriteValues(std::span<const int>(&index, 1)); }
 
-bool CIniConfigSetup::WriteValues(std::span<const int> indexes) {
+bool CIniConfigSetup::WriteValues(std::span<const int> indexes) { return Store(indexes, false); }
+
+bool CIniConfigSetup::Store(std::span<const int> indexes, bool keepBefore) {
+  if (!IsThere(path_)) return false;  // not even its lock file is made
   const quorvan::ExclusiveFileLock lock(LockPath());
   if (!lock.Held()) return false;
-  IniDocument document;
-  if (!document.Load(path_)) return false;
-  for (int index : indexes)
-    if (!ValidIndex(index) || !document.Set(kSection, kKeyNames[index], values_[index])) return false;
-  return document.Save(path_);
+  // Each file's keys reach it in one replace.
+  IniDocument config, lastRun;
+  const bool apart = !lastRunPath_.empty();
+  if (!config.Load(path_) || (apart && !lastRun.Load(lastRunPath_))) return false;
+  bool all = true, configChanged = false, lastRunChanged = false;
+  for (int index : indexes) {
+    if (!ValidIndex(index)) return false;
+    const bool toLastRun = apart && IsLastRunKey(index);
+    all = (toLastRun ? lastRun : config).Set(kSection, kKeyNames[index], values_[index]);
+    if (!all) break;
+    (toLastRun ? lastRunChanged : configChanged) = true;
+  }
+  if (!all && !keepBefore) return false;
+  return (!lastRunChanged || lastRun.Save(lastRunPath_)) && (!configChanged || config.Save(path_)) && all;
 }
 
 std::string CIniConfigSetup::LockPath() const { return quorvan::LockFileFor(path_); }
@@ -121,10 +148,10 @@ std::string NextReportNumber(const ReportCounter& counter) {
 
 bool StoreLastRunKeys(CIniConfigSetup& config, const ReportCounter& counter, const std::string& companyName,
                       const std::string& branchName) {
+  if (!IsThere(config.FilePath())) return false;
   const quorvan::ExclusiveFileLock lock(config.LockPath());
   if (!lock.Held()) return false;
-  CIniConfigSetup stored;
-  stored.SetFilePath(config.FilePath());
+  CIniConfigSetup stored = config;
   stored.ReadAll();
   ReportCounter kept = counter;
   const std::string storedDay = stored.GetValue(CFG_LastRunDay);

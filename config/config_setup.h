@@ -44,6 +44,8 @@ enum ConfigKey : int {
 static_assert(CFG_KEY_COUNT == 26 && CFG_GIS == 25);
 
 const char* ConfigKeyName(int index);
+// The last-run keys: LastRunDay, LastReportNum, CompanyName, BranchName.
+bool IsLastRunKey(int index);
 
 class CIniConfigSetup {
  public:
@@ -52,6 +54,12 @@ class CIniConfigSetup {
 
   void SetFilePath(std::string path) { path_ = std::move(path); }
   const std::string& FilePath() const { return path_; }
+  // The user's own Config.ini keeps the last-run keys in a file of their own
+  // (quorvan::LastRunFileFor): reads take them from it (from Config.ini where
+  // it lacks them), writes store them there, under the same lock. Empty (the
+  // default): they live in Config.ini.
+  void SetLastRunPath(std::string path) { lastRunPath_ = std::move(path); }
+  const std::string& LastRunPath() const { return lastRunPath_; }
 
   bool ReadAll();  // every key, "0" when missing; always true
   // Why the last ReadAll found a file that cannot serve as the configuration
@@ -64,6 +72,8 @@ class CIniConfigSetup {
   // lock of LockPath(), so that programs writing at the same time keep each
   // other's keys. A caller that reads keys, works with them and stores them
   // again (the report counter) holds that lock around all of it.
+  //
+  // Writes change only a Config.ini that is there: none is ever made.
   //
   // Every key in one replace of the file; stops at the first value that
   // cannot be stored (a line break in it) and writes the keys before it.
@@ -82,8 +92,13 @@ class CIniConfigSetup {
 #define QUORVAN_CONFIG_MISSING(name) "0",
   std::string values_[CFG_KEY_COUNT] = {QUORVAN_CONFIG_KEYS(QUORVAN_CONFIG_MISSING)};
 #undef QUORVAN_CONFIG_MISSING
+  // The keys given, each into its file; keepBefore stores those before a
+  // value that cannot be stored.
+  bool Store(std::span<const int> indexes, bool keepBefore);
+
   bool present_[CFG_KEY_COUNT] = {};
   std::string path_;
+  std::string lastRunPath_;
   std::string readError_;
 };
 

@@ -179,4 +179,21 @@
     "%1\nVersion %2\n\nDriving reports from the GPS logs of a car dash camera: drives, stops, sudden acceleration "    \
     "and braking, over-speed, fuel economy and addresses.\n\nThe program's page: %3\nMap data: OpenStreetMap "         \
     "contributors (ODbL). Maps drawn with Leaflet and Leaflet.markercluster (BSD-2-Clause and MIT licences, shipped "  \
-    "beside the map page).")
+    "beside the map page).")                                                                                           \
+  X(FleetButton, "Fleet report…")                                                                                      \
+  X(FleetTip,                                                                                                          \
+    "Compares every vehicle of the archive over a period: a page with each one's driving, safety score and rank, "     \
+    "opened in the browser")                                                                                           \
+  X(FleetDialogTitle, "Fleet report")                                                                                  \
+  X(FleetDialogWhy,                                                                                                    \
+    "The page compares every vehicle of the archive over this period: distance, driving and idle time, over-speed, "   \
+    "sudden accelerations and brakings, fuel, the safety score and the rank. It is saved in %1 and opens in the "      \
+    "browser.")                                                                                                        \
+  X(FleetMake, "Make the page")                                                                                        \
+  X(FleetNoVehicle, "The archive %1 holds no vehicle yet: import a camera card's recordings first.")                   \
+  X(FleetRangeReversed, "The period ends before it starts.")                                                           \
+  X(FleetStep, "Fleet report: %1 vehicles")                                                                            \
+  X(FleetNoFigures, "No vehicle of the archive could be analysed from %1 to %2.")                                      \
+  X(FleetNotes, "Some recordings could not be used:\n%1")                                                              \
+  X(FleetNotWritten, "The fleet report could not be saved: %1")                                                        \
+  X(FleetNotOpened, "The fleet report is saved as %1; no program could open it.")

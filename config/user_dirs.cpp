@@ -36,6 +36,10 @@ std::string XdgBaseDir(const char* variable, const char* fallback) {
 std::string UserConfigDir() { return ProgramDir("XDG_CONFIG_HOME", ".config"); }
 std::string UserDataDir() { return ProgramDir("XDG_DATA_HOME", ".local/share"); }
 std::string UserCacheDir() { return ProgramDir("XDG_CACHE_HOME", ".cache"); }
+std::string UserReportsDir() {
+  const std::string data = UserDataDir();
+  return data.empty() ? data : data + "/reports";
+}
 
 bool MakeUserDir(const std::string& path, std::string& error) {
   if (path.empty() || path[0] != '/') {

@@ -12,6 +12,9 @@ std::string UserConfigDir();
 std::string UserDataDir();
 // $XDG_CACHE_HOME/quorvan, else ~/.cache/quorvan.
 std::string UserCacheDir();
+// Where the window saves the reports it makes for the user to keep (the
+// fleet report's pages): "reports" in UserDataDir().
+std::string UserReportsDir();
 
 // The base folder that `variable` names when it holds an absolute path (the
 // rules ignore a relative one), else `fallback` under the home folder; empty

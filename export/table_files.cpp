@@ -44,12 +44,6 @@ std::vector<std::string> ContextFields(const ExportContext& context) {
 
 bool IsNumeric(ColumnKind kind) { return kind == ColumnKind::Number || kind == ColumnKind::Integer; }
 
-void WriteCell(JsonWriter& json, ColumnKind kind, const std::string& text) {
-  if (text.empty()) return json.Null();
-  if (IsNumeric(kind)) return json.NumberText(text);
-  json.String(text);
-}
-
 void OptionalText(JsonWriter& json, const std::string& text) {
   if (text.empty()) return json.Null();
   json.String(text);
@@ -83,6 +77,39 @@ bool ParseTableFormat(const std::string& name, TableFormat& format) {
   return false;
 }
 
+bool HasColumn(const DataTable& table, const std::string& key) {
+  for (const DataColumn& c : table.columns)
+    if (c.key == key) return true;
+  return false;
+}
+
+std::vector<DataColumn> ContextColumnsOf(const DataTable& table) {
+  std::vector<DataColumn> columns;
+  for (const DataColumn& c : kContextColumns)
+    if (!HasColumn(table, c.key)) columns.push_back(c);
+  return columns;
+}
+
+std::vector<std::string> ContextValuesOf(const DataTable& table, const ExportContext& context) {
+  const std::vector<std::string> all = ContextFields(context);
+  std::vector<std::string> values;
+  for (size_t i = 0; i < std::size(kContextColumns); ++i)
+    if (!HasColumn(table, kContextColumns[i].key)) values.push_back(all[i]);
+  return values;
+}
+
+void WriteJsonCell(JsonWriter& json, ColumnKind kind, const std::string& text) {
+  if (text.empty()) return json.Null();
+  if (IsNumeric(kind)) return json.NumberText(text);
+  json.String(text);
+}
+
+std::string CsvRecord(const std::vector<std::string>& fields) {
+  std::string out;
+  AppendCsvRecord(out, fields);
+  return out;
+}
+
 const char* ColumnKindName(ColumnKind kind) {
   switch (kind) {
     case ColumnKind::Text:
@@ -101,9 +128,9 @@ std::string TableCsv(const DataTable& table, const ExportContext& context) {
   std::string out;
   std::vector<std::string> fields;
   for (const DataColumn& c : table.columns) fields.push_back(c.key);
-  for (const DataColumn& c : kContextColumns) fields.push_back(c.key);
+  for (const DataColumn& c : ContextColumnsOf(table)) fields.push_back(c.key);
   AppendCsvRecord(out, fields);
-  const std::vector<std::string> contextFields = ContextFields(context);
+  const std::vector<std::string> contextFields = ContextValuesOf(table, context);
   for (const std::vector<std::string>& row : table.rows) {
     fields = row;
     fields.resize(table.columns.size());
@@ -117,7 +144,7 @@ std::string TableJson(const DataTable& table, const ExportContext& context) {
   JsonWriter json;
   json.BeginObject();
   json.Member("table", table.name);
-  json.Member("vehicle", context.vehicle);
+  if (!HasColumn(table, "vehicle")) json.Member("vehicle", context.vehicle);
   json.Key("range");
   json.BeginObject();
   json.Member("from", context.rangeFrom);
@@ -141,7 +168,7 @@ std::string TableJson(const DataTable& table, const ExportContext& context) {
     json.BeginObject();
     for (size_t c = 0; c < table.columns.size(); ++c) {
       json.Key(table.columns[c].key);
-      WriteCell(json, table.columns[c].kind, CellOf(row, c));
+      WriteJsonCell(json, table.columns[c].kind, CellOf(row, c));
     }
     json.EndObject();
   }
@@ -152,7 +179,7 @@ std::string TableJson(const DataTable& table, const ExportContext& context) {
   for (size_t c = 0; c < table.columns.size(); ++c) {
     if (CellOf(table.totals, c).empty()) continue;
     json.Key(table.columns[c].key);
-    WriteCell(json, table.columns[c].kind, table.totals[c]);
+    WriteJsonCell(json, table.columns[c].kind, table.totals[c]);
   }
   json.EndObject();
   json.EndObject();
@@ -186,7 +213,7 @@ std::string ColumnsCsv(const std::vector<DataTable>& tables) {
   for (const DataTable& table : tables) {
     for (const DataColumn& c : table.columns)
       AppendCsvRecord(out, {table.name, c.key, ColumnKindName(c.kind), c.unit, c.label});
-    for (const DataColumn& c : kContextColumns)
+    for (const DataColumn& c : ContextColumnsOf(table))
       AppendCsvRecord(out, {table.name, c.key, ColumnKindName(c.kind), c.unit, c.label});
   }
   return out;

@@ -38,6 +38,22 @@ bool ParseTableFormat(const std::string& name, TableFormat& format);
 // "text", "datetime", "number", "integer".
 const char* ColumnKindName(ColumnKind kind);
 
+// The columns every row of a table's file ends with (vehicle, range_from,
+// range_to), but for those the table has of its own: a fleet's table names
+// the vehicle of each row. Their values from the context, in that order.
+bool HasColumn(const DataTable& table, const std::string& key);
+std::vector<DataColumn> ContextColumnsOf(const DataTable& table);
+std::vector<std::string> ContextValuesOf(const DataTable& table, const ExportContext& context);
+
+// One CSV record of RFC 4180: the fields cleaned to UTF-8, quoted where they
+// hold a separator, a quote or a line break, and the CR LF that ends it.
+std::string CsvRecord(const std::vector<std::string>& fields);
+
+// A cell's value in JSON: null when unknown (empty), a number for the
+// numeric kinds, else a string.
+class JsonWriter;
+void WriteJsonCell(JsonWriter& json, ColumnKind kind, const std::string& text);
+
 std::string TableCsv(const DataTable& table, const ExportContext& context);
 std::string TableJson(const DataTable& table, const ExportContext& context);
 // CSV or JSON of one table.

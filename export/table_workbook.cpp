@@ -38,9 +38,9 @@ std::vector<Cell> TableRow(const DataTable& table, const std::vector<std::string
   std::vector<Cell> cells;
   for (size_t c = 0; c < table.columns.size(); ++c)
     cells.push_back({c < texts.size() ? texts[c] : std::string(), table.columns[c].kind});
-  cells.push_back({context.vehicle, ColumnKind::Text});
-  cells.push_back({context.rangeFrom, ColumnKind::DateTime});
-  cells.push_back({context.rangeTo, ColumnKind::DateTime});
+  const std::vector<DataColumn> columns = ContextColumnsOf(table);
+  const std::vector<std::string> values = ContextValuesOf(table, context);
+  for (size_t c = 0; c < columns.size(); ++c) cells.push_back({values[c], columns[c].kind});
   return cells;
 }
 
@@ -48,7 +48,7 @@ Sheet TableSheet(const DataTable& table, const ExportContext& context) {
   Sheet sheet;
   sheet.name = table.name;
   for (const DataColumn& c : table.columns) sheet.header.push_back(c.key);
-  sheet.header.insert(sheet.header.end(), {"vehicle", "range_from", "range_to"});
+  for (const DataColumn& c : ContextColumnsOf(table)) sheet.header.push_back(c.key);
   for (const std::vector<std::string>& row : table.rows) sheet.rows.push_back(TableRow(table, row, context));
   return sheet;
 }

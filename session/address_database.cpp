@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/notifier.h"
+#include "config/config_location.h"
 #include "geocode/database_file.h"
 
 namespace quorvan {
@@ -11,7 +12,7 @@ namespace quorvan {
 bool NamesNoAddressDatabase(const std::string& gisValue) { return gisValue.empty() || gisValue == "0"; }
 
 std::string AddressDatabaseFile(const std::string& configDir, const std::string& gisValue) {
-  std::string path = configDir + (gisValue.empty() || gisValue[0] != '/' ? "/" : "") + gisValue;
+  std::string path = ResolveConfigPath(configDir, (gisValue.empty() || gisValue[0] != '/' ? "/" : "") + gisValue);
   if (path[0] != '/') {
     // Made whole here, so that the library (which takes a name without a
     // leading '/' as one beside itself) and the check find the same file.

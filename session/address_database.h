@@ -12,7 +12,9 @@ namespace quorvan {
 // The address database the GIS value of Config.ini names, as a whole path.
 // The value is a path from configDir, the folder of Config.ini, as every
 // path Config.ini holds ("/Jp_addr_2011.gis" lies beside it; a value
-// without its leading '/' is read the same way). The one place that knows
+// without its leading '/' is read the same way), but for a full path
+// (quorvan::ResolveConfigPath: the user's own settings lead to the installed
+// database that way). The one place that knows
 // the rule: the start-up check, the address step and the command line all
 // ask here.
 std::string AddressDatabaseFile(const std::string& configDir, const std::string& gisValue);

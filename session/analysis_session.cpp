@@ -5,6 +5,7 @@
 #include "base/file_read.h"
 #include "base/lenient_numbers.h"
 #include "base/notifier.h"
+#include "config/config_location.h"
 #include "session/address_database.h"
 
 namespace {
@@ -17,7 +18,7 @@ void OpenFuelStore(AnalysisSession& session, Notifier& notifier, CDBManager::Acc
     notifier.ShowMessage(session.skin.Message(MSG_FuelNoDatabase), MessageIcon::Warning);
     return;
   }
-  session.store.OpenStore(session.baseDir + name, access);
+  session.store.OpenStore(session.PathFromConfig(CFG_Database), access);
   if (!session.store.IsOpen())
     notifier.ShowMessage(session.skin.Message(MSG_FuelNotOpened, {session.store.LastError()}), MessageIcon::Warning);
 }
@@ -36,6 +37,10 @@ const int kPrintHeaderKeys[kReportTabCount] = {TXT_PrintHeaderReport, TXT_PrintH
                                                TXT_PrintHeaderSpeed,  TXT_PrintHeaderSummary};
 }  // namespace
 
+std::string AnalysisSession::PathFromConfig(int key) const {
+  return quorvan::ResolveConfigPath(baseDir, config.GetValue(key));
+}
+
 ReportInputs AnalysisSession::Inputs() {
   return MakeReportInputs(track, settings, skin, style, range, oilInfos, &ecoStart, gridWidths, addressesToCome);
 }
@@ -47,15 +52,16 @@ void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, N
   session.cardRoots = cardRoots;
   CIniConfigSetup& config = session.config;
   config.SetFilePath(baseDir + "/Config.ini");
+  config.SetLastRunPath(quorvan::LastRunFileFor(baseDir));
   config.ReadAll();
   if (!config.ReadError().empty())
     notifier.ShowMessage("Cannot use " + config.ReadError() +
                              ". Every setting reads as 0, and the analysis uses its shipped thresholds.",
                          MessageIcon::Warning);
-  session.defaultDeviceConfigPath = baseDir + config.GetValue(CFG_DefCfgPath);
+  session.defaultDeviceConfigPath = session.PathFromConfig(CFG_DefCfgPath);
   LoadStartSettings(session, notifier);
-  session.skin.SetImageFolder(baseDir + config.GetValue(CFG_ImagePath));
-  session.skin.SetSkinFile(baseDir + config.GetValue(CFG_SkinPath));
+  session.skin.SetImageFolder(session.PathFromConfig(CFG_ImagePath));
+  session.skin.SetSkinFile(session.PathFromConfig(CFG_SkinPath));
   session.skin.LoadSkin();
   if (!session.skin.LoadError().empty())
     notifier.ShowMessage("Cannot read the skin " + session.skin.LoadError() + "; its texts stay empty.",
@@ -66,7 +72,7 @@ void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, N
 void OpenSessionStores(AnalysisSession& session, Notifier& notifier, CDBManager::Access storeAccess) {
   CIniConfigSetup& config = session.config;
   OpenFuelStore(session, notifier, storeAccess);
-  session.templatePath = session.baseDir + config.GetValue(CFG_ReportSrc);
+  session.templatePath = session.PathFromConfig(CFG_ReportSrc);
   session.settings.speedInterval = ReadSpeedInterval(session.config, notifier);
   session.reportCounter = StartOfDayBookkeeping(config, TodayText());
   const std::string gisValue = config.GetValue(CFG_GIS);
@@ -80,19 +86,38 @@ void OpenSession(AnalysisSession& session, const std::string& baseDir, Notifier&
   OpenSessionStores(session, notifier, storeAccess);
 }
 
+void OpenSessionLike(AnalysisSession& session, const AnalysisSession& model, Notifier& notifier) {
+  session.notifier = &notifier;
+  session.baseDir = model.baseDir;
+  session.cardRoots = model.cardRoots;
+  session.config = model.config;
+  session.skin = model.skin;
+  session.defaultDeviceConfigPath = model.defaultDeviceConfigPath;
+  session.templatePath = model.templatePath;
+  session.gisPath = model.gisPath;
+  session.gisProblemTold = model.gisProblemTold;
+  session.settings = model.settings;
+  session.style = model.style;
+  session.reportCounter = model.reportCounter;
+  session.addressesToCome = model.addressesToCome;
+  if (model.store.IsOpen()) {
+    session.store.SetBusyTimeout(model.store.BusyTimeout());
+    session.store.OpenStore(model.store.Path(), model.store.OpenedAccess());
+    if (!session.store.IsOpen())
+      notifier.ShowMessage(session.skin.Message(MSG_FuelNotOpened, {session.store.LastError()}), MessageIcon::Warning);
+  }
+}
+
 void RebuildRuleCaptions(AnalysisSession& session) {
   session.ruleCaptions = BuildRuleCaptions(session.settings, session.skin, session.rangeStart, session.rangeEnd);
 }
 
 std::optional<std::string> SessionInputAt(const AnalysisSession& session, const std::string& path) {
-  const std::string database =
-      session.store.IsOpen() ? session.store.Path() : session.baseDir + session.config.GetValue(CFG_Database);
+  const std::string database = session.store.IsOpen() ? session.store.Path() : session.PathFromConfig(CFG_Database);
   const std::pair<std::string, int> inputs[] = {
-      {session.config.FilePath(), MSG_InputConfig},
-      {session.skin.SkinFile(), MSG_InputSkin},
-      {session.defaultDeviceConfigPath, MSG_InputDeviceConfig},
-      {session.templatePath, MSG_InputTemplate},
-      {database, MSG_InputFuelDatabase},
+      {session.config.FilePath(), MSG_InputConfig}, {session.config.LastRunPath(), MSG_InputConfig},
+      {session.skin.SkinFile(), MSG_InputSkin},     {session.defaultDeviceConfigPath, MSG_InputDeviceConfig},
+      {session.templatePath, MSG_InputTemplate},    {database, MSG_InputFuelDatabase},
       {session.gisPath, MSG_InputAddressDatabase},
   };
   for (const auto& [input, what] : inputs)

@@ -32,7 +32,7 @@ struct AnalysisSession {
   Notifier* notifier = nullptr;  // where messages for the user go; called on the session's own thread only
 
   // Configuration and skin, read once when the session opens.
-  std::string baseDir;             // the current directory at start; Config.ini paths are appended to it
+  std::string baseDir;             // the folder of Config.ini; its path values are found from it
   card::DiscoveryRoots cardRoots;  // where the camera's card is looked for
   CIniConfigSetup config;
   CSkinManager skin;
@@ -78,9 +78,12 @@ struct AnalysisSession {
   std::shared_ptr<const quorvan::RunView> view;
 
   ReportInputs Inputs();  // what the builders read; a filled fuel row sets ecoStart
+  // The file the path value of key names (quorvan::ResolveConfigPath from baseDir).
+  std::string PathFromConfig(int key) const;
 };
 
-// The start of a session, as a window starts: reads Config.ini in baseDir,
+// The start of a session, as a window starts: reads Config.ini in baseDir
+// (with the last-run file of the user's own Config.ini),
 // loads the analysis settings (taking the four device thresholds from the
 // camera's card when a candidate drive carries the device configuration
 // file, else reading the default one and keeping the configured values), the
@@ -102,6 +105,12 @@ void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, N
                          const card::DiscoveryRoots& cardRoots = {});
 void OpenSessionStores(AnalysisSession& session, Notifier& notifier,
                        CDBManager::Access storeAccess = CDBManager::Access::ReadWrite);
+
+// A session that runs as model runs, beside it: the configuration, skin,
+// settings and date style model opened with (nothing is read again, the card
+// is not looked for), and the same fuel store opened anew with its access.
+// Each of several runs side by side takes a session of its own.
+void OpenSessionLike(AnalysisSession& session, const AnalysisSession& model, Notifier& notifier);
 
 // The two caption lines of every tab, from the settings and the selection's dates.
 void RebuildRuleCaptions(AnalysisSession& session);

@@ -103,7 +103,6 @@ struct SpreadsheetReportJob::Workbook {
       messages.ShowMessage(quorvan::FillMessage(numberNotTaken, {target, lock.Error()}), MessageIcon::Error);
       return;
     }
-    config.SetFilePath(configPath);
     config.ReadAll();
     ReportCounter counter = StartOfDayBookkeeping(config, TodayText());
     if (numberProposed) content.form.reportNumber = NextReportNumber(counter);
@@ -140,6 +139,7 @@ std::unique_ptr<SpreadsheetReportJob> SpreadsheetReportJob::Start(AnalysisSessio
   workbook->templatePath = session.templatePath;
   workbook->target = std::move(target);
   workbook->configPath = session.config.FilePath();
+  workbook->config = session.config;  // its files: Config.ini and, for the user's own, the last-run file
   workbook->numberProposed = form.reportNumber == NextReportNumber(session.reportCounter);
   workbook->numberNotTaken = session.skin.GetMessage(MSG_ReportNumberNotTaken);
   workbook->counterNotStored = session.skin.GetMessage(MSG_ReportCounterNotStored);

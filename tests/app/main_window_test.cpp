@@ -293,6 +293,20 @@ class MainWindowTest : public QObject, public MainWindowFixture {
              QString::fromStdString(TodayText()));
   }
 
+  void WebEngineFlagsFollowTheProcess() {
+    struct Case {
+      const char *given, *expected;
+      bool root, sharedMemoryWritable;
+    };
+    const Case cases[] = {{"", "", false, true},
+                          {"--foo", "--foo --no-sandbox", true, true},
+                          {"--no-sandbox", "--no-sandbox", true, true},
+                          {"", "--disable-dev-shm-usage", false, false},
+                          {"", "--no-sandbox --disable-dev-shm-usage", true, false}};
+    for (const Case& c : cases)
+      QCOMPARE(WebEngineFlags(c.given, c.root, c.sharedMemoryWritable), QByteArray(c.expected));
+  }
+
   void NoDisplayIsFoundOut() {
     struct Case {
       const char *platform, *display, *wayland;

@@ -329,6 +329,7 @@ TEST_F(ConfigSetupTest, WriteAllStoresEveryKeyAndKeepsComments) {
 }
 
 TEST_F(ConfigSetupTest, WriteAllStopsAtTheFirstValueThatCannotBeStored) {
+  WriteFile("Config.ini", "[Config]\n");
   CIniConfigSetup config = Loaded();
   for (int i = 0; i < CFG_KEY_COUNT; ++i) config.SetValue(i, std::to_string(i));
   config.SetValue(CFG_CompanyName, "two\nlines");

@@ -22,14 +22,13 @@ inline void PrintTo(const RunResult& r, std::ostream* os) {
   *os << "exit " << r.status << "\nstdout:\n" << r.out << "stderr:\n" << r.err;
 }
 
-// "PROGRAM ARGS..." (a program of the build's bin directory) with dir as the
-// current directory; extraEnv entries are NAME=VALUE texts added to the
-// environment. Standard output goes to stdoutPath when one is given (and is
-// then not kept in the result).
-inline RunResult RunProgram(const std::string& program, const std::string& dir, std::vector<std::string> args,
-                            const std::vector<std::string>& extraEnv = {}, const std::string& stdoutPath = {}) {
-  const std::string path = std::string(QUORVAN_BIN_DIR "/") + program;
-  args.insert(args.begin(), program);
+// "PATH ARGS..." with dir as the current directory; extraEnv entries are
+// NAME=VALUE texts added to the environment (an entry "NAME" alone removes
+// NAME). Standard output goes to stdoutPath when one is given (and is then
+// not kept in the result).
+inline RunResult RunProgramAt(const std::string& path, const std::string& dir, std::vector<std::string> args,
+                              const std::vector<std::string>& extraEnv = {}, const std::string& stdoutPath = {}) {
+  args.insert(args.begin(), path.substr(path.rfind('/') + 1));
   // Runs may go on at the same time in one directory: each keeps its own output.
   static std::atomic<int> runs{0};
   const std::string tag = std::to_string(runs++);
@@ -46,7 +45,8 @@ inline RunResult RunProgram(const std::string& program, const std::string& dir, 
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    for (const std::string& entry : extraEnv) putenv(const_cast<char*>(entry.c_str()));
+    for (const std::string& entry : extraEnv)
+      entry.find('=') == std::string::npos ? unsetenv(entry.c_str()) : putenv(const_cast<char*>(entry.c_str()));
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -62,6 +62,12 @@ inline RunResult RunProgram(const std::string& program, const std::string& dir, 
   result.err = ReadWholeFile(errPath);
   std::remove(errPath.c_str());
   return result;
+}
+
+// "PROGRAM ARGS..." of the build's bin directory, as RunProgramAt.
+inline RunResult RunProgram(const std::string& program, const std::string& dir, std::vector<std::string> args,
+                            const std::vector<std::string>& extraEnv = {}, const std::string& stdoutPath = {}) {
+  return RunProgramAt(std::string(QUORVAN_BIN_DIR "/") + program, dir, std::move(args), extraEnv, stdoutPath);
 }
 
 // "quorvan ARGS..." with dir as the current directory.

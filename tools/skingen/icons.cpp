@@ -35,6 +35,22 @@ void Gear(QPainter& p) {
 
 }  // namespace
 
+QPainterPath LogoRoute() {
+  QPainterPath route;
+  route.moveTo(kLogoStop);
+  route.cubicTo(9, 14.5, 5, 8.5, 10, 8.5);
+  return route;
+}
+
+QPainterPath LogoPin() {
+  QPainterPath pin;
+  pin.moveTo(13, 11.5);
+  pin.cubicTo(10.2, 8.2, 9.8, 6.8, 9.8, 5.4);
+  pin.arcTo(QRectF(9.8, 2.2, 6.4, 6.4), 180, -180);
+  pin.cubicTo(16.2, 6.8, 15.8, 8.2, 13, 11.5);
+  return pin;
+}
+
 void DrawIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& colour) {
   if (icon == Icon::None) return;
   painter.save();
@@ -122,23 +138,11 @@ void DrawIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& col
       break;
     case Icon::Logo:
       // A route between two stops, the second a map pin.
-      painter.setPen(QPen(colour, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-      painter.drawPath([] {
-        QPainterPath route;
-        route.moveTo(4, 14.5);
-        route.cubicTo(9, 14.5, 5, 8.5, 10, 8.5);
-        return route;
-      }());
+      painter.setPen(QPen(colour, kLogoPen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      painter.drawPath(LogoRoute());
       painter.setBrush(colour);
-      painter.drawEllipse(QPointF(4, 14.5), 1.6, 1.6);
-      painter.drawPath([] {
-        QPainterPath pin;
-        pin.moveTo(13, 11.5);
-        pin.cubicTo(10.2, 8.2, 9.8, 6.8, 9.8, 5.4);
-        pin.arcTo(QRectF(9.8, 2.2, 6.4, 6.4), 180, -180);
-        pin.cubicTo(16.2, 6.8, 15.8, 8.2, 13, 11.5);
-        return pin;
-      }());
+      painter.drawEllipse(kLogoStop, kLogoStopRadius, kLogoStopRadius);
+      painter.drawPath(LogoPin());
       break;
     case Icon::None:
       break;

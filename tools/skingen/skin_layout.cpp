@@ -74,7 +74,9 @@ std::map<int, Box> ImageBoxes() {
   // window's archive button), the vehicle field.
   b[IMG_SelDrvRecFileBG_Main] = {kLeftX, 64, kLeftW, 236};
   b[IMG_Browse_Main] = {kLeftInnerX, 144, kLeftInnerW - kArchiveButtonRoom, 34};
-  // The period card: the two pickers and the analysis button.
+  // The period card: the two pickers and the analysis button. Below it the
+  // window puts its fleet report button, as wide as the card, in the room
+  // left down to Settings and Player.
   b[IMG_SelDrvRecTimeBG_Main] = {kLeftX, 312, kLeftW, 244};
   b[IMG_Play_Main] = {kLeftInnerX, 492, kLeftInnerW, 44};
   b[IMG_Setting_Main] = {kLeftX, kWindowHeight - 56, 112, 36};

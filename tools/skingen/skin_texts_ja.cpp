@@ -373,6 +373,21 @@ LanguageTexts MakeJapanese() {
       {MSG_PlayerDialogNone,
        "このプログラムが知っているプレーヤーは見つかりませんでした。「ほかのプログラム」で選んでください。"},
       {MSG_PlayerDialogOther, "ほかのプログラム..."},
+      {MSG_FleetButton, "全車両レポート…"},
+      {MSG_FleetTip,
+       "保管庫のすべての車両を期間で比べます: 各車両の運転、安全スコアと順位のページをブラウザーで開きます"},
+      {MSG_FleetDialogTitle, "全車両レポート"},
+      {MSG_FleetDialogWhy,
+       "この期間について、保管庫のすべての車両を比べるページを作ります: 距離、運転時間とアイドリング時間、速度超過、"
+       "急加速と急減速、燃料、安全スコアと順位。ページは %1 に保存し、ブラウザーで開きます。"},
+      {MSG_FleetMake, "ページを作成"},
+      {MSG_FleetNoVehicle, "保管庫 %1 にはまだ車両がありません: 先にカメラのカードから記録を取り込んでください。"},
+      {MSG_FleetRangeReversed, "期間の終わりが始まりより前です。"},
+      {MSG_FleetStep, "全車両レポート: %1 台"},
+      {MSG_FleetNoFigures, "%1 から %2 までについて、解析できた車両がありません。"},
+      {MSG_FleetNotes, "使えなかった記録があります:\n%1"},
+      {MSG_FleetNotWritten, "全車両レポートを保存できませんでした: %1"},
+      {MSG_FleetNotOpened, "全車両レポートは %1 に保存しました。開けるプログラムがありません。"},
   };
 
   PaintedTexts& p = t.painted;
