@@ -7,12 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -91,25 +87,15 @@ struct ParseState {
   int pendingSamplePowerOn = 0;
   int pendingPulsePowerOn = 0;
   bool clockSet = false;  // pulses are timed only once a clock line was seen
-  // What a later part of a log, parsed into arrays of its own before the
-  // part ahead of it is done, needs to be joined to that part.
-  bool sawClock = false;
-  size_t leadingPulses = 0;         // the pulses before its first clock line
-  bool powerOnBeforeClock = false;  // a power-on up to its first clock line
 
   void Line(std::string_view line, bool mayHaveLowerW, bool mayHaveR) {
     const bool powerOn = mayHaveLowerW && line.find("Power On") != std::string_view::npos;
-    if (powerOn) {
-      pendingSamplePowerOn = pendingPulsePowerOn = 1;
-      powerOnBeforeClock = powerOnBeforeClock || !sawClock;
-    }
+    if (powerOn) pendingSamplePowerOn = pendingPulsePowerOn = 1;
     if (ContainsRmc(line, mayHaveR)) {
       quorvan::ReadRmcSentence(line, pendingSamplePowerOn, sampleTimes, samples.Samples().emplace_back());
       pendingSamplePowerOn = 0;
     }
     if (line[0] == 'T') {
-      if (!sawClock) leadingPulses = pulses.pulses.size();
-      sawClock = true;
       pulses.clock = ClockLineTime(line, clockTimes);
       clockSet = true;
     }
@@ -199,20 +185,15 @@ struct LineScan {
   bool lineFeed = false;
   bool mayHaveLowerW = false;
   bool mayHaveR = false;
-  bool cut = false;  // the read of the log ended before the line's bytes came
 };
 
 // The log is unmasked in place a block at a time, and while each block is
 // unmasked a bit is set for each of its bytes that ends a line (a line feed
 // or any other byte that is not log text), that is a "w" or that is an "R":
 // every byte is loaded once, and a line is then found from the bits alone.
-// A log still being read is classified a block at a time as its bytes come,
-// and they come unmasked.
 class ClassifiedLog {
  public:
-  // The log's bytes from `from` on, up to size.
-  ClassifiedLog(uint8_t* data, size_t from, size_t size, uint8_t mask, quorvan::ReadAhead* arriving)
-      : data_(data), size_(size), mask_(mask), arriving_(arriving), begin_(from), end_(from) {}
+  ClassifiedLog(uint8_t* data, size_t size, uint8_t mask) : data_(data), size_(size), mask_(mask) {}
 
   // The line that starts at pos (lines are asked for in order).
   LineScan ScanLine(size_t pos) {
@@ -220,12 +201,7 @@ class ClassifiedLog {
     for (;;) {
       if (pos >= end_) {
         if (end_ >= size_) return Scan(size_, w, r);  // the last line has no line feed
-        if (arriving_ && !arriving_->WaitFor(end_, std::min(size_, end_ + kBlock)))
-          return {pos, false, false, false, true};
-        if (arriving_)
-          Classify<false>(end_);
-        else
-          Classify<true>(end_);
+        Classify(end_);
       }
       const size_t offset = pos - begin_;
       const size_t words = (end_ - begin_ + 63) / 64;
@@ -244,6 +220,12 @@ class ClassifiedLog {
     }
   }
 
+  // Unmasks the bytes not yet looked at, which the parse will not reach.
+  void UnmaskTheRest() {
+    for (size_t i = end_; i < size_; ++i) data_[i] ^= mask_;
+    begin_ = end_ = size_;
+  }
+
  private:
   static constexpr size_t kBlock = 16 * 1024;
   static constexpr size_t kWords = kBlock / 64;
@@ -252,7 +234,6 @@ class ClassifiedLog {
     return {end, end < size_ && data_[end] == '\n', w != 0, r != 0};
   }
 
-  template <bool kUnmask>
   void Classify(size_t begin) {
     begin_ = begin;
     end_ = std::min(size_, begin + kBlock);
@@ -263,11 +244,8 @@ class ClassifiedLog {
       uint64_t stops = 0, w = 0, r = 0;
       for (int lane = 0; lane < 4; ++lane) {
         uint8_t* p = data_ + i + 16 * lane;
-        Bytes16 v = Load16(p);
-        if constexpr (kUnmask) {
-          v ^= wide;
-          std::memcpy(p, &v, sizeof v);
-        }
+        const Bytes16 v = Load16(p) ^ wide;
+        std::memcpy(p, &v, sizeof v);
         // Not log text: below 0x20 but for the carriage return, or above
         // 0x7E. As signed bytes 0x80 and above are negative, so one
         // comparison finds them with the control characters.
@@ -285,7 +263,7 @@ class ClassifiedLog {
     if (i < end_) {
       uint64_t stops = 0, w = 0, r = 0;
       for (unsigned bit = 0; i < end_; ++i, ++bit) {
-        const uint8_t c = kUnmask ? data_[i] ^= mask_ : data_[i];
+        const uint8_t c = data_[i] ^= mask_;
         stops |= uint64_t{!IsLogText(c)} << bit;
         w |= uint64_t{c == 'w'} << bit;
         r |= uint64_t{c == 'R'} << bit;
@@ -299,84 +277,30 @@ class ClassifiedLog {
   uint8_t* data_;
   size_t size_;
   uint8_t mask_;
-  quorvan::ReadAhead* arriving_;
-  size_t begin_, end_;  // the block classified last
+  size_t begin_ = 0, end_ = 0;  // the block classified last
   uint64_t stops_[kWords] = {}, w_[kWords] = {}, r_[kWords] = {};
 };
-
-// The number of RMC sentences (and so of pulses) to expect, extrapolated
-// from the head of the log with a tenth to spare; counted on the masked bytes.
-constexpr size_t kCountedHead = 256 * 1024;
-constexpr double kWithSpare = 1.1;
-size_t ExpectedSentences(const uint8_t* data, size_t size, uint8_t mask) {
-  if (size == 0) return 0;
-  const std::string_view head(reinterpret_cast<const char*>(data), std::min(size, kCountedHead));
-  const char masked[] = {static_cast<char>('R' ^ mask), static_cast<char>('M' ^ mask), static_cast<char>('C' ^ mask),
-                         static_cast<char>(',' ^ mask)};
-  const std::string_view rmc(masked, sizeof masked);
-  size_t count = 0;
-  for (size_t at = head.find(rmc); at != std::string_view::npos; at = head.find(rmc, at + 4)) ++count;
-  return static_cast<size_t>(static_cast<double>(count) * static_cast<double>(size) / static_cast<double>(head.size()) *
-                             kWithSpare) +
-         16;
-}
 
 // A cancel is seen within this many lines: well under a millisecond of work.
 constexpr unsigned kLinesBetweenCancelTests = 16384;
 
-// Asks `arriving` to fault in the free room of an array beside its read:
-// the share from `first` up to `last` (fractions of the room) with the part
-// that holds the offset `at`. The room's spare is left to be faulted in if
-// it is ever written.
-template <typename T>
-void FaultInRoom(quorvan::ReadAhead& arriving, size_t at, std::vector<T>& array, double first, double last,
-                 quorvan::ReadAhead::When when) {
-  const size_t room = static_cast<size_t>(static_cast<double>(array.capacity() - array.size()) / kWithSpare);
-  const size_t begin = static_cast<size_t>(first * static_cast<double>(room));
-  const size_t end = static_cast<size_t>(last * static_cast<double>(room));
-  if (end > begin) arriving.FaultInBeside(at, array.data() + array.size() + begin, (end - begin) * sizeof(T), when);
-}
-
-// Room in the state's arrays for the records of the log's bytes from `from`
-// on, from a count in their first part, so that the arrays of a long log are
-// not copied while they grow; false when `arriving` could not read that part.
-bool MakeRoom(uint8_t* data, size_t size, size_t from, uint8_t mask, quorvan::ReadAhead* arriving, ParseState& state) {
-  if (arriving && !arriving->WaitFor(from, from + std::min(size - from, kCountedHead))) return false;
-  std::vector<CGps>& samples = state.samples.Samples();
-  std::vector<CPulse>& pulses = state.pulses.pulses;
-  const size_t expected = ExpectedSentences(data + from, size - from, arriving ? 0 : mask);  // what arrives is unmasked
-  samples.reserve(samples.size() + expected);
-  pulses.reserve(pulses.size() + expected);
-  quorvan::AdviseHugePages(samples.data(), samples.capacity() * sizeof(CGps));
-  quorvan::AdviseHugePages(pulses.data(), pulses.capacity() * sizeof(CPulse));
-  return true;
-}
-
-// The room of both arrays, or the share of it from first to last, to fault in.
-void FaultInRooms(quorvan::ReadAhead& arriving, size_t at, ParseState& state, double first, double last,
-                  quorvan::ReadAhead::When when) {
-  FaultInRoom(arriving, at, state.samples.Samples(), first, last, when);
-  FaultInRoom(arriving, at, state.pulses.pulses, first, last, when);
-}
-
-// Parses the lines of the log in data that start from `from` up to
-// lastStart into the state's arrays, unmasking them in place unless they
-// come unmasked from `arriving`, which reads them in; returns the offset of
-// the byte that ended the log, where the line after lastStart starts, or
-// where a cancel or a read that ended early stopped the parse.
-size_t ParseLines(uint8_t* data, size_t size, size_t from, size_t lastStart, uint8_t mask, quorvan::ReadAhead* arriving,
-                  ParseState& state, const ParseProgress& progress) {
-  ClassifiedLog log(data, from, size, mask, arriving);
+// Parses the lines of the log in data into the state's arrays, unmasking the
+// bytes in place; returns the offset of the byte that ended the log, or
+// where a cancel stopped the parse.
+size_t ParseLines(uint8_t* data, size_t size, uint8_t mask, ParseState& state, const ParseProgress& progress) {
+  ClassifiedLog log(data, size, mask);
   int lastPercent = -1;
   unsigned lines = 0;
-  size_t pos = from;
-  while (pos < size && pos <= lastStart) {
+  size_t pos = 0;
+  while (pos < size) {
     if (++lines % kLinesBetweenCancelTests == 0 && CancelRequested()) return pos;
     const LineScan line = log.ScanLine(pos);
-    if (line.cut) return pos;
     // The first byte that is not text ends the useful data; a last line
     // without a line feed still counts as a line.
-    if (!line.lineFeed && line.end < size) return line.end;
+    if (!line.lineFeed && line.end < size) {
+      log.UnmaskTheRest();
+      return line.end;
+    }
     const size_t length = line.end - pos;
     if (length > 0 && length <= kLongestLine)
       state.Line(std::string_view(reinterpret_cast<const char*>(data + pos), length), line.mayHaveLowerW,
@@ -387,141 +311,28 @@ size_t ParseLines(uint8_t* data, size_t size, size_t from, size_t lastStart, uin
       if (percent != lastPercent) progress(lastPercent = percent);
     }
   }
-  return std::min(pos, size);
+  return size;
 }
 
-// The same, with room made for the records from `from` on, which the part of
-// `arriving` that reads them faults in as it goes.
-size_t ParseLog(uint8_t* data, size_t size, size_t from, size_t lastStart, uint8_t mask, quorvan::ReadAhead* arriving,
-                ParseState& state, const ParseProgress& progress) {
-  if (!MakeRoom(data, size, from, mask, arriving, state)) return from;
-  if (arriving) FaultInRooms(*arriving, from, state, 0, 1, quorvan::ReadAhead::When::kInStep);
-  return ParseLines(data, size, from, lastStart, mask, arriving, state, progress);
-}
+// The first bytes of a file, looked at before the rest is read: nearly every
+// file that is not a log (a video, a picture, an unmasked text) shows a byte
+// that is not log text among them.
+constexpr size_t kFirstLook = 4096;
 
-// The later part of a log, parsed on a thread of its own from the line after
-// the first line end at or past its start, while the part before it is.
-// Until that part is done its state is not known: the later part counts its
-// pulses before its first clock line from zero, and is joined to it after.
-class LaterPart {
- public:
-  LaterPart(uint8_t* data, size_t size, size_t start, uint8_t mask, quorvan::ReadAhead& arriving, int64_t step)
-      : state_{samples_, pulses_, {}, {}} {
-    pulses_.step = step;
-    state_.clockSet = true;  // for now: the part before tells whether it was
-    try {
-      thread_ = std::thread([=, this, &arriving] { Parse(data, size, start, mask, arriving); });
-    } catch (const std::system_error&) {
-      failed_ = true;
-    }
+// Whether a byte of the masked bytes is not log text (nor a line feed).
+bool EndsLogText(const uint8_t* data, size_t size, uint8_t mask) {
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t c = data[i] ^ mask;
+    if (c != '\n' && !IsLogText(c)) return true;
   }
-  ~LaterPart() {
-    if (thread_.joinable()) thread_.join();
-  }
-  LaterPart(const LaterPart&) = delete;
-  LaterPart& operator=(const LaterPart&) = delete;
-
-  enum class Outcome {
-    kParsed,   // from first to end (as ParseLog tells)
-    kNoLines,  // the line end after its start is not a line feed, or there is none
-    kFailed,   // it could not be parsed apart
-  };
-  struct Result {
-    Outcome outcome;
-    size_t first = 0, end = 0;
-  };
-  Result Wait() {
-    if (thread_.joinable()) thread_.join();
-    if (failed_) return {Outcome::kFailed};
-    if (!first_) return {Outcome::kNoLines};
-    return {Outcome::kParsed, *first_, end_};
-  }
-
-  // Appends the part's records to those of the part before it, which ended
-  // in `before`, as a parse of the whole log in one pass gives them.
-  void JoinTo(ParseState& before) {
-    std::vector<CGps>& samples = before.samples.Samples();
-    std::vector<CPulse>& pulses = before.pulses.pulses;
-    if (before.pendingSamplePowerOn && !samples_.IsEmpty()) samples_[0].powerOn = 1;
-    const size_t leading = state_.sawClock ? state_.leadingPulses : pulses_.pulses.size();
-    std::vector<CPulse>& later = pulses_.pulses;
-    size_t kept = 0;
-    if (before.clockSet) {
-      for (size_t k = 0; k < leading; ++k) later[k].time += before.pulses.clock;
-      if (!state_.sawClock) pulses_.clock += before.pulses.clock;
-      if (before.pendingPulsePowerOn && !later.empty()) later[0].powerOn = 1;
-    } else {
-      // Pulses before any clock line are dropped; a power-on before them
-      // stays pending for the first pulse that is kept.
-      kept = leading;
-      if (!state_.sawClock) pulses_.clock = before.pulses.clock;
-      if ((before.pendingPulsePowerOn || state_.powerOnBeforeClock) && kept < later.size()) later[kept].powerOn = 1;
-    }
-    samples.insert(samples.end(), std::make_move_iterator(samples_.Samples().begin()),
-                   std::make_move_iterator(samples_.Samples().end()));
-    pulses.insert(pulses.end(), later.begin() + static_cast<ptrdiff_t>(kept), later.end());
-    before.pulses.clock = pulses_.clock;
-  }
-
- private:
-  void Parse(uint8_t* data, size_t size, size_t start, uint8_t mask, quorvan::ReadAhead& arriving) {
-    try {
-      // The part's first line is the one after the first line end at or
-      // past its start: a line the part before reads to its end.
-      ClassifiedLog log(data, start, size, mask, &arriving);
-      const LineScan scan = log.ScanLine(start);
-      if (scan.cut || !scan.lineFeed) return;
-      first_ = scan.end + 1;
-      end_ = ParseLog(data, size, *first_, size, mask, &arriving, state_, {});
-    } catch (const std::bad_alloc&) {
-      failed_ = true;  // the part before reads on through this part itself
-    }
-  }
-
-  CSortGpsArray samples_;
-  CPulseArray pulses_;
-  ParseState state_;
-  std::optional<size_t> first_;
-  size_t end_ = 0;
-  bool failed_ = false;
-  std::thread thread_;
-};
-
-// The log in a block that `arriving` reads in two parts, parsed in two parts
-// at once; returns what ParseLog over the whole returns.
-size_t ParseInTwoParts(uint8_t* data, size_t size, uint8_t mask, quorvan::ReadAhead& arriving, ParseState& state) {
-  const size_t middle = arriving.PartStart(1);
-  LaterPart later(data, size, middle, mask, arriving, state.pulses.step);
-  // The arrays are given room for the whole log: the share the first part
-  // fills is faulted in beside its read, the rest (the later part's records,
-  // joined at the end) half by each reader once its part is read.
-  if (!MakeRoom(data, size, 0, mask, &arriving, state)) return 0;
-  const double share = static_cast<double>(middle) / static_cast<double>(size);
-  const double restSplit = (1 + share) / 2;
-  FaultInRooms(arriving, 0, state, 0, share, quorvan::ReadAhead::When::kInStep);
-  FaultInRooms(arriving, 0, state, share, restSplit, quorvan::ReadAhead::When::kOnceRead);
-  FaultInRooms(arriving, middle, state, restSplit, 1, quorvan::ReadAhead::When::kOnceRead);
-  const size_t end = ParseLines(data, size, 0, middle, mask, &arriving, state, {});
-  const LaterPart::Result part = later.Wait();
-  if (CancelRequested()) return end;
-  switch (part.outcome) {
-    case LaterPart::Outcome::kParsed:
-      if (part.first != end) return end;  // the part before ended the log (or stopped) ahead of it
-      later.JoinTo(state);
-      return part.end;
-    case LaterPart::Outcome::kNoLines:
-      return end;  // the part before read on to the log's end
-    case LaterPart::Outcome::kFailed:
-      break;
-  }
-  return end > middle && end < size ? ParseLog(data, size, end, size, mask, &arriving, state, {}) : end;
+  return false;
 }
 }  // namespace
 
 size_t CMP4TextParser::ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& samples, CPulseArray& pulses,
                                    const ParseProgress& progress) const {
   ParseState state{samples, pulses, {}, {}};
-  return ParseLog(data, size, 0, size, mask_, nullptr, state, progress);
+  return ParseLines(data, size, mask_, state, progress);
 }
 
 bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, CPulseArray& pulses,
@@ -543,37 +354,27 @@ bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, 
   LogTextExtent& told = extent ? *extent : unused;
   told = {size, 0};
   if (size == 0) return true;
-  // A file that does not start with log text (a video, an unmasked file) holds
-  // no records: look at its first byte before reading all of it.
-  uint8_t first = 0;
-  errno = 0;
-  if (pread(fd, &first, 1, 0) != 1) return fail(ShortReadText(path));
-  if (!IsLogText(first ^ mask_) && (first ^ mask_) != '\n') return true;
-  quorvan::LogBuffer data(size);
-  if (!data) return fail("cannot read '" + path + "': not enough memory for " + std::to_string(size) + " bytes");
-  if (size < bytesWorthReadAhead_) {
-    if (!data.ReadFrom(fd)) return fail(ShortReadText(path));
-    told.textEnd = ParseBuffer(data.data(), size, samples, pulses, progress);
+  // A file whose text ends in its first bytes holds no more than those: the
+  // rest is not read (the parse would stop at the same byte).
+  uint8_t first[kFirstLook];
+  const size_t look = std::min(size, kFirstLook);
+  size_t got = 0;
+  while (got < look) {
+    const ssize_t n = pread(fd, first + got, look - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = 0;
+    if (n <= 0) return fail(ShortReadText(path));
+    got += static_cast<size_t>(n);
+  }
+  if (look < size && EndsLogText(first, look, mask_)) {
+    told.textEnd = ParseBuffer(first, look, samples, pulses, progress);
     return true;
   }
-  // The parse follows the read; a read that fails takes back what the parse
-  // added, so that such a file still contributes nothing. Unless it is to
-  // tell its progress, percent by percent, or was asked to read in one part,
-  // the log is read and parsed in two parts at once.
-  const size_t samplesBefore = samples.Samples().size(), pulsesBefore = pulses.pulses.size();
-  const int64_t clockBefore = pulses.clock;
-  quorvan::ReadAhead read(data, fd, mask_, progress ? 1 : partsAtOnce_);
-  ParseState state{samples, pulses, {}, {}};
-  const size_t end = read.Parts() == 2 ? ParseInTwoParts(data.data(), size, mask_, read, state)
-                                       : ParseLog(data.data(), size, 0, size, mask_, &read, state, progress);
-  if (CancelRequested()) {
-    read.Stop();
-  } else if (!read.Finish()) {
-    samples.Samples().resize(samplesBefore);
-    pulses.pulses.resize(pulsesBefore);
-    pulses.clock = clockBefore;
-    return fail(ShortReadText(path));
-  }
-  told.textEnd = end;
+  quorvan::LogBuffer data(size);
+  if (!data) return fail("cannot read '" + path + "': not enough memory for " + std::to_string(size) + " bytes");
+  std::memcpy(data.data(), first, look);
+  errno = 0;
+  if (!data.ReadFrom(fd, look, size)) return fail(ShortReadText(path));
+  told.textEnd = ParseBuffer(data.data(), size, samples, pulses, progress);
   return true;
 }

@@ -46,44 +46,29 @@ class CMP4TextParser {
   // The longest line kept, line feed and terminating zero included; longer
   // lines are skipped whole.
   static constexpr size_t kLineBuffer = 1024;
-  // From this length on a log is read on threads of its own while it is
-  // parsed, in two parts at once unless ParseFile is to tell its progress;
-  // a shorter one is read whole first, as the threads would cost more than
-  // the overlap gains.
-  static constexpr size_t kBytesWorthReadAhead = 16u << 20;
 
-  // A parser of logs masked with this byte that reads logs from the given
-  // length on beside their parse. A parser holds nothing else, so a run
-  // takes its own copy.
-  explicit CMP4TextParser(uint8_t mask = kDefaultLogMask, size_t bytesWorthReadAhead = kBytesWorthReadAhead)
-      : mask_(mask), bytesWorthReadAhead_(bytesWorthReadAhead) {}
-
-  // The same parser reading a long log in one part, beside its parse: for
-  // logs read side by side, which keep the cores busy already, and where the
-  // records a second part holds until the join would add up.
-  CMP4TextParser InOnePart() const {
-    CMP4TextParser parser = *this;
-    parser.partsAtOnce_ = 1;
-    return parser;
-  }
+  // A parser of logs masked with this byte. A parser holds nothing else, so
+  // a run takes its own copy.
+  explicit CMP4TextParser(uint8_t mask = kDefaultLogMask) : mask_(mask) {}
 
   uint8_t Mask() const { return mask_; }
 
   // Appends the samples and pulse records of the file to the arrays, samples
   // in file order, and tells how far the file was text. Returns false (and
   // says why in error) when the file cannot be opened or read; such a file
-  // contributes nothing.
+  // contributes nothing. A file whose text ends in its first few kilobytes
+  // (a video, a file of another kind) is not read any further.
   bool ParseFile(const std::string& path, CSortGpsArray& samples, CPulseArray& pulses,
                  const ParseProgress& progress = {}, std::string* error = nullptr,
                  LogTextExtent* extent = nullptr) const;
 
-  // The same over bytes already in memory; they are unmasked in place.
-  // Returns the offset of the byte that ended the log, or size.
+  // The same over bytes already in memory. Every byte of them is unmasked in
+  // place, those after the byte that ended the log too (unless the run was
+  // cancelled meanwhile, which stops the parse where it is). Returns the
+  // offset of the byte that ended the log, or size.
   size_t ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& samples, CPulseArray& pulses,
                      const ParseProgress& progress = {}) const;
 
  private:
   uint8_t mask_;
-  size_t bytesWorthReadAhead_;
-  int partsAtOnce_ = 2;
 };

@@ -1,12 +1,15 @@
 #include "acquisition/track_join.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <numeric>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -14,6 +17,7 @@
 #include "acquisition/log_buffer.h"
 #include "acquisition/log_parser.h"
 #include "acquisition/pulse_merge.h"
+#include "base/file_read.h"
 #include "base/run_control.h"
 
 void MergePulses(CSortGpsArray& samples, const CPulseArray& pulses) {
@@ -84,7 +88,8 @@ struct LogBlock {
 // sorting stably by time makes it: what the track held first, then the logs
 // by start time, equal times in that order. Logs selected in time order
 // that do not overlap are that already, which the ends of the logs show.
-void JoinInStartOrder(std::vector<CGps>& track, size_t kept, const std::vector<LogBlock>& logs) {
+// Returns whether it had to sort.
+bool JoinInStartOrder(std::vector<CGps>& track, size_t kept, const std::vector<LogBlock>& logs) {
   std::vector<int64_t> startTimes;
   for (const LogBlock& log : logs) startTimes.push_back(log.startTime);
   std::vector<size_t> joined;  // the logs with records, in the order they are joined
@@ -99,7 +104,7 @@ void JoinInStartOrder(std::vector<CGps>& track, size_t kept, const std::vector<L
               (previousEnd == 0 || track[previousEnd - 1].time <= track[log.begin].time);
     previousEnd = log.end;
   }
-  if (inOrder) return;
+  if (inOrder) return false;
   // Otherwise sort keys: the time, then the place in the joined order.
   using Key = std::pair<int64_t, uint64_t>;
   std::vector<Key> keys;
@@ -120,6 +125,76 @@ void JoinInStartOrder(std::vector<CGps>& track, size_t kept, const std::vector<L
   sorted.reserve(track.size());
   for (const Key& key : keys) sorted.push_back(std::move(track[at[key.second]]));
   track.swap(sorted);
+  return true;
+}
+
+// The earliest time among the records at the head of a log (its whole lines
+// in the first block): where the log most likely starts. Nothing when the
+// head holds no record or cannot be read.
+std::optional<int64_t> HeadTime(const std::string& path, const CMP4TextParser& parser) {
+  constexpr size_t kHead = 1024;  // the first clock line and the seconds after it
+  off_t size = 0;
+  quorvan::FileReadProblem unused;
+  const int fd = quorvan::OpenRegularFile(path, size, unused);
+  if (fd < 0) return std::nullopt;
+  std::string head(std::min(static_cast<size_t>(size), kHead), '\0');
+  size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t n = pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  head.resize(got);
+  // A line cut by the block's edge could read as a wrong time.
+  if (got < static_cast<size_t>(size)) {
+    const size_t lastLineFeed = head.rfind(static_cast<char>('\n' ^ parser.Mask()));
+    head.resize(lastLineFeed == std::string::npos ? 0 : lastLineFeed + 1);
+  }
+  CSortGpsArray samples;
+  CPulseArray pulses;
+  if (!head.empty()) parser.ParseBuffer(reinterpret_cast<uint8_t*>(head.data()), head.size(), samples, pulses);
+  std::optional<int64_t> first;
+  auto take = [&first](int64_t t) { first = first ? std::min(*first, t) : t; };
+  for (const CGps& s : samples.Samples()) take(s.time);
+  for (const CPulse& p : pulses.pulses) take(p.time);
+  return first;
+}
+
+// How many helper threads read logs side by side: none when there is too
+// little to read, at most four, so that a run leaves the machine's other
+// cores to the rest.
+size_t HelperCount(size_t logs, bool helped) {
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return helped ? std::min<size_t>({logs, cores, 4}) : 0;
+}
+
+// The order to read the logs in: by their first times, known or read from
+// their heads (by the helpers, side by side, when there are any), equal
+// times (and logs without one, first) in selection order.
+std::vector<size_t> ReadingOrder(const CMP4TextParser& parser, const std::vector<std::string>& paths,
+                                 const LogLoadHints& hints, size_t helpers) {
+  std::vector<int64_t> starts(paths.size(), 0);
+  auto readHeads = [&](size_t first, size_t step) {
+    for (size_t k = first; k < paths.size(); k += step) {
+      const std::optional<int64_t> known = k < hints.firstTimes.size() ? hints.firstTimes[k] : std::nullopt;
+      starts[k] = known ? *known : HeadTime(paths[k], parser).value_or(0);
+    }
+  };
+  std::vector<std::thread> readers;
+  try {
+    for (size_t h = 1; h < helpers; ++h) readers.emplace_back(readHeads, h, helpers);
+  } catch (const std::system_error&) {
+    // Fewer threads to be had: this one reads the heads they would have.
+    for (size_t h = readers.size() + 1; h < helpers; ++h) readHeads(h, helpers);
+  }
+  readHeads(0, std::max<size_t>(helpers, 1));
+  for (std::thread& reader : readers) reader.join();
+  std::vector<size_t> order(paths.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return starts[a] < starts[b]; });
+  return order;
 }
 
 // A log on its way into the track: read and laid out by a helper thread,
@@ -140,17 +215,9 @@ struct LogOnItsWay {
 // the track.
 class LogReaders {
  public:
-  // No helpers (the loading thread reads each log itself) when there is too
-  // little to read.
-  LogReaders(const CMP4TextParser& parser, const std::vector<std::string>& paths, bool helped)
-      : parser_(parser), paths_(paths), logs_(paths.size()) {
-    // At most four, so that a run leaves the machine's other cores to the rest.
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t helpers = helped ? std::min<size_t>({paths.size(), cores, 4}) : 0;
-    // Logs read side by side keep those cores busy already: each is read in
-    // one part, so that no log holds records twice while its halves are
-    // joined, beside the others in hand.
-    if (helpers > 1) parser_ = parser.InOnePart();
+  // With no helpers the loading thread reads each log itself.
+  LogReaders(const CMP4TextParser& parser, std::vector<std::string> paths, size_t helpers)
+      : parser_(parser), paths_(std::move(paths)), logs_(paths_.size()) {
     ahead_ = helpers + 1;
     helpers_.reserve(helpers);
     for (size_t h = 0; h < helpers; ++h) {
@@ -174,8 +241,8 @@ class LogReaders {
   LogReaders(const LogReaders&) = delete;
   LogReaders& operator=(const LogReaders&) = delete;
 
-  // Log k once its helper has finished with it (read here when there are no
-  // helpers); logs are asked for in order.
+  // Log k (of the paths given here) once its helper has finished with it
+  // (read here when there are no helpers); logs are asked for in order.
   LogOnItsWay& Wait(size_t k) {
     if (helpers_.empty()) {
       Read(logs_[k], paths_[k]);
@@ -229,7 +296,7 @@ class LogReaders {
   }
 
   CMP4TextParser parser_;
-  const std::vector<std::string>& paths_;
+  std::vector<std::string> paths_;
   std::vector<LogOnItsWay> logs_;
   std::vector<std::thread> helpers_;
   std::mutex mutex_;
@@ -243,29 +310,43 @@ class LogReaders {
 }  // namespace
 
 LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<std::string>& paths,
-                                CSortGpsArray& track, RunObserver* progress, uint64_t bytesWorthHelpers) {
+                                CSortGpsArray& track, RunObserver* progress, const LogLoadHints& hints,
+                                uint64_t bytesWorthHelpers) {
   LogLoadReport report;
   std::vector<CGps>& records = track.Samples();
   const size_t kept = records.size();
   std::vector<LogBlock> logs(paths.size());
   const uint64_t totalBytes = TotalBytes(paths);
   uint64_t bytesSoFar = 0;
-  LogReaders readers(parser, paths, totalBytes >= bytesWorthHelpers);
+  const size_t helpers = HelperCount(paths.size(), totalBytes >= bytesWorthHelpers);
+  const std::vector<size_t> order = ReadingOrder(parser, paths, hints, helpers);
+  std::vector<std::string> ordered;
+  for (size_t k : order) ordered.push_back(paths[k]);
+  LogReaders readers(parser, std::move(ordered), helpers);
+  // What is said of each log, told in selection order.
+  std::vector<std::string> errors(paths.size()), warnings(paths.size());
+  report.logs.resize(paths.size());
   if (progress) progress->SetRange(static_cast<int64_t>(paths.size()));
-  for (size_t k = 0; k < paths.size(); ++k) {
+  for (size_t p = 0; p < order.size(); ++p) {
     if (CancelRequested()) break;
-    if (progress) progress->SetPosition(static_cast<int64_t>(k) + 1);
-    LogOnItsWay& log = readers.Wait(k);
+    if (progress) progress->SetPosition(static_cast<int64_t>(p) + 1);
+    LogOnItsWay& log = readers.Wait(p);
     if (CancelRequested()) break;  // the log the cancel met may be cut short: it is left out
+    const size_t k = order[p];
     if (!log.read) {
-      report.errors.push_back(log.error);
-      readers.Done(k);
+      errors[k] = log.error;
+      readers.Done(p);
       continue;
     }
-    ++report.filesRead;
+    LogOutcome outcome{true, log.samples, log.extent};
     bytesSoFar += log.extent.fileSize;
-    if (std::string warning = LogReadWarning(paths[k], log.extent, log.samples, parser.Mask()); !warning.empty())
-      report.warnings.push_back(std::move(warning));
+    const bool fromDirectory = k < hints.fromDirectory.size() && hints.fromDirectory[k];
+    if (fromDirectory && log.samples == 0) {
+      ++report.notLogs;
+    } else {
+      ++report.filesRead;
+      warnings[k] = LogReadWarning(paths[k], log.extent, log.samples, parser.Mask());
+    }
     if (log.samples > 0) {  // pulses without fixes have no position to take
       if (!log.laidOut) break;
       ReserveForTheRest(records, kept, log.merge.Size(), bytesSoFar, totalBytes);
@@ -273,9 +354,16 @@ LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<
       log.merge.WriteInto(records);
       ++report.filesWithSamples;
       logs[k] = {begin, records.size(), records[begin].time};
+      outcome.first = records[begin].time;
+      outcome.last = records.back().time;
     }
-    readers.Done(k);
+    report.logs[k] = outcome;
+    readers.Done(p);
   }
-  JoinInStartOrder(records, kept, logs);
+  for (size_t k = 0; k < paths.size(); ++k) {
+    if (!errors[k].empty()) report.errors.push_back(std::move(errors[k]));
+    if (!warnings[k].empty()) report.warnings.push_back(std::move(warnings[k]));
+  }
+  report.joinSorted = JoinInStartOrder(records, kept, logs);
   return report;
 }

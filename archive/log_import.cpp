@@ -43,8 +43,9 @@ bool IsRegular(const fs::path& path) {
   return fs::symlink_status(path, error).type() == fs::file_type::regular;
 }
 
-// A file of the source that may be a log: one that can be read and starts
-// like a log; one that cannot be read is a problem, as it may have been one.
+// A file of the source that may be a log: one that can be read and in which
+// the parser finds a GPS sample; one that cannot be read is a problem, as it
+// may have been one.
 void ConsiderFile(const fs::path& path, const CMP4TextParser& parser, SourceScan& scan) {
   const std::string name = path.filename().string();
   if (IsVideoName(name)) return;
@@ -56,7 +57,7 @@ void ConsiderFile(const fs::path& path, const CMP4TextParser& parser, SourceScan
     return;
   }
   close(fd);
-  if (!LooksLikeLog(path.string(), parser)) return;
+  if (!IsGpsLog(path.string(), parser)) return;
   FoundLog log;
   log.path = path.string();
   log.bytes = size;

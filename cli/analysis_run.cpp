@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "acquisition/log_index.h"
 #include "acquisition/log_parser.h"
 #include "acquisition/log_selection.h"
 #include "archive/log_archive.h"
@@ -15,9 +16,11 @@
 #include "cli/cli_support.h"
 #include "config/config_location.h"
 #include "config/skin_manager.h"
+#include "config/user_dirs.h"
 #include "geocode/database_file.h"
 #include "session/address_database.h"
 #include "session/load_pipeline.h"
+#include "session/log_choice.h"
 
 namespace cli {
 
@@ -41,9 +44,10 @@ const char kAnalysisOptionsHelp[] =
     "  --mask 0xNN      the byte the logs are masked with (default 0x5A, or the\n"
     "                   value of QUORVAN_LOG_MASK)\n"
     "  --no-addresses   skip the address lookup\n"
-    "  LOG...           any number of logs; a directory stands for the logs in it\n"
-    "                   (known by their content). Logs whose first and last times\n"
-    "                   lie outside the range are not read beyond those times.\n"
+    "  LOG...           any number of logs; a directory stands for the files in it,\n"
+    "                   each read as a log. Logs that cannot change what the range\n"
+    "                   shows are not read, once a run has kept their times in the\n"
+    "                   log index (in the user's cache folder).\n"
     "  --vehicle TEXT   instead of LOG...: the vehicle's logs of the archive (those\n"
     "                   'quorvan import' copied), as many as the range needs; the\n"
     "                   vehicle's fill-ups are used unless --car names another\n"
@@ -97,39 +101,24 @@ int ReadAnalysisOptions(const Invocation& invocation, AnalysisOptions& o, bool r
 
 namespace {
 
-// Without a range the run covers every log: from the first time of any of
-// them to the last (or, when some log's ends do not read, all of time the
-// calendar fields can hold).
-constexpr int64_t kAllTimeStart = 0;
-constexpr int64_t kAllTimeEnd = 4102444799;  // 2099-12-31
+// The index of logs in the user's cache folder; one that is never kept when
+// there is no such folder.
+quorvan::LogIndex UserLogIndex() {
+  const std::string dir = quorvan::UserCacheDir();
+  quorvan::LogIndex index(dir.empty() ? std::string() : dir + "/" + quorvan::LogIndexFileName());
+  index.Load();
+  return index;
+}
 
-// The logs the range needs, of the logs the arguments name; fills in a
-// range that was not given.
-std::vector<std::string> LogsForRange(const Invocation& invocation, const AnalysisOptions& o,
-                                      const std::vector<std::string>& logs, const CMP4TextParser& parser, int64_t& from,
-                                      int64_t& to) {
-  if (!o.from) {
-    from = kAllTimeStart;
-    to = kAllTimeEnd;
-    std::vector<std::optional<quorvan::LogSpan>> spans;
-    for (const std::string& path : logs) spans.push_back(quorvan::ReadLogEnds(path, parser));
-    std::optional<quorvan::LogSpan> all;
-    for (const auto& span : spans) {
-      if (!span) return logs;
-      all = all ? quorvan::LogSpan{std::min(all->first, span->first), std::max(all->last, span->last)} : *span;
-    }
-    if (all) {
-      from = all->first;
-      to = all->last;
-    }
-    return logs;
-  }
-  from = *o.from;
-  to = *o.to;
-  std::vector<std::string> selected = quorvan::LogsForRange(logs, parser, from, to);
-  if (selected.size() != logs.size())
-    invocation.Say(std::to_string(selected.size()) + " of " + std::to_string(logs.size()) + " logs read for the range");
-  return selected;
+// Keeps what the run read in the index; says once why it could not.
+void KeepLogIndex(const Invocation& invocation, quorvan::LogIndex& index, const CMP4TextParser& parser,
+                  const quorvan::LogChoice& choice, const AnalysisSession& session) {
+  quorvan::RememberLogs(index, parser.Mask(), choice, session.logOutcomes);
+  std::string error;
+  const std::string dir = quorvan::UserCacheDir();
+  if (dir.empty()) return;
+  if (!quorvan::MakeUserDir(dir, error) || !index.Save(error))
+    invocation.Say("cannot keep the log index in " + dir + ": " + error + " (the next run reads the logs again)");
 }
 
 // Whether two outputs are one file: one name, or two names of one file
@@ -159,8 +148,8 @@ int RefuseOutputsWrittenTwice(const Invocation& invocation, const std::vector<st
   return kExitDone;
 }
 
-// The archive's logs of the vehicle that the range needs (all of them
-// without a range); returns 0 or the exit code after saying why.
+// Every archived log of the vehicle, as if each were named: the run reads
+// those its range needs. Returns 0 or the exit code after saying why.
 int ArchiveLogs(const Invocation& invocation, const AnalysisOptions& o, std::string& folder,
                 std::vector<std::string>& paths) {
   std::string error;
@@ -169,8 +158,7 @@ int ArchiveLogs(const Invocation& invocation, const AnalysisOptions& o, std::str
   if (!archive) return invocation.Failure(error);
   folder = archive->Folder();
   std::vector<quorvan::ArchivedLog> logs;
-  if (!(o.from ? archive->LogsForRange(o.vehicle, *o.from, *o.to, logs) : archive->Logs(o.vehicle, logs)))
-    return invocation.Failure(archive->Error());
+  if (!archive->Logs(o.vehicle, logs)) return invocation.Failure(archive->Error());
   if (logs.empty())
     return invocation.Failure("the archive " + folder + " holds no log of the vehicle '" + o.vehicle + "'" +
                               (o.from ? " for the range" : ""));
@@ -292,11 +280,20 @@ int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o, c
   std::vector<std::string> named = o.logs;
   if (!o.vehicle.empty())
     if (const int failed = ArchiveLogs(invocation, o, archiveFolder, named)) return failed;
-  const quorvan::LogArguments logs = quorvan::ExpandLogArguments(named, parser);
+  const quorvan::LogArguments logs = quorvan::ExpandLogArguments(named);
   for (const std::string& e : logs.errors) invocation.Say(e);
   if (const int refused = RefuseOutputsOverInputs(invocation, session, logs.paths, outputs, archiveFolder))
     return refused;
-  session.recordings = LogsForRange(invocation, o, logs.paths, parser, session.rangeStart, session.rangeEnd);
+  quorvan::LogIndex index = UserLogIndex();
+  quorvan::RunRanges ranges;
+  if (o.from) ranges.range = {{*o.from, *o.to}};
+  ranges.later = o.laterRanges;
+  ranges.wholeTrackWhenEmpty = o.wholeTrackWhenRangeEmpty;
+  const quorvan::LogChoice choice = quorvan::ChooseRunLogs(session, o.car, logs, ranges, index, parser);
+  if (!choice.summary.empty()) invocation.Say(choice.summary);
+  for (const std::string& warning : choice.warnings) invocation.Warning(warning);
+  session.recordings = choice.paths;
+  session.recordingHints = choice.hints;
   session.carInfo = o.car;
   session.addressesToCome = o.addresses;
   if (session.recordings.empty()) return invocation.Failure("no log could be read");
@@ -308,6 +305,7 @@ int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o, c
   invocation.Doing("analyse the logs");
   if (RunAnalysis(session, args, parser, run.observer, quorvan::JobThread::Caller) == RunOutcome::Cancelled)
     return invocation.Cancelled();
+  KeepLogIndex(invocation, index, parser, choice, session);
   if (session.logsRead == 0) return invocation.Failure("no log could be read");
   if (session.logsWithSamples == 0) return invocation.Failure("no log gave a GPS sample");
   for (int tab = 0; tab < kReportTabCount; ++tab)

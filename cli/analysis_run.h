@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "acquisition/log_parser.h"
@@ -26,6 +27,12 @@ struct AnalysisOptions {
   std::string vehicle;            // --vehicle: the archive's logs of this vehicle instead of logs
   std::string archive;            // --archive: the archive's folder (default: archive/log_archive.h)
   int onlyTab = -1;               // the one report table the command uses (-1: it may use every one)
+  // Ranges a later run over the same track shows (the spreadsheet report's):
+  // the logs they need are read too.
+  std::vector<std::pair<int64_t, int64_t>> laterRanges;
+  // The command's outputs walk the whole track when no sample lies in the
+  // range (the map exports).
+  bool wholeTrackWhenRangeEmpty = false;
 };
 
 // The option specs every analysing command takes (--from, --to, --car,
@@ -79,11 +86,13 @@ CommandRun& NewCommandRun();
 
 // One whole analysis run as the Play command makes it (over all the logs'
 // time when no range was given), over the logs the range needs (with
-// --vehicle, the archive's logs of the vehicle that its index gives for the
-// range, any number of them, handed on as if named): directories
-// expanded, logs outside the range left after reading their two ends (a line
-// on standard error says how many were read). The session opens its fuel
-// store read-only. Before anything is read, every path of outputs that leads
+// --vehicle, the archive's logs of the vehicle, any number of them, handed on
+// as if named): directories expanded, each file read as a log, and logs that
+// cannot change what the run shows left unread, as the log index in the
+// user's cache folder knows them (a line on standard error says how many
+// were read, and why the others were not); what the run read is kept in the
+// index. The session opens its fuel store read-only. Before anything is
+// read, every path of outputs that leads
 // to a file the analysis reads (Config.ini and the files it names, or any log
 // the arguments name, whether the range needs it or not, and anything inside
 // the archive a vehicle's run reads) is refused: writing it would destroy

@@ -65,6 +65,7 @@ int RunExport(const Invocation& invocation) {
   if (outputs.empty()) return invocation.UsageError("give at least one of --gpx, --kml, --geojson");
   AnalysisOptions options;
   if (const int bad = ReadAnalysisOptions(invocation, options, false)) return bad;
+  options.wholeTrackWhenRangeEmpty = true;  // the map exports walk the whole track when no sample lies in the range
   // The map needs the run's marks, fuel links and addresses, not its tables:
   // the run builds the one the report shows, the summary.
   options.onlyTab = TAB_SUMMARY;

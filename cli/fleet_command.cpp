@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <map>
 
+#include "acquisition/log_index.h"
 #include "acquisition/log_selection.h"
 #include "archive/log_archive.h"
 #include "base/file_read.h"
 #include "cli/analysis_run.h"
 #include "cli/cli_support.h"
 #include "cli/commands.h"
+#include "config/user_dirs.h"
 #include "export/export_file.h"
 #include "export/table_workbook.h"
 #include "fleet/fleet_job.h"
@@ -171,7 +173,7 @@ int RefuseOutput(const Invocation& invocation, const AnalysisSession& model, con
       std::error_code error;
       const bool inDir = std::filesystem::is_directory(dir, error) &&
                          quorvan::IsSameFile(std::filesystem::path(output).parent_path().string(), dir);
-      if (quorvan::IsSameFile(output, dir) || (inDir && quorvan::LooksLikeLog(output, parser))) logs.push_back(output);
+      if (quorvan::IsSameFile(output, dir) || (inDir && quorvan::IsGpsLog(output, parser))) logs.push_back(output);
     }
   return RefuseOutputsOverInputs(invocation, model, logs, outputs, archiveFolder);
 }
@@ -196,6 +198,8 @@ int RunFleet(const Invocation& invocation) {
   if (const int missing = CheckFilesOfTheRun(invocation, false)) return missing;
 
   quorvan::FleetRequest request;
+  const std::string cache = quorvan::UserCacheDir();
+  if (!cache.empty()) request.logIndexFile = cache + "/" + quorvan::LogIndexFileName();
   request.from = o.from;
   request.to = o.to;
   request.threads = o.threads;

@@ -78,45 +78,6 @@ struct ReportOptions {
   std::vector<std::pair<std::string, std::string>> form;
 };
 
-// Returns 0 to go on, or the exit code to stop with.
-int ReadOptions(const Invocation& invocation, ReportOptions& o) {
-  const ParsedOptions& options = invocation.Options();
-  if (const int bad = ReadAnalysisOptions(invocation, o.analysis)) return bad;
-  o.csvDir = options.Value("csv");
-  o.outDir = options.Value("out");
-  o.xlsm = options.Value("xlsm");
-  if (const int bad = ReadTableFormat(invocation, o.format)) return bad;
-  for (const std::string& v : options.Values("form")) {
-    if (v.find('=') == std::string::npos) return invocation.UsageError("--form needs KEY=VALUE");
-    o.form.emplace_back(v.substr(0, v.find('=')), v.substr(v.find('=') + 1));
-  }
-  if (!o.form.empty() && !o.xlsm) return invocation.UsageError("--form goes with --xlsm");
-  // Standard output takes one file: the tables are a set of files, the
-  // workbook a package written in place.
-  for (const auto& [option, value] : {std::pair{"csv", o.csvDir}, {"out", o.outDir}, {"xlsm", o.xlsm}})
-    if (value == kStandardOutput)
-      return invocation.UsageError(std::string("--") + option + " cannot be standard output (-); give " +
-                                   (option == std::string("xlsm") ? "a file" : "a directory"));
-  if (o.format.has_value() != o.outDir.has_value()) return invocation.UsageError("--format and --out go together");
-  // Without files to write, the summary is all the command shows.
-  if (!o.csvDir && !o.format && !o.xlsm) o.analysis.onlyTab = TAB_SUMMARY;
-  return 0;
-}
-
-int WriteCsvFiles(const Invocation& invocation, AnalysisSession& session, const std::string& dir) {
-  std::vector<quorvan::NamedFile> files;
-  for (int tab = 0; tab < kReportTabCount; ++tab) {
-    const RuleCaption& captions = session.ruleCaptions[static_cast<size_t>(tab)];
-    files.push_back({quorvan::ReportTableName(tab) + "." + kCsvExtension,
-                     TextExportBytes(session.reports.grids[tab], ReportTitle(session, tab), captions.PrintedRule(),
-                                     captions.dates)});
-  }
-  std::string error;
-  if (!quorvan::WriteTableSet(dir, files, &error)) return invocation.Failure(error);
-  invocation.Say("wrote " + std::to_string(kReportTabCount) + " tables into " + dir);
-  return kExitDone;
-}
-
 // HH:MM with an hour of 0-23 and a minute of 0-59.
 bool ParseClock(const std::string& text, int& hour, int& minute) {
   const auto clock = quorvan::ReadTimeText(text, {":", quorvan::Digits::OneOrTwo, quorvan::Seconds::None});
@@ -164,6 +125,54 @@ std::string ApplyFormValues(const std::vector<std::pair<std::string, std::string
     }
   }
   return {};
+}
+
+// Returns 0 to go on, or the exit code to stop with.
+int ReadOptions(const Invocation& invocation, ReportOptions& o) {
+  const ParsedOptions& options = invocation.Options();
+  if (const int bad = ReadAnalysisOptions(invocation, o.analysis)) return bad;
+  o.csvDir = options.Value("csv");
+  o.outDir = options.Value("out");
+  o.xlsm = options.Value("xlsm");
+  if (const int bad = ReadTableFormat(invocation, o.format)) return bad;
+  for (const std::string& v : options.Values("form")) {
+    if (v.find('=') == std::string::npos) return invocation.UsageError("--form needs KEY=VALUE");
+    o.form.emplace_back(v.substr(0, v.find('=')), v.substr(v.find('=') + 1));
+  }
+  if (!o.form.empty() && !o.xlsm) return invocation.UsageError("--form goes with --xlsm");
+  if (o.xlsm) {
+    // The report's run shows the form's hours on the range's dates: the
+    // logs that range needs are read too.
+    ReportForm form;
+    if (const std::string error = ApplyFormValues(o.form, form); !error.empty()) return invocation.UsageError(error);
+    int64_t start = 0, end = 0;
+    quorvan::ReportRange(*o.analysis.from, *o.analysis.to, form, start, end);
+    o.analysis.laterRanges.emplace_back(start, end);
+  }
+  // Standard output takes one file: the tables are a set of files, the
+  // workbook a package written in place.
+  for (const auto& [option, value] : {std::pair{"csv", o.csvDir}, {"out", o.outDir}, {"xlsm", o.xlsm}})
+    if (value == kStandardOutput)
+      return invocation.UsageError(std::string("--") + option + " cannot be standard output (-); give " +
+                                   (option == std::string("xlsm") ? "a file" : "a directory"));
+  if (o.format.has_value() != o.outDir.has_value()) return invocation.UsageError("--format and --out go together");
+  // Without files to write, the summary is all the command shows.
+  if (!o.csvDir && !o.format && !o.xlsm) o.analysis.onlyTab = TAB_SUMMARY;
+  return 0;
+}
+
+int WriteCsvFiles(const Invocation& invocation, AnalysisSession& session, const std::string& dir) {
+  std::vector<quorvan::NamedFile> files;
+  for (int tab = 0; tab < kReportTabCount; ++tab) {
+    const RuleCaption& captions = session.ruleCaptions[static_cast<size_t>(tab)];
+    files.push_back({quorvan::ReportTableName(tab) + "." + kCsvExtension,
+                     TextExportBytes(session.reports.grids[tab], ReportTitle(session, tab), captions.PrintedRule(),
+                                     captions.dates)});
+  }
+  std::string error;
+  if (!quorvan::WriteTableSet(dir, files, &error)) return invocation.Failure(error);
+  invocation.Say("wrote " + std::to_string(kReportTabCount) + " tables into " + dir);
+  return kExitDone;
 }
 
 // The spreadsheet report after the Play run; returns the exit code.

@@ -1,6 +1,7 @@
 // quorvan track: the merged track of GPS logs as tab-separated text.
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "acquisition/log_parser.h"
@@ -38,15 +39,21 @@ int RunTrack(const Invocation& invocation) {
 
   const CIniConfigSetup config = ReadConfig(invocation);
   const CMP4TextParser parser(*mask);
-  const quorvan::LogArguments expanded = quorvan::ExpandLogArguments(logs, parser);
+  const quorvan::LogArguments expanded = quorvan::ExpandLogArguments(logs);
   for (const std::string& error : expanded.errors) invocation.Say(error);
   if (expanded.paths.empty()) return invocation.Failure("no log could be read");
   invocation.Doing("read the logs");
   CSortGpsArray track;
-  const LogLoadReport report = LoadLogsIntoTrack(parser, expanded.paths, track);
+  LogLoadHints hints;
+  hints.fromDirectory = expanded.fromDirectory;  // a file there that gives no sample is no log
+  const LogLoadReport report = LoadLogsIntoTrack(parser, expanded.paths, track, nullptr, hints);
   for (const std::string& error : report.errors) invocation.Say(error);
   for (const std::string& warning : report.warnings) invocation.Warning(warning);
-  if (report.filesRead == 0) return invocation.Failure("no log could be read");
+  if (report.filesRead == 0) {
+    for (const std::string& argument : logs)
+      if (std::filesystem::is_directory(argument)) invocation.Say("the directory '" + argument + "' holds no log");
+    return invocation.Failure("no log could be read");
+  }
   const std::string unit = config.GetValue(CFG_UnitOfSpeed);
   if (const std::string warning = UnitOfSpeedWarning(unit); !warning.empty()) invocation.Warning(warning);
   ComputeDistances(track, UnitFactorFor(unit));

@@ -48,8 +48,11 @@ function(quorvan_test target)
     QUORVAN_LIB_DIR="${CMAKE_BINARY_DIR}/lib")
   quorvan_target_options(${target})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # The programs a test runs keep their caches in the build tree, never in
+  # the home folder of whoever runs the tests.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TZ=Asia/Tokyo" LABELS "${QT_LABELS}")
+    PROPERTIES ENVIRONMENT "TZ=Asia/Tokyo" ENVIRONMENT_MODIFICATION "XDG_CACHE_HOME=set:${CMAKE_BINARY_DIR}/test-cache"
+    LABELS "${QT_LABELS}")
 endfunction()
 
 # A Qt Test executable of the desktop side, registered with CTest as one test
@@ -66,7 +69,8 @@ function(quorvan_qt_test target)
   quorvan_target_options(${target})
   set_target_properties(${target} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "TZ=Asia/Tokyo;QT_QPA_PLATFORM=offscreen")
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "TZ=Asia/Tokyo;QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT_MODIFICATION "XDG_CACHE_HOME=set:${CMAKE_BINARY_DIR}/test-cache")
 endfunction()
 
 # The C++ runtime (libstdc++ and libgcc) linked into target, for what starts

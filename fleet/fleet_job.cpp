@@ -1,10 +1,12 @@
 #include "fleet/fleet_job.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "acquisition/log_selection.h"
 #include "archive/log_archive.h"
 #include "base/run_control.h"
+#include "config/user_dirs.h"
 #include "session/analysis_job.h"
 
 namespace quorvan {
@@ -42,6 +44,9 @@ std::unique_ptr<FleetJob> FleetJob::Start(const AnalysisSession& model, FleetReq
   const size_t count = job->request_.vehicles.size();
   job->figures_.resize(count);
   job->messages_.resize(count);
+  job->read_.resize(count);
+  job->index_ = LogIndex(job->request_.logIndexFile);
+  job->index_.Load();
   const unsigned threads = FleetThreads(job->request_.threads, count);
   job->working_ = threads;
   FleetJob* self = job.get();
@@ -68,7 +73,7 @@ void FleetJob::Work() {
     if (CancelRequested()) cancelled_.store(true);
     const size_t i = next_++;
     if (cancelled_.load() || i >= request_.vehicles.size()) break;
-    figures_[i] = RunVehicle(request_.vehicles[i], messages_[i]);
+    figures_[i] = RunVehicle(request_.vehicles[i], messages_[i], read_[i]);
     TellDone(request_.vehicles[i].name);
   }
   if (--working_ == 0) {
@@ -98,7 +103,7 @@ void FleetJob::TellDone(const std::string& vehicle) {
     observer_->SetStatusLine(std::to_string(done_) + " of " + std::to_string(count) + " (" + vehicle + ")");
 }
 
-VehicleFigures FleetJob::RunVehicle(const FleetVehicle& vehicle, std::vector<std::string>& messages) {
+VehicleFigures FleetJob::RunVehicle(const FleetVehicle& vehicle, std::vector<std::string>& messages, LogsRead& read) {
   VehicleFigures failed;
   failed.vehicle = vehicle.name;
   auto fail = [&](const std::string& why) {
@@ -111,21 +116,24 @@ VehicleFigures FleetJob::RunVehicle(const FleetVehicle& vehicle, std::vector<std
     const std::unique_ptr<LogArchive> archive =
         LogArchive::Open(request_.archiveFolder, LogArchive::Access::ReadOnly, error);
     if (!archive) return fail(error);
-    std::vector<ArchivedLog> logs;
-    if (!archive->LogsForRange(vehicle.name, request_.from, request_.to, logs)) return fail(archive->Error());
+    std::vector<ArchivedLog> logs;  // every one: the choice below reads those the range needs
+    if (!archive->Logs(vehicle.name, logs)) return fail(archive->Error());
     for (const ArchivedLog& log : logs) named.push_back(log.path);
   }
-  const LogArguments expanded = ExpandLogArguments(named, parser_);
+  const LogArguments expanded = ExpandLogArguments(named);
   for (const std::string& e : expanded.errors) messages.push_back(vehicle.name + ": " + e);
 
   MessageQueue told;
   AnalysisSession session;
   OpenSessionLike(session, model_, told);
-  session.recordings = LogsForRange(expanded.paths, parser_, request_.from, request_.to);
+  RunRanges ranges;
+  ranges.range = {{request_.from, request_.to}};
+  read.choice = ChooseRunLogs(session, vehicle.name, expanded, ranges, index_, parser_);
+  for (const std::string& warning : read.choice.warnings) messages.push_back(vehicle.name + ": " + warning);
+  session.recordings = read.choice.paths;
+  session.recordingHints = read.choice.hints;
   if (session.recordings.empty()) return fail("no log for the range");
   session.carInfo = vehicle.name;
-  session.rangeStart = request_.from;
-  session.rangeEnd = request_.to;
   session.addressesToCome = false;
   RunArguments args;
   args.lookupAddresses = false;
@@ -145,6 +153,7 @@ VehicleFigures FleetJob::RunVehicle(const FleetVehicle& vehicle, std::vector<std
   for (const MessageQueue::Message& m : told.Messages())
     if (m.text != noData) messages.push_back(vehicle.name + ": " + m.text);
   if (outcome == RunOutcome::Cancelled) return fail("cancelled");
+  read.outcomes = session.logOutcomes;
   if (session.logsRead == 0) return fail("no log could be read");
   if (session.logsWithSamples == 0) return fail("no log gave a GPS sample");
   return FiguresOfRun(session, vehicle.name);
@@ -157,6 +166,16 @@ FleetResult FleetJob::Finish() {
   if (!finished_) cancelRequested.store(0);
   finished_ = true;
   result.cancelled = cancelled_.load();
+  // What the runs read is known to the next run; a cache that cannot be
+  // kept only means the logs are read again.
+  if (!result.cancelled) {
+    for (const LogsRead& read : read_) RememberLogs(index_, parser_.Mask(), read.choice, read.outcomes);
+    std::string error;
+    const std::string folder = std::filesystem::path(request_.logIndexFile).parent_path().string();
+    if (!request_.logIndexFile.empty() && (!MakeUserDir(folder, error) || !index_.Save(error)))
+      result.messages.push_back("cannot keep the log index in " + folder + ": " + error +
+                                " (the next run reads the logs again)");
+  }
   for (const std::vector<std::string>& lines : messages_)
     result.messages.insert(result.messages.end(), lines.begin(), lines.end());
   FleetReport& report = result.report;

@@ -18,11 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "acquisition/log_index.h"
 #include "acquisition/log_parser.h"
 #include "analysis/data_table.h"
 #include "fleet/safety_score.h"
 #include "fleet/vehicle_figures.h"
 #include "session/analysis_session.h"
+#include "session/log_choice.h"
 
 class RunObserver;
 
@@ -40,6 +42,9 @@ struct FleetRequest {
   ScoreWeights weights;
   unsigned threads = 0;  // vehicles analysed at once; 0: one per core
   std::string stepLine;  // what the observer's step line says; empty: "Fleet report: N vehicles"
+  // The log index the runs choose their logs by and keep what they read in
+  // (acquisition/log_index.h); empty: none, every log is read.
+  std::string logIndexFile;
 };
 
 struct FleetReport {
@@ -85,7 +90,12 @@ class FleetJob {
  private:
   FleetJob() = default;
   void Work();
-  VehicleFigures RunVehicle(const FleetVehicle& vehicle, std::vector<std::string>& messages);
+  // What a vehicle's run read, for the log index once every run is done.
+  struct LogsRead {
+    LogChoice choice;
+    std::vector<LogOutcome> outcomes;
+  };
+  VehicleFigures RunVehicle(const FleetVehicle& vehicle, std::vector<std::string>& messages, LogsRead& read);
   void TellBegun();
   void TellDone(const std::string& vehicle);
 
@@ -95,6 +105,10 @@ class FleetJob {
   RunObserver* observer_ = nullptr;
   std::vector<VehicleFigures> figures_;
   std::vector<std::vector<std::string>> messages_;  // per vehicle
+  // The user's log index: the runs only look logs up in it, side by side;
+  // Finish keeps what they read.
+  LogIndex index_{""};
+  std::vector<LogsRead> read_;  // per vehicle
   std::atomic<size_t> next_{0};
   std::atomic<bool> cancelled_{false};
   std::atomic<unsigned> working_{0};

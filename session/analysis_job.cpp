@@ -35,11 +35,9 @@ struct AnalysisJob::Work {
 };
 
 namespace {
-constexpr char kNoCarInfo[] = "0000";
-
 // What a run's start does to the session whether or not the run goes on.
 void MarkLoaded(AnalysisSession& session) {
-  if (session.carInfo.empty()) session.carInfo = kNoCarInfo;
+  session.carInfo = RunCarInfo(session.carInfo);
   session.dataLoaded = true;
 }
 
@@ -50,8 +48,10 @@ void MarkEmptyRange(AnalysisSession& session, const RunSelection& selection) {
 }
 }  // namespace
 
+std::string RunCarInfo(const std::string& carInfo) { return carInfo.empty() ? "0000" : carInfo; }
+
 RunSelection SelectionOf(const AnalysisSession& session) {
-  return {session.recordings, session.carInfo, session.rangeStart, session.rangeEnd};
+  return {session.recordings, session.recordingHints, session.carInfo, session.rangeStart, session.rangeEnd};
 }
 
 std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const RunArguments& args,
@@ -69,7 +69,7 @@ std::unique_ptr<AnalysisJob> AnalysisJob::Start(AnalysisSession& session, const 
     MarkEmptyRange(session, selection);
     return nullptr;
   }
-  if (selection.carInfo.empty()) selection.carInfo = kNoCarInfo;
+  selection.carInfo = RunCarInfo(selection.carInfo);
 
   auto work = std::make_unique<Work>();
   RunInputs& in = work->inputs;
@@ -167,6 +167,7 @@ RunOutcome AnalysisJob::Finish() {
     session.currentTab = -1;
     session.logsRead = result.logsRead;
     session.logsWithSamples = result.logsWithSamples;
+    session.logOutcomes = std::move(result.logOutcomes);
   }
   session.track = std::move(result.track);
   session.range = result.range;

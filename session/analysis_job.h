@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "acquisition/log_parser.h"
+#include "acquisition/track_join.h"
 #include "analysis/rule_captions.h"
 #include "base/notifier.h"
 #include "session/load_pipeline.h"
@@ -49,6 +50,7 @@ namespace quorvan {
 // What a run analyses: the logs, the car whose fill-ups count, the range.
 struct RunSelection {
   std::vector<std::string> recordings;
+  LogLoadHints hints;      // what is known of the recordings before they are read (may be empty)
   std::string carInfo;     // empty: "0000"
   int64_t rangeStart = 0;  // inclusive at both ends
   int64_t rangeEnd = 0;
@@ -56,6 +58,9 @@ struct RunSelection {
 
 // The selection the session's controls hold.
 RunSelection SelectionOf(const AnalysisSession& session);
+
+// The car whose fill-ups a run uses: the one given, "0000" when none is.
+std::string RunCarInfo(const std::string& carInfo);
 
 // What a run builds apart from the session, and Finish commits into it.
 //
@@ -82,9 +87,10 @@ struct RunResult {
   bool ecoStart = false;
   ReportRegistry reports;
   RuleCaptions ruleCaptions;
-  int logsRead = 0;         // reloading runs only
-  int logsWithSamples = 0;  // reloading runs only
-  MessageQueue messages;    // for the user, in the order the run met them
+  int logsRead = 0;                     // reloading runs only
+  int logsWithSamples = 0;              // reloading runs only
+  std::vector<LogOutcome> logOutcomes;  // reloading runs only: what loading found of each recording
+  MessageQueue messages;                // for the user, in the order the run met them
   // For a session that shows its runs (AnalysisSession::showsRuns), a run
   // that got through builds every table and the view of the run too; a
   // cancelled one has none and commits none.

@@ -11,6 +11,7 @@
 
 #include "acquisition/gps_records.h"
 #include "acquisition/sd_config.h"
+#include "acquisition/track_join.h"
 #include "analysis/analysis_settings.h"
 #include "analysis/mark_events.h"
 #include "analysis/report_frame.h"
@@ -45,7 +46,8 @@ struct AnalysisSession {
   ReportCounter reportCounter;
 
   // The selection of a run.
-  std::vector<std::string> recordings;  // at most 20 log paths
+  std::vector<std::string> recordings;  // at most 20 log paths in the window
+  LogLoadHints recordingHints;          // what is known of them before they are read (the command line's log index)
   std::string carInfo;
   int64_t rangeStart = 0;  // the two date pickers, inclusive
   int64_t rangeEnd = 0;
@@ -60,8 +62,9 @@ struct AnalysisSession {
   std::vector<COilInfo> oilInfos;
   std::vector<COilGps> oilGps;
   CDBManager store;
-  int logsRead = 0;         // logs the last reloading run could read
-  int logsWithSamples = 0;  // of those, the logs that gave at least one sample
+  int logsRead = 0;                     // logs the last reloading run could read
+  int logsWithSamples = 0;              // of those, the logs that gave at least one sample
+  std::vector<LogOutcome> logOutcomes;  // what the last reloading run found of each recording
   bool dataLoaded = false;
   bool runInProgress = false;  // a job of this session has started and is not finished
   bool ecoStart = false;

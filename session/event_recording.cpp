@@ -87,7 +87,7 @@ std::optional<EventRecording> FindEventRecording(const std::vector<std::string>&
   std::optional<EventRecording> found;
   std::optional<int64_t> foundStart;
   for (const std::string& log : logs) {
-    const std::optional<LogSpan> span = ReadLogEnds(log, parser);
+    const std::optional<LogSpan> span = ReadLogSpan(log, parser);
     if (!span || time < span->first || time > span->last) continue;
     if (foundStart && span->first < *foundStart) continue;
     foundStart = span->first;

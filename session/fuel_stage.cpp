@@ -1,5 +1,6 @@
 #include "session/fuel_stage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -30,6 +31,18 @@ std::optional<int64_t> FillUpTime(const std::string& date, const std::string& ti
   return LocalTimeFromFields(day->year, day->month, day->day, clock->hour, clock->minute, clock->second);
 }
 
+namespace quorvan {
+std::optional<std::vector<std::optional<int64_t>>> FillUpTimesOnDates(CDBManager& store, const std::string& carInfo,
+                                                                      int64_t start, int64_t end) {
+  std::vector<std::optional<int64_t>> times;
+  if (!store.IsOpen()) return times;  // a run then loads none either
+  std::vector<COilInfo> records;
+  if (!store.LoadRecords(carInfo, LocalDateText(start), LocalDateText(end), records)) return std::nullopt;
+  for (const COilInfo& r : records) times.push_back(FillUpTime(r.fillDate, r.fillTime));
+  return times;
+}
+}  // namespace quorvan
+
 void LinkFuelRecords(const CSortGpsArray& track, const std::vector<COilInfo>& records, std::vector<COilGps>& links) {
   const int n = track.GetSize();
   for (size_t x = 0; x < records.size(); ++x) {
@@ -37,8 +50,11 @@ void LinkFuelRecords(const CSortGpsArray& track, const std::vector<COilInfo>& re
     // A fill-up whose date or time does not read cannot be placed on the track.
     const auto when = FillUpTime(records[x].fillDate, records[x].fillTime);
     if (!when) continue;
-    int g = 0;
-    track.FindByTime(*when, g);
+    // The first of the samples at that second, whatever others the track
+    // holds beside them.
+    const auto at = std::lower_bound(track.Samples().begin(), track.Samples().end(), *when,
+                                     [](const CGps& s, int64_t t) { return s.time < t; });
+    int g = static_cast<int>(at - track.Samples().begin());
     if (g == n) {
       if (links.empty()) continue;
       g = n - 1;
@@ -50,6 +66,9 @@ void LinkFuelRecords(const CSortGpsArray& track, const std::vector<COilInfo>& re
 void ComputeFuelEconomy(CSortGpsArray& track, std::vector<COilInfo>& records, const std::vector<COilGps>& links,
                         RunObserver* progress) {
   if (progress) progress->SetRange(static_cast<int64_t>(links.size()));
+  // A sample after the last link has no economy, whatever an earlier run of
+  // another range gave it.
+  for (CGps& sample : track.Samples()) sample.fuelEconomy = 0;
   for (size_t k = 0; k < links.size(); ++k) {
     if (CancelRequested()) break;
     if (progress) progress->SetPosition(static_cast<int64_t>(k) + 1);

@@ -45,6 +45,15 @@ struct FuelSource {
 void RunFuelStage(const FuelSource& source, TimeRange range, CSortGpsArray& track, std::vector<COilInfo>& records,
                   std::vector<COilGps>& links, Notifier& messages, const CSkinManager& words, RunObserver& observer);
 
+namespace quorvan {
+// The times of the car's fill-ups on the dates from start to end (the dates
+// a run over that range loads fill-ups of, at the most), in the order the
+// store gives them, nothing for one whose date and time do not read; nothing
+// at all when the store cannot be read.
+std::optional<std::vector<std::optional<int64_t>>> FillUpTimesOnDates(CDBManager& store, const std::string& carInfo,
+                                                                      int64_t start, int64_t end);
+}  // namespace quorvan
+
 // The moment of a fill-up's "%Y-%m-%d" date and "%H:%M:%S" time, or nothing
 // when the two do not read as a real date and time.
 std::optional<int64_t> FillUpTime(const std::string& date, const std::string& time);

@@ -71,9 +71,11 @@ class SampleFieldBackup {
 // always kept them.
 void LoadStage(const RunInputs& in, RunResult& result, StageLines& lines, RunObserver& observer) {
   lines.Begin("Loading GPS Log(gog)...");
-  const LogLoadReport report = LoadLogsIntoTrack(in.parser, in.selection.recordings, result.track, &observer);
+  LogLoadReport report =
+      LoadLogsIntoTrack(in.parser, in.selection.recordings, result.track, &observer, in.selection.hints);
   result.logsRead = report.filesRead;
   result.logsWithSamples = report.filesWithSamples;
+  result.logOutcomes = std::move(report.logs);
   for (const std::string& error : report.errors) result.messages.ShowMessage(error, MessageIcon::Warning);
   for (const std::string& warning : report.warnings) result.messages.ShowMessage(warning, MessageIcon::Warning);
 }

@@ -30,13 +30,16 @@ ReportForm InitialReportForm(const AnalysisSession& session) {
 
 namespace quorvan {
 
+void ReportRange(int64_t rangeStart, int64_t rangeEnd, const ReportForm& form, int64_t& start, int64_t& end) {
+  const std::tm startDay = LocalCalendar(rangeStart), endDay = LocalCalendar(rangeEnd);
+  start =
+      PickerTime(startDay.tm_year + 1900, startDay.tm_mon + 1, startDay.tm_mday, form.startHour, form.startMinute, 0);
+  end = PickerTime(endDay.tm_year + 1900, endDay.tm_mon + 1, endDay.tm_mday, form.endHour, form.endMinute, 59);
+}
+
 RunSelection ReportSelection(const AnalysisSession& session, const ReportForm& form) {
   RunSelection selection = SelectionOf(session);
-  const std::tm startDay = LocalCalendar(session.rangeStart), endDay = LocalCalendar(session.rangeEnd);
-  selection.rangeStart =
-      PickerTime(startDay.tm_year + 1900, startDay.tm_mon + 1, startDay.tm_mday, form.startHour, form.startMinute, 0);
-  selection.rangeEnd =
-      PickerTime(endDay.tm_year + 1900, endDay.tm_mon + 1, endDay.tm_mday, form.endHour, form.endMinute, 59);
+  ReportRange(session.rangeStart, session.rangeEnd, form, selection.rangeStart, selection.rangeEnd);
   return selection;
 }
 

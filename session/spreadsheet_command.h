@@ -26,8 +26,11 @@ ReportForm InitialReportForm(const AnalysisSession& session);
 
 namespace quorvan {
 
-// The report's own selection: the session's logs and car, and its two dates
-// with the form's start and end times (the end taking in its whole minute).
+// The report's range: the dates of a selection's two ends with the form's
+// start and end times (the end taking in its whole minute).
+void ReportRange(int64_t rangeStart, int64_t rangeEnd, const ReportForm& form, int64_t& start, int64_t& end);
+
+// The report's own selection: the session's logs and car, and its range.
 // The session's selection stays as the user set it.
 RunSelection ReportSelection(const AnalysisSession& session, const ReportForm& form);
 

@@ -5,12 +5,9 @@
 // set: each round in a fresh child process, as a program run pays for its
 // memory, and once more in one process after a warm-up.
 //
-// ParseFile reads a log this long on threads of its own into the same kind
-// of block as the bare pass (the whole file, one block, huge pages), in two
-// parts that are parsed at once while they are read in, and faults in the
-// records' memory beside the read. The bare pass does its work on one
-// thread; the whole-process ratio is that of the times a user waits, and
-// the ratio by processor time (all threads) shows what the overlap costs.
+// ParseFile reads the log whole into one block, as the bare pass does, and
+// then parses it on the same thread; the ratio by processor time leaves out
+// the waits for a core on a busy machine.
 //
 //   parser_bench [MEGABYTES] [DIR]
 #include <algorithm>
@@ -25,7 +22,6 @@
 namespace {
 
 constexpr int kRounds = 5;
-constexpr double kTarget = 0.5;  // ParseFile at least half as fast as the bare pass, in a whole process
 
 // figures.count: the samples; parts[0]: the pulses.
 bool TimedParse(const CMP4TextParser& parser, const std::string& path, bench::ChildFigures& figures) {
@@ -40,9 +36,9 @@ bool TimedParse(const CMP4TextParser& parser, const std::string& path, bench::Ch
   return true;
 }
 
-void Line(const char* what, double megabytes, double parseSeconds, double bareSeconds, const char* target) {
-  std::printf("  %-26s ParseFile %7.1f MB/s   bare pass %7.1f MB/s   ratio %.3f%s\n", what, megabytes / parseSeconds,
-              megabytes / bareSeconds, bareSeconds / parseSeconds, target);
+void Line(const char* what, double megabytes, double parseSeconds, double bareSeconds) {
+  std::printf("  %-26s ParseFile %7.1f MB/s   bare pass %7.1f MB/s   ratio %.3f\n", what, megabytes / parseSeconds,
+              megabytes / bareSeconds, bareSeconds / parseSeconds);
 }
 
 // The same by processor time, which leaves out the waits for a core on a
@@ -96,11 +92,9 @@ int main(int argc, char** argv) {
     });
     ok = ok && warm.ok;
     std::printf("%s\n", bench::ZoneName(zone).c_str());
-    char target[64];
-    std::snprintf(target, sizeof target, "  (target >= %.1f)", kTarget);
-    Line("whole process:", megabytes, parse.seconds, bare.seconds, target);
+    Line("whole process:", megabytes, parse.seconds, bare.seconds);
     CpuLine(megabytes, parse.cpuSeconds, bare.cpuSeconds);
-    Line("in process, warmed up:", megabytes, warm.parts[0], warm.parts[1], "");
+    Line("in process, warmed up:", megabytes, warm.parts[0], warm.parts[1]);
   }
   const int pulses = static_cast<int>(parsed.parts[0]);
   std::printf("records: %d samples, %d pulses; sizeof(CGps) = %zu, sizeof(CPulse) = %zu\n", parsed.count, pulses,

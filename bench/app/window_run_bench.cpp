@@ -217,8 +217,7 @@ Figures RunWindow(const std::string& dir, const Scenario& s) {
     window.Recordings().OnBrowse();
   } else {
     // A directory comes in as the command line takes it: its logs, all of them.
-    const CMP4TextParser parser(logsim::kDefaultMask);
-    window.Session().recordings = quorvan::ExpandLogArguments({s.directory}, parser).paths;
+    window.Session().recordings = quorvan::ExpandLogArguments({s.directory}).paths;
   }
   QApplication::processEvents();
 

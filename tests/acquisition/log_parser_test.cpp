@@ -11,6 +11,7 @@
 #include "acquisition/log_buffer.h"
 #include "acquisition/log_parser.h"
 #include "base/local_time.h"
+#include "base/run_control.h"
 #include "tests/acquisition/log_fixture.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/stuck_reader_guard.h"
@@ -221,6 +222,98 @@ TEST(LogParser, ALogThatGotShorterWhileItWasReadSaysSo) {
     return;
   }
   GTEST_SKIP() << "no kernel file longer than its text to read here";
+}
+
+// A file reads as its bytes do in memory, wherever its text ends: the first
+// few kilobytes are looked at before the rest is read.
+TEST(LogParser, AFileReadsAsItsBytesInMemory) {
+  TempDir dir;
+  std::string log;
+  for (int s = 0; log.size() < 300000; ++s) {
+    if (s % 60 == 0) log += JoinLines({kClock});
+    if (s % 500 == 7) log += JoinLines({"Power On", std::string(1500, 'w')});
+    log += JoinLines({kRmc1, "P U" + std::to_string(s % 9000)});
+  }
+  auto strayAt = [&](size_t at) {
+    std::string text = log;
+    text[at] = '\x01';
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a whole log", log},
+      {"a stray byte in the first look", strayAt(100)},
+      {"a stray byte on its last byte", strayAt(4095)},
+      {"a stray byte just after it", strayAt(4096)},
+      {"a stray byte late", strayAt(log.size() - 1000)},
+      {"a last line without a line feed", log.substr(0, log.size() - 2)},
+      {"as long as the first look", log.substr(0, 4096)},
+      {"a byte longer", log.substr(0, 4097)},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.File("log.gog");
+    std::string masked = MaskBytes(c.text, kDefaultLogMask);
+    WriteBytes(path, masked);
+    const CMP4TextParser parser;
+    CSortGpsArray samples, wantSamples;
+    CPulseArray pulses, wantPulses;
+    const size_t wantEnd =
+        parser.ParseBuffer(reinterpret_cast<uint8_t*>(masked.data()), masked.size(), wantSamples, wantPulses);
+    LogTextExtent extent;
+    std::string error;
+    ASSERT_TRUE(parser.ParseFile(path, samples, pulses, {}, &error, &extent)) << c.what << ": " << error;
+    EXPECT_EQ(extent.fileSize, c.text.size()) << c.what;
+    EXPECT_EQ(extent.textEnd, wantEnd) << c.what;
+    ASSERT_EQ(samples.GetSize(), wantSamples.GetSize()) << c.what;
+    for (int i = 0; i < samples.GetSize(); ++i)
+      ASSERT_TRUE(samples[i].time == wantSamples[i].time && samples[i].powerOn == wantSamples[i].powerOn) << c.what;
+    ASSERT_EQ(pulses.GetSize(), wantPulses.GetSize()) << c.what;
+    for (int i = 0; i < pulses.GetSize(); ++i)
+      ASSERT_TRUE(pulses[i].time == wantPulses[i].time && pulses[i].speed == wantPulses[i].speed &&
+                  pulses[i].powerOn == wantPulses[i].powerOn)
+          << c.what;
+  }
+}
+
+// The buffer holds the unmasked bytes afterwards, every one of them, those
+// after the byte that ended the log too (as the fuzz check once found them
+// masked still past a 16 KiB block).
+TEST(LogParser, ABufferIsUnmaskedWhollyWhereverItsTextEnds) {
+  const std::string clock = std::string(kClock) + "\n";
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"a clock line, a NUL, 16,368 'A', ABCD", clock + '\0' + std::string(16368, 'A') + "ABCD"},
+      {"a stray byte in a later block", clock + std::string(40000, 'B') + "\x02" + std::string(20000, 'C')},
+      {"text to the end", clock + std::string(40000, 'D')},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = MaskBytes(c.text, 0x5A);
+    const CMP4TextParser parser(0x5A);
+    CSortGpsArray samples;
+    CPulseArray pulses;
+    const size_t end = parser.ParseBuffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), samples, pulses);
+    EXPECT_EQ(end, std::min(c.text.find_first_of(std::string("\0\x02", 2)), c.text.size())) << c.what;
+    EXPECT_TRUE(bytes == c.text) << c.what;
+  }
+}
+
+// A cancel stops a long parse within a few thousand lines.
+TEST(LogParser, ACancelStopsTheParse) {
+  std::string text = JoinLines({kClock});
+  while (text.size() < 2000000) text += JoinLines({kRmc1, "P U1"});
+  std::string bytes = MaskBytes(text, kDefaultLogMask);
+  const CMP4TextParser parser;
+  CSortGpsArray samples;
+  CPulseArray pulses;
+  cancelRequested = 1;
+  parser.ParseBuffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), samples, pulses);
+  cancelRequested = 0;
+  EXPECT_LE(samples.GetSize() + pulses.GetSize(), 16384);
 }
 
 TEST(LogParser, AnEmptyBufferGivesNothing) {

@@ -278,7 +278,7 @@ TEST(LoadLogsOnAnyClock, JoiningGivesWhatTheStraightforwardJoinGives) {
     // On the loading thread alone, and with helper threads reading ahead.
     for (const uint64_t bytesWorthHelpers : {kLogBytesWorthHelpers, uint64_t{0}}) {
       CSortGpsArray track;
-      const LogLoadReport report = LoadLogsIntoTrack(parser, paths, track, nullptr, bytesWorthHelpers);
+      const LogLoadReport report = LoadLogsIntoTrack(parser, paths, track, nullptr, {}, bytesWorthHelpers);
       EXPECT_EQ(report.filesRead, static_cast<int>(paths.size()));
       ASSERT_EQ(Described(track.Samples()), want) << "seed " << seed << ", helped " << (bytesWorthHelpers == 0);
     }

@@ -137,6 +137,25 @@ TEST(LoadLogs, FilesSelectedInTheWrongOrderEndInTimeOrder) {
   EXPECT_EQ(track[3].day, 15);
   EXPECT_EQ(track[3].powerOn, 1);
   EXPECT_EQ(track[1].speed, 20.0f);
+  // Read in time order, one after the other, they were joined as they came.
+  EXPECT_FALSE(report.joinSorted);
+  EXPECT_EQ(report.logs[0].first, track[3].time);
+  EXPECT_EQ(report.logs[3].last, track[2].time);
+  EXPECT_FALSE(report.logs[1].read);
+
+  // So are logs whose first times the caller gives, in any order; logs that
+  // overlap are sorted into one track.
+  const std::vector<std::string> three = {dir.File("b.gog"), dir.File("c.gog"), dir.File("a.gog")};
+  WriteBytes(three[1], MaskBytes(DriveLog("T261216 090000", "161226", 0), kDefaultLogMask));
+  LogLoadHints hints;
+  hints.firstTimes = {report.logs[0].first, std::nullopt, report.logs[3].first};
+  CSortGpsArray hinted;
+  EXPECT_FALSE(LoadLogsIntoTrack(parser, three, hinted, nullptr, hints).joinSorted);
+  ASSERT_EQ(hinted.GetSize(), 9);
+  EXPECT_EQ(hinted[0].day, 14);
+  EXPECT_EQ(hinted[8].day, 16);
+  CSortGpsArray overlapping;
+  EXPECT_TRUE(LoadLogsIntoTrack(parser, {dir.File("a.gog"), dir.File("a.gog")}, overlapping).joinSorted);
 }
 
 TEST(LoadLogs, EachLogThatGivesNothingOrIsCutShortIsNamedWithTheLikelyCause) {

@@ -193,8 +193,19 @@ TEST_F(LogImportTest, TheRangeTakesTheLogsTheNormalSelectionTakes) {
   for (const Range& range : ranges) {
     SCOPED_TRACE(range.name);
     const int64_t from = *IndexTimeValue(range.from), to = *IndexTimeValue(range.to);
+    // The logs whose records overlap the range, and the nearest on either side.
+    std::vector<std::optional<LogSpan>> spans;
+    std::optional<size_t> before, after;
+    for (size_t i = 0; i < all.size(); ++i) {
+      spans.push_back(ReadLogSpan(all[i], parser_));
+      const std::optional<LogSpan>& s = spans.back();
+      if (s && s->last < from && (!before || s->last > spans[*before]->last)) before = i;
+      if (s && s->first > to && (!after || s->first < spans[*after]->first)) after = i;
+    }
     std::vector<std::string> expected;
-    for (size_t i : SelectLogsForRange(ReadSpansForRange(all, parser_, from, to), from, to)) expected.push_back(all[i]);
+    for (size_t i = 0; i < all.size(); ++i)
+      if (spans[i] && ((spans[i]->last >= from && spans[i]->first <= to) || i == before || i == after))
+        expected.push_back(all[i]);
     std::vector<ArchivedLog> picked;
     ASSERT_TRUE(archive->LogsForRange(kVehicle, from, to, picked));
     std::vector<std::string> paths;

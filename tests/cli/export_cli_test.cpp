@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <sstream>
 
 #include "geocode/utf16_text.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/text_lines.h"
@@ -299,6 +301,11 @@ TEST_F(ExportCliTest, NoOutputIsWrittenOverAFileTheAnalysisReads) {
   }
 }
 
+// A directory stands for every file in it, each read as a log: a log that
+// opens with a line too long to keep counts, a file that is no log is passed
+// over, one that cannot be read is named. Once the log index knows the
+// logs, a day of a directory of forty reads only the logs the day needs,
+// with the same trips.
 TEST_F(ExportCliTest, ADirectoryOfFortyLogsIsReadOnlyWhereTheDayNeedsIt) {
   bool ok = false;
   Output(std::string(QUORVAN_BIN_DIR) + "/quorvan_make_logs --days 14 --out '" + File("made") + "'", &ok);
@@ -309,21 +316,72 @@ TEST_F(ExportCliTest, ADirectoryOfFortyLogsIsReadOnlyWhereTheDayNeedsIt) {
   ASSERT_GE(names.size(), 40u);
   fs::create_directory(File("year"));
   for (size_t i = 0; i < 40; ++i) fs::copy(File("made/" + names[i]), File("year/" + names[i]));
-  // Logs are known by their content, whatever their names.
-  fs::rename(File("year/" + names[20]), File("year/camera.bin"));
-  std::ofstream(File("year/notes.gog")) << "not a log\n";
   const std::string day = names[20].substr(0, 8);  // a day in the middle
+  // Logs are known by their content, whatever their names and first bytes.
+  fs::rename(File("year/" + names[20]), File("year/camera.bin"));
+  std::string junk(5000, static_cast<char>('x' ^ 0x5A));
+  junk += std::string{static_cast<char>('\r' ^ 0x5A), static_cast<char>('\n' ^ 0x5A)};
+  std::ofstream(File("year/" + names[21]), std::ios::binary) << junk << ReadWholeFile(File("made/" + names[21]));
+  std::ofstream(File("year/notes.gog")) << "not a log\n";
+  std::ofstream(File("year/locked.gog")) << "x";
+  fs::permissions(File("year/locked.gog"), fs::perms::none);
   const size_t logsThatDay =
       std::count_if(names.begin(), names.begin() + 40, [&](const std::string& n) { return n.rfind(day, 0) == 0; });
-  ASSERT_GE(logsThatDay, 2u);
+  ASSERT_GE(logsThatDay, 3u);
+  ASSERT_EQ(names[19].substr(0, 8), day) << "the days around the renamed logs";
+  ASSERT_EQ(names[22].substr(0, 8), day);
   const std::string date = day.substr(0, 4) + "-" + day.substr(4, 2) + "-" + day.substr(6, 2);
-  const RunResult r = Quorvan({"trips", "--no-addresses", "--from", date, "--to", date, "year"});
-  ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
-  // The day's logs and the nearest log on either side.
-  EXPECT_THAT(r.err, HasSubstr(std::to_string(logsThatDay + 2) + " of 40 logs read for the range"));
-  const std::vector<std::string> trips = Lines(r.out);
-  ASSERT_EQ(trips.size(), 1 + logsThatDay) << r.out;  // one drive per log
-  for (size_t i = 1; i < trips.size(); ++i) EXPECT_THAT(trips[i], ::testing::StartsWith(date));
+  const std::vector<std::string> env = {"LC_ALL=C", "TZ=Asia/Tokyo", "XDG_CACHE_HOME=" + File("cache")};
+  auto trips = [&](std::vector<std::string> logs) {
+    std::vector<std::string> args = {"trips", "--no-addresses", "--from", date, "--to", date};
+    args.insert(args.end(), logs.begin(), logs.end());
+    return RunQuorvan(dir_.Path(), args, env);
+  };
+  const bool asRoot = geteuid() == 0;  // then nothing is locked
+  const RunResult first = trips({"year"});
+  ASSERT_EQ(first.status, 0) << ::testing::PrintToString(first);
+  EXPECT_THAT(first.err, ::testing::Not(HasSubstr("logs read for the range"))) << "nothing known yet: all are read";
+  EXPECT_THAT(first.err, ::testing::Not(HasSubstr("notes.gog"))) << "a file that is no log is passed over";
+  if (!asRoot) {
+    EXPECT_THAT(first.err, HasSubstr("cannot read '" + File("year/locked.gog") + "': Permission denied"));
+  }
+  const std::vector<std::string> drives = Lines(first.out);
+  ASSERT_EQ(drives.size(), 1 + logsThatDay) << first.out;  // one drive per log
+  for (size_t i = 1; i < drives.size(); ++i) EXPECT_THAT(drives[i], ::testing::StartsWith(date));
+
+  // The same files named give the same; the second run reads the day's logs,
+  // the nearest on either side and the first and last of all.
+  std::vector<std::string> named;
+  for (const auto& e : fs::directory_iterator(File("year"))) named.push_back(e.path().string());
+  const RunResult second = trips(named);
+  EXPECT_EQ(second.out, first.out);
+  // A file that cannot be read is read again every time.
+  const std::string read = std::to_string(logsThatDay + (asRoot ? 4 : 5)) + " of 42 logs read";
+  EXPECT_THAT(second.err,
+              HasSubstr(read + " for the range: " + std::to_string(36 - logsThatDay) + " cannot change what it shows"));
+  EXPECT_THAT(second.err, HasSubstr(asRoot ? "; 2 hold no GPS sample" : "; 1 holds no GPS sample"));
+  EXPECT_THAT(second.err, HasSubstr("notes.gog: no GPS line found")) << "a log named is told of";
+  const RunResult third = trips({"year"});
+  EXPECT_EQ(third.out, first.out);
+  const std::string readOfDirectory =
+      std::to_string(logsThatDay + (asRoot ? 4 : 5)) + " of " + (asRoot ? "40" : "41") + " logs read";
+  EXPECT_THAT(third.err, HasSubstr(readOfDirectory));
+  EXPECT_THAT(third.err, HasSubstr(asRoot ? "; 2 other files in the directories are no logs"
+                                          : "; 1 other file in the directories is no log"));
+  EXPECT_THAT(third.err, ::testing::Not(HasSubstr("notes.gog")));
+
+  // A log that changed is read again.
+  std::ofstream(File("year/" + names[5]), std::ios::app) << "x";
+  EXPECT_THAT(trips({"year"}).err, HasSubstr(std::to_string(logsThatDay + (asRoot ? 5 : 6)) + " of " +
+                                             (asRoot ? "40" : "41") + " logs read"));
+  EXPECT_THAT(trips({"year"}).err, HasSubstr(readOfDirectory)) << "and known again";
+
+  // Without a cache folder to keep it in, the run reads every log and says so.
+  const RunResult uncached = RunQuorvan(dir_.Path(), {"trips", "--no-addresses", "--from", date, "--to", date, "year"},
+                                        {"LC_ALL=C", "TZ=Asia/Tokyo", "XDG_CACHE_HOME=" + File("year/notes.gog")});
+  EXPECT_EQ(uncached.status, 0);
+  EXPECT_EQ(uncached.out, first.out);
+  EXPECT_THAT(uncached.err, HasSubstr("cannot keep the log index in " + File("year/notes.gog") + "/quorvan: "));
 }
 
 }  // namespace

@@ -350,7 +350,7 @@ TEST(LongTracks, ProgressRangesBeyondSixteenBitsAndDuplicateSecondsAcrossFiles) 
   EXPECT_EQ(track[0].distance, 0.0f);  // a second shared with the other log is no time driven
 }
 
-CSortGpsArray TrackAt(std::initializer_list<int64_t> times, float distance) {
+CSortGpsArray TrackAt(const std::vector<int64_t>& times, float distance) {
   CSortGpsArray track;
   for (int64_t t : times) {
     CGps s;
@@ -400,12 +400,23 @@ TEST(FuelStage, LinksToTheSampleAtOrAfterEachFillUp) {
       EXPECT_EQ(links[i].sampleIndex, c.links[i].second) << c.name;
     }
   }
+  // A second the track holds three times (logs that overlap) links to the
+  // first of them, however many samples the track holds around it.
+  for (int before = 0; before < 6; ++before) {
+    std::vector<int64_t> times(static_cast<size_t>(before), t0 - 60);
+    times.insert(times.end(), {t0, t0, t0, t0 + 60});
+    std::vector<COilGps> links;
+    LinkFuelRecords(TrackAt(times, 100), {FillUp("2026-12-14", "08:00:00", 10)}, links);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].sampleIndex, before) << before;
+  }
 }
 
 TEST(FuelStage, EconomyIsTheDistanceBeforeEachFillUpPerUnitOfFuel) {
   CSortGpsArray track = TrackAt({0, 1, 2, 3, 4, 5}, 1500);
   std::vector<COilInfo> records = {FillUp("", "", 40), FillUp("", "", 3, OIL_STATE_NEW), FillUp("", "", 0)};
   const std::vector<COilGps> links = {{0, 0}, {1, 4}, {2, 5}};
+  track[5].fuelEconomy = 9;  // from a run of another range: after the last link there is none
   ComputeFuelEconomy(track, records, links);
   EXPECT_EQ(records[0].rate, 0.0f);  // an empty stretch
   EXPECT_EQ(records[0].state, OIL_STATE_LOADED);

@@ -45,6 +45,9 @@ inline RunResult RunProgramAt(const std::string& path, const std::string& dir, s
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    // Its caches stay in the directory it runs in, never in the home folder
+    // of whoever runs the tests (unless the test says where).
+    setenv("XDG_CACHE_HOME", (dir + "/.cache").c_str(), 1);
     for (const std::string& entry : extraEnv)
       entry.find('=') == std::string::npos ? unsetenv(entry.c_str()) : putenv(const_cast<char*>(entry.c_str()));
     std::vector<char*> argv;
