@@ -69,7 +69,8 @@ FleetPeriodDlg::FleetPeriodDlg(const CSkinManager& skin, const QString& folder, 
   layout->addWidget(buttons);
 }
 
-FleetReport::FleetReport(WindowContext& context, const QDateEdit& from, const QDateEdit& to, QString folder)
+FleetReportCommand::FleetReportCommand(WindowContext& context, const QDateEdit& from, const QDateEdit& to,
+                                       QString folder)
     : context_(context), periodFrom_(from), periodTo_(to), folder_(std::move(folder)) {
   const CSkinManager& skin = context.session.skin;
   button_ = new QPushButton(SkinMessage(skin, MSG_FleetButton), &context.window);
@@ -89,17 +90,17 @@ FleetReport::FleetReport(WindowContext& context, const QDateEdit& from, const QD
   const QRect foot = context.Button(BTN_Setup).geometry();
   const int top = card.bottom() + 17, height = std::min(36, std::max(24, foot.top() - top - 12));
   button_->setGeometry(card.left(), top, card.width(), height);
-  connect(button_, &QPushButton::clicked, this, &FleetReport::Run);
+  connect(button_, &QPushButton::clicked, this, &FleetReportCommand::Run);
 }
 
-FleetReport::~FleetReport() { job_.reset(); }  // a fleet still going is cancelled and waited for
+FleetReportCommand::~FleetReportCommand() { job_.reset(); }  // a fleet still going is cancelled and waited for
 
-QString FleetReport::PagePath(QDate from, QDate to) const {
+QString FleetReportCommand::PagePath(QDate from, QDate to) const {
   return folder_ + QStringLiteral("/fleet-%1-%2.html")
                        .arg(from.toString(QStringLiteral("yyyyMMdd")), to.toString(QStringLiteral("yyyyMMdd")));
 }
 
-void FleetReport::Run() {
+void FleetReportCommand::Run() {
   if (context_.Running() || job_) return;
   const CSkinManager& skin = context_.session.skin;
   FleetPeriodDlg dialog(skin, folder_, periodFrom_.date(), periodTo_.date(), periodFrom_.displayFormat(),
@@ -113,7 +114,7 @@ void FleetReport::Run() {
   Start(from, to);
 }
 
-bool FleetReport::Start(QDate from, QDate to) {
+bool FleetReportCommand::Start(QDate from, QDate to) {
   AnalysisSession& session = context_.session;
   const CSkinManager& skin = session.skin;
   WindowServices& services = context_.services;
@@ -155,7 +156,7 @@ bool FleetReport::Start(QDate from, QDate to) {
   return started;
 }
 
-void FleetReport::Finish(bool cancelled, QDate from, QDate to) {
+void FleetReportCommand::Finish(bool cancelled, QDate from, QDate to) {
   const std::unique_ptr<quorvan::FleetJob> job = std::move(job_);
   const quorvan::FleetResult result = job->Finish();
   if (cancelled || result.cancelled) return;

@@ -34,13 +34,13 @@ class FleetPeriodDlg : public QDialog {
   QPushButton* make_ = nullptr;
 };
 
-class FleetReport : public QObject {
+class FleetReportCommand : public QObject {
   Q_OBJECT
  public:
   // The period's pickers propose the period; folder is where the pages are
   // saved (made when missing).
-  FleetReport(WindowContext& context, const QDateEdit& from, const QDateEdit& to, QString folder);
-  ~FleetReport() override;
+  FleetReportCommand(WindowContext& context, const QDateEdit& from, const QDateEdit& to, QString folder);
+  ~FleetReportCommand() override;
 
   QPushButton& Button() { return *button_; }
   const QString& Folder() const { return folder_; }

@@ -72,8 +72,8 @@ RecordingsPanel::RecordingsPanel(WindowContext& context, const QLocale& locale, 
     UpdatePlayState();
   });
   connect(&context.Button(BTN_Browse), &QAbstractButton::clicked, this, &RecordingsPanel::OnBrowse);
-  fleet_ = std::make_unique<FleetReport>(context, *startPicker_, *endPicker_,
-                                         QString::fromStdString(quorvan::UserReportsDir()));
+  fleet_ = std::make_unique<FleetReportCommand>(context, *startPicker_, *endPicker_,
+                                                QString::fromStdString(quorvan::UserReportsDir()));
 }
 
 // An import still going is cancelled and waited for before the archive goes,

@@ -18,7 +18,7 @@
 
 class ArchiveSource;
 class CardImport;
-class FleetReport;
+class FleetReportCommand;
 class QLocale;
 
 class RecordingsPanel : public QObject {
@@ -59,7 +59,7 @@ class RecordingsPanel : public QObject {
   QLabel& PickedNote() { return *pickedNote_; }
   ArchiveSource& Archive() { return *archive_; }
   CardImport& Card() { return *card_; }
-  FleetReport& Fleet() { return *fleet_; }
+  FleetReportCommand& Fleet() { return *fleet_; }
 
  private:
   WindowContext& context_;
@@ -73,6 +73,6 @@ class RecordingsPanel : public QObject {
   QTime startTime_, endTime_;
   QString lastFolder_;  // of the logs picked last; Browse opens there
   std::unique_ptr<CardImport> card_;
-  std::unique_ptr<FleetReport> fleet_;
+  std::unique_ptr<FleetReportCommand> fleet_;
   ArchiveSource* archive_ = nullptr;
 };

@@ -79,7 +79,7 @@ class FleetWindowTest : public QObject {
  private slots:
   void thePageOfTheArchivesVehiclesIsSavedAndOpened() {
     Open({"0000", kOddName});
-    FleetReport& fleet = window_->Recordings().Fleet();
+    FleetReportCommand& fleet = window_->Recordings().Fleet();
     QCOMPARE(fleet.Button().text(), QStringLiteral("Fleet report…"));
     QVERIFY(fleet.Button().toolTip().startsWith("Compares every vehicle of the archive"));
     QVERIFY(fleet.Button().isVisible());
@@ -88,7 +88,7 @@ class FleetWindowTest : public QObject {
     KeepForLooking(shot, "fleet-window.png");
 
     services_.dialogHandlers.push_back(Period({}, QDate(2026, 12, 16)));
-    QSignalSpy saved(&fleet, &FleetReport::PageSaved);
+    QSignalSpy saved(&fleet, &FleetReportCommand::PageSaved);
     QSignalSpy steps(&window_->Runs().Signals(), &QueuedRunObserver::StepLineChanged);
     fleet.Button().click();
     // The click has returned while the fleet is still going: the window was never held.
@@ -128,7 +128,7 @@ class FleetWindowTest : public QObject {
   void aCancelledFleetSavesNothing() {
     Open({"0000", "van"});
     services_.dialogHandlers.push_back(Period());
-    QSignalSpy saved(&window_->Recordings().Fleet(), &FleetReport::PageSaved);
+    QSignalSpy saved(&window_->Recordings().Fleet(), &FleetReportCommand::PageSaved);
     window_->Recordings().Fleet().Button().click();
     QVERIFY(window_->Runs().Dialog());
     window_->Runs().Dialog()->CancelButton().click();
