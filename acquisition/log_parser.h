@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "acquisition/gps_records.h"
+#include "base/read_error.h"
 
 constexpr uint8_t kDefaultLogMask = 0x5A;
 
@@ -59,7 +60,7 @@ class CMP4TextParser {
   // contributes nothing. A file whose text ends in its first few kilobytes
   // (a video, a file of another kind) is not read any further.
   bool ParseFile(const std::string& path, CSortGpsArray& samples, CPulseArray& pulses,
-                 const ParseProgress& progress = {}, std::string* error = nullptr,
+                 const ParseProgress& progress = {}, quorvan::ReadError* error = nullptr,
                  LogTextExtent* extent = nullptr) const;
 
   // The same over bytes already in memory. Every byte of them is unmasked in

@@ -134,7 +134,7 @@ bool JoinInStartOrder(std::vector<CGps>& track, size_t kept, const std::vector<L
 std::optional<int64_t> HeadTime(const std::string& path, const CMP4TextParser& parser) {
   constexpr size_t kHead = 1024;  // the first clock line and the seconds after it
   off_t size = 0;
-  quorvan::FileReadProblem unused;
+  quorvan::ReadError unused;
   const int fd = quorvan::OpenRegularFile(path, size, unused);
   if (fd < 0) return std::nullopt;
   std::string head(std::min(static_cast<size_t>(size), kHead), '\0');
@@ -202,7 +202,7 @@ std::vector<size_t> ReadingOrder(const CMP4TextParser& parser, const std::vector
 struct LogOnItsWay {
   bool done = false;  // the helper has finished with it
   bool read = false;  // the file could be read
-  std::string error;
+  quorvan::ReadError error;
   LogTextExtent extent;
   int samples = 0;
   bool laidOut = false;  // false for a log without samples, or one a cancel stopped
@@ -334,7 +334,7 @@ LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<
     if (CancelRequested()) break;  // the log the cancel met may be cut short: it is left out
     const size_t k = order[p];
     if (!log.read) {
-      errors[k] = log.error;
+      errors[k] = "cannot read " + quorvan::ReadErrorText(log.error, quorvan::PathShown::Quoted);
       readers.Done(p);
       continue;
     }
