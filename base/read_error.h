@@ -8,9 +8,9 @@
 namespace quorvan {
 
 struct ReadError {
-  std::string path;    // the file read; empty when the text did not come from a file
-  int line = 0;        // the line (from 1) the reader stopped at; 0 when the fault is not on a line
-  int error = 0;       // errno of the failing system call; 0 when no call failed
+  std::string path;      // the file read; empty when the text did not come from a file
+  int line = 0;          // the line (from 1) the reader stopped at; 0 when the fault is not on a line
+  int error = 0;         // errno of the failing system call; 0 when no call failed
   bool content = false;  // the file was read, but what it holds was refused
   std::string reason;    // "No such file or directory", "it is a directory", "a quoted field is not closed", ...
 
