@@ -40,7 +40,7 @@ bool ReadUpTo(int fd, uint8_t* buffer, size_t size, size_t& got) {
 
 }  // namespace
 
-bool CDeviceConfig::ReadDeviceConfig(const std::string& path, Notifier& notifier) {
+bool DeviceConfigFile::ReadDeviceConfig(const std::string& path, Notifier& notifier) {
   // Read into a scratch buffer first: a file that fails half way must not
   // leave a block mixed from two files.
   std::array<uint8_t, kFileSize> incoming;
@@ -64,15 +64,15 @@ bool CDeviceConfig::ReadDeviceConfig(const std::string& path, Notifier& notifier
   return true;
 }
 
-int32_t CDeviceConfig::GetDeviceValue(int index) const {
+int32_t DeviceConfigFile::GetDeviceValue(int index) const {
   return index >= 0 && index < kValueCount ? values_[index] : 0;
 }
 
-void CDeviceConfig::SetDeviceValue(int index, int32_t value) {
+void DeviceConfigFile::SetDeviceValue(int index, int32_t value) {
   if (index >= 0 && index < kValueCount) values_[index] = value;
 }
 
-std::string CDeviceConfig::WriteErrorText(int error) {
+std::string DeviceConfigFile::WriteErrorText(int error) {
   switch (error) {
     case ENOENT:
       return "ERROR: File not found";
@@ -97,7 +97,7 @@ std::string CDeviceConfig::WriteErrorText(int error) {
   }
 }
 
-bool CDeviceConfig::WriteDeviceConfig(const std::string& path, Notifier& notifier) {
+bool DeviceConfigFile::WriteDeviceConfig(const std::string& path, Notifier& notifier) {
   for (int i = 0; i < kValueCount; ++i) StoreLittleEndian(block_.data() + kValueOffset + 4 * i, values_[i]);
   FileReplaceResult result = ReplaceFileContents(path, block_.data(), block_.size());
   switch (result.stage) {

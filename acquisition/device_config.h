@@ -8,7 +8,7 @@
 
 class Notifier;
 
-class CDeviceConfig {
+class DeviceConfigFile {
  public:
   static constexpr size_t kFileSize = 244;
   static constexpr size_t kValueOffset = 224;

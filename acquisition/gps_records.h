@@ -43,7 +43,6 @@ class CGps {
   // A parser passes its time cache; without one every fix calls mktime.
   int Init(std::string_view line, int powerOnFlag, LocalTimeCache* times = nullptr);
 
-  int64_t GetTime() const { return time; }
   std::string GetAddress() const { return address; }
   void SetAddress(std::string text) {
     address = std::move(text);

@@ -88,7 +88,7 @@ class ThresholdReader {
 
 }  // namespace
 
-void LoadAnalysisSettings(AnalysisSettings& settings, CIniConfigSetup& config, CDeviceConfig& deviceConfig,
+void LoadAnalysisSettings(AnalysisSettings& settings, CIniConfigSetup& config, DeviceConfigFile& deviceConfig,
                           const std::string& deviceConfigPath, bool cardFile, bool applyDeviceValues,
                           Notifier& notifier) {
   settings.unitText = config.GetValue(CFG_UnitOfSpeed);

@@ -5,7 +5,7 @@
 #include "analysis/speed_unit.h"
 
 class CIniConfigSetup;
-class CDeviceConfig;
+class DeviceConfigFile;
 class Notifier;
 
 struct AnalysisSettings {
@@ -35,7 +35,7 @@ struct AnalysisSettings {
 // thresholds are written back into the configuration's in-memory values
 // either way. speedInterval is left alone: it is read once at start with
 // ReadSpeedInterval.
-void LoadAnalysisSettings(AnalysisSettings& settings, CIniConfigSetup& config, CDeviceConfig& deviceConfig,
+void LoadAnalysisSettings(AnalysisSettings& settings, CIniConfigSetup& config, DeviceConfigFile& deviceConfig,
                           const std::string& deviceConfigPath, bool cardFile, bool applyDeviceValues,
                           Notifier& notifier);
 

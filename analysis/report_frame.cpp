@@ -47,7 +47,6 @@ void ReportRegistry::Build(int tab, const ReportInputs& inputs, bool placesLater
   if (!inputs.track || !inputs.settings || !inputs.skin) return;
   reportBuilt[tab] = true;
   ReportGrid& grid = grids[tab];
-  grid.SetVisible(false);
   const CachedLocalCalendar calendar;  // a table's rows ask for the dates of many times in a row
   ReportInputs own = inputs;
   own.placesToFill = placesLater ? &placesToFill_[tab] : nullptr;
@@ -114,11 +113,6 @@ void SetupReportGrid(ReportGrid& grid, const CSkinManager& skin, int headerRows,
   for (int i = 0; i < columns; ++i) grid.SetColumnWidth(i, skin.GetWidth(SKIN_TEXT, firstHeaderKey + i));
   grid.SetRowCount(headerRows);
   grid.SetFixedRowCount(headerRows);
-  grid.SetFixedColumnSelection(false);
-  grid.SetFixedRowSelection(false);
-  grid.SetSingleRowSelection(true);
-  grid.SetSingleColSelection(true);
-  grid.SetHeaderSort(false);
   grid.SetEditable(false);
   for (int r = 0; r < headerRows; ++r) grid.SetRowHeight(r, kHeaderRowHeight);
 }

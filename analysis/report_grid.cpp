@@ -76,12 +76,6 @@ ReportGrid::ReportGrid(const ReportGrid& other)
       merges_(other.merges_),
       longestMerge_(other.longestMerge_),
       editable_(other.editable_),
-      singleRowSelection_(other.singleRowSelection_),
-      singleColSelection_(other.singleColSelection_),
-      fixedColumnSelection_(other.fixedColumnSelection_),
-      fixedRowSelection_(other.fixedRowSelection_),
-      headerSort_(other.headerSort_),
-      visible_(other.visible_),
       revision_(other.revision_) {}
 
 ReportGrid& ReportGrid::operator=(const ReportGrid& other) {

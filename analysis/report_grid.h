@@ -84,7 +84,6 @@ class ReportGrid {
   int GetColumnCount() const { return columns_; }
   int GetRowCount() const { return static_cast<int>(rowHeights_.size()); }
   int GetFixedRowCount() const { return fixedRows_; }
-  int GetFixedColumnCount() const { return fixedColumns_; }
 
   void SetRowHeight(int row, int pixels);
   void SetColumnWidth(int column, int pixels);
@@ -92,21 +91,9 @@ class ReportGrid {
   int GetColumnWidth(int column) const;
   int GetVirtualWidth() const;  // all columns together
 
-  // Behaviour switches the drawing side follows.
+  // Whether the drawing side lets cells be edited.
   void SetEditable(bool on) { editable_ = on; }
   bool IsEditable() const { return editable_; }
-  void SetSingleRowSelection(bool on) { singleRowSelection_ = on; }
-  void SetSingleColSelection(bool on) { singleColSelection_ = on; }
-  void SetFixedColumnSelection(bool on) { fixedColumnSelection_ = on; }  // header click selects its column
-  void SetFixedRowSelection(bool on) { fixedRowSelection_ = on; }        // header click selects its row
-  void SetHeaderSort(bool on) { headerSort_ = on; }
-  bool GetSingleRowSelection() const { return singleRowSelection_; }
-  bool GetSingleColSelection() const { return singleColSelection_; }
-  bool GetFixedColumnSelection() const { return fixedColumnSelection_; }
-  bool GetFixedRowSelection() const { return fixedRowSelection_; }
-  bool GetHeaderSort() const { return headerSort_; }
-  void SetVisible(bool on) { visible_ = on; }
-  bool IsVisible() const { return visible_; }
 
   // Per-cell style. A table holds at most 256 different formats, fonts and
   // colours each; a setter that would need another one changes nothing and
@@ -194,11 +181,5 @@ class ReportGrid {
   std::vector<GridMerge> merges_;  // ordered by first row
   int longestMerge_ = 0;           // rows of the tallest merge
   bool editable_ = false;
-  bool singleRowSelection_ = false;
-  bool singleColSelection_ = false;
-  bool fixedColumnSelection_ = true;
-  bool fixedRowSelection_ = true;
-  bool headerSort_ = false;
-  bool visible_ = true;
   uint64_t revision_ = 0;
 };

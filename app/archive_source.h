@@ -12,13 +12,17 @@
 #include <string>
 #include <vector>
 
-class CHalvernDlg;
-class CCardImport;
+class CardImport;
+class QLineEdit;
+struct WindowContext;
 
-class CArchiveSource : public QObject {
+class ArchiveSource : public QObject {
   Q_OBJECT
  public:
-  CArchiveSource(CHalvernDlg& window, CCardImport& import);
+  // Its button goes beside Browse; the archive shows in recordingField, named
+  // after the vehicle of carField.
+  ArchiveSource(WindowContext& context, CardImport& import, QLineEdit& recordingField, QLineEdit& carField,
+                QObject* parent);
 
   QToolButton& Button() { return *button_; }
   bool Active() const { return active_; }
@@ -31,7 +35,9 @@ class CArchiveSource : public QObject {
  private:
   void ShowInField();
 
-  CHalvernDlg& window_;
+  WindowContext& context_;
+  QLineEdit& recordingField_;
+  QLineEdit& carField_;
   QPointer<QToolButton> button_;
   bool active_ = false;
 };

@@ -1,10 +1,13 @@
 #include "app/card_import.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/halvern_dlg.h"
+#include "app/run_host.h"
 #include "app/sel_drive_dlg.h"
+#include "app/skin_ui.h"
+#include "app/window_context.h"
 #include "archive/log_archive.h"
 #include "archive/vehicle_folder.h"
 
@@ -22,44 +25,42 @@ bool Ask(WindowServices& services, QWidget* parent, const QString& text, const Q
 
 }  // namespace
 
-CCardImport::CCardImport(CHalvernDlg& window, card::DiscoveryRoots roots)
-    : QObject(&window), window_(window), watch_(roots), roots_(std::move(roots)) {
+CardImport::CardImport(WindowContext& context, const QLineEdit& carField, card::DiscoveryRoots roots)
+    : context_(context), carField_(carField), watch_(roots), roots_(std::move(roots)) {
   qRegisterMetaType<quorvan::ImportResult>();
-  connect(&timer_, &QTimer::timeout, this, &CCardImport::Poll);
+  connect(&timer_, &QTimer::timeout, this, &CardImport::Poll);
   timer_.start(kWatchPeriod);
   // A card that is there at start is offered once the window is up.
-  QTimer::singleShot(0, this, &CCardImport::Poll);
+  QTimer::singleShot(0, this, &CardImport::Poll);
 }
 
-CCardImport::~CCardImport() {
+CardImport::~CardImport() {
   stopLooking_ = true;
   JoinLook();
   job_.reset();  // an import still going is cancelled and waited for
 }
 
-void CCardImport::JoinLook() {
+void CardImport::JoinLook() {
   if (look_.joinable()) look_.join();
 }
 
-std::string CCardImport::ArchiveFolder() const {
-  return quorvan::ArchiveFolderFor(window_.Session().config.FilePath());
-}
+std::string CardImport::ArchiveFolder() const { return quorvan::ArchiveFolderFor(context_.session.config.FilePath()); }
 
-void CCardImport::Poll() {
+void CardImport::Poll() {
   for (const std::string& drive : watch_.NewDrives()) LookAt(drive, true);
 }
 
-std::string CCardImport::Vehicle() {
-  const QString text = window_.CarField().text().trimmed();
+std::string CardImport::Vehicle() {
+  const QString text = carField_.text().trimmed();
   const std::string vehicle = text.isEmpty() ? std::string("0000") : text.toStdString();
   std::string why;
   if (quorvan::VehicleFolderName(vehicle, &why)) return vehicle;
-  window_.Services().ShowMessage(
-      SkinMessage(window_.Session().skin, MSG_ArchiveVehicleName, {QString::fromStdString(why)}), MessageIcon::Warning);
+  context_.services.ShowMessage(
+      SkinMessage(context_.session.skin, MSG_ArchiveVehicleName, {QString::fromStdString(why)}), MessageIcon::Warning);
   return {};
 }
 
-void CCardImport::LookAt(const std::string& drive, bool offer) {
+void CardImport::LookAt(const std::string& drive, bool offer) {
   // One card at a time; another that comes meanwhile is looked at after.
   if (looking_) {
     QTimer::singleShot(kWatchPeriod, this, [this, drive, offer] { LookAt(drive, offer); });
@@ -71,7 +72,7 @@ void CCardImport::LookAt(const std::string& drive, bool offer) {
   looking_ = true;
   stopLooking_ = false;
   const std::string folder = ArchiveFolder();
-  const CMP4TextParser parser = window_.Parser();
+  const CMP4TextParser parser = context_.parser;
   // Reading every log of a card takes a while: never on the window's thread.
   look_ = std::thread([this, drive, vehicle, folder, parser, offer] {
     const quorvan::SourceScan scan = quorvan::FindLogs({drive}, parser);
@@ -85,55 +86,56 @@ void CCardImport::LookAt(const std::string& drive, bool offer) {
   });
 }
 
-void CCardImport::OnLooked(const std::string& drive, const std::string& vehicle, int newLogs, bool offer) {
+void CardImport::OnLooked(const std::string& drive, const std::string& vehicle, int newLogs, bool offer) {
   looking_ = false;
   JoinLook();
   emit CardLookedAt(QString::fromStdString(drive), newLogs);
-  const CSkinManager& skin = window_.Session().skin;
+  const CSkinManager& skin = context_.session.skin;
   const QString card = QString::fromStdString(drive);
   if (newLogs <= 0) {
     // Nothing to offer; asked for, the user hears so.
     if (!offer && newLogs == 0)
-      window_.Services().ShowMessage(
+      context_.services.ShowMessage(
           SkinMessage(skin, MSG_CardImportNothingNew, {card, QString::fromStdString(vehicle)}),
           MessageIcon::Information);
     return;
   }
-  if (window_.RunHost().IsRunning()) {
+  if (context_.runs.IsRunning()) {
     // The progress dialog is up: the offer comes once the run is done.
     QTimer::singleShot(kWatchPeriod, this, [=, this] { OnLooked(drive, vehicle, newLogs, offer); });
     return;
   }
   if (offer &&
-      !Ask(window_.Services(), &window_,
+      !Ask(context_.services, &context_.window,
            SkinMessage(skin, MSG_CardImportOffer, {card, QString::number(newLogs), QString::fromStdString(vehicle)}),
            SkinMessage(skin, MSG_CardImportYes), SkinMessage(skin, MSG_CardImportLater)))
     return;
   Import(drive, vehicle);
 }
 
-std::optional<bool> CCardImport::KeepVideos(const std::string& vehicle) {
+std::optional<bool> CardImport::KeepVideos(const std::string& vehicle) {
   std::string error;
   const auto archive = quorvan::LogArchive::Open(ArchiveFolder(), quorvan::LogArchive::Access::ReadWrite, error);
   std::optional<bool> keep;
   if (!archive || !archive->KeepsVideos(vehicle, keep)) {
-    window_.Services().ShowMessage(SkinMessage(window_.Session().skin, MSG_ArchiveNotRead,
-                                               {QString::fromStdString(archive ? archive->Error() : error)}),
-                                   MessageIcon::Error);
+    context_.services.ShowMessage(SkinMessage(context_.session.skin, MSG_ArchiveNotRead,
+                                              {QString::fromStdString(archive ? archive->Error() : error)}),
+                                  MessageIcon::Error);
     return std::nullopt;
   }
   if (keep) return keep;
-  const CSkinManager& skin = window_.Session().skin;
-  keep = Ask(window_.Services(), &window_, SkinMessage(skin, MSG_CardImportVideos, {QString::fromStdString(vehicle)}),
+  const CSkinManager& skin = context_.session.skin;
+  keep = Ask(context_.services, &context_.window,
+             SkinMessage(skin, MSG_CardImportVideos, {QString::fromStdString(vehicle)}),
              SkinMessage(skin, MSG_CardImportKeepVideos), SkinMessage(skin, MSG_CardImportLogsOnly));
   archive->SetKeepsVideos(vehicle, *keep);  // not kept: asked again next time, nothing worse
   return keep;
 }
 
-void CCardImport::Import(const std::string& drive, const std::string& vehicle) {
+void CardImport::Import(const std::string& drive, const std::string& vehicle) {
   const std::optional<bool> keepVideos = KeepVideos(vehicle);
   if (!keepVideos) return;
-  const CSkinManager& skin = window_.Session().skin;
+  const CSkinManager& skin = context_.session.skin;
   quorvan::ImportRequest request;
   request.vehicle = vehicle;
   request.sources = {drive};
@@ -141,19 +143,19 @@ void CCardImport::Import(const std::string& drive, const std::string& vehicle) {
   request.texts.step = skin.GetMessage(MSG_CardImportStep);
   request.texts.status = skin.GetMessage(MSG_CardImportStatus);
   importVehicle_ = vehicle;
-  window_.RunHost().Begin(
+  context_.runs.Begin(
       [&] {
-        job_ = quorvan::ImportJob::Start(ArchiveFolder(), request, window_.Parser(), window_.RunHost().Observer());
+        job_ = quorvan::ImportJob::Start(ArchiveFolder(), request, context_.parser, context_.runs.Observer());
         return job_ != nullptr;
       },
       [this](bool) { Finish(); });
 }
 
-void CCardImport::Finish() {
+void CardImport::Finish() {
   const std::unique_ptr<quorvan::ImportJob> job = std::move(job_);
   const quorvan::ImportResult result = job->Finish();
-  const CSkinManager& skin = window_.Session().skin;
-  WindowServices& services = window_.Services();
+  const CSkinManager& skin = context_.session.skin;
+  WindowServices& services = context_.services;
   if (!result.error.empty()) {
     services.ShowMessage(SkinMessage(skin, MSG_CardImportFailed, {QString::fromStdString(result.error)}),
                          MessageIcon::Error);
@@ -174,17 +176,17 @@ void CCardImport::Finish() {
   emit ImportEnded(result);
 }
 
-void CCardImport::ImportNow() {
-  if (IsBusy() || window_.RunHost().IsRunning()) return;
+void CardImport::ImportNow() {
+  if (IsBusy() || context_.runs.IsRunning()) return;
   const std::vector<std::string> drives = card::ListCandidateDrives(roots_);
   if (drives.empty()) {
-    window_.Services().ShowMessage(SkinMessage(window_.Session().skin, MSG_CardImportNoCard), MessageIcon::Information);
+    context_.services.ShowMessage(SkinMessage(context_.session.skin, MSG_CardImportNoCard), MessageIcon::Information);
     return;
   }
   std::string drive = drives.front();
   if (drives.size() > 1) {
-    DialogDriveChooser chooser(window_.Services(), window_.Session().skin, &window_, roots_,
-                               SkinMessage(window_.Session().skin, MSG_CardImportWhichDrive));
+    DialogDriveChooser chooser(context_.services, context_.session.skin, &context_.window, roots_,
+                               SkinMessage(context_.session.skin, MSG_CardImportWhichDrive));
     int index = -1;
     if (!chooser.ChooseDrive(drives, drive, index)) return;
   }

@@ -19,15 +19,17 @@
 #include "archive/log_import.h"
 #include "session/import_job.h"
 
-class CHalvernDlg;
+class QLineEdit;
+struct WindowContext;
 
-class CCardImport : public QObject {
+class CardImport : public QObject {
   Q_OBJECT
  public:
   static constexpr int kWatchPeriod = 1000;  // milliseconds between two looks at the mount table
 
-  CCardImport(CHalvernDlg& window, card::DiscoveryRoots roots);
-  ~CCardImport() override;
+  // Looks for the vehicle named in carField.
+  CardImport(WindowContext& context, const QLineEdit& carField, card::DiscoveryRoots roots);
+  ~CardImport() override;
 
   // Imports the new recordings of the card mounted now (asking which, with
   // several), without asking first: the archive menu's command.
@@ -56,7 +58,8 @@ class CCardImport : public QObject {
   void Finish();
   void JoinLook();
 
-  CHalvernDlg& window_;
+  WindowContext& context_;
+  const QLineEdit& carField_;
   card::CardWatch watch_;
   card::DiscoveryRoots roots_;
   QTimer timer_;

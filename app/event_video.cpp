@@ -4,7 +4,9 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "app/halvern_dlg.h"
+#include "app/run_host.h"
+#include "app/skin_ui.h"
+#include "app/tables_panel.h"
 #include "app/video_player.h"
 #include "archive/log_archive.h"
 #include "session/event_recording.h"
@@ -13,17 +15,17 @@ namespace {
 bool IsEventTab(int tab) { return tab >= TAB_DRIVE && tab <= TAB_OVERSPEED; }
 }  // namespace
 
-CEventVideo::CEventVideo(CHalvernDlg& window, CVideoPlayer& player)
-    : QObject(&window), window_(window), player_(player) {
-  const CSkinManager& skin = window.Session().skin;
-  button_ = new QPushButton(SkinMessage(skin, MSG_EventVideoButton), &window);
+EventVideo::EventVideo(WindowContext& context, TablesPanel& tables, VideoPlayer& player, QObject* parent)
+    : QObject(parent), context_(context), tables_(tables), player_(player) {
+  const CSkinManager& skin = context.session.skin;
+  button_ = new QPushButton(SkinMessage(skin, MSG_EventVideoButton), &context.window);
   button_->setToolTip(SkinMessage(skin, MSG_EventVideoTip));
   button_->setAccessibleName(SkinMessage(skin, MSG_EventVideoButton));
   button_->setAccessibleDescription(SkinMessage(skin, MSG_EventVideoTip));
-  button_->setFont(window.FontA());
+  button_->setFont(context.fontA);
   // Beside the table's own commands, the size of Export and as far from it
   // as Export is from Print.
-  const QRect print = window.Button(BTN_Print).geometry(), exporting = window.Button(BTN_Excel).geometry();
+  const QRect print = context.Button(BTN_Print).geometry(), exporting = context.Button(BTN_TextExport).geometry();
   const int gap = std::max(8, exporting.left() - print.right() - 1);
   button_->setGeometry(exporting.translated(exporting.width() + gap, 0));
   button_->setStyleSheet(
@@ -32,9 +34,9 @@ CEventVideo::CEventVideo(CHalvernDlg& window, CVideoPlayer& player)
   button_->hide();
   connect(button_, &QPushButton::clicked, this, [this] { PlayRow(tab_, SelectedRow()); });
   for (int tab = TAB_DRIVE; tab <= TAB_OVERSPEED; ++tab) {
-    CReportGridView& grid = window.Grid(tab);
+    ReportGridView& grid = tables.Grid(tab);
     grid.setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(&grid, &CReportGridView::CellClicked, this, [this] { UpdateButton(); });
+    connect(&grid, &ReportGridView::CellClicked, this, [this] { UpdateButton(); });
     connect(&grid, &QWidget::customContextMenuRequested, this, [this, tab, &grid](const QPoint& at) {
       const QModelIndex index = grid.indexAt(at);
       if (!index.isValid()) return;
@@ -45,44 +47,44 @@ CEventVideo::CEventVideo(CHalvernDlg& window, CVideoPlayer& player)
       menu->popup(grid.viewport()->mapToGlobal(at));
     });
   }
-  connect(&window, &CHalvernDlg::RowSelectedFromMap, this, [this] { UpdateButton(); });
+  connect(&tables, &TablesPanel::RowSelectedFromMap, this, [this] { UpdateButton(); });
 }
 
-int CEventVideo::SelectedRow() const { return IsEventTab(tab_) ? window_.Grid(tab_).SelectedTableRow() : -1; }
+int EventVideo::SelectedRow() const { return IsEventTab(tab_) ? tables_.Grid(tab_).SelectedTableRow() : -1; }
 
-void CEventVideo::ShowForTab(int tab) {
+void EventVideo::ShowForTab(int tab) {
   tab_ = tab;
   button_->setVisible(IsEventTab(tab));
   UpdateButton();
 }
 
-void CEventVideo::UpdateButton() { button_->setEnabled(window_.SampleOfRow(tab_, SelectedRow()) >= 0); }
+void EventVideo::UpdateButton() { button_->setEnabled(tables_.SampleOfRow(tab_, SelectedRow()) >= 0); }
 
-QMenu* CEventVideo::MenuForRow(int tab, int row, QWidget* parent) {
-  const CSkinManager& skin = window_.Session().skin;
+QMenu* EventVideo::MenuForRow(int tab, int row, QWidget* parent) {
+  const CSkinManager& skin = context_.session.skin;
   auto* menu = new QMenu(parent);
   QAction* play = menu->addAction(SkinMessage(skin, MSG_EventVideoMenu), this, [this, tab, row] { PlayRow(tab, row); });
-  play->setEnabled(window_.SampleOfRow(tab, row) >= 0);
+  play->setEnabled(tables_.SampleOfRow(tab, row) >= 0);
   menu->addSeparator();
   menu->addAction(SkinMessage(skin, MSG_PlayerChange), this, [this] { player_.Choose(); });
   return menu;
 }
 
-bool CEventVideo::PlayRow(int tab, int row) {
-  const int sample = window_.SampleOfRow(tab, row);
-  if (sample < 0 || window_.RunHost().IsRunning()) return false;
-  AnalysisSession& session = window_.Session();
+bool EventVideo::PlayRow(int tab, int row) {
+  const int sample = tables_.SampleOfRow(tab, row);
+  if (sample < 0 || context_.Running()) return false;
+  AnalysisSession& session = context_.session;
   const CSkinManager& skin = session.skin;
   const std::optional<quorvan::EventRecording> recording =
-      quorvan::FindEventRecording(session.recordings, session.track[sample].time, window_.Parser(),
+      quorvan::FindEventRecording(session.recordings, session.track[sample].time, context_.parser,
                                   quorvan::ArchiveFolderFor(session.config.FilePath()));
   if (!recording) {
-    window_.Services().ShowMessage(SkinMessage(skin, MSG_EventVideoNoRecording), MessageIcon::Information);
+    context_.services.ShowMessage(SkinMessage(skin, MSG_EventVideoNoRecording), MessageIcon::Information);
     return false;
   }
   if (recording->video.empty()) {
-    window_.Services().ShowMessage(SkinMessage(skin, MSG_EventVideoNone, {QString::fromStdString(recording->log)}),
-                                   MessageIcon::Information);
+    context_.services.ShowMessage(SkinMessage(skin, MSG_EventVideoNone, {QString::fromStdString(recording->log)}),
+                                  MessageIcon::Information);
     return false;
   }
   return player_.PlayVideo(QString::fromStdString(recording->video), recording->offset);

@@ -7,14 +7,16 @@
 #include <QPointer>
 #include <QPushButton>
 
-class CHalvernDlg;
-class CVideoPlayer;
+class TablesPanel;
+class VideoPlayer;
+struct WindowContext;
 class QMenu;
 
-class CEventVideo : public QObject {
+class EventVideo : public QObject {
   Q_OBJECT
  public:
-  CEventVideo(CHalvernDlg& window, CVideoPlayer& player);
+  // The button goes beside the text export; the tables of events get the menu.
+  EventVideo(WindowContext& context, TablesPanel& tables, VideoPlayer& player, QObject* parent);
 
   QPushButton& Button() { return *button_; }
   // The window shows a tab: the button is there for the tables of events.
@@ -29,8 +31,9 @@ class CEventVideo : public QObject {
   void UpdateButton();
   int SelectedRow() const;
 
-  CHalvernDlg& window_;
-  CVideoPlayer& player_;
+  WindowContext& context_;
+  TablesPanel& tables_;
+  VideoPlayer& player_;
   QPointer<QPushButton> button_;
   int tab_ = -1;
 };

@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/halvern_dlg.h"
+#include "app/run_host.h"
+#include "app/skin_ui.h"
+#include "app/window_context.h"
 #include "archive/log_archive.h"
 #include "base/local_time.h"
 #include "export/export_file.h"
@@ -36,8 +38,8 @@ int64_t DayStart(QDate d, bool end) {
 
 }  // namespace
 
-CFleetPeriodDlg::CFleetPeriodDlg(const CSkinManager& skin, const QString& folder, QDate from, QDate to,
-                                 const QString& dateFormat, QWidget* parent)
+FleetPeriodDlg::FleetPeriodDlg(const CSkinManager& skin, const QString& folder, QDate from, QDate to,
+                               const QString& dateFormat, QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(SkinMessage(skin, MSG_FleetDialogTitle));
   auto* layout = new QVBoxLayout(this);
@@ -67,16 +69,17 @@ CFleetPeriodDlg::CFleetPeriodDlg(const CSkinManager& skin, const QString& folder
   layout->addWidget(buttons);
 }
 
-CFleetReport::CFleetReport(CHalvernDlg& window, QString folder)
-    : QObject(&window), window_(window), folder_(std::move(folder)) {
-  const CSkinManager& skin = window.Session().skin;
-  button_ = new QPushButton(SkinMessage(skin, MSG_FleetButton), &window);
+FleetReportCommand::FleetReportCommand(WindowContext& context, const QDateEdit& from, const QDateEdit& to,
+                                       QString folder)
+    : context_(context), periodFrom_(from), periodTo_(to), folder_(std::move(folder)) {
+  const CSkinManager& skin = context.session.skin;
+  button_ = new QPushButton(SkinMessage(skin, MSG_FleetButton), &context.window);
   button_->setIcon(FleetIcon());
   button_->setIconSize(QSize(18, 18));
   button_->setToolTip(SkinMessage(skin, MSG_FleetTip));
   button_->setAccessibleName(SkinMessage(skin, MSG_FleetButton));
   button_->setAccessibleDescription(SkinMessage(skin, MSG_FleetTip));
-  button_->setFont(window.FontA());
+  button_->setFont(context.fontA);
   button_->setStyleSheet(
       QStringLiteral("QPushButton { background: white; color: #1f2933; border: 1px solid #c3ccd6; border-radius: 6px; }"
                      "QPushButton:hover { background: #eef3f8; } QPushButton:disabled { color: #9aa5b1; }"));
@@ -84,37 +87,37 @@ CFleetReport::CFleetReport(CHalvernDlg& window, QString folder)
   // between the card and the buttons at the window's foot.
   const SkinEntry period = skin.GetEntry(SKIN_IMAGE, IMG_SelDrvRecTimeBG_Main);
   const QRect card(period.x, period.y, period.width, period.height);
-  const QRect foot = window.Button(BTN_Setup).geometry();
+  const QRect foot = context.Button(BTN_Setup).geometry();
   const int top = card.bottom() + 17, height = std::min(36, std::max(24, foot.top() - top - 12));
   button_->setGeometry(card.left(), top, card.width(), height);
-  connect(button_, &QPushButton::clicked, this, &CFleetReport::Run);
+  connect(button_, &QPushButton::clicked, this, &FleetReportCommand::Run);
 }
 
-CFleetReport::~CFleetReport() { job_.reset(); }  // a fleet still going is cancelled and waited for
+FleetReportCommand::~FleetReportCommand() { job_.reset(); }  // a fleet still going is cancelled and waited for
 
-QString CFleetReport::PagePath(QDate from, QDate to) const {
+QString FleetReportCommand::PagePath(QDate from, QDate to) const {
   return folder_ + QStringLiteral("/fleet-%1-%2.html")
                        .arg(from.toString(QStringLiteral("yyyyMMdd")), to.toString(QStringLiteral("yyyyMMdd")));
 }
 
-void CFleetReport::Run() {
-  if (window_.RunHost().IsRunning() || job_) return;
-  const CSkinManager& skin = window_.Session().skin;
-  CFleetPeriodDlg dialog(skin, folder_, window_.StartPicker().date(), window_.EndPicker().date(),
-                         window_.StartPicker().displayFormat(), &window_);
-  if (window_.Services().ExecDialog(dialog) != QDialog::Accepted) return;
+void FleetReportCommand::Run() {
+  if (context_.Running() || job_) return;
+  const CSkinManager& skin = context_.session.skin;
+  FleetPeriodDlg dialog(skin, folder_, periodFrom_.date(), periodTo_.date(), periodFrom_.displayFormat(),
+                        &context_.window);
+  if (context_.services.ExecDialog(dialog) != QDialog::Accepted) return;
   const QDate from = dialog.From().date(), to = dialog.To().date();
   if (to < from) {
-    window_.Services().ShowMessage(SkinMessage(skin, MSG_FleetRangeReversed), MessageIcon::Warning);
+    context_.services.ShowMessage(SkinMessage(skin, MSG_FleetRangeReversed), MessageIcon::Warning);
     return;
   }
   Start(from, to);
 }
 
-bool CFleetReport::Start(QDate from, QDate to) {
-  AnalysisSession& session = window_.Session();
+bool FleetReportCommand::Start(QDate from, QDate to) {
+  AnalysisSession& session = context_.session;
   const CSkinManager& skin = session.skin;
-  WindowServices& services = window_.Services();
+  WindowServices& services = context_.services;
   quorvan::FleetRequest request;
   request.archiveFolder = quorvan::ArchiveFolderFor(session.config.FilePath());
   std::vector<std::string> names;
@@ -138,10 +141,10 @@ bool CFleetReport::Start(QDate from, QDate to) {
   for (const std::string& w : warnings) services.ShowMessage(QString::fromStdString(w), MessageIcon::Warning);
   request.stepLine = SkinMessage(skin, MSG_FleetStep, {QString::number(names.size())}).toStdString();
 
-  CRunHost& host = window_.RunHost();
+  RunHost& host = context_.runs;
   const bool started = host.Begin(
       [&] {
-        job_ = quorvan::FleetJob::Start(session, std::move(request), window_.Parser(), host.Observer());
+        job_ = quorvan::FleetJob::Start(session, std::move(request), context_.parser, host.Observer());
         return job_ != nullptr;
       },
       [this, from, to](bool cancelled) { Finish(cancelled, from, to); });
@@ -153,12 +156,12 @@ bool CFleetReport::Start(QDate from, QDate to) {
   return started;
 }
 
-void CFleetReport::Finish(bool cancelled, QDate from, QDate to) {
+void FleetReportCommand::Finish(bool cancelled, QDate from, QDate to) {
   const std::unique_ptr<quorvan::FleetJob> job = std::move(job_);
   const quorvan::FleetResult result = job->Finish();
   if (cancelled || result.cancelled) return;
-  const CSkinManager& skin = window_.Session().skin;
-  WindowServices& services = window_.Services();
+  const CSkinManager& skin = context_.session.skin;
+  WindowServices& services = context_.services;
   QStringList notes;
   for (const std::string& m : result.messages) notes << QString::fromStdString(m);
   size_t analysed = 0;
@@ -170,10 +173,10 @@ void CFleetReport::Finish(bool cancelled, QDate from, QDate to) {
   if (!notes.isEmpty())
     services.ShowMessage(SkinMessage(skin, MSG_FleetNotes, {notes.join('\n')}), MessageIcon::Warning);
   if (analysed == 0) {
-    services.ShowMessage(SkinMessage(skin, MSG_FleetNoFigures,
-                                     {from.toString(window_.StartPicker().displayFormat()),
-                                      to.toString(window_.StartPicker().displayFormat())}),
-                         MessageIcon::Information);
+    services.ShowMessage(
+        SkinMessage(skin, MSG_FleetNoFigures,
+                    {from.toString(periodFrom_.displayFormat()), to.toString(periodFrom_.displayFormat())}),
+        MessageIcon::Information);
     return;
   }
   const QString path = PagePath(from, to);

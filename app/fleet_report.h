@@ -15,16 +15,16 @@
 
 #include "fleet/fleet_job.h"
 
-class CHalvernDlg;
 class CSkinManager;
+struct WindowContext;
 
 // The question for the period, with a sentence saying what the page will be.
-class CFleetPeriodDlg : public QDialog {
+class FleetPeriodDlg : public QDialog {
   Q_OBJECT
  public:
   // The dates show in dateFormat, as the window's pickers show them.
-  CFleetPeriodDlg(const CSkinManager& skin, const QString& folder, QDate from, QDate to, const QString& dateFormat,
-                  QWidget* parent);
+  FleetPeriodDlg(const CSkinManager& skin, const QString& folder, QDate from, QDate to, const QString& dateFormat,
+                 QWidget* parent);
   QDateEdit& From() { return from_; }
   QDateEdit& To() { return to_; }
   QPushButton& Make() { return *make_; }
@@ -34,12 +34,13 @@ class CFleetPeriodDlg : public QDialog {
   QPushButton* make_ = nullptr;
 };
 
-class CFleetReport : public QObject {
+class FleetReportCommand : public QObject {
   Q_OBJECT
  public:
-  // folder: where the pages are saved (made when missing).
-  CFleetReport(CHalvernDlg& window, QString folder);
-  ~CFleetReport() override;
+  // The period's pickers propose the period; folder is where the pages are
+  // saved (made when missing).
+  FleetReportCommand(WindowContext& context, const QDateEdit& from, const QDateEdit& to, QString folder);
+  ~FleetReportCommand() override;
 
   QPushButton& Button() { return *button_; }
   const QString& Folder() const { return folder_; }
@@ -56,7 +57,9 @@ class CFleetReport : public QObject {
   bool Start(QDate from, QDate to);
   void Finish(bool cancelled, QDate from, QDate to);
 
-  CHalvernDlg& window_;
+  WindowContext& context_;
+  const QDateEdit& periodFrom_;
+  const QDateEdit& periodTo_;
   QString folder_;
   QPointer<QPushButton> button_;
   std::unique_ptr<quorvan::FleetJob> job_;

@@ -45,10 +45,6 @@ void CImgButton::SetCommandText(const CSkinManager& skin, int imageIndex, const 
                                        : QString::fromUtf8(SkinImageKeyName(imageIndex)));
 }
 
-QRegion CImgButton::FrameRegion(int frame) const {
-  return frame >= 0 && frame < kMaxFrames ? frames_[frame] : QRegion();
-}
-
 QSize CImgButton::sizeHint() const { return QSize(std::max(0, entry_.width), std::max(0, entry_.height)); }
 
 int CImgButton::ChosenFrame() const {

@@ -33,8 +33,6 @@ class CImgButton : public QAbstractButton {
   void SetCommandText(const CSkinManager& skin, int imageIndex, const QString& fallback = QString());
 
   int CurrentFrame() const { return currentFrame_; }
-  QRegion FrameRegion(int frame) const;
-  bool IsHovered() const { return hover_; }
 
   QSize sizeHint() const override;
 

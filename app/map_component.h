@@ -54,7 +54,7 @@ class CMapComponent : public QWebEngineView {
 
   // The analysed route the page draws beside its marker; the page reaches it
   // through the web channel as the object "route".
-  CRouteChannel& RouteChannel() { return route_; }
+  RouteChannel& Route() { return route_; }
 
  signals:
   void PageReady(bool ok);
@@ -63,6 +63,6 @@ class CMapComponent : public QWebEngineView {
   void InstallChannel();
 
   bool pageReady_ = false;
-  CRouteChannel route_;
+  RouteChannel route_;
   QWebChannel* channel_ = nullptr;
 };

@@ -3,16 +3,16 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 
-QString CQtLanguage::DefaultFolder() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
+QString QtLanguage::DefaultFolder() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
 
-CQtLanguage::~CQtLanguage() { Remove(); }
+QtLanguage::~QtLanguage() { Remove(); }
 
-void CQtLanguage::Remove() {
+void QtLanguage::Remove() {
   if (installed_) QCoreApplication::removeTranslator(&translator_);
   installed_ = false;
 }
 
-bool CQtLanguage::Use(const std::string& language, const QString& folder) {
+bool QtLanguage::Use(const std::string& language, const QString& folder) {
   Remove();
   // The code reaches the file name only through QLocale, which knows every
   // language by name: nothing of the skin's text becomes part of a path.

@@ -8,15 +8,15 @@
 
 #include <string>
 
-class CQtLanguage {
+class QtLanguage {
  public:
   // Where Qt's translations are installed (Debian: qt6-translations-l10n).
   static QString DefaultFolder();
 
-  CQtLanguage() = default;
-  CQtLanguage(const CQtLanguage&) = delete;
-  CQtLanguage& operator=(const CQtLanguage&) = delete;
-  ~CQtLanguage();
+  QtLanguage() = default;
+  QtLanguage(const QtLanguage&) = delete;
+  QtLanguage& operator=(const QtLanguage&) = delete;
+  ~QtLanguage();
 
   // Puts Qt's translation for a language code ("ja", "pt_BR") in place of the
   // one this object installed before. English, a code Qt does not know, or a

@@ -169,7 +169,7 @@ bool ReportCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
   return true;
 }
 
-CReportGridView::CReportGridView(QWidget* parent) : QTableView(parent), header_(this), delegate_(this) {
+ReportGridView::ReportGridView(QWidget* parent) : QTableView(parent), header_(this), delegate_(this) {
   setHorizontalHeader(&header_);
   header_.SetModelOf(&model_);
   header_.setSectionResizeMode(QHeaderView::Interactive);
@@ -198,17 +198,17 @@ CReportGridView::CReportGridView(QWidget* parent) : QTableView(parent), header_(
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit TopRowChanged(TopRow()); });
   // A column made narrower or wider (the last one follows the view's width)
   // may wrap its heading onto another number of lines.
-  connect(&header_, &QHeaderView::sectionResized, this, &CReportGridView::FitHeader);
+  connect(&header_, &QHeaderView::sectionResized, this, &ReportGridView::FitHeader);
 }
 
 // The view's style sheet keeps its font from reaching the header, which
 // draws the headings: it is handed on.
-void CReportGridView::TakeFont() {
+void ReportGridView::TakeFont() {
   model_.SetBaseFont(font());
   header_.setFont(font());
 }
 
-void CReportGridView::keyPressEvent(QKeyEvent* event) {
+void ReportGridView::keyPressEvent(QKeyEvent* event) {
   const int before = currentIndex().isValid() ? currentIndex().row() : -1;
   QTableView::keyPressEvent(event);
   const QModelIndex now = currentIndex();
@@ -216,34 +216,34 @@ void CReportGridView::keyPressEvent(QKeyEvent* event) {
     emit RowChosenByKey(now.row() + model_.HeaderRows());
 }
 
-void CReportGridView::changeEvent(QEvent* event) {
+void ReportGridView::changeEvent(QEvent* event) {
   QTableView::changeEvent(event);
   if (event->type() != QEvent::FontChange) return;
   TakeFont();
   FitHeader();
 }
 
-void CReportGridView::FitHeader() {
+void ReportGridView::FitHeader() {
   header_.FitRows();
   header_.setFixedHeight(header_.sizeHint().height());
   header_.viewport()->update();
 }
 
-void CReportGridView::SetGrid(const ReportGrid* grid) {
+void ReportGridView::SetGrid(const ReportGrid* grid) {
   model_.SetGrid(grid);
   ApplyGeometry();
 }
 
-void CReportGridView::Reload() {
+void ReportGridView::Reload() {
   model_.Reload();
   ApplyGeometry();
 }
 
-void CReportGridView::Refresh() {
+void ReportGridView::Refresh() {
   if (model_.Grid() && model_.Grid()->Revision() != shownRevision_) Reload();
 }
 
-void CReportGridView::SetCellEditor(ReportGridModel::CellEditor editor) {
+void ReportGridView::SetCellEditor(ReportGridModel::CellEditor editor) {
   const bool editable = static_cast<bool>(editor);
   model_.SetCellEditor(std::move(editor));
   setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
@@ -251,7 +251,7 @@ void CReportGridView::SetCellEditor(ReportGridModel::CellEditor editor) {
                            : QAbstractItemView::NoEditTriggers);
 }
 
-void CReportGridView::CommitEdit() {
+void ReportGridView::CommitEdit() {
   if (state() != QAbstractItemView::EditingState) return;
   if (QWidget* editor = indexWidget(currentIndex())) {
     commitData(editor);
@@ -259,29 +259,29 @@ void CReportGridView::CommitEdit() {
   }
 }
 
-void CReportGridView::SelectTableCell(int row, int column) {
+void ReportGridView::SelectTableCell(int row, int column) {
   const QModelIndex index = model_.index(row - model_.HeaderRows(), column);
   if (!index.isValid()) return;
   setCurrentIndex(index);
   scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
-int CReportGridView::SelectedTableRow() const {
+int ReportGridView::SelectedTableRow() const {
   const QModelIndexList selected = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
   return selected.isEmpty() ? -1 : selected.front().row() + model_.HeaderRows();
 }
 
-int CReportGridView::TopRow() const {
+int ReportGridView::TopRow() const {
   const int row = rowAt(0);
   return (row < 0 ? 0 : row) + model_.HeaderRows();
 }
 
-int CReportGridView::FitWidth() const {
+int ReportGridView::FitWidth() const {
   return std::max(0, width() - 2 * frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 // Sizes, merges and the header's height come from the table.
-void CReportGridView::ApplyGeometry() {
+void ReportGridView::ApplyGeometry() {
   clearSpans();
   const ReportGrid* grid = model_.Grid();
   shownRevision_ = grid ? grid->Revision() : 0;

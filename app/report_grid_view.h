@@ -61,10 +61,10 @@ class ReportCellDelegate : public QStyledItemDelegate {
   static bool TextIsCut(const QStyleOptionViewItem& option, const QString& text);
 };
 
-class CReportGridView : public QTableView {
+class ReportGridView : public QTableView {
   Q_OBJECT
  public:
-  explicit CReportGridView(QWidget* parent = nullptr);
+  explicit ReportGridView(QWidget* parent = nullptr);
 
   // Shows the table (or none). Call Reload after the table was rebuilt.
   void SetGrid(const ReportGrid* grid);

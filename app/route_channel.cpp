@@ -5,18 +5,18 @@ namespace {
 bool Continues(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 }  // namespace
 
-void CRouteChannel::SetRoute(int id, std::shared_ptr<const std::string> json) {
+void RouteChannel::SetRoute(int id, std::shared_ptr<const std::string> json) {
   routeId_ = id;
   route_ = json ? std::move(json) : std::make_shared<const std::string>();
   partStarts_ = PartStarts();
   emit routeChanged(id);
 }
 
-void CRouteChannel::SetRoute(int id, const QString& json) {
+void RouteChannel::SetRoute(int id, const QString& json) {
   SetRoute(id, std::make_shared<const std::string>(json.toStdString()));
 }
 
-std::vector<size_t> CRouteChannel::PartStarts() const {
+std::vector<size_t> RouteChannel::PartStarts() const {
   std::vector<size_t> starts{0};
   const std::string& text = *route_;
   for (size_t at = kPartBytes; at < text.size(); at += kPartBytes) {
@@ -26,13 +26,13 @@ std::vector<size_t> CRouteChannel::PartStarts() const {
   return starts;
 }
 
-void CRouteChannel::SetViewNote(const QString& text) {
+void RouteChannel::SetViewNote(const QString& text) {
   if (text == viewNote_) return;
   viewNote_ = text;
   emit viewNoteChanged(text);
 }
 
-QVariantList CRouteChannel::routePart(int part) const {
+QVariantList RouteChannel::routePart(int part) const {
   const int parts = static_cast<int>(partStarts_.size());
   QString text;
   if (part >= 0 && part < parts) {

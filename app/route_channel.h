@@ -17,7 +17,7 @@
 
 #include "config/skin_manager.h"
 
-class CRouteChannel : public QObject {
+class RouteChannel : public QObject {
   Q_OBJECT
  public:
   using QObject::QObject;
@@ -32,7 +32,6 @@ class CRouteChannel : public QObject {
   // A note shown instead of the route, its legend and its markers; an empty
   // note shows the route again.
   void SetViewNote(const QString& text);
-  const QString& ViewNote() const { return viewNote_; }
   // The note the page shows while tiles cannot load; set before the page loads.
   void SetTileNote(const QString& text) { tileNote_ = text; }
 

@@ -2,13 +2,13 @@
 
 #include <QWindow>
 
-CRunHost::CRunHost(QWidget* window, const CSkinManager* skin) : QObject(window), window_(window), skin_(skin) {
-  connect(&observer_, &QueuedRunObserver::Ended, this, &CRunHost::OnEnded, Qt::QueuedConnection);
+RunHost::RunHost(QWidget* window, const CSkinManager* skin) : QObject(window), window_(window), skin_(skin) {
+  connect(&observer_, &QueuedRunObserver::Ended, this, &RunHost::OnEnded, Qt::QueuedConnection);
 }
 
-CRunHost::~CRunHost() { delete dialog_; }
+RunHost::~RunHost() { delete dialog_; }
 
-bool CRunHost::Begin(const std::function<bool()>& start, std::function<void(bool cancelled)> finish) {
+bool RunHost::Begin(const std::function<bool()>& start, std::function<void(bool cancelled)> finish) {
   if (running_) return false;
   cancelRequested.store(0);
   // The dialog is a window of its own: a child would be disabled with the
@@ -33,7 +33,7 @@ bool CRunHost::Begin(const std::function<bool()>& start, std::function<void(bool
   return true;
 }
 
-void CRunHost::OnEnded() {
+void RunHost::OnEnded() {
   const bool cancelled = cancelRequested.load() != 0;
   cancelRequested.store(0);
   if (dialog_) {

@@ -10,12 +10,12 @@
 
 #include "app/wait_dlg.h"
 
-class CRunHost : public QObject {
+class RunHost : public QObject {
   Q_OBJECT
  public:
   // The skin, when given, lends the dialog its cancel button.
-  explicit CRunHost(QWidget* window, const CSkinManager* skin = nullptr);
-  ~CRunHost() override;
+  explicit RunHost(QWidget* window, const CSkinManager* skin = nullptr);
+  ~RunHost() override;
 
   // The observer the worker must report to; its last call is End().
   RunObserver& Observer() { return observer_; }

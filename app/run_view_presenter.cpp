@@ -5,20 +5,20 @@
 #include "app/speed_chart.h"
 #include "session/report_exports.h"
 
-CRunViewPresenter::CRunViewPresenter(const AnalysisSession& session, CRouteChannel& route, CSpeedChart& chart,
-                                     QObject* parent)
+RunViewPresenter::RunViewPresenter(const AnalysisSession& session, RouteChannel& route, SpeedChart& chart,
+                                   QObject* parent)
     : QObject(parent), session_(session), route_(route), chart_(chart) {
-  connect(&route_, &CRouteChannel::SampleSelected, this, &CRunViewPresenter::OnPageSample);
-  connect(&chart_, &CSpeedChart::SampleClicked, this, &CRunViewPresenter::OnChartSample);
+  connect(&route_, &RouteChannel::SampleSelected, this, &RunViewPresenter::OnPageSample);
+  connect(&chart_, &SpeedChart::SampleClicked, this, &RunViewPresenter::OnChartSample);
 }
 
-void CRunViewPresenter::RunStarted() {
+void RunViewPresenter::RunStarted() {
   beforeRun_ = showing_;
   noteBeforeRun_ = note_;
   ShowNote(Showing::Running, SkinMessage(session_.skin, MSG_ViewRunning));
 }
 
-void CRunViewPresenter::RunEnded(RunOutcome outcome) {
+void RunViewPresenter::RunEnded(RunOutcome outcome) {
   switch (outcome) {
     case RunOutcome::NotStarted:
       // Nothing was committed: the view of before stands.
@@ -46,28 +46,28 @@ void CRunViewPresenter::RunEnded(RunOutcome outcome) {
   ShowRun();
 }
 
-void CRunViewPresenter::ShowNote(Showing showing, const QString& note) {
+void RunViewPresenter::ShowNote(Showing showing, const QString& note) {
   showing_ = showing;
   note_ = note;
   route_.SetViewNote(note);
   chart_.ShowNote(note);
 }
 
-void CRunViewPresenter::ShowRun() {
+void RunViewPresenter::ShowRun() {
   showing_ = Showing::Run;
   note_.clear();
   route_.SetViewNote(QString());
   ChartDrive(chartedDrive_);
 }
 
-const std::vector<quorvan::DriveSpan>& CRunViewPresenter::Drives() const {
+const std::vector<quorvan::DriveSpan>& RunViewPresenter::Drives() const {
   static const std::vector<quorvan::DriveSpan> none;
   return View() ? view_->drives : none;
 }
 
-int CRunViewPresenter::DriveOfSample(int sample) const { return quorvan::DriveOfSample(Drives(), sample); }
+int RunViewPresenter::DriveOfSample(int sample) const { return quorvan::DriveOfSample(Drives(), sample); }
 
-void CRunViewPresenter::ChartDrive(int drive) {
+void RunViewPresenter::ChartDrive(int drive) {
   if (!View()) return;
   const std::vector<quorvan::DriveSpan>& drives = view_->drives;
   if (drive >= static_cast<int>(drives.size())) drive = -1;
@@ -92,16 +92,16 @@ void CRunViewPresenter::ChartDrive(int drive) {
                     &session_.track, unit, session_.style, QString::fromStdString(caption));
 }
 
-bool CRunViewPresenter::SampleOfRun(int sample) const {
+bool RunViewPresenter::SampleOfRun(int sample) const {
   // The view and the tables came with one commit; a track of another size
   // would mean they did not.
   return View() && sample >= 0 && sample < view_->trackSize && view_->trackSize == session_.track.GetSize();
 }
 
-void CRunViewPresenter::OnPageSample(int routeId, int sample) {
+void RunViewPresenter::OnPageSample(int routeId, int sample) {
   if (routeId == routeId_ && SampleOfRun(sample)) emit SampleChosen(sample);
 }
 
-void CRunViewPresenter::OnChartSample(int sample) {
+void RunViewPresenter::OnChartSample(int sample) {
   if (SampleOfRun(sample)) emit SampleChosen(sample);
 }

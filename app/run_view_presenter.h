@@ -17,10 +17,10 @@
 #include "session/load_pipeline.h"
 #include "session/run_view.h"
 
-class CRouteChannel;
-class CSpeedChart;
+class RouteChannel;
+class SpeedChart;
 
-class CRunViewPresenter : public QObject {
+class RunViewPresenter : public QObject {
   Q_OBJECT
  public:
   enum class Showing {
@@ -31,8 +31,7 @@ class CRunViewPresenter : public QObject {
     Cancelled,  // the last run was cancelled: its note
   };
 
-  CRunViewPresenter(const AnalysisSession& session, CRouteChannel& route, CSpeedChart& chart,
-                    QObject* parent = nullptr);
+  RunViewPresenter(const AnalysisSession& session, RouteChannel& route, SpeedChart& chart, QObject* parent = nullptr);
 
   // A run that replaces what is shown has started.
   void RunStarted();
@@ -69,8 +68,8 @@ class CRunViewPresenter : public QObject {
   void ShowRun();
 
   const AnalysisSession& session_;
-  CRouteChannel& route_;
-  CSpeedChart& chart_;
+  RouteChannel& route_;
+  SpeedChart& chart_;
   std::shared_ptr<const quorvan::RunView> view_;
   Showing showing_ = Showing::Nothing;
   Showing beforeRun_ = Showing::Nothing;

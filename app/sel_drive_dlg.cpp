@@ -24,7 +24,7 @@ QString DriveEntryText(const CSkinManager& words, const card::CandidateDrive& dr
 
 CSelDriveDlg::CSelDriveDlg(const QStringList& drives, QWidget* parent, const CSkinManager& words,
                            const std::vector<card::CandidateDrive>& details, const QString& why)
-    : QDialog(parent), drives_(drives) {
+    : QDialog(parent) {
   setWindowTitle(SkinMessage(words, MSG_DriveChooserTitle));
   if (parent) setFont(parent->font());
   setModal(true);

@@ -41,7 +41,6 @@ class CSelDriveDlg : public QDialog {
  private:
   QComboBox* box_ = nullptr;
   QLabel* why_ = nullptr;
-  QStringList drives_;
   QString chosenText_;
   int chosenIndex_ = -1;
 };

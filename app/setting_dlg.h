@@ -34,7 +34,6 @@ class CSettingDlg : public QDialog {
   QLabel& UnitLabel() { return *unit_; }
   CImgButton& SaveButton() { return *save_; }
   CImgButton& CancelButton() { return *cancel_; }
-  CImgButton& CloseButton() { return *close_; }
   const std::array<QString, settings::kHelpLineCount>& HelpLines() const { return helpLines_; }
   const QRegion& Shape() const { return background_.shape; }
   // What the last refused key told (the field's rule), for tests; empty when none was.

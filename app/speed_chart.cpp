@@ -8,14 +8,14 @@
 
 #include <cmath>
 
-CSpeedChart::CSpeedChart(QWidget* parent) : QWidget(parent), profile_(std::make_shared<const quorvan::SpeedProfile>()) {
+SpeedChart::SpeedChart(QWidget* parent) : QWidget(parent), profile_(std::make_shared<const quorvan::SpeedProfile>()) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAccessibleName(QString::fromStdString(SkinMessageFallback(MSG_ChartName)));
 }
 
-void CSpeedChart::SetProfile(std::shared_ptr<const quorvan::SpeedProfile> profile, const CSortGpsArray* track,
-                             const QString& unit, const DateTimeStyle& style, const QString& caption) {
+void SpeedChart::SetProfile(std::shared_ptr<const quorvan::SpeedProfile> profile, const CSortGpsArray* track,
+                            const QString& unit, const DateTimeStyle& style, const QString& caption) {
   profile_ = profile ? std::move(profile) : std::make_shared<const quorvan::SpeedProfile>();
   track_ = track;
   unit_ = unit;
@@ -26,37 +26,37 @@ void CSpeedChart::SetProfile(std::shared_ptr<const quorvan::SpeedProfile> profil
   update();
 }
 
-void CSpeedChart::SetProfile(quorvan::SpeedProfile profile, const CSortGpsArray* track, const QString& unit,
-                             const DateTimeStyle& style, const QString& caption) {
+void SpeedChart::SetProfile(quorvan::SpeedProfile profile, const CSortGpsArray* track, const QString& unit,
+                            const DateTimeStyle& style, const QString& caption) {
   SetProfile(std::make_shared<const quorvan::SpeedProfile>(std::move(profile)), track, unit, style, caption);
 }
 
-void CSpeedChart::Clear() { SetProfile(nullptr, nullptr, QString(), DateTimeStyle{}, QString()); }
+void SpeedChart::Clear() { SetProfile(nullptr, nullptr, QString(), DateTimeStyle{}, QString()); }
 
-void CSpeedChart::ShowNote(const QString& note) {
+void SpeedChart::ShowNote(const QString& note) {
   Clear();
   note_ = note;
   setToolTip(QString());
   update();
 }
 
-void CSpeedChart::SetTexts(SpeedChartTexts texts) {
+void SpeedChart::SetTexts(SpeedChartTexts texts) {
   texts_ = std::move(texts);
   update();
 }
 
-SpeedChartTexts CSpeedChart::Texts() const {
+SpeedChartTexts SpeedChart::Texts() const {
   SpeedChartTexts texts = texts_;
   texts.caption = caption_;
   texts.timeStyle = style_;
   return texts;
 }
 
-SpeedChartLayout CSpeedChart::Layout() const {
+SpeedChartLayout SpeedChart::Layout() const {
   return SpeedChartPainter(*profile_, unit_, font(), Texts()).Layout(QRectF(rect()));
 }
 
-QString CSpeedChart::PlaceNear(int sample) const {
+QString SpeedChart::PlaceNear(int sample) const {
   if (!track_) return {};
   // Only marked samples were looked up: the nearest of them in the span tells where this was.
   for (int d = 0; sample - d >= profile_->firstSample || sample + d <= profile_->lastSample; ++d) {
@@ -69,7 +69,7 @@ QString CSpeedChart::PlaceNear(int sample) const {
   return {};
 }
 
-QString CSpeedChart::HoverText(double x) const {
+QString SpeedChart::HoverText(double x) const {
   if (profile_->points.empty() || !track_) return {};
   const int at = quorvan::NearestProfilePoint(*profile_, Layout().AxisAt(x));
   const quorvan::SpeedProfilePoint& p = profile_->points[static_cast<size_t>(at)];
@@ -84,12 +84,12 @@ QString CSpeedChart::HoverText(double x) const {
   return text;
 }
 
-int CSpeedChart::SampleAt(double x) const {
+int SpeedChart::SampleAt(double x) const {
   const int at = quorvan::NearestProfilePoint(*profile_, Layout().AxisAt(x));
   return at < 0 ? -1 : profile_->points[static_cast<size_t>(at)].sample;
 }
 
-void CSpeedChart::paintEvent(QPaintEvent*) {
+void SpeedChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   SpeedChartTexts texts = Texts();
   if (!note_.isEmpty()) texts.empty = note_.toStdString();
@@ -103,7 +103,7 @@ void CSpeedChart::paintEvent(QPaintEvent*) {
   painter.drawLine(QPointF(x, layout.speedPlot.top()), QPointF(x, layout.changePlot.bottom()));
 }
 
-void CSpeedChart::mouseMoveEvent(QMouseEvent* event) {
+void SpeedChart::mouseMoveEvent(QMouseEvent* event) {
   const double x = event->position().x();
   const QString text = HoverText(x);
   hoverSample_ = SampleAt(x);
@@ -114,13 +114,13 @@ void CSpeedChart::mouseMoveEvent(QMouseEvent* event) {
     QToolTip::showText(event->globalPosition().toPoint(), PlainTip(text), this);
 }
 
-void CSpeedChart::mousePressEvent(QMouseEvent* event) {
+void SpeedChart::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   const int sample = SampleAt(event->position().x());
   if (sample >= 0) emit SampleClicked(sample);
 }
 
-void CSpeedChart::leaveEvent(QEvent* event) {
+void SpeedChart::leaveEvent(QEvent* event) {
   hoverSample_ = -1;
   update();
   QWidget::leaveEvent(event);

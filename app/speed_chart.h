@@ -10,10 +10,10 @@
 #include "analysis/speed_profile.h"
 #include "app/print/speed_chart_painter.h"
 
-class CSpeedChart : public QWidget {
+class SpeedChart : public QWidget {
   Q_OBJECT
  public:
-  explicit CSpeedChart(QWidget* parent = nullptr);
+  explicit SpeedChart(QWidget* parent = nullptr);
 
   // Shows a profile of the track (which must outlive the chart's use of it,
   // or be replaced by the next call); caption names what is charted. A
@@ -37,7 +37,6 @@ class CSpeedChart : public QWidget {
 
   // What the mouse at x shows: empty when nothing is charted.
   QString HoverText(double x) const;
-  int HoverSample() const { return hoverSample_; }
   // The sample charted nearest to x; -1 when nothing is charted.
   int SampleAt(double x) const;
 

@@ -21,8 +21,8 @@ QStringList InstalledPlayers() {
   return found;
 }
 
-CPlayerDlg::CPlayerDlg(const QStringList& found, const QString& current, WindowServices& services,
-                       const CSkinManager& words, QWidget* parent)
+PlayerDlg::PlayerDlg(const QStringList& found, const QString& current, WindowServices& services,
+                     const CSkinManager& words, QWidget* parent)
     : QDialog(parent), services_(services), words_(words) {
   setWindowTitle(SkinMessage(words, MSG_PlayerDialogTitle));
   if (parent) setFont(parent->font());
@@ -44,7 +44,7 @@ CPlayerDlg::CPlayerDlg(const QStringList& found, const QString& current, WindowS
   list_->setMaximumHeight(list_->fontMetrics().height() * 8);
   listed->setBuddy(list_);
   other_ = new QPushButton(SkinMessage(words, MSG_PlayerDialogOther), this);
-  connect(other_, &QPushButton::clicked, this, &CPlayerDlg::ChooseOther);
+  connect(other_, &QPushButton::clicked, this, &PlayerDlg::ChooseOther);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   ok_ = buttons->button(QDialogButtonBox::Ok);
@@ -63,7 +63,7 @@ CPlayerDlg::CPlayerDlg(const QStringList& found, const QString& current, WindowS
   setMinimumWidth(460);
 }
 
-void CPlayerDlg::ChooseOther() {
+void PlayerDlg::ChooseOther() {
   const QString program = services_.OpenFileName(SkinText(words_, TXT_FileOpenEXE));
   if (program.isEmpty()) return;
   auto* item = new QListWidgetItem(QFileInfo(program).fileName() + QStringLiteral("  (") + program + ")", list_);
@@ -74,12 +74,12 @@ void CPlayerDlg::ChooseOther() {
   accept();
 }
 
-QString CPlayerDlg::Program() const {
+QString PlayerDlg::Program() const {
   const QListWidgetItem* item = list_->currentItem();
   return item ? item->data(Qt::UserRole).toString() : QString();
 }
 
-QString CVideoPlayer::Program() const {
+QString VideoPlayer::Program() const {
   const QString stored = QString::fromStdString(config_.GetValue(CFG_PlayerURL));
   if (stored.isEmpty() || stored == QLatin1String("0")) return {};
   if (QFileInfo(stored).isFile()) return stored;
@@ -87,7 +87,7 @@ QString CVideoPlayer::Program() const {
   return stored.contains(QLatin1Char('/')) ? QString() : QStandardPaths::findExecutable(stored);
 }
 
-bool CVideoPlayer::Keep(const QString& program) {
+bool VideoPlayer::Keep(const QString& program) {
   if (program == QString::fromStdString(config_.GetValue(CFG_PlayerURL))) return true;
   config_.SetValue(CFG_PlayerURL, program.toStdString());
   if (config_.WriteValue(CFG_PlayerURL)) return true;
@@ -96,14 +96,14 @@ bool CVideoPlayer::Keep(const QString& program) {
   return false;
 }
 
-bool CVideoPlayer::Choose() {
-  CPlayerDlg dialog(InstalledPlayers(), Program(), services_, skin_, parent_);
+bool VideoPlayer::Choose() {
+  PlayerDlg dialog(InstalledPlayers(), Program(), services_, skin_, parent_);
   if (services_.ExecDialog(dialog) != QDialog::Accepted || dialog.Program().isEmpty()) return false;
   Keep(dialog.Program());
   return true;
 }
 
-bool CVideoPlayer::Start(const QStringList& arguments) {
+bool VideoPlayer::Start(const QStringList& arguments) {
   if (Program().isEmpty() && !Choose()) return false;
   const QString program = Program().isEmpty() ? QString::fromStdString(config_.GetValue(CFG_PlayerURL)) : Program();
   if (services_.StartProgram(program, arguments)) return true;
@@ -111,7 +111,7 @@ bool CVideoPlayer::Start(const QStringList& arguments) {
   return false;
 }
 
-bool CVideoPlayer::PlayVideo(const QString& video, int64_t offset) {
+bool VideoPlayer::PlayVideo(const QString& video, int64_t offset) {
   if (Program().isEmpty() && !Choose()) return false;
   QStringList arguments;
   for (const std::string& a : quorvan::PlayerArguments(Program().toStdString(), video.toStdString(), offset))

@@ -21,17 +21,16 @@ class WindowServices;
 // full paths, in a fixed order: those that can start at a second first.
 QStringList InstalledPlayers();
 
-class CPlayerDlg : public QDialog {
+class PlayerDlg : public QDialog {
   Q_OBJECT
  public:
   // found: the players to offer; current: the program set now, if any.
-  CPlayerDlg(const QStringList& found, const QString& current, WindowServices& services, const CSkinManager& words,
-             QWidget* parent = nullptr);
+  PlayerDlg(const QStringList& found, const QString& current, WindowServices& services, const CSkinManager& words,
+            QWidget* parent = nullptr);
   // The program chosen (after OK).
   QString Program() const;
   QListWidget& List() { return *list_; }
   QPushButton& OtherButton() { return *other_; }
-  QPushButton& OkButton() { return *ok_; }
 
  private:
   void ChooseOther();
@@ -43,9 +42,9 @@ class CPlayerDlg : public QDialog {
   QPushButton* ok_ = nullptr;
 };
 
-class CVideoPlayer {
+class VideoPlayer {
  public:
-  CVideoPlayer(CIniConfigSetup& config, const CSkinManager& skin, WindowServices& services, QWidget* parent)
+  VideoPlayer(CIniConfigSetup& config, const CSkinManager& skin, WindowServices& services, QWidget* parent)
       : config_(config), skin_(skin), services_(services), parent_(parent) {}
 
   // Starts the player with the arguments, asking for it first when none is

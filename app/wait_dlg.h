@@ -57,7 +57,6 @@ class CWaitDlg : public QDialog {
 
   QString StepLine() const { return step_.text(); }
   QString StatusLine() const { return status_.text(); }
-  const QProgressBar& Bar() const { return bar_; }
   QAbstractButton& CancelButton() { return *cancel_; }
 
  protected:

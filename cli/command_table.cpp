@@ -240,8 +240,6 @@ void SayOutputNotWritten(int error) {
                error ? std::strerror(error) : "a write failed");
 }
 
-const std::vector<const Subcommand*>& Subcommands() { return Table(); }
-
 int RunQuorvan(const std::vector<std::string>& args) {
   size_t at = 0;
   std::vector<std::string> leadingConfig;

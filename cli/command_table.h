@@ -90,7 +90,4 @@ void SayOutputNotWritten(int error);
 // the exit code.
 int RunQuorvan(const std::vector<std::string>& args);
 
-// The table, for tests and the help: every subcommand in the order listed.
-const std::vector<const Subcommand*>& Subcommands();
-
 }  // namespace cli

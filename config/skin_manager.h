@@ -73,8 +73,8 @@ class CSkinManager {
   // Parses one entry value: x, y, width, height, text.
   static SkinEntry ParseEntry(const std::string& value);
 
-  CDeviceConfig& DeviceConfig() { return deviceConfig_; }
-  const CDeviceConfig& DeviceConfig() const { return deviceConfig_; }
+  DeviceConfigFile& DeviceConfig() { return deviceConfig_; }
+  const DeviceConfigFile& DeviceConfig() const { return deviceConfig_; }
 
  private:
   static std::array<std::string, MSG_KEY_COUNT> FallbackMessages();
@@ -87,7 +87,7 @@ class CSkinManager {
   std::string imageFolder_ = "./";
   quorvan::ReadError loadError_;
   std::string language_ = "en";
-  CDeviceConfig deviceConfig_;
+  DeviceConfigFile deviceConfig_;
 };
 
 // A skin manager that has loaded no skin: every entry empty, every message in

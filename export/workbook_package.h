@@ -73,7 +73,6 @@ class ExcelAutomation {
 
   bool SheetFound() const;
   bool ShowRequested() const { return visible_; }
-  const std::string& WorkbookPath() const { return path_; }
 
  private:
   Notifier& notifier_;

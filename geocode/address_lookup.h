@@ -46,7 +46,6 @@ class AddressLookup {
   // 0, or -1 (path kept) when name is null or the path would be too long.
   // See ReplaceFileName.
   int32_t SetDatabaseName(const char* name);
-  const std::string& DatabasePath() const { return path_; }
 
   int32_t GetAddress(const char* latitude, const char* longitude, char16_t* address, int32_t addressSize);
 

@@ -33,8 +33,6 @@ class PointGrid {
   // a tie. False when the block has no usable point.
   bool Nearest(uint32_t lat, uint32_t lon, uint32_t& index, uint64_t& distance) const;
 
-  size_t UsableCount() const { return order_.size(); }
-
  private:
   uint32_t Lat(uint32_t i) const { return Load32(points_ + size_t(i) * kPointSize + kPointLat); }
   uint32_t Lon(uint32_t i) const { return Load32(points_ + size_t(i) * kPointSize + kPointLon); }

@@ -14,7 +14,7 @@ namespace {
 int32_t DeviceSpeed(float speed) { return TruncateToInt(std::max(0.0, static_cast<double>(speed))); }
 
 bool WriteThresholds(AnalysisSession& session, const std::string& path) {
-  CDeviceConfig& device = session.skin.DeviceConfig();
+  DeviceConfigFile& device = session.skin.DeviceConfig();
   const AnalysisSettings& s = session.settings;
   device.SetDeviceValue(1, DeviceSpeed(s.ecoSpeed));
   device.SetDeviceValue(2, s.ecoTime);

@@ -164,9 +164,4 @@ std::shared_ptr<RunView> RunViewBuilder::Finish() {
   return std::move(view_);
 }
 
-std::shared_ptr<RunView> BuildRunView(const RunViewInputs& inputs) {
-  RunViewBuilder builder(inputs);
-  return builder.Finish();
-}
-
 }  // namespace quorvan

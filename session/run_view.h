@@ -59,9 +59,6 @@ class RunViewBuilder {
   bool built_ = false;
 };
 
-// The whole view at once.
-std::shared_ptr<RunView> BuildRunView(const RunViewInputs& inputs);
-
 // The route as the map page reads it:
 //   {"pieces": [{"class": "normal", "recording": 0, "points": [lat, lon, sample, lat, lon, sample, ...]}, ...],
 //    "markers": [{"kind": "stop", "sample": 12, "lat": .., "lon": .., "when": .., "text": .., "address": ..}, ...],

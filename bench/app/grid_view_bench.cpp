@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const ReportGrid grid = DriveTable(rows);
 
-  CReportGridView view;
+  ReportGridView view;
   view.resize(620, 480);
   view.show();
   auto start = Clock::now();

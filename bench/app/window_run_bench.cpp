@@ -30,6 +30,10 @@
 #include "acquisition/log_selection.h"
 #include "app/halvern_app.h"
 #include "app/halvern_dlg.h"
+#include "app/map_chart_panel.h"
+#include "app/recordings_panel.h"
+#include "app/run_host.h"
+#include "app/tables_panel.h"
 #include "bench/support/bench_support.h"
 #include "tools/logsim/logsim.h"
 
@@ -147,7 +151,7 @@ bool WaitFor(const std::function<bool()>& done, int milliseconds) {
 QVariant PageValue(CHalvernDlg& window, const QString& script) {
   QVariant result;
   bool done = false;
-  window.Map().page()->runJavaScript(script, [&](const QVariant& v) {
+  window.MapChart().Map().page()->runJavaScript(script, [&](const QVariant& v) {
     result = v;
     done = true;
   });
@@ -201,16 +205,16 @@ Figures RunWindow(const std::string& dir, const Scenario& s) {
   CHalvernDlg window(QString::fromStdString(dir), environment);
   if (!window.ShapeProblem().isEmpty()) return f;
   window.show();
-  if (!WaitFor([&] { return window.Map().IsPageLoaded(); }, 30000) ||
+  if (!WaitFor([&] { return window.MapChart().Map().IsPageLoaded(); }, 30000) ||
       !WaitFor([&] { return PageValue(window, "routeSummary().channel").toBool(); }, 30000)) {
     std::fprintf(stderr, "the map page did not load\n");
     return f;
   }
-  window.StartPicker().setDate(s.from);
-  window.EndPicker().setDate(s.to);
+  window.Recordings().StartPicker().setDate(s.from);
+  window.Recordings().EndPicker().setDate(s.to);
   if (s.directory.empty()) {
     for (const std::string& log : s.logs) services.logs << QString::fromStdString(log);
-    window.OnBrowse();
+    window.Recordings().OnBrowse();
   } else {
     // A directory comes in as the command line takes it: its logs, all of them.
     window.Session().recordings = quorvan::ExpandLogArguments({s.directory}).paths;
@@ -227,22 +231,23 @@ Figures RunWindow(const std::string& dir, const Scenario& s) {
     Watchdog watchdog;
     QObject context;
     // The table is shown once the screen has its first paint after the run.
-    TableWatch tableShown(window.Grid(TAB_DRIVE).viewport(), [&] { tableAt = bench::Now() - watchdog.Begin(); });
+    TableWatch tableShown(window.Tables().Grid(TAB_DRIVE).viewport(),
+                          [&] { tableAt = bench::Now() - watchdog.Begin(); });
     QObject::connect(&window, &CHalvernDlg::RunEnded, &context, [&](RunOutcome outcome) {
       ended = true;
       if (outcome == RunOutcome::Done) tableShown.Arm();
     });
-    QObject::connect(&window.Map().RouteChannel(), &CRouteChannel::RouteShown, &context, [&](int id) {
-      if (id != window.Views().RouteId() || drawn) return;
+    QObject::connect(&window.MapChart().Map().Route(), &RouteChannel::RouteShown, &context, [&](int id) {
+      if (id != window.MapChart().Views().RouteId() || drawn) return;
       drawn = true;
       routeAt = bench::Now() - watchdog.Begin();
     });
-    QObject::connect(&window.RunHost().Signals(), &QueuedRunObserver::StatusLineChanged, &context,
+    QObject::connect(&window.Runs().Signals(), &QueuedRunObserver::StatusLineChanged, &context,
                      [&](const QString& line) {
                        if (steps.empty() || steps.back().first.substr(0, 12) != line.left(12).toStdString())
                          steps.emplace_back(line.toStdString(), bench::Now() - watchdog.Begin());
                      });
-    QObject::connect(&window.RunHost(), &CRunHost::RunFinished, &context,
+    QObject::connect(&window.Runs(), &RunHost::RunFinished, &context,
                      [&] { steps.emplace_back("committed", bench::Now() - watchdog.Begin()); });
     // The command line's run of the same logs just before, so that both meet
     // the machine's load of the moment; the fastest of its rounds counts.
@@ -276,8 +281,8 @@ Figures RunWindow(const std::string& dir, const Scenario& s) {
   f.points = summary.value("points").toInt();
   f.markers = summary.value("markers").toInt();
   f.samples = window.Session().track.GetSize();
-  f.drives = static_cast<int>(window.RunDrives().size());
-  f.routeKb = static_cast<int>(window.Map().RouteChannel().Route().size() / 1024);  // bytes of UTF-8
+  f.drives = static_cast<int>(window.MapChart().RunDrives().size());
+  f.routeKb = static_cast<int>(window.MapChart().Map().Route().Route().size() / 1024);  // bytes of UTF-8
   f.ok = services.messages == 0;
   return f;
 }

@@ -21,7 +21,7 @@ void PutLittleEndian(Bytes& bytes, size_t offset, uint32_t value) {
 
 // A block in which every byte is distinguishable, with the values of a camera set.
 Bytes CameraFile() {
-  Bytes bytes(CDeviceConfig::kFileSize);
+  Bytes bytes(DeviceConfigFile::kFileSize);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
   PutLittleEndian(bytes, 228, 80);
   PutLittleEndian(bytes, 240, 300);
@@ -37,7 +37,7 @@ class DeviceConfigTest : public ScratchDirTest {
     std::string text = ReadFile(name);
     return Bytes(text.begin(), text.end());
   }
-  static Bytes BlockOf(const CDeviceConfig& config) { return Bytes(config.Block().begin(), config.Block().end()); }
+  static Bytes BlockOf(const DeviceConfigFile& config) { return Bytes(config.Block().begin(), config.Block().end()); }
 
   RecordingNotifier notifier_;
 };
@@ -46,7 +46,7 @@ TEST_F(DeviceConfigTest, ReadsTheFiveValuesLittleEndian) {
   Bytes file = CameraFile();
   PutLittleEndian(file, 236, 0xFFFFFFFFu);  // an unsigned speed beyond the int32 range
   WriteBytes("DEVICE.CFG", file);
-  CDeviceConfig config;
+  DeviceConfigFile config;
   ASSERT_TRUE(config.ReadDeviceConfig(Path("DEVICE.CFG"), notifier_));
   EXPECT_EQ(config.GetDeviceValue(1), 80);
   EXPECT_EQ(config.GetDeviceValue(4), 300);
@@ -59,7 +59,7 @@ TEST_F(DeviceConfigTest, ReadsTheFiveValuesLittleEndian) {
 TEST_F(DeviceConfigTest, WritingChangesOnlyTheValueThatWasSet) {
   const Bytes file = CameraFile();
   WriteBytes("DEVICE.CFG", file);
-  CDeviceConfig config;
+  DeviceConfigFile config;
   ASSERT_TRUE(config.ReadDeviceConfig(Path("DEVICE.CFG"), notifier_));
   config.SetDeviceValue(3, 12);
   ASSERT_TRUE(config.WriteDeviceConfig(Path("DEVICE.CFG"), notifier_));
@@ -73,11 +73,11 @@ TEST_F(DeviceConfigTest, WritingChangesOnlyTheValueThatWasSet) {
 
 TEST_F(DeviceConfigTest, WritingReplacesALongerFileWith244Bytes) {
   WriteBytes("DEVICE.CFG", Bytes(1000, 0xAB));
-  CDeviceConfig config;
+  DeviceConfigFile config;
   config.SetDeviceValue(1, 80);
   ASSERT_TRUE(config.WriteDeviceConfig(Path("DEVICE.CFG"), notifier_));
   Bytes written = ReadBytes("DEVICE.CFG");
-  ASSERT_EQ(written.size(), CDeviceConfig::kFileSize);
+  ASSERT_EQ(written.size(), DeviceConfigFile::kFileSize);
   EXPECT_EQ(written[228], 80);
 }
 
@@ -85,7 +85,7 @@ TEST_F(DeviceConfigTest, AShortFileFillsOnlyTheStartOfTheBlock) {
   const Bytes full = CameraFile();
   WriteBytes("full.cfg", full);
   WriteBytes("short.cfg", Bytes(100, 0x11));
-  CDeviceConfig config;
+  DeviceConfigFile config;
   ASSERT_TRUE(config.ReadDeviceConfig(Path("full.cfg"), notifier_));
   ASSERT_TRUE(config.ReadDeviceConfig(Path("short.cfg"), notifier_));
 
@@ -104,7 +104,7 @@ TEST_F(DeviceConfigTest, AFileThatCannotBeReadKeepsBlockAndValuesAndTellsTheUser
   StuckReaderGuard fifo(Path("fifo.cfg"));
   for (const std::string& bad : {Path("missing.cfg"), Path("folder.cfg"), fifo.Path(), std::string("/dev/zero")}) {
     SCOPED_TRACE(bad);
-    CDeviceConfig config;
+    DeviceConfigFile config;
     ASSERT_TRUE(config.ReadDeviceConfig(Path("full.cfg"), notifier_));
     config.SetDeviceValue(2, 55);
     const Bytes before = BlockOf(config);
@@ -126,7 +126,7 @@ TEST_F(DeviceConfigTest, AFileThatCannotBeCreatedSaysOpenFailed) {
   for (const std::string& bad : {Path("no/such/dir/DEVICE.CFG"), Path("folder.cfg")}) {
     notifier_.Clear();
     notifier_.Expect(bad + " open Failed.");
-    CDeviceConfig config;
+    DeviceConfigFile config;
     EXPECT_FALSE(config.WriteDeviceConfig(bad, notifier_));
     ASSERT_EQ(notifier_.messages.size(), 1u) << bad;
     EXPECT_EQ(notifier_.messages[0].text, bad + " open Failed.");
@@ -138,10 +138,10 @@ TEST_F(DeviceConfigTest, AFileThatCannotBeCreatedSaysOpenFailed) {
 TEST_F(DeviceConfigTest, AFailedWriteLeavesTheOldFileWhole) {
   const Bytes file = CameraFile();
   WriteBytes("DEVICE.CFG", file);
-  CDeviceConfig config;
+  DeviceConfigFile config;
   ASSERT_TRUE(config.ReadDeviceConfig(Path("DEVICE.CFG"), notifier_));
   config.SetDeviceValue(4, 600);
-  notifier_.Expect(CDeviceConfig::WriteErrorText(EFBIG));
+  notifier_.Expect(DeviceConfigFile::WriteErrorText(EFBIG));
   {
     FileSizeLimit limit(100);
     EXPECT_FALSE(config.WriteDeviceConfig(Path("DEVICE.CFG"), notifier_));
@@ -149,7 +149,7 @@ TEST_F(DeviceConfigTest, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(ReadBytes("DEVICE.CFG"), file);
   EXPECT_EQ(Entries(), std::vector<std::string>{"DEVICE.CFG"}) << "a temporary file was left behind";
   ASSERT_EQ(notifier_.messages.size(), 1u);
-  EXPECT_EQ(notifier_.messages[0].text, CDeviceConfig::WriteErrorText(EFBIG));
+  EXPECT_EQ(notifier_.messages[0].text, DeviceConfigFile::WriteErrorText(EFBIG));
 }
 
 TEST(DeviceConfigWriteErrorTest, NamesTheCauseAndNeverStaysSilent) {
@@ -169,13 +169,13 @@ TEST(DeviceConfigWriteErrorTest, NamesTheCauseAndNeverStaysSilent) {
            {EBADF, "ERROR: Inavlid file handle."},
            {EIO, "ERROR: An unspecified error occurred."},
        }) {
-    EXPECT_EQ(CDeviceConfig::WriteErrorText(c.error), c.text) << c.error;
+    EXPECT_EQ(DeviceConfigFile::WriteErrorText(c.error), c.text) << c.error;
   }
-  EXPECT_NE(CDeviceConfig::WriteErrorText(ENOSPC).find("space"), std::string::npos);
+  EXPECT_NE(DeviceConfigFile::WriteErrorText(ENOSPC).find("space"), std::string::npos);
 }
 
 TEST(DeviceConfigIndexTest, IndexesOutsideTheFiveValuesAreIgnored) {
-  CDeviceConfig config;
+  DeviceConfigFile config;
   config.SetDeviceValue(-1, 9);
   config.SetDeviceValue(5, 9);
   for (int i = -1; i <= 5; ++i) EXPECT_EQ(config.GetDeviceValue(i), 0) << i;
@@ -184,9 +184,9 @@ TEST(DeviceConfigIndexTest, IndexesOutsideTheFiveValuesAreIgnored) {
 TEST(ShippedDeviceConfigTest, DefaultFileHoldsTheShippedThresholds) {
   const std::string path = QUORVAN_SOURCE_DIR "/data/device/Default.cfg";
   RecordingNotifier notifier;
-  CDeviceConfig config;
+  DeviceConfigFile config;
   ASSERT_TRUE(config.ReadDeviceConfig(path, notifier));
-  EXPECT_EQ(std::filesystem::file_size(path), CDeviceConfig::kFileSize);
+  EXPECT_EQ(std::filesystem::file_size(path), DeviceConfigFile::kFileSize);
   EXPECT_EQ(config.GetDeviceValue(1), 80);   // over-speed speed
   EXPECT_EQ(config.GetDeviceValue(2), 10);   // over-speed time
   EXPECT_EQ(config.GetDeviceValue(3), 5);    // parking speed

@@ -41,7 +41,7 @@ class AnalysisSettingsTest : public testing::Test {
   TempDir dir;
   std::string devicePath = dir.File("Default.cfg");
   CIniConfigSetup config;
-  CDeviceConfig device;
+  DeviceConfigFile device;
   RecordingNotifier notifier;  // fails the test on any message not expected
   AnalysisSettings settings;
 };

@@ -310,7 +310,6 @@ TEST_F(ReportTables, RegistryBuildsOnceUntilCleared) {
   in.gridWidths[0] = 1000;
   registry.BuildReport(0, in);
   EXPECT_EQ(registry.reportBuilt[0], 1);
-  EXPECT_FALSE(registry.grids[0].IsVisible());
   EXPECT_EQ(registry.grids[0].GetVirtualWidth(), 1000);
   EXPECT_EQ(registry.grids[0].GetRowCount(), 5);
   track[90].flags |= GPS_FLAG_KEY;

@@ -13,7 +13,10 @@
 
 #include "app/archive_source.h"
 #include "app/card_import.h"
+#include "app/commands_panel.h"
 #include "app/event_video.h"
+#include "app/recordings_panel.h"
+#include "app/tables_panel.h"
 #include "app/video_player.h"
 #include "base/local_time.h"
 #include "config/ini_file.h"
@@ -107,7 +110,7 @@ class ArchiveWindowTest : public QObject {
   }
 
   bool ImportEnds(const std::function<void()>& command) {
-    QSignalSpy ended(&window_->CardImport(), &CCardImport::ImportEnded);
+    QSignalSpy ended(&window_->Recordings().Card(), &CardImport::ImportEnded);
     command();
     return WaitUntil([&] { return ended.count() > 0; });
   }
@@ -126,7 +129,7 @@ class ArchiveWindowTest : public QObject {
     QString offer, videos;
     services_.dialogHandlers.push_back(Answer("Import", &offer, "card-import-offer.png"));
     services_.dialogHandlers.push_back(Answer("Keep the videos", &videos, "card-import-videos.png"));
-    QVERIFY(ImportEnds([&] { window_->CardImport().Poll(); }));
+    QVERIFY(ImportEnds([&] { window_->Recordings().Card().Poll(); }));
     QCOMPARE(offer, "A camera card is at " + QString::fromStdString(card) +
                         ". It holds 9 recordings that are not in the archive of vehicle 0000 yet. Import them now?");
     QVERIFY2(videos.contains("Keep the videos of vehicle 0000's recordings"), qPrintable(videos));
@@ -138,20 +141,20 @@ class ArchiveWindowTest : public QObject {
     // The same card again: nothing new, so nothing is offered.
     services_.messages.clear();
     tree_->Unmount(card);
-    window_->CardImport().Poll();
+    window_->Recordings().Card().Poll();
     tree_->Mount("8:16", "CAMERA", "/dev/sdb");
-    QSignalSpy looked(&window_->CardImport(), &CCardImport::CardLookedAt);
-    window_->CardImport().Poll();
+    QSignalSpy looked(&window_->Recordings().Card(), &CardImport::CardLookedAt);
+    window_->Recordings().Card().Poll();
     QVERIFY(WaitUntil([&] { return looked.count() > 0; }));
     QCOMPARE(looked.at(0).at(1).toInt(), 0);
     QCOMPARE(services_.dialogsShown, 2);
     QVERIFY(services_.messages.empty());
 
     // A period over the archive gives the tables of the same logs picked by hand.
-    window_->ArchiveSource().SetActive(true);
-    QCOMPARE(window_->RecordingField().text(), QStringLiteral("Archive of 0000"));
-    window_->StartPicker().setDate(QDate(2026, 12, 15));
-    window_->EndPicker().setDate(QDate(2026, 12, 15));
+    window_->Recordings().Archive().SetActive(true);
+    QCOMPARE(window_->Recordings().RecordingField().text(), QStringLiteral("Archive of 0000"));
+    window_->Recordings().StartPicker().setDate(QDate(2026, 12, 15));
+    window_->Recordings().EndPicker().setDate(QDate(2026, 12, 15));
     QVERIFY(RunAndWait(*window_, [&] { window_->OnPlay(); }));
     QCOMPARE(int(window_->Session().recordings.size()), 5);  // the day's three and the nearest on either side
     const QStringList fromArchive = TableText(window_->Session().reports.grids[TAB_DRIVE]);
@@ -163,8 +166,8 @@ class ArchiveWindowTest : public QObject {
     services_.logs.clear();
     for (const QString& name : QDir(Month()).entryList({"*.gog"}, QDir::Files, QDir::Name))
       services_.logs << Month() + name;
-    window_->OnBrowse();
-    QVERIFY(!window_->ArchiveSource().Active());
+    window_->Recordings().OnBrowse();
+    QVERIFY(!window_->Recordings().Archive().Active());
     QVERIFY(RunAndWait(*window_, [&] { window_->OnPlay(); }));
     QCOMPARE(TableText(window_->Session().reports.grids[TAB_DRIVE]), fromArchive);
     QVERIFY2(services_.messages.empty(), qPrintable(services_.MessageTexts().join("\n")));
@@ -175,24 +178,24 @@ class ArchiveWindowTest : public QObject {
     MountCard();
     services_.dialogHandlers.push_back(Answer("Import"));
     services_.dialogHandlers.push_back(Answer("Keep the videos"));
-    QVERIFY(ImportEnds([&] { window_->CardImport().Poll(); }));
-    window_->ArchiveSource().SetActive(true);
-    window_->StartPicker().setDate(QDate(2026, 12, 14));
-    window_->EndPicker().setDate(QDate(2026, 12, 14));
+    QVERIFY(ImportEnds([&] { window_->Recordings().Card().Poll(); }));
+    window_->Recordings().Archive().SetActive(true);
+    window_->Recordings().StartPicker().setDate(QDate(2026, 12, 14));
+    window_->Recordings().EndPicker().setDate(QDate(2026, 12, 14));
     QVERIFY(RunAndWait(*window_, [&] { window_->OnPlay(); }));
     services_.messages.clear();
 
     // The end of the first drive, 40 minutes into its recording.
     const ReportGrid& drives = window_->Session().reports.grids[TAB_DRIVE];
     const int row = drives.GetFixedRowCount() + 1;
-    const int sample = window_->SampleOfRow(TAB_DRIVE, row);
+    const int sample = window_->Tables().SampleOfRow(TAB_DRIVE, row);
     QVERIFY(sample >= 0);
     const int64_t offset = window_->Session().track[sample].time - LocalTimeFromFields(2026, 12, 14, 8, 10, 0);
     QCOMPARE(offset, int64_t(40 * 60));
     const QString player = StandIn(machine_->path(), "mpv", machine_->filePath("ignored"));
     QVERIFY(WriteProfileString(ConfigPath().toStdString(), "Config", "PlayerURL", player.toStdString()));
     window_->Session().config.SetValue(CFG_PlayerURL, player.toStdString());
-    std::unique_ptr<QMenu> menu(window_->EventVideo().MenuForRow(TAB_DRIVE, row, window_.get()));
+    std::unique_ptr<QMenu> menu(window_->Commands().Video().MenuForRow(TAB_DRIVE, row, window_.get()));
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("Play the video of this event"));
     QVERIFY(menu->actions().first()->isEnabled());
     menu->actions().first()->trigger();
@@ -202,12 +205,12 @@ class ArchiveWindowTest : public QObject {
 
     // The button does the same for the row selected; a recording without a
     // video says so.
-    window_->Grid(TAB_DRIVE).SelectTableCell(row, 2);
-    window_->EventVideo().ShowForTab(TAB_DRIVE);
-    QVERIFY(window_->EventVideo().Button().isVisible() && window_->EventVideo().Button().isEnabled());
-    window_->EventVideo().Button().click();
+    window_->Tables().Grid(TAB_DRIVE).SelectTableCell(row, 2);
+    window_->Commands().Video().ShowForTab(TAB_DRIVE);
+    QVERIFY(window_->Commands().Video().Button().isVisible() && window_->Commands().Video().Button().isEnabled());
+    window_->Commands().Video().Button().click();
     QCOMPARE(services_.startedArguments.size(), 2);
-    QVERIFY(!window_->EventVideo().PlayRow(TAB_DRIVE, row + 2));  // the noon drive has no video
+    QVERIFY(!window_->Commands().Video().PlayRow(TAB_DRIVE, row + 2));  // the noon drive has no video
     QVERIFY2(services_.MessageTexts().join("").contains("No video of this event's recording is at hand"),
              qPrintable(services_.MessageTexts().join("\n")));
     const QString shot = data_->filePath("event-video.png");
@@ -231,7 +234,7 @@ class ArchiveWindowTest : public QObject {
       const QString record = machine_->filePath(name + ".args");
       const QString program = StandIn(machine_->path(), name, record);
       window_->Session().config.SetValue(CFG_PlayerURL, program.toStdString());
-      CVideoPlayer player(window_->Session().config, window_->Session().skin, real, window_.get());
+      VideoPlayer player(window_->Session().config, window_->Session().skin, real, window_.get());
       QVERIFY(player.PlayVideo(video, 75));
       QVERIFY2(WaitUntil([&] { return QFile::exists(record); }), qPrintable(name));
       QCOMPARE(QString::fromUtf8(FileBytes(record)).split('\n', Qt::SkipEmptyParts), expected);
@@ -241,7 +244,7 @@ class ArchiveWindowTest : public QObject {
   void thePlayerDialogSaysWhatItIsForAndTheChoiceStays() {
     Open();
     const QString player = StandIn(machine_->path(), "vlc", machine_->filePath("ignored"));
-    CPlayerDlg dialog({player}, QString(), services_, window_->Session().skin, window_.get());
+    PlayerDlg dialog({player}, QString(), services_, window_->Session().skin, window_.get());
     dialog.show();
     QTest::qWait(20);
     const QString shot = data_->filePath("player-dialog.png");
@@ -253,11 +256,11 @@ class ArchiveWindowTest : public QObject {
     // Changed later (the rows' menu has the entry): a program of one's own.
     services_.openAnswers.push_back(player);
     services_.dialogHandlers.push_back([](QDialog& d) {
-      dynamic_cast<CPlayerDlg&>(d).OtherButton().click();
+      dynamic_cast<PlayerDlg&>(d).OtherButton().click();
       return d.result();
     });
-    QVERIFY(window_->Player().Choose());
-    QCOMPARE(window_->Player().Program(), player);
+    QVERIFY(window_->Commands().Player().Choose());
+    QCOMPARE(window_->Commands().Player().Program(), player);
     QCOMPARE(QString::fromStdString(ReadProfileString(ConfigPath().toStdString(), "Config", "PlayerURL", "", 1000)),
              player);
   }

@@ -14,8 +14,13 @@
 #include <sqlite3.h>
 
 #include "analysis/fuel_table.h"
+#include "app/commands_panel.h"
+#include "app/map_chart_panel.h"
+#include "app/recordings_panel.h"
+#include "app/run_host.h"
 #include "app/sel_drive_dlg.h"
 #include "app/setting_dlg.h"
+#include "app/tables_panel.h"
 #include "app/video_player.h"
 #include "export/text_export.h"
 #include "tests/app/window_fixture.h"
@@ -91,9 +96,9 @@ class CommandsTest : public QObject {
     environment.cardRoots = tree_->Roots();
     window_ = std::make_unique<CHalvernDlg>(data_->path(), environment);
     window_->show();
-    window_->StartPicker().setDate(QDate(2026, 12, 14));
-    window_->EndPicker().setDate(QDate(2026, 12, allDays ? 16 : 14));
-    window_->OnBrowse();
+    window_->Recordings().StartPicker().setDate(QDate(2026, 12, 14));
+    window_->Recordings().EndPicker().setDate(QDate(2026, 12, allDays ? 16 : 14));
+    window_->Recordings().OnBrowse();
     startMessages_ = services_.MessageTexts();
     services_.messages.clear();  // the start's own (no map without a network)
   }
@@ -110,7 +115,7 @@ class CommandsTest : public QObject {
   }
 
   // Opens the editor of a cell of a table view, as a double click does.
-  static QWidget* OpenEditor(CReportGridView& view, int modelRow, int column) {
+  static QWidget* OpenEditor(ReportGridView& view, int modelRow, int column) {
     const QModelIndex index = view.model()->index(modelRow, column);
     view.setCurrentIndex(index);
     view.edit(index);
@@ -143,7 +148,7 @@ class CommandsTest : public QObject {
     Open(true, "/skin/" + skin + ".ini");
     Play();
     window_->ShowReportTab(TAB_FUEL, window_->CurrentTab());
-    CReportGridView& view = window_->Grid(TAB_FUEL);
+    ReportGridView& view = window_->Tables().Grid(TAB_FUEL);
     auto* quantity = qobject_cast<QLineEdit*>(OpenEditor(view, 2, FUEL_COL_QUANTITY));
     QVERIFY(quantity);
     quantity->selectAll();
@@ -161,8 +166,8 @@ class CommandsTest : public QObject {
   // line shows in the progress dialog, which is returned.
   CWaitDlg* SaveWhileTheDatabaseIsHeld() {
     window_->OnSaveOil();
-    if (!window_->RunHost().IsRunning()) return nullptr;
-    CWaitDlg* dialog = window_->RunHost().Dialog();
+    if (!window_->Runs().IsRunning()) return nullptr;
+    CWaitDlg* dialog = window_->Runs().Dialog();
     const QString saving = QString::fromStdString(window_->Session().skin.GetMessage(MSG_FuelSaving));
     return dialog && WaitUntil([&] { return dialog->StepLine() == saving; }) ? dialog : nullptr;
   }
@@ -200,7 +205,7 @@ class CommandsTest : public QObject {
     const QString captionBefore = QString::fromStdString(window_->Session().ruleCaptions[TAB_OVERSPEED].rule);
     const int overSpeedRows = window_->Session().reports.grids[TAB_OVERSPEED].GetRowCount();
     services_.dialogHandlers.push_back(SaveWithEcoSpeed(QStringLiteral("30")));
-    QVERIFY(RunAndWait(*window_, [&] { window_->OnSetup(); }));
+    QVERIFY(RunAndWait(*window_, [&] { window_->Commands().OnSetup(); }));
     QCOMPARE(IniValue(ConfigPath(), "EcoSpeed"), QStringLiteral("30"));
     const QByteArray device = FileBytes(QString::fromStdString(card) + kRelative);
     QCOMPARE(device.size(), 244);
@@ -234,7 +239,7 @@ class CommandsTest : public QObject {
       chooser.accept();
       return dialog.result();
     });
-    window_->OnSetup();
+    window_->Commands().OnSetup();
     QCOMPARE(offered, (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
     // Each card as a person knows it, and why the question is asked.
     QCOMPARE(shown, (QStringList{"No label, at " + QString::fromStdString(second),
@@ -254,7 +259,7 @@ class CommandsTest : public QObject {
       settings.CancelButton().click();
       return dialog.result();
     });
-    window_->OnSetup();
+    window_->Commands().OnSetup();
     QCOMPARE(FileBytes(ConfigPath()), config);
     QFile::remove(QString::fromStdString(first) + kRelative);
     services_.dialogHandlers.push_back(SaveWithEcoSpeed(QStringLiteral("60")));
@@ -262,7 +267,7 @@ class CommandsTest : public QObject {
       dynamic_cast<CSelDriveDlg&>(dialog).reject();
       return dialog.result();
     });
-    window_->OnSetup();
+    window_->Commands().OnSetup();
     QCOMPARE(services_.MessageTexts(),
              QStringList{"No card was chosen: the settings were saved on this computer only."});
     QCOMPARE(services_.dialogsShown, 5);
@@ -464,7 +469,7 @@ class CommandsTest : public QObject {
       settings.SaveButton().click();
       return dialog.result();
     });
-    window_->OnSetup();
+    window_->Commands().OnSetup();
     QCOMPARE(IniValue(ConfigPath(), "EcoSpeed"), QStringLiteral("80"));
     QCOMPARE(IniValue(ConfigPath(), "AccelSpeed"), QStringLiteral("10"));
     const QByteArray device = FileBytes(QString::fromStdString(card) + kRelative);
@@ -488,11 +493,11 @@ class CommandsTest : public QObject {
 
   void printWritesTheShownTableWithItsHeadingToPdf() {
     Open(true);
-    window_->OnPrint();  // before a run: nothing
+    window_->Commands().OnPrint();  // before a run: nothing
     QCOMPARE(services_.dialogsShown, 0);
     Play();
     services_.printTo = data_->filePath("drive.pdf");
-    window_->OnPrint();
+    window_->Commands().OnPrint();
     KeepForLooking(services_.printTo, QStringLiteral("drive-printout.pdf"));
     const QString text = PdfText(services_.printTo);
     const AnalysisSession& session = window_->Session();
@@ -505,25 +510,25 @@ class CommandsTest : public QObject {
     }
     // The speed chart of what the window charts follows the table, with its
     // over-speed line.
-    const SpeedChartTexts chart = window_->Chart().Texts();
+    const SpeedChartTexts chart = window_->MapChart().Chart().Texts();
     QVERIFY2(!chart.caption.isEmpty() && text.contains(chart.caption), qPrintable(chart.caption));
     QVERIFY(text.contains(QString::fromStdString(quorvan::FillMessage(chart.overSpeed, {"80 Km/h"}))));
     // The form tab has no table to print.
     services_.printTo = data_->filePath("form.pdf");
     window_->ShowReportTab(TAB_SPEED, window_->CurrentTab());
-    window_->OnPrint();
+    window_->Commands().OnPrint();
     QVERIFY(!QFile::exists(services_.printTo));
   }
 
   void textExportWritesTheShownTableAsUtf16() {
     Open();
-    window_->OnTextExport();
+    window_->Commands().OnTextExport();
     QVERIFY(services_.saveRequests.empty());
     Play();
     window_->ShowReportTab(TAB_PARK, window_->CurrentTab());
     const QString target = data_->filePath("parking.csv");
     services_.saveAnswers.push_back(target);
-    window_->OnTextExport();
+    window_->Commands().OnTextExport();
     QCOMPARE(services_.saveRequests.size(), size_t(1));
     QCOMPARE(services_.saveRequests[0].suffix, QStringLiteral("csv"));
     QCOMPARE(services_.saveRequests[0].filter,
@@ -538,7 +543,7 @@ class CommandsTest : public QObject {
 
     // A file that cannot be written names its cause.
     services_.saveAnswers.push_back(data_->filePath("no/such/folder/x.csv"));
-    window_->OnTextExport();
+    window_->Commands().OnTextExport();
     QCOMPARE(services_.messages.size(), size_t(1));
     QCOMPARE(services_.messages[0].icon, MessageIcon::Error);
     QVERIFY2(services_.messages[0].text.contains("x.csv"), qPrintable(services_.messages[0].text));
@@ -548,7 +553,7 @@ class CommandsTest : public QObject {
     Open(true);
     Play();
     window_->ShowReportTab(TAB_FUEL, window_->CurrentTab());
-    CReportGridView& view = window_->Grid(TAB_FUEL);
+    ReportGridView& view = window_->Tables().Grid(TAB_FUEL);
     QCOMPARE(view.model()->rowCount(), 4);  // three fill-ups and the total row
 
     // The economy and the first row's "-" are read-only; the quantity takes
@@ -602,7 +607,7 @@ class CommandsTest : public QObject {
     Open(true);
     Play();
     window_->ShowReportTab(TAB_FUEL, window_->CurrentTab());
-    CReportGridView& view = window_->Grid(TAB_FUEL);
+    ReportGridView& view = window_->Tables().Grid(TAB_FUEL);
     const QList<QStringList> before = FuelRows(data_->filePath("fuel.db"), "0000");
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(3, 0)).center());
     QCOMPARE(view.model()->rowCount(), 5);
@@ -650,7 +655,7 @@ class CommandsTest : public QObject {
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(ended.count(), 0);
     QCOMPARE(dialog->StatusLine(), QStringLiteral("fuel.db"));
-    QVERIFY(window_->RunHost().IsRunning());
+    QVERIFY(window_->Runs().IsRunning());
     // Had the command waited for the save, the whole timeout would have
     // passed and the save failed on its own by now: Cancel finds it waiting.
     dialog->CancelButton().click();
@@ -692,22 +697,22 @@ class CommandsTest : public QObject {
       dialog.reject();
       return dialog.result();
     });
-    window_->OnPlayer();  // nothing stored, the dialog cancelled
+    window_->Commands().OnPlayer();  // nothing stored, the dialog cancelled
     QVERIFY2(why.contains("plays the camera's videos"), qPrintable(why));
     QVERIFY(services_.startedPrograms.isEmpty());
     // Another program than those found, through the file dialog.
     services_.openAnswers.push_back(program);
     services_.dialogHandlers.push_back([](QDialog& dialog) {
-      dynamic_cast<CPlayerDlg&>(dialog).OtherButton().click();
+      dynamic_cast<PlayerDlg&>(dialog).OtherButton().click();
       return dialog.result();
     });
-    window_->OnPlayer();
+    window_->Commands().OnPlayer();
     QCOMPARE(services_.openFilters,
              QStringList{QString::fromStdString(window_->Session().skin.GetText(TXT_FileOpenEXE))});
     QCOMPARE(services_.startedPrograms, QStringList{program});
     QCOMPARE(services_.startedArguments, QList<QStringList>{QStringList{}});
     QCOMPARE(IniValue(ConfigPath(), "PlayerURL"), program);
-    window_->OnPlayer();  // now stored: no dialog
+    window_->Commands().OnPlayer();  // now stored: no dialog
     QCOMPARE(services_.dialogsShown, 2);
     QCOMPARE(services_.startedPrograms, (QStringList{program, program}));
   }
@@ -747,15 +752,15 @@ class CommandsTest : public QObject {
       QCOMPARE(chooser.MountPointOf(chooser.Box().currentIndex()), QStringLiteral("/media/driver/CAMERA"));
 
       window_->ShowReportTab(TAB_FUEL, window_->CurrentTab());
-      CReportGridView& view = window_->Grid(TAB_FUEL);
+      ReportGridView& view = window_->Tables().Grid(TAB_FUEL);
       OpenEditor(view, 1, FUEL_COL_DATE);
       QTest::qWait(50);
       Save(window_->grab(), skin + "-fuel-editing.png");
       view.CommitEdit();
 
       window_->ShowReportTab(TAB_SPEED, window_->CurrentTab());
-      window_->FormEdit(report_form::DriverLast).setText(skin == QLatin1String("English") ? "Yamada" : "山田");
-      window_->FormEdit(report_form::DriverFirst).setText(skin == QLatin1String("English") ? "Taro" : "太郎");
+      window_->Tables().FormEdit(report_form::DriverLast).setText(skin == QLatin1String("English") ? "Yamada" : "山田");
+      window_->Tables().FormEdit(report_form::DriverFirst).setText(skin == QLatin1String("English") ? "Taro" : "太郎");
       QTest::qWait(50);
       Save(window_->grab(), skin + "-report-form.png");
     }
@@ -788,7 +793,7 @@ class CommandsTest : public QObject {
       };
       look("-save-cancelled-message.png");
       window_->ShowReportTab(TAB_SPEED, window_->CurrentTab());
-      window_->FormEdit(report_form::EndMinute).setText(QStringLiteral("75"));
+      window_->Tables().FormEdit(report_form::EndMinute).setText(QStringLiteral("75"));
       window_->OnClose();
       look("-refused-value-message.png");
     }
@@ -798,7 +803,7 @@ class CommandsTest : public QObject {
     Open();
     Play();
     window_->ShowReportTab(TAB_SPEED, window_->CurrentTab());
-    auto set = [&](int field, const QString& text) { window_->FormEdit(field).setText(text); };
+    auto set = [&](int field, const QString& text) { window_->Tables().FormEdit(field).setText(text); };
     set(report_form::Company, QStringLiteral("Quorvan Test Co"));
     set(report_form::StartHour, QStringLiteral("8"));
     set(report_form::StartMinute, QStringLiteral("5"));
@@ -806,7 +811,7 @@ class CommandsTest : public QObject {
     set(report_form::EndMinute, QStringLiteral("30"));
     set(report_form::StartMeter, QStringLiteral("12345"));
     set(report_form::DriverLast, QStringLiteral("山田"));
-    const QString number = window_->FormEdit(report_form::ReportNumber).text();
+    const QString number = window_->Tables().FormEdit(report_form::ReportNumber).text();
     QVERIFY2(number.startsWith("W") && number.endsWith("001"), qPrintable(number));
 
     const QString target = data_->filePath("report.xlsm");
@@ -819,7 +824,7 @@ class CommandsTest : public QObject {
     QCOMPARE(services_.saveRequests[0].proposed, number + ".xlsm");
     QCOMPARE(services_.saveRequests[0].suffix, QStringLiteral("xlsm"));
     QCOMPARE(services_.openedUrls, QList<QUrl>{QUrl::fromLocalFile(target)});
-    QCOMPARE(window_->FormEdit(report_form::ReportNumber).text(), number.left(number.size() - 3) + "002");
+    QCOMPARE(window_->Tables().FormEdit(report_form::ReportNumber).text(), number.left(number.size() - 3) + "002");
     QVERIFY2(services_.messages.empty(), qPrintable(services_.MessageTexts().join("\n")));
 
     const QStringList cells = WorkbookCells(target);
@@ -847,7 +852,7 @@ class CommandsTest : public QObject {
     QVERIFY(QFile::exists(data_->filePath("second.xlsm")));
     QCOMPARE(services_.messages.size(), size_t(1));
     QVERIFY2(services_.messages[0].text.contains("second.xlsm"), qPrintable(services_.messages[0].text));
-    QCOMPARE(window_->FormEdit(report_form::ReportNumber).text(), number.left(number.size() - 3) + "003");
+    QCOMPARE(window_->Tables().FormEdit(report_form::ReportNumber).text(), number.left(number.size() - 3) + "003");
   }
 
   // A refused value is told in the skin's language, and the window stays.
@@ -865,7 +870,7 @@ class CommandsTest : public QObject {
       Open(false, QStringLiteral("/skin/%1.ini").arg(c.skin));
       Play();
       window_->ShowReportTab(TAB_SPEED, window_->CurrentTab());
-      QLineEdit& hour = window_->FormEdit(report_form::StartHour);
+      QLineEdit& hour = window_->Tables().FormEdit(report_form::StartHour);
       QVERIFY(hour.isVisible());
       hour.setText(QStringLiteral("24"));
       window_->OnClose();
@@ -877,7 +882,7 @@ class CommandsTest : public QObject {
       hour.setText(QStringLiteral("23"));
 
       services_.messages.clear();
-      QLineEdit& meter = window_->FormEdit(report_form::StartMeter);
+      QLineEdit& meter = window_->Tables().FormEdit(report_form::StartMeter);
       meter.setText(QStringLiteral("12.5"));
       window_->OnClose();
       QCOMPARE(services_.MessageTexts(), QStringList{c.meterMessage});

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include "app/fleet_report.h"
+#include "app/recordings_panel.h"
+#include "app/run_host.h"
 #include "archive/log_archive.h"
 #include "archive/log_import.h"
 #include "config/ini_file.h"
@@ -48,15 +50,15 @@ class FleetWindowTest : public QObject {
     window_ = std::make_unique<CHalvernDlg>(data_->path(), environment);
     window_->show();
     services_.messages.clear();
-    window_->StartPicker().setDate(QDate(2026, 12, 14));
-    window_->EndPicker().setDate(QDate(2026, 12, 15));
+    window_->Recordings().StartPicker().setDate(QDate(2026, 12, 14));
+    window_->Recordings().EndPicker().setDate(QDate(2026, 12, 15));
   }
 
   // Answers the period's question: keeps what it proposes (after noting it),
   // or changes the dates, then makes the page.
   std::function<int(QDialog&)> Period(QDate from = {}, QDate to = {}) {
     return [this, from, to](QDialog& dialog) {
-      auto& period = dynamic_cast<CFleetPeriodDlg&>(dialog);
+      auto& period = dynamic_cast<FleetPeriodDlg&>(dialog);
       proposed_ = {period.From().date(), period.To().date()};
       if (from.isValid()) period.From().setDate(from);
       if (to.isValid()) period.To().setDate(to);
@@ -77,7 +79,7 @@ class FleetWindowTest : public QObject {
  private slots:
   void thePageOfTheArchivesVehiclesIsSavedAndOpened() {
     Open({"0000", kOddName});
-    CFleetReport& fleet = window_->FleetReport();
+    FleetReportCommand& fleet = window_->Recordings().Fleet();
     QCOMPARE(fleet.Button().text(), QStringLiteral("Fleet report…"));
     QVERIFY(fleet.Button().toolTip().startsWith("Compares every vehicle of the archive"));
     QVERIFY(fleet.Button().isVisible());
@@ -86,12 +88,12 @@ class FleetWindowTest : public QObject {
     KeepForLooking(shot, "fleet-window.png");
 
     services_.dialogHandlers.push_back(Period({}, QDate(2026, 12, 16)));
-    QSignalSpy saved(&fleet, &CFleetReport::PageSaved);
-    QSignalSpy steps(&window_->RunHost().Signals(), &QueuedRunObserver::StepLineChanged);
+    QSignalSpy saved(&fleet, &FleetReportCommand::PageSaved);
+    QSignalSpy steps(&window_->Runs().Signals(), &QueuedRunObserver::StepLineChanged);
     fleet.Button().click();
     // The click has returned while the fleet is still going: the window was never held.
-    QVERIFY(window_->RunHost().IsRunning());
-    const QPointer<CWaitDlg> dialog = window_->RunHost().Dialog();
+    QVERIFY(window_->Runs().IsRunning());
+    const QPointer<CWaitDlg> dialog = window_->Runs().Dialog();
     QVERIFY(dialog);
     QVERIFY(WaitUntil([&] { return steps.count() > 0; }));
     QCOMPARE(steps.at(0).at(0).toString(), QStringLiteral("Fleet report: 2 vehicles"));
@@ -100,7 +102,7 @@ class FleetWindowTest : public QObject {
       dialog->grab().save(progress);
       KeepForLooking(progress, "fleet-progress.png");
     }
-    QVERIFY(WaitUntil([&] { return !window_->RunHost().IsRunning(); }));
+    QVERIFY(WaitUntil([&] { return !window_->Runs().IsRunning(); }));
     QCOMPARE(proposed_, std::make_pair(QDate(2026, 12, 14), QDate(2026, 12, 15)));
     QCOMPARE(saved.count(), 1);
     const QString page = saved.at(0).at(0).toString();
@@ -117,7 +119,7 @@ class FleetWindowTest : public QObject {
     services_.urlsOpen = false;
     services_.dialogHandlers.push_back(Period());
     fleet.Button().click();
-    QVERIFY(WaitUntil([&] { return !window_->RunHost().IsRunning(); }));
+    QVERIFY(WaitUntil([&] { return !window_->Runs().IsRunning(); }));
     QCOMPARE(services_.MessageTexts(),
              QStringList{"The fleet report is saved as " + fleet.PagePath(QDate(2026, 12, 14), QDate(2026, 12, 15)) +
                          "; no program could open it."});
@@ -126,14 +128,14 @@ class FleetWindowTest : public QObject {
   void aCancelledFleetSavesNothing() {
     Open({"0000", "van"});
     services_.dialogHandlers.push_back(Period());
-    QSignalSpy saved(&window_->FleetReport(), &CFleetReport::PageSaved);
-    window_->FleetReport().Button().click();
-    QVERIFY(window_->RunHost().Dialog());
-    window_->RunHost().Dialog()->CancelButton().click();
-    QVERIFY(WaitUntil([&] { return !window_->RunHost().IsRunning(); }));
+    QSignalSpy saved(&window_->Recordings().Fleet(), &FleetReportCommand::PageSaved);
+    window_->Recordings().Fleet().Button().click();
+    QVERIFY(window_->Runs().Dialog());
+    window_->Runs().Dialog()->CancelButton().click();
+    QVERIFY(WaitUntil([&] { return !window_->Runs().IsRunning(); }));
     QCOMPARE(saved.count(), 0);
     QVERIFY(services_.openedUrls.isEmpty());
-    QVERIFY(!QFile::exists(window_->FleetReport().PagePath(QDate(2026, 12, 14), QDate(2026, 12, 15))));
+    QVERIFY(!QFile::exists(window_->Recordings().Fleet().PagePath(QDate(2026, 12, 14), QDate(2026, 12, 15))));
     QCOMPARE(cancelRequested.load(), 0);
   }
 
@@ -152,8 +154,8 @@ class FleetWindowTest : public QObject {
     for (const Case& c : cases) {
       Open(c.vehicles);
       services_.dialogHandlers.push_back(Period(c.from, c.to));
-      window_->FleetReport().Button().click();
-      QVERIFY(WaitUntil([&] { return !window_->RunHost().IsRunning(); }));
+      window_->Recordings().Fleet().Button().click();
+      QVERIFY(WaitUntil([&] { return !window_->Runs().IsRunning(); }));
       if (c.says.isEmpty()) {
         // A vehicle that did not drive still has its row: the page is made.
         QCOMPARE(services_.openedUrls.size(), 1);

@@ -45,7 +45,7 @@ class GridViewTest : public QObject {
  private slots:
   void ShowsTheTable() {
     const ReportGrid grid = TwoRowRecords(3);
-    CReportGridView view;
+    ReportGridView view;
     view.resize(500, 300);
     view.SetGrid(&grid);
     const ReportGridModel& model = view.GridModel();
@@ -70,7 +70,7 @@ class GridViewTest : public QObject {
     const ReportGrid grid = TwoRowRecords(1);
     QVERIFY(ReportGridModel::CellFont(grid.GetItemFont(0, 0), QFont()).bold());
     QVERIFY(!ReportGridModel::CellFont(grid.GetItemFont(2, 0), QFont()).bold());
-    CReportGridView view;
+    ReportGridView view;
     view.resize(500, 200);
     view.SetGrid(&grid);
     view.show();
@@ -90,18 +90,18 @@ class GridViewTest : public QObject {
 
   void ClicksAndScrollingInTableRows() {
     const ReportGrid grid = TwoRowRecords(200);
-    CReportGridView view;
+    ReportGridView view;
     view.resize(500, 300);
     view.SetGrid(&grid);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QSignalSpy clicks(&view, &CReportGridView::CellClicked);
+    QSignalSpy clicks(&view, &ReportGridView::CellClicked);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.GridModel().index(1, 1)).center());
     QCOMPARE(clicks.count(), 1);
     QCOMPARE(clicks.at(0).at(0).toInt(), 3);  // table row: two header rows above
     QCOMPARE(clicks.at(0).at(1).toInt(), 1);
 
-    QSignalSpy scrolled(&view, &CReportGridView::TopRowChanged);
+    QSignalSpy scrolled(&view, &ReportGridView::TopRowChanged);
     QCOMPARE(view.TopRow(), 2);
     view.verticalScrollBar()->setValue(10);
     QVERIFY(!scrolled.isEmpty());
@@ -138,7 +138,7 @@ class GridViewTest : public QObject {
       grid.SetItemFont(0, 0, GridFont{"", 0, 700});
       grid.SetColumnWidth(0, width);
       grid.SetColumnWidth(1, 200);
-      CReportGridView view;
+      ReportGridView view;
       view.setFont(face);
       view.resize(400, 200);
       view.SetGrid(&grid);
@@ -184,7 +184,7 @@ class GridViewTest : public QObject {
 
   void RebuiltTableIsReloaded() {
     ReportGrid grid = TwoRowRecords(2);
-    CReportGridView view;
+    ReportGridView view;
     view.SetGrid(&grid);
     QCOMPARE(view.GridModel().rowCount(), 4);
     grid = TwoRowRecords(5);

@@ -41,9 +41,9 @@ class MapCallTest : public QObject {
   // Parts never split a character: an address of three-byte characters
   // running over every part's end comes back whole.
   void RouteGoesInPartsThatJoinBackWhole() {
-    CRouteChannel channel;
+    RouteChannel channel;
     std::string route = "{\"address\":\"";
-    while (route.size() < 3 * CRouteChannel::kPartBytes + 7) route += "東京都";
+    while (route.size() < 3 * RouteChannel::kPartBytes + 7) route += "東京都";
     route += "\"}";
     channel.SetRoute(3, std::make_shared<const std::string>(route));
     QCOMPARE(channel.RouteParts(), 4);

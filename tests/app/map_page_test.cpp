@@ -95,7 +95,7 @@ class MapPageTest : public QObject {
   }
 
   void PlaceAfterTheRouteKeepsTheFittedZoom() {
-    map_->RouteChannel().SetRoute(1, kRoute);
+    map_->Route().SetRoute(1, kRoute);
     QVERIFY(RouteDrawn(*map_));
     const int fitted = View(*map_).value(2).toInt();
     QVERIFY(fitted < startZoom_);  // the whole line is in view
@@ -105,7 +105,7 @@ class MapPageTest : public QObject {
   // The route reaches the page after the place was shown: it is drawn
   // without moving the map away from the place.
   void PlaceAtOnceAfterTheRouteIsAnnouncedStays() {
-    map_->RouteChannel().SetRoute(1, kRoute);
+    map_->Route().SetRoute(1, kRoute);
     map_->DrawCurrentPosition(kPlace.latitude, kPlace.longitude);
     QVERIFY(RouteDrawn(*map_));
     QTest::qWait(200);
@@ -114,7 +114,7 @@ class MapPageTest : public QObject {
   // A later run's route is shown whole, even after a place of the last one.
   // Markers that crowd are one cluster that counts them by kind.
   void CrowdedMarkersAreCountedByKind() {
-    map_->RouteChannel().SetRoute(1, kRouteWithMarkers);
+    map_->Route().SetRoute(1, kRouteWithMarkers);
     QVERIFY(RouteDrawn(*map_));
     QVERIFY(QTest::qWaitFor([&] { return PageValue(*map_, "routeSummary().markersInClusters").toInt() == 3; }, 5000));
     const QString title = PageValue(*map_,
@@ -128,8 +128,8 @@ class MapPageTest : public QObject {
   // only: while a note stands for the route, the route, its legend and its
   // markers are gone and no click is told.
   void ClicksCountNearTheLineAndOnlyOnTheRouteShown() {
-    QSignalSpy told(&map_->RouteChannel(), &CRouteChannel::SampleSelected);
-    map_->RouteChannel().SetRoute(7, kRouteWithMarkers);
+    QSignalSpy told(&map_->Route(), &RouteChannel::SampleSelected);
+    map_->Route().SetRoute(7, kRouteWithMarkers);
     QVERIFY(RouteDrawn(*map_));
     // The middle point of the line, and points beside it.
     const QString at = QStringLiteral(
@@ -143,7 +143,7 @@ class MapPageTest : public QObject {
     QCOMPARE(told.at(0).at(0).toInt(), 7);  // the number of the route clicked
     QCOMPARE(told.at(0).at(1).toInt(), 1);
 
-    map_->RouteChannel().SetViewNote(QStringLiteral("Analysing the logs..."));
+    map_->Route().SetViewNote(QStringLiteral("Analysing the logs..."));
     QVERIFY(QTest::qWaitFor([&] { return !PageValue(*map_, "routeSummary().note").toString().isEmpty(); }, 5000));
     QCOMPARE(PageValue(*map_, "routeSummary().legend").toBool(), false);
     QCOMPARE(PageValue(*map_, "map.hasLayer(markerLayer)").toBool(), false);
@@ -152,14 +152,14 @@ class MapPageTest : public QObject {
     PageValue(*map_, "clickRouteLine(0); clickRouteMarker(0)");
     QTest::qWait(100);
     QCOMPARE(told.count(), 1);
-    map_->RouteChannel().SetViewNote(QString());
+    map_->Route().SetViewNote(QString());
     QVERIFY(QTest::qWaitFor([&] { return PageValue(*map_, "routeSummary().legend").toBool(); }, 5000));
   }
 
   void NextRunsRouteIsShownWhole() {
     map_->DrawCurrentPosition(kPlace.latitude, kPlace.longitude);
     QVERIFY(CentredOn(View(*map_), kPlace, startZoom_));
-    map_->RouteChannel().SetRoute(1, kRoute);
+    map_->Route().SetRoute(1, kRoute);
     QVERIFY(RouteDrawn(*map_));
     const QVariantList view = View(*map_);
     QVERIFY(view.value(2).toInt() < startZoom_);

@@ -31,8 +31,8 @@ class QtLanguageTest : public QObject {
         {"", false, false, QStringLiteral("Cancel"), QLocale::system().language()},
     };
     for (const auto& c : cases) {
-      CQtLanguage language;
-      const bool installed = language.Use(c.code, c.emptyFolder ? empty.path() : CQtLanguage::DefaultFolder());
+      QtLanguage language;
+      const bool installed = language.Use(c.code, c.emptyFolder ? empty.path() : QtLanguage::DefaultFolder());
       QVERIFY2(installed == c.installed, c.code);
       QCOMPARE(CancelWord(), c.cancel);
       QCOMPARE(language.Locale().language(), c.locale);
@@ -41,7 +41,7 @@ class QtLanguageTest : public QObject {
   }
 
   void ANewLanguageReplacesTheOneBefore() {
-    CQtLanguage language;
+    QtLanguage language;
     QVERIFY(language.Use("ja"));
     QCOMPARE(CancelWord(), QStringLiteral("キャンセル"));
     QVERIFY(!language.Use("en"));

@@ -4,6 +4,8 @@
 // (when it reads only those the range needs), on the sample's days.
 #include <QTemporaryDir>
 
+#include "app/commands_panel.h"
+#include "app/recordings_panel.h"
 #include "export/text_export.h"
 #include "tests/app/window_fixture.h"
 #include "tests/support/file_bytes.h"
@@ -36,9 +38,9 @@ class SameTablesTest : public QObject {
       environment.network = &offline;
       CHalvernDlg window(data.path(), environment);
       window.show();
-      window.StartPicker().setDate(range.from);
-      window.EndPicker().setDate(range.to);
-      window.OnBrowse();
+      window.Recordings().StartPicker().setDate(range.from);
+      window.Recordings().EndPicker().setDate(range.to);
+      window.Recordings().OnBrowse();
       QVERIFY(RunAndWait(window, [&] { window.OnPlay(); }));
       // Every tab the window exports, and the report's speed table as the
       // window holds it.
@@ -54,7 +56,7 @@ class SameTablesTest : public QObject {
           continue;
         }
         services.saveAnswers.push_back(file);
-        window.OnTextExport();
+        window.Commands().OnTextExport();
       }
 
       for (const char* run : {"first", "again"}) {

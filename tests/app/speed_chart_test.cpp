@@ -37,7 +37,7 @@ class SpeedChartTest : public QObject {
  private:
   route_track::MarkedRoute route_{LocalTimeFromFields(2026, 12, 14, 10, 0, 0)};
 
-  void Chart(CSpeedChart& chart, const DateTimeStyle& style, const QString& caption) {
+  void Chart(SpeedChart& chart, const DateTimeStyle& style, const QString& caption) {
     chart.resize(660, 184);
     chart.SetProfile(quorvan::BuildSpeedProfile(route_.in, route_.events, 300, 519), &route_.track,
                      QStringLiteral("Km/h"), style, caption);
@@ -47,7 +47,7 @@ class SpeedChartTest : public QObject {
   void initTestCase() { route_.track[340].SetAddress("Marunouchi 1-chome"); }
 
   void thresholdLinesLieAtTheirValues() {
-    CSpeedChart chart;
+    SpeedChart chart;
     Chart(chart, DateTimeStyle{}, QStringLiteral("Drive 2"));
     const QImage image = chart.grab().toImage();
     const SpeedChartLayout layout = chart.Layout();
@@ -99,7 +99,7 @@ class SpeedChartTest : public QObject {
           Case{"locale, drive 2", DateTimeStyle{}, 300, 519, {"11:05" + am, "11:06" + am, "11:07" + am, "11:08" + am}},
           Case{"custom, both drives", custom, 0, 519, {}}}) {
       QVERIFY2(am.contains(QStringLiteral("AM")), qPrintable(am));
-      CSpeedChart chart;
+      SpeedChart chart;
       chart.resize(660, 184);
       chart.SetProfile(quorvan::BuildSpeedProfile(route_.in, route_.events, c.first, c.last), &route_.track,
                        QStringLiteral("Km/h"), c.style, QString());
@@ -178,7 +178,7 @@ class SpeedChartTest : public QObject {
   }
 
   void hoverTellsTimeSpeedAndPlace() {
-    CSpeedChart chart;
+    SpeedChart chart;
     Chart(chart, DateTimeStyle{0, "-", ":"}, QString());
     const SpeedChartLayout layout = chart.Layout();
     const QString text = chart.HoverText(layout.X(chart.Profile().points[40].axis));

@@ -17,7 +17,7 @@ namespace {
 
 TEST_F(RunFixture, APlayRunWritesEveryStageAndBuildsTheTab) {
   RunArguments args;
-  args.lookupAddresses = 0;
+  args.lookupAddresses = false;
   ASSERT_EQ(Run(args), RunOutcome::Done);
   EXPECT_TRUE(observer.Saw("step Loading(1/4)"));
   EXPECT_TRUE(observer.Saw("status Loading GPS Log(gog)..."));
@@ -53,7 +53,7 @@ std::vector<std::string> GridPicture(const ReportGrid& grid) {
 // after the other.
 TEST_F(RunFixture, TablesBuiltSideBySideAreTheTablesBuiltOneAfterTheOther) {
   RunArguments args;
-  args.lookupAddresses = 0;
+  args.lookupAddresses = false;
   ASSERT_EQ(Run(args), RunOutcome::Done);
   const ReportInputs inputs = session.Inputs();
   ReportRegistry oneByOne, sideBySide;
@@ -71,7 +71,7 @@ TEST_F(RunFixture, TablesBuiltSideBySideAreTheTablesBuiltOneAfterTheOther) {
 // are in.
 TEST_F(RunFixture, TablesBuiltBesideTheLookupsAreTheTablesBuiltAfterThem) {
   RunArguments args;
-  args.lookupAddresses = 0;
+  args.lookupAddresses = false;
   ASSERT_EQ(Run(args), RunOutcome::Done);
   CSortGpsArray looked = session.track;
   ReportInputs inputs = session.Inputs();
@@ -95,11 +95,11 @@ TEST_F(RunFixture, TablesBuiltBesideTheLookupsAreTheTablesBuiltAfterThem) {
 
 TEST_F(RunFixture, ARunWithoutReloadKeepsTheTrackAndItsDistances) {
   RunArguments args;
-  args.lookupAddresses = 0;
+  args.lookupAddresses = false;
   ASSERT_EQ(Run(args), RunOutcome::Done);
   session.track[5].distance = 1234;
-  args.reload = 0;
-  args.clearMarks = 1;
+  args.reload = false;
+  args.clearMarks = true;
   observer.lines.clear();
   ASSERT_EQ(Run(args), RunOutcome::Done);
   EXPECT_TRUE(observer.Saw("step Loading(3/4)"));
@@ -112,7 +112,7 @@ TEST_F(RunFixture, ARunWithoutReloadKeepsTheTrackAndItsDistances) {
 // user sees at once which dates to pick.
 TEST_F(RunFixture, AnEmptyRangeSaysSoAndARangeEndingBeforeItStartsDoesNothing) {
   RunArguments args;
-  args.lookupAddresses = 0;
+  args.lookupAddresses = false;
   session.rangeStart = LocalTimeFromFieldsForTest(20, 0, 0);
   const std::string told = "No data in range\nThe analysed logs hold recordings from 26-12-14 to 26-12-14.";
   notifier.Expect(told);
@@ -130,7 +130,7 @@ TEST_F(RunFixture, AnEmptyRangeSaysSoAndARangeEndingBeforeItStartsDoesNothing) {
 
 TEST_F(RunFixture, CancelDuringLoadingKeepsWhatWasParsedAndStillWritesTheLaterStages) {
   RunArguments args;
-  args.lookupAddresses = 0;
+  args.lookupAddresses = false;
   observer.cancelInStep = "Loading(1/4)";
   observer.cancelAtPosition = 2;  // as the second log is read: the first stays
   EXPECT_EQ(Run(args), RunOutcome::Cancelled);
@@ -179,7 +179,7 @@ class FuelSaveRun : public RunFixture {
  protected:
   int AddedFuelRow() {
     RunArguments args;
-    args.lookupAddresses = 0;
+    args.lookupAddresses = false;
     if (Run(args) != RunOutcome::Done) return -1;
     ShowReportTab(session, TAB_FUEL);
     ReportGrid& fuel = session.reports.grids[TAB_FUEL];
@@ -271,7 +271,7 @@ TEST_F(FuelSaveRun, AFuelSaveOfAFillUpWithoutItsDateOrTimeOrWithTooMuchFuelStore
 TEST_F(RunFixture, AFuelSaveOverARangeEndingBeforeItStartsSavesAndRunsNothing) {
   ASSERT_EQ(session.store.InsertRecord("0000", "2026-12-14", "08:05:00", 30, 0), 1);
   RunArguments args;
-  args.lookupAddresses = 0;
+  args.lookupAddresses = false;
   ASSERT_EQ(Run(args), RunOutcome::Done);
   ShowReportTab(session, TAB_FUEL);
   ASSERT_TRUE(SetFuelCellText(session.reports.grids[TAB_FUEL], 1, FUEL_COL_QUANTITY, "31", session.style));
@@ -291,7 +291,7 @@ TEST_F(RunFixture, AFailedFuelSaveIsReportedAndKeepsTheEditsInTheTable) {
   ASSERT_EQ(session.store.InsertRecord("0000", "2026-12-14", "08:05:00", 30, 0), 1);
   ASSERT_EQ(session.store.InsertRecord("0000", "2026-12-14", "12:11:00", 10, 0), 1);
   RunArguments args;
-  args.lookupAddresses = 0;
+  args.lookupAddresses = false;
   ASSERT_EQ(Run(args), RunOutcome::Done);
   ASSERT_EQ(session.oilInfos.size(), 2u);
   ShowReportTab(session, TAB_FUEL);

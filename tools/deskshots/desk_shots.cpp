@@ -24,8 +24,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/commands_panel.h"
 #include "app/halvern_app.h"
 #include "app/halvern_dlg.h"
+#include "app/map_chart_panel.h"
+#include "app/recordings_panel.h"
+#include "app/run_host.h"
 #include "app/setting_dlg.h"
 
 namespace {
@@ -75,7 +79,7 @@ void Settle(int milliseconds) {
 // after Play, before choosing a row).
 bool RouteDrawn(CHalvernDlg& window) {
   bool answered = false, drawn = false;
-  window.Map().page()->runJavaScript(QStringLiteral("routeSummary().segments > 0"), [&](const QVariant& v) {
+  window.MapChart().Map().page()->runJavaScript(QStringLiteral("routeSummary().segments > 0"), [&](const QVariant& v) {
     drawn = v.toBool();
     answered = true;
   });
@@ -96,7 +100,7 @@ bool SaveShot(const QImage& picture, const QString& file) {
 // The map close up with a stop's popup open.
 bool SaveMapCloseUp(CHalvernDlg& window, const QString& file) {
   bool answered = false;
-  window.Map().page()->runJavaScript(
+  window.MapChart().Map().page()->runJavaScript(
       QStringLiteral("(function () {"
                      "  var p = routeState.markers.filter(function (m) { return m.data.kind === 'stop'; })[0];"
                      "  if (!p) return false;"
@@ -107,7 +111,7 @@ bool SaveMapCloseUp(CHalvernDlg& window, const QString& file) {
       [&](const QVariant&) { answered = true; });
   if (!WaitFor([&] { return answered; }, 5000)) std::fprintf(stderr, "the map page did not answer\n");
   Settle(1500);
-  return SaveShot(window.Map().grab().toImage(), file);
+  return SaveShot(window.MapChart().Map().grab().toImage(), file);
 }
 
 // Qt's own dialogs as the window opens them: their words follow the skin.
@@ -127,7 +131,7 @@ bool SaveQtDialogs(CHalvernDlg& window, const QString& out, const QString& prefi
   files.setFileMode(QFileDialog::ExistingFiles);
   QPrinter printer;
   QPrintDialog print(&printer, &window);
-  QWidget& calendar = *window.StartPicker().calendarWidget();
+  QWidget& calendar = *window.Recordings().StartPicker().calendarWidget();
   return shot(*box, "message") && shot(files, "file-dialog") && shot(print, "print-dialog") &&
          shot(calendar, "calendar");
 }
@@ -160,23 +164,22 @@ bool SaveEmptyViews(CHalvernDlg& window, const QString& out, const QString& pref
     QObject::disconnect(done);
     return ok;
   };
-  const QDate from = window.StartPicker().date(), to = window.EndPicker().date();
-  window.StartPicker().setDate(QDate(2020, 1, 6));
-  window.EndPicker().setDate(QDate(2020, 1, 7));
+  const QDate from = window.Recordings().StartPicker().date(), to = window.Recordings().EndPicker().date();
+  window.Recordings().StartPicker().setDate(QDate(2020, 1, 6));
+  window.Recordings().EndPicker().setDate(QDate(2020, 1, 7));
   if (!run({}) || !shot("nodata")) return false;
-  window.StartPicker().setDate(from);
-  window.EndPicker().setDate(to);
+  window.Recordings().StartPicker().setDate(from);
+  window.Recordings().EndPicker().setDate(to);
   // Cancel at the first step; the worker waits there until it was clicked.
   QSemaphore clicked;
   QObject context;
-  QObject::connect(&window.RunHost().Signals(), &QueuedRunObserver::StepLineChanged, &context,
-                   [&](const QString& step) {
-                     if (!step.endsWith(QStringLiteral("(1/5)"))) return;
-                     if (CWaitDlg* dialog = window.RunHost().Dialog()) dialog->CancelButton().click();
-                     clicked.release();
-                   });
+  QObject::connect(&window.Runs().Signals(), &QueuedRunObserver::StepLineChanged, &context, [&](const QString& step) {
+    if (!step.endsWith(QStringLiteral("(1/5)"))) return;
+    if (CWaitDlg* dialog = window.Runs().Dialog()) dialog->CancelButton().click();
+    clicked.release();
+  });
   QObject::connect(
-      &window.RunHost().Signals(), &QueuedRunObserver::StepLineChanged, &context,
+      &window.Runs().Signals(), &QueuedRunObserver::StepLineChanged, &context,
       [&](const QString& step) {
         if (step.endsWith(QStringLiteral("(1/5)"))) clicked.tryAcquire(1, 30000);
       },
@@ -226,18 +229,19 @@ int main(int argc, char** argv) {
   CHalvernDlg window(QDir(data).absolutePath(), environment);
   if (!window.ShapeProblem().isEmpty()) return 1;
   window.show();
-  if (!WaitFor([&] { return window.Map().IsPageLoaded(); }, 20000)) std::fprintf(stderr, "the map page did not load\n");
-  window.StartPicker().setDate(start);
-  window.EndPicker().setDate(end);
-  window.OnBrowse();
+  if (!WaitFor([&] { return window.MapChart().Map().IsPageLoaded(); }, 20000))
+    std::fprintf(stderr, "the map page did not load\n");
+  window.Recordings().StartPicker().setDate(start);
+  window.Recordings().EndPicker().setDate(end);
+  window.Recordings().OnBrowse();
   bool ended = false;
   QObject::connect(&window, &CHalvernDlg::RunEnded, [&] { ended = true; });
   // The progress dialog once it shows the second stage.
-  QObject::connect(&window.RunHost().Signals(), &QueuedRunObserver::StatusLineChanged, &window,
+  QObject::connect(&window.Runs().Signals(), &QueuedRunObserver::StatusLineChanged, &window,
                    [&](const QString& status) {
                      if (!status.startsWith(QStringLiteral("Calculating"))) return;
                      QTimer::singleShot(0, &window, [&] {
-                       if (CWaitDlg* dialog = window.RunHost().Dialog())
+                       if (CWaitDlg* dialog = window.Runs().Dialog())
                          dialog->grab().save(QStringLiteral("%1/%2-progress.png").arg(out, prefix));
                      });
                    });
@@ -254,7 +258,7 @@ int main(int argc, char** argv) {
     if (!SaveShot(WindowPicture(window), QStringLiteral("%1/%2-tab%3.png").arg(out, prefix).arg(tab))) return 1;
     if (tab != TAB_SPEED) {
       services.pdf = QStringLiteral("%1/%2-print%3.pdf").arg(out, prefix).arg(tab);
-      window.OnPrint();
+      window.Commands().OnPrint();
       if (!QFileInfo::exists(services.pdf))
         std::fprintf(stderr, "no printout of tab %d\n", tab);
       else
