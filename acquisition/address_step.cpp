@@ -9,6 +9,7 @@
 #include "acquisition/tessaly_library.h"
 #include "base/helper_threads.h"
 #include "base/number_text.h"
+#include "base/read_error.h"
 #include "geocode/database_file.h"
 
 namespace {
@@ -111,10 +112,11 @@ bool ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, 
   if (failure != 0 && failure != toldProblem) {
     // The file as it is now says best what is wrong; a code the library met
     // that the file does not show (a damaged block) is said as it is.
-    std::string why = gis::CheckDatabase(databasePath).problem;
-    if (why.empty()) why = gis::ResultInWords(failure);
-    notifier.ShowMessage("Cannot read the address database " + databasePath + ": " + why + "; the places read No Data.",
-                         MessageIcon::Warning);
+    quorvan::ReadError unread = gis::CheckDatabase(databasePath).error;
+    if (unread.Empty()) unread = {databasePath, 0, 0, true, gis::ResultInWords(failure)};
+    notifier.ShowMessage(
+        "Cannot read the address database " + quorvan::ReadErrorText(unread) + "; the places read No Data.",
+        MessageIcon::Warning);
   }
   return done == count;
 }

@@ -46,13 +46,13 @@ bool DeviceConfigFile::ReadDeviceConfig(const std::string& path, Notifier& notif
   std::array<uint8_t, kFileSize> incoming;
   size_t got = 0;
   off_t size = 0;
-  quorvan::FileReadProblem problem;
+  quorvan::ReadError problem;
   const int fd = quorvan::OpenRegularFile(path, size, problem);
   const bool ok = fd >= 0 && ReadUpTo(fd, incoming.data(), incoming.size(), got);
-  if (fd >= 0 && !ok) problem.why = std::strerror(errno);
+  if (fd >= 0 && !ok) problem = {path, 0, errno, false, std::strerror(errno)};
   if (fd >= 0) close(fd);
   if (!ok) {
-    notifier.ShowMessage("Cannot read the device configuration file " + path + ": " + problem.why +
+    notifier.ShowMessage("Cannot read the device configuration file " + quorvan::ReadErrorText(problem) +
                              ". The previous settings stay in use.",
                          MessageIcon::Warning);
     return false;

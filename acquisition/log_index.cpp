@@ -60,7 +60,7 @@ std::string ZoneRules() {
     name = std::string(dir && *dir ? dir : "/usr/share/zoneinfo") + "/" + name;
   }
   std::string contents;
-  FileReadProblem unused;
+  ReadError unused;
   if (!name.empty() && ReadRegularFile(name, 1u << 20, contents, unused)) rules += "\n" + contents;
   return rules;
 }
@@ -75,7 +75,7 @@ std::string Hex(uint64_t value) {
 
 std::optional<LogStamp> StampOf(const std::string& path) {
   off_t size = 0;
-  FileReadProblem unused;
+  ReadError unused;
   const int fd = OpenRegularFile(path, size, unused);
   if (fd < 0) return std::nullopt;
   struct stat info {};
@@ -102,7 +102,7 @@ std::string LogIndexFileName() {
 std::map<LogIndex::Key, LogIndex::Entry> LogIndex::Read(const std::string& file) {
   std::map<Key, Entry> entries;
   std::string text;
-  FileReadProblem unused;
+  ReadError unused;
   if (file.empty() || !ReadRegularFile(file, 256u << 20, text, unused)) return entries;
   std::istringstream lines(text);
   std::string line;

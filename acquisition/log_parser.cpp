@@ -112,16 +112,12 @@ struct ParseState {
   }
 };
 
-std::string ErrnoText(const std::string& path, const char* what) {
-  return "cannot " + std::string(what) + " '" + path + "': " + std::strerror(errno);
-}
-
 // Why a read of a log stopped before the length it had when it was opened:
 // a failing call sets errno; without one the file was cut meanwhile (a log
 // being rewritten or copied over).
-std::string ShortReadText(const std::string& path) {
-  if (errno != 0) return ErrnoText(path, "read");
-  return "cannot read '" + path + "': the file got shorter while it was read";
+quorvan::ReadError ShortRead(const std::string& path) {
+  if (errno != 0) return {path, 0, errno, false, std::strerror(errno)};
+  return {path, 0, 0, false, "the file got shorter while it was read"};
 }
 }  // namespace
 
@@ -336,18 +332,15 @@ size_t CMP4TextParser::ParseBuffer(uint8_t* data, size_t size, CSortGpsArray& sa
 }
 
 bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, CPulseArray& pulses,
-                               const ParseProgress& progress, std::string* error, LogTextExtent* extent,
-                               bool* outOfMemory) const {
-  if (outOfMemory) *outOfMemory = false;
-  auto fail = [&](std::string text, bool memory = false) {
-    if (error) *error = std::move(text);
-    if (outOfMemory) *outOfMemory = memory;
+                               const ParseProgress& progress, quorvan::ReadError* error, LogTextExtent* extent) const {
+  auto fail = [&](quorvan::ReadError problem) {
+    if (error) *error = std::move(problem);
     return false;
   };
   off_t fileSize = 0;
-  quorvan::FileReadProblem problem;
+  quorvan::ReadError problem;
   const int fd = quorvan::OpenRegularFile(path, fileSize, problem);
-  if (fd < 0) return fail("cannot read '" + path + "': " + problem.why, problem.error == ENOMEM);
+  if (fd < 0) return fail(problem);
   struct FdCloser {
     int fd;
     ~FdCloser() { close(fd); }
@@ -366,7 +359,7 @@ bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, 
     const ssize_t n = pread(fd, first + got, look - got, static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) errno = 0;
-    if (n <= 0) return fail(ShortReadText(path));
+    if (n <= 0) return fail(ShortRead(path));
     got += static_cast<size_t>(n);
   }
   if (look < size && EndsLogText(first, look, mask_)) {
@@ -374,10 +367,10 @@ bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, 
     return true;
   }
   quorvan::LogBuffer data(size);
-  if (!data) return fail("cannot read '" + path + "': not enough memory for " + std::to_string(size) + " bytes", true);
+  if (!data) return fail({path, 0, ENOMEM, false, "not enough memory for " + std::to_string(size) + " bytes"});
   std::memcpy(data.data(), first, look);
   errno = 0;
-  if (!data.ReadFrom(fd, look, size)) return fail(ShortReadText(path));
+  if (!data.ReadFrom(fd, look, size)) return fail(ShortRead(path));
   told.textEnd = ParseBuffer(data.data(), size, samples, pulses, progress);
   return true;
 }

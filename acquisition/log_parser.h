@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "acquisition/gps_records.h"
+#include "base/read_error.h"
 
 constexpr uint8_t kDefaultLogMask = 0x5A;
 
@@ -56,12 +57,12 @@ class CMP4TextParser {
   // Appends the samples and pulse records of the file to the arrays, samples
   // in file order, and tells how far the file was text. Returns false (and
   // says why in error) when the file cannot be opened or read; such a file
-  // contributes nothing; outOfMemory tells whether that was for want of
-  // memory. A file whose text ends in its first few kilobytes (a video, a
-  // file of another kind) is not read any further.
+  // contributes nothing (error ENOMEM when that was for want of memory). A
+  // file whose text ends in its first few kilobytes (a video, a file of
+  // another kind) is not read any further.
   bool ParseFile(const std::string& path, CSortGpsArray& samples, CPulseArray& pulses,
-                 const ParseProgress& progress = {}, std::string* error = nullptr, LogTextExtent* extent = nullptr,
-                 bool* outOfMemory = nullptr) const;
+                 const ParseProgress& progress = {}, quorvan::ReadError* error = nullptr,
+                 LogTextExtent* extent = nullptr) const;
 
   // The same over bytes already in memory. Every byte of them is unmasked in
   // place, those after the byte that ended the log too (unless the run was

@@ -134,7 +134,7 @@ bool JoinInStartOrder(std::vector<CGps>& track, size_t kept, const std::vector<L
 std::optional<int64_t> HeadTime(const std::string& path, const CMP4TextParser& parser) {
   constexpr size_t kHead = 1024;  // the first clock line and the seconds after it
   off_t size = 0;
-  quorvan::FileReadProblem unused;
+  quorvan::ReadError unused;
   const int fd = quorvan::OpenRegularFile(path, size, unused);
   if (fd < 0) return std::nullopt;
   std::string head(std::min(static_cast<size_t>(size), kHead), '\0');
@@ -202,8 +202,7 @@ std::vector<size_t> ReadingOrder(const CMP4TextParser& parser, const std::vector
 struct LogOnItsWay {
   bool done = false;  // the helper has finished with it
   bool read = false;  // the file could be read
-  std::string error;
-  bool outOfMemory = false;  // it could not for want of memory
+  quorvan::ReadError error;
   LogTextExtent extent;
   int samples = 0;
   bool laidOut = false;  // false for a log without samples, or one a cancel stopped
@@ -291,7 +290,7 @@ class LogReaders {
   void Read(LogOnItsWay& log, const std::string& path) const {
     CSortGpsArray samples;
     CPulseArray pulses;
-    log.read = parser_.ParseFile(path, samples, pulses, {}, &log.error, &log.extent, &log.outOfMemory);
+    log.read = parser_.ParseFile(path, samples, pulses, {}, &log.error, &log.extent);
     log.samples = samples.GetSize();
     if (log.read && !samples.IsEmpty()) log.laidOut = log.merge.LayOut(std::move(samples.Samples()), pulses);
   }
@@ -335,8 +334,8 @@ LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<
     if (CancelRequested()) break;  // the log the cancel met may be cut short: it is left out
     const size_t k = order[p];
     if (!log.read) {
-      errors[k] = log.error;
-      report.memoryRanOut = report.memoryRanOut || log.outOfMemory;
+      errors[k] = "cannot read " + quorvan::ReadErrorText(log.error, quorvan::PathShown::Quoted);
+      report.memoryRanOut = report.memoryRanOut || log.error.error == ENOMEM;
       readers.Done(p);
       continue;
     }

@@ -25,7 +25,7 @@ using quorvan::ThresholdText;
 class ThresholdReader {
  public:
   ThresholdReader(CIniConfigSetup& config, const std::string& unit, Notifier& notifier)
-      : config_(config), unit_(unit), notifier_(notifier), tell_(config.ReadError().empty()) {}
+      : config_(config), unit_(unit), notifier_(notifier), tell_(config.ReadError().Empty()) {}
 
   double Read(int key) {
     const ThresholdRange range = Range(key);
@@ -94,7 +94,7 @@ void LoadAnalysisSettings(AnalysisSettings& settings, CIniConfigSetup& config, D
   settings.unitText = config.GetValue(CFG_UnitOfSpeed);
   settings.unitFactor = UnitFactorFor(settings.unitText);
   // A file that could not be used at all was told as a whole.
-  if (const std::string warning = UnitOfSpeedWarning(settings.unitText); !warning.empty() && config.ReadError().empty())
+  if (const std::string warning = UnitOfSpeedWarning(settings.unitText); !warning.empty() && config.ReadError().Empty())
     notifier.ShowMessage(warning, MessageIcon::Warning);
   ThresholdReader read(config, settings.unitText, notifier);
   settings.parkingTime = read.ReadParkingTime();

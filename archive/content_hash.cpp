@@ -36,10 +36,10 @@ std::string HashOfBytes(std::string_view bytes) {
 
 bool HashOfFile(const std::string& path, std::string& hex, std::string& error) {
   off_t size = 0;
-  FileReadProblem problem;
+  ReadError problem;
   const int fd = OpenRegularFile(path, size, problem);
   if (fd < 0) {
-    error = "cannot read " + path + ": " + problem.why;
+    error = "cannot read " + ReadErrorText(problem);
     return false;
   }
   ContentHash hash;
@@ -48,7 +48,7 @@ bool HashOfFile(const std::string& path, std::string& hex, std::string& error) {
     const ssize_t n = read(fd, block, sizeof block);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = "cannot read " + path + ": " + std::strerror(errno);
+      error = "cannot read " + ReadErrorText({path, 0, errno, false, std::strerror(errno)});
       close(fd);
       return false;
     }

@@ -7,6 +7,7 @@
 
 #include "archive/vehicle_folder.h"
 #include "base/local_time.h"
+#include "base/read_error.h"
 #include "config/ini_file.h"
 #include "config/user_dirs.h"
 #include "fuel/sqlite_statement.h"
@@ -97,7 +98,8 @@ std::unique_ptr<LogArchive> LogArchive::Open(const std::string& given, Access ac
   }
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(index.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    error = "cannot open the archive index " + index + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    error = "cannot open the archive index " +
+            ReadErrorText({index, 0, 0, false, db ? sqlite3_errmsg(db) : "out of memory"});
     sqlite3_close(db);
     return nullptr;
   }

@@ -50,10 +50,10 @@ void ConsiderFile(const fs::path& path, const CMP4TextParser& parser, SourceScan
   const std::string name = path.filename().string();
   if (IsVideoName(name)) return;
   off_t size = 0;
-  FileReadProblem problem;
+  ReadError problem;
   const int fd = OpenRegularFile(path.string(), size, problem);
   if (fd < 0) {
-    scan.problems.push_back("cannot read " + path.string() + ": " + problem.why);
+    scan.problems.push_back("cannot read " + ReadErrorText(problem));
     return;
   }
   close(fd);
@@ -183,9 +183,9 @@ class Importer {
 
   void ImportOne(const FoundLog& found) {
     std::string bytes;
-    FileReadProblem problem;
+    ReadError problem;
     if (!ReadRegularFile(found.path, kMaxLogBytes, bytes, problem)) {
-      Problem("cannot read " + found.path + ": " + problem.why);
+      Problem("cannot read " + ReadErrorText(problem));
       return;
     }
     const std::string hash = HashOfBytes(bytes);
@@ -293,16 +293,16 @@ class Importer {
   // temporary file, hashed on the way.
   bool CopyVideo(const std::string& source, ArchivedVideo& video) {
     off_t size = 0;
-    FileReadProblem problem;
+    ReadError problem;
     const int in = OpenRegularFile(source, size, problem);
     if (in < 0) {
-      Problem("cannot read " + source + ": " + problem.why);
+      Problem("cannot read " + ReadErrorText(problem));
       return false;
     }
     ContentHash hash;
     int64_t copied = 0;
     const int64_t start = done_;
-    std::string readError;
+    ReadError readError;
     const FileReplaceResult written = ReplaceFileFromWriter(video.path, [&](int out) {
       std::vector<char> block(kCopyBlock);
       for (;;) {
@@ -310,7 +310,7 @@ class Importer {
         const ssize_t n = read(in, block.data(), block.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-          readError = std::strerror(errno);
+          readError = {source, 0, errno, false, std::strerror(errno)};
           return EIO;
         }
         if (n == 0) return 0;
@@ -328,8 +328,8 @@ class Importer {
     close(in);
     if (!written.ok()) {
       if (!result_.cancelled)
-        Problem(readError.empty() ? "cannot write " + video.path + ": " + std::strerror(written.error)
-                                  : "cannot read " + source + ": " + readError);
+        Problem(readError.Empty() ? "cannot write " + video.path + ": " + std::strerror(written.error)
+                                  : "cannot read " + ReadErrorText(readError));
       return false;
     }
     video.bytes = copied;

@@ -17,32 +17,29 @@ std::string SizeText(size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-void SystemProblem(FileReadProblem& problem) {
-  problem.error = errno;
-  problem.why = std::strerror(errno);
+void SystemProblem(const std::string& path, ReadError& problem) {
+  problem = {path, 0, errno, false, std::strerror(errno)};
 }
 
 }  // namespace
 
-bool FileReadProblem::Missing() const { return error == ENOENT || error == ENOTDIR; }
-
-int OpenRegularFile(const std::string& path, off_t& size, FileReadProblem& problem) {
+int OpenRegularFile(const std::string& path, off_t& size, ReadError& problem) {
   // O_NONBLOCK makes the open of a FIFO come back at once; the file type is
   // then known from the descriptor itself, so nothing can be swapped in
   // between a look at the name and the open.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    SystemProblem(problem);
+    SystemProblem(path, problem);
     return -1;
   }
   struct stat info {};
   if (fstat(fd, &info) != 0) {
-    SystemProblem(problem);
+    SystemProblem(path, problem);
     close(fd);
     return -1;
   }
   if (!S_ISREG(info.st_mode)) {
-    problem = {0, S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file"};
+    problem = {path, 0, 0, false, S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file"};
     close(fd);
     return -1;
   }
@@ -52,12 +49,12 @@ int OpenRegularFile(const std::string& path, off_t& size, FileReadProblem& probl
   return fd;
 }
 
-bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& bytes, FileReadProblem& problem) {
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& bytes, ReadError& problem) {
   bytes.clear();
   off_t size = 0;
   const int fd = OpenRegularFile(path, size, problem);
   if (fd < 0) return false;
-  const FileReadProblem tooLarge{0, "it is larger than " + SizeText(maxBytes)};
+  const ReadError tooLarge{path, 0, 0, false, "it is larger than " + SizeText(maxBytes)};
   bool ok = static_cast<unsigned long long>(size) <= maxBytes;
   if (!ok) problem = tooLarge;
   // Room for one byte more than the file should hold: a file that grows
@@ -76,7 +73,7 @@ bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& byte
     const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      SystemProblem(problem);
+      SystemProblem(path, problem);
       ok = false;
     }
     if (n <= 0) break;

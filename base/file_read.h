@@ -9,24 +9,20 @@
 #include <cstddef>
 #include <string>
 
-namespace quorvan {
+#include "base/read_error.h"
 
-// Why a file could not be opened or read.
-struct FileReadProblem {
-  int error = 0;         // errno of the failing call; 0 for the refusals below
-  std::string why;       // "No such file or directory", "it is a directory", "it is not a regular file", ...
-  bool Missing() const;  // the file is not there at all
-};
+namespace quorvan {
 
 // Opens path for reading when it is a regular file. Returns the descriptor
 // (close-on-exec, reads block as usual) and its length in size, or -1 with
-// the problem.
-int OpenRegularFile(const std::string& path, off_t& size, FileReadProblem& problem);
+// the problem (of path; the reason "No such file or directory", "it is a
+// directory", "it is not a regular file", ...).
+int OpenRegularFile(const std::string& path, off_t& size, ReadError& problem);
 
 // Reads the whole regular file at path into bytes. A file longer than
 // maxBytes is refused ("it is larger than N MiB"). false with the problem,
 // and bytes then empty.
-bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& bytes, FileReadProblem& problem);
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& bytes, ReadError& problem);
 
 // Whether the two names lead to one existing file (links followed, so a
 // link and the file it points to, or two hard links, are one file).

@@ -202,8 +202,8 @@ int RefuseUnusableSkin(const Invocation& invocation, const std::string& path) {
   CSkinManager skin;
   skin.SetSkinFile(path);
   skin.LoadSkin();
-  if (!skin.LoadError().empty())
-    return invocation.Failure("cannot use the skin " + skin.LoadError() + " (key SkinPath)");
+  if (!skin.LoadError().Empty())
+    return invocation.Failure("cannot use the skin " + quorvan::ReadErrorText(skin.LoadError()) + " (key SkinPath)");
   for (int key = TXT_DriveColCount; key <= TXT_SpeedColCount; ++key)
     if (LeadingInteger(skin.GetText(key)) <= 0)
       return invocation.Failure("the skin " + path + " gives a table no columns (key " + SkinTextKeyName(key) +
@@ -234,7 +234,8 @@ int CheckFilesOfTheRun(const Invocation& invocation, bool addresses) {
       const gis::DatabaseCheck check = gis::CheckDatabase(path);
       if (check.Missing()) return invocation.Failure("no address database at " + path + key + n.without);
       if (!check.Serves())
-        return invocation.Failure("cannot use the address database " + path + ": " + check.problem + key + n.without);
+        return invocation.Failure("cannot use the address database " + quorvan::ReadErrorText(check.error) + key +
+                                  n.without);
       continue;
     }
     const std::string path = quorvan::ResolveConfigPath(invocation.ConfigDirectory(), value);

@@ -8,6 +8,7 @@
 #include "acquisition/log_parser.h"
 #include "analysis/data_table.h"
 #include "analysis/report_grid.h"
+#include "base/read_error.h"
 #include "export/utf8_text.h"
 
 namespace cli {
@@ -21,8 +22,8 @@ CIniConfigSetup ReadConfig(const Invocation& invocation) {
 
 int RefuseUnusableConfig(const Invocation& invocation) {
   const CIniConfigSetup config = ReadConfig(invocation);
-  if (config.ReadError().empty()) return kExitDone;
-  return invocation.Failure("cannot use " + config.ReadError());
+  if (config.ReadError().Empty()) return kExitDone;
+  return invocation.Failure("cannot use " + quorvan::ReadErrorText(config.ReadError()));
 }
 
 std::optional<uint8_t> ResolveLogMask(const Invocation& invocation) {

@@ -55,12 +55,15 @@ int RunGisBuild(const Invocation& invocation) {
   gis::DatabaseBuilder builder(blockSize);
   std::vector<uint8_t> bytes;
   gis::BuildSummary summary;
-  std::string error;
   const auto add = [&builder](const gis::AddressPoint& point, std::string& refused) {
     return builder.Add(point, refused);
   };
-  if (!gis::ReadAddressCsvFile(csv, add, error) || !builder.Finish(bytes, error, &summary) ||
-      !gis::WriteDatabaseFile(out, bytes, error))
+  if (quorvan::ReadError unread; !gis::ReadAddressCsvFile(csv, add, unread))
+    return invocation.Failure(unread.content ? quorvan::ReadErrorText(unread)
+                                             : csv + ": cannot read " +
+                                                   quorvan::ReadErrorText(unread, quorvan::PathShown::Quoted));
+  std::string error;
+  if (!builder.Finish(bytes, error, &summary) || !gis::WriteDatabaseFile(out, bytes, error))
     return invocation.Failure(csv + ": " + error);
   std::printf("%s: %zu points in %zu blocks, %llu bytes\n", out.c_str(), summary.points, summary.blocks,
               static_cast<unsigned long long>(summary.bytes));
@@ -98,7 +101,8 @@ int RunGeocode(const Invocation& invocation) {
   }
   const gis::DatabaseCheck check = gis::CheckDatabase(database);
   if (check.Missing()) return invocation.Failure("no address database at " + database);
-  if (!check.Serves()) return invocation.Failure("cannot use the address database " + database + ": " + check.problem);
+  if (!check.Serves())
+    return invocation.Failure("cannot use the address database " + quorvan::ReadErrorText(check.error));
 
   TessalyLibrary library;
   if (!library.Load()) return invocation.Failure(std::string("cannot find ") + TessalyLibrary::kFileName);

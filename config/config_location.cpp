@@ -72,9 +72,9 @@ bool MakeUserConfig(const std::string& sharedDataDir, const std::string& configD
                     std::string& error) {
   const std::string shippedPath = sharedDataDir + kConfigFile;
   std::string bytes;
-  FileReadProblem problem;
+  ReadError problem;
   if (!ReadRegularFile(shippedPath, IniDocument::kMaxFileBytes, bytes, problem)) {
-    error = "cannot read the shipped defaults " + shippedPath + ": " + problem.why;
+    error = "cannot read the shipped defaults " + ReadErrorText(problem);
     return false;
   }
   if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);  // the note goes first

@@ -45,15 +45,15 @@ bool IsLastRunKey(int index) {
   return index == CFG_LastRunDay || index == CFG_LastReportNum || index == CFG_CompanyName || index == CFG_BranchName;
 }
 
-std::string LoadConfigFile(IniDocument& document, const std::string& path) {
+quorvan::ReadError LoadConfigFile(IniDocument& document, const std::string& path) {
   if (!document.Load(path)) return document.Error();
   std::string why = !document.Found()                                 ? ""
                     : document.IsEmpty()                              ? "it is empty"
                     : !document.HasSection(CIniConfigSetup::kSection) ? "it has no [Config] section"
                                                                       : "";
-  if (why.empty()) return why;
+  if (why.empty()) return {};
   document.SetText({});
-  return path + ": " + why;
+  return {path, 0, 0, true, why};
 }
 
 bool CIniConfigSetup::ReadAll() {

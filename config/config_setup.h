@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/lenient_numbers.h"
+#include "base/read_error.h"
 
 // The keys of section "Config", written once: the enumeration and the key
 // names are both made from this list, in index order.
@@ -63,9 +64,9 @@ class CIniConfigSetup {
 
   bool ReadAll();  // every key, "0" when missing; always true
   // Why the last ReadAll found a file that cannot serve as the configuration
-  // ("PATH: it is empty"; see ConfigFileProblem): every key then reads "0".
+  // (its path and "it is empty", say; see LoadConfigFile): every key then reads "0".
   // Empty when the file was read or is not there.
-  const std::string& ReadError() const { return readError_; }
+  const quorvan::ReadError& ReadError() const { return readError_; }
   // Whether the key has a value of its own: read from the file, or set.
   bool HasValue(int index) const;
   // Writes re-read the file and change only their own keys in it, under the
@@ -99,7 +100,7 @@ class CIniConfigSetup {
   bool present_[CFG_KEY_COUNT] = {};
   std::string path_;
   std::string lastRunPath_;
-  std::string readError_;
+  quorvan::ReadError readError_;
 };
 
 class IniDocument;
@@ -108,7 +109,7 @@ class IniDocument;
 // a device, larger than 4 MiB), it is no UTF-8 text (UTF-16, binary data), it
 // is empty, or it has no [Config] section. "PATH: why", or "" when the file
 // was read or is not there at all; the document is then empty.
-std::string LoadConfigFile(IniDocument& document, const std::string& path);
+quorvan::ReadError LoadConfigFile(IniDocument& document, const std::string& path);
 
 // Start-of-day bookkeeping of the report counter (keys LastRunDay and
 // LastReportNum): today is "%04d%02d%02d" of the local date.

@@ -95,16 +95,16 @@ bool IniDocument::Load(const std::string& path) {
   SetText({});
   found_ = false;
   std::string bytes;
-  quorvan::FileReadProblem problem;
+  quorvan::ReadError problem;
   if (!quorvan::ReadRegularFile(path, kMaxFileBytes, bytes, problem)) {
     if (problem.Missing()) return true;  // not there yet: an empty file
     found_ = true;
-    error_ = path + ": " + problem.why;
+    error_ = problem;
     return false;
   }
   found_ = true;
   if (std::string why = NoIniTextReason(bytes); !why.empty()) {
-    error_ = path + ": " + why;
+    error_ = {path, 0, 0, true, why};
     return false;
   }
   SetText(bytes);
@@ -127,7 +127,7 @@ bool IniDocument::Has(const std::string& section, const std::string& key) const 
 void IniDocument::SetText(std::string_view rest) {
   lines_.clear();
   byteOrderMark_ = false;
-  error_.clear();
+  error_ = {};
   if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     byteOrderMark_ = true;
     rest.remove_prefix(kByteOrderMark.size());

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/read_error.h"
+
 // Reads section/key of the file; returns fallback when the file, the section
 // or the key is missing. The value is cut to maxChars characters (UTF-8 code
 // points). Leading and trailing blanks of the value are dropped.
@@ -35,9 +37,9 @@ class IniDocument {
   // A missing file loads as an empty document (true); false when the file
   // exists but cannot be read (a directory, a FIFO or device, a file larger
   // than kMaxFileBytes) or holds no INI text (UTF-16, binary data: a write
-  // would only add to the damage), and error then says why.
+  // would only add to the damage), and Error() then says why.
   bool Load(const std::string& path);
-  const std::string& Error() const { return error_; }
+  const quorvan::ReadError& Error() const { return error_; }
   // Whether the last Load found a file there, readable or not.
   bool Found() const { return found_; }
   // No section header and no entry: nothing but blank and comment lines.
@@ -83,7 +85,7 @@ class IniDocument {
   std::unordered_map<std::string, SectionIndex> sections_;
   bool byteOrderMark_ = false;
   bool found_ = false;
-  std::string error_;
+  quorvan::ReadError error_;
 };
 
 // Why a file's bytes are no INI text, or "": UTF-16 or UTF-32 text, or

@@ -81,7 +81,7 @@ void CSkinManager::LoadSkin() {
   // that is there has a reason to give.
   skin.Load(skinFile_);
   loadError_ = skin.Error();
-  if (loadError_.empty() && skin.Found() && skin.IsEmpty()) loadError_ = skinFile_ + ": it is empty";
+  if (loadError_.Empty() && skin.Found() && skin.IsEmpty()) loadError_ = {skinFile_, 0, 0, true, "it is empty"};
   for (int section : {SKIN_IMAGE, SKIN_TEXT}) {
     for (int i = 0; i < kKeyCounts[section]; ++i) {
       std::string value = skin.Get(kSectionNames[section], KeyName(section, i), "", kMaxValueChars);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "acquisition/device_config.h"
+#include "base/read_error.h"
 #include "config/skin_keys.h"
 #include "config/skin_messages.h"
 
@@ -41,7 +42,7 @@ class CSkinManager {
   // Why the last LoadSkin found a skin file it could not use (a directory,
   // a FIFO or device, a file far too large, no UTF-8 text, an empty file:
   // every entry is then empty); empty when it was read or is not there.
-  const std::string& LoadError() const { return loadError_; }
+  const quorvan::ReadError& LoadError() const { return loadError_; }
 
   SkinEntry GetEntry(int section, int index) const;
   std::string GetText(int index) const;       // text of a "UI_TEXT" entry
@@ -84,7 +85,7 @@ class CSkinManager {
   std::array<std::string, MSG_KEY_COUNT> messages_ = FallbackMessages();
   std::string skinFile_;
   std::string imageFolder_ = "./";
-  std::string loadError_;
+  quorvan::ReadError loadError_;
   std::string language_ = "en";
   DeviceConfigFile deviceConfig_;
 };

@@ -63,12 +63,13 @@ bool IsPageStart(const Layout& layout, int line) {
 
 }  // namespace
 
-std::optional<Layout> ParseLayout(const std::string& formula, std::string& error) {
-  std::optional<std::string> text = QuotedText(formula);
-  if (!text) {
-    error = "it is not one quoted text";
+std::optional<Layout> ParseLayout(const std::string& formula, quorvan::ReadError& error) {
+  auto refuse = [&](std::string why) {
+    error = {"", 0, 0, true, std::move(why)};
     return std::nullopt;
-  }
+  };
+  std::optional<std::string> text = QuotedText(formula);
+  if (!text) return refuse("it is not one quoted text");
   Layout layout;
   bool haveArea = false, havePages = false, haveLines = false;
   std::istringstream entries(*text);
@@ -81,10 +82,7 @@ std::optional<Layout> ParseLayout(const std::string& formula, std::string& error
     in >> key;
     std::vector<std::string> words;
     while (in >> word) words.push_back(word);
-    auto bad = [&](const std::string& why) {
-      error = "\"" + entry + "\": " + why;
-      return std::nullopt;
-    };
+    auto bad = [&](const std::string& why) { return refuse("\"" + entry + "\": " + why); };
     if (key == "sheet") {
       layout.sheet = Trimmed(entry.substr(key.size()));
       if (layout.sheet.empty()) return bad("no sheet named");
@@ -133,22 +131,16 @@ std::optional<Layout> ParseLayout(const std::string& formula, std::string& error
       return bad("unknown entry");
     }
   }
-  if (layout.sheet.empty() || !haveArea || !havePages || !haveLines || layout.panels.empty()) {
-    error = "sheet, area, pages, lines and a panel are all needed";
-    return std::nullopt;
-  }
+  if (layout.sheet.empty() || !haveArea || !havePages || !haveLines || layout.panels.empty())
+    return refuse("sheet, area, pages, lines and a panel are all needed");
   // The helper rows sit beside the header block, which fills A1..H1 and
   // A2..B10, and must end before the table blocks start in row 12.
-  if (layout.areaRow != 0 || layout.areaColumn < kReportTabCount) {
-    error = "the area must start in row 1, right of column " + ColumnName(kReportTabCount - 1);
-    return std::nullopt;
-  }
+  if (layout.areaRow != 0 || layout.areaColumn < kReportTabCount)
+    return refuse("the area must start in row 1, right of column " + ColumnName(kReportTabCount - 1));
   if (layout.firstRow < 1 || layout.headLines < 1 || layout.firstPageLines <= layout.headLines ||
       layout.laterPageLines <= std::max(layout.headLines, layout.continuedLines) || layout.capacity < 1 ||
-      int64_t(layout.firstRow) + layout.capacity - 1 > kSheetRowLimit) {
-    error = "the pages have no room for a section";
-    return std::nullopt;
-  }
+      int64_t(layout.firstRow) + layout.capacity - 1 > kSheetRowLimit)
+    return refuse("the pages have no room for a section");
   return layout;
 }
 

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "analysis/report_frame.h"
+#include "base/read_error.h"
 #include "export/spreadsheet_report.h"
 
 namespace printed_report {
@@ -56,8 +57,9 @@ struct Layout {
 };
 
 // Reads the description (the defined name's formula: a quoted text).
-// Nothing, with error set, for a description that does not hold together.
-std::optional<Layout> ParseLayout(const std::string& formula, std::string& error);
+// Nothing, with error set (its reason; no path or line), for a description
+// that does not hold together.
+std::optional<Layout> ParseLayout(const std::string& formula, quorvan::ReadError& error);
 
 struct Placement {
   std::array<int, kReportTabCount> start;  // first line of each tab's section; -1 when not shown

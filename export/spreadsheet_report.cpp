@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "base/local_time.h"
+#include "base/read_error.h"
 #include "export/cell_reference.h"
 #include "export/printed_report.h"
 
@@ -230,8 +231,9 @@ bool WriteSpreadsheetReport(const std::string& templatePath, const std::string& 
   if (!excel.OpenCopyOfWorkbook(templatePath, targetPath, false)) return false;
   if (!WriteReportCells(excel, content)) return fail("Cannot write the report into the sheet.");
   if (std::optional<std::string> declared = excel.DefinedName(printed_report::kLayoutName)) {
-    std::string error;
-    std::optional<printed_report::Layout> layout = printed_report::ParseLayout(*declared, error);
+    quorvan::ReadError refused;
+    std::optional<printed_report::Layout> layout = printed_report::ParseLayout(*declared, refused);
+    std::string error = quorvan::ReadErrorText(refused);
     if (!layout || !printed_report::WritePrintedReport(excel, content, *layout, error, warning))
       return fail("The report template's printable sheet cannot be laid out: " + error + ".");
   }

@@ -606,9 +606,9 @@ bool ExcelAutomation::OpenCopyOfWorkbook(const std::string& sourcePath, const st
   visible_ = visible;
   auto package = std::make_unique<WorkbookPackage>();
   std::string bytes;
-  quorvan::FileReadProblem problem;
+  quorvan::ReadError problem;
   if (!quorvan::ReadRegularFile(sourcePath, kWorkbookSizeLimit, bytes, problem)) {
-    notifier_.ShowMessage("Cannot open the workbook file " + sourcePath + ": " + problem.why, MessageIcon::Error);
+    notifier_.ShowMessage("Cannot open the workbook file " + quorvan::ReadErrorText(problem), MessageIcon::Error);
     return false;
   }
   std::string unbound;

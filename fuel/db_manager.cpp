@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/read_error.h"
 #include "fuel/sqlite_statement.h"
 
 namespace {
@@ -207,6 +208,9 @@ void CDBManager::OpenStore(const std::string& path, Access access) {
     Fail(why);
     openError_ = lastError_;
   };
+  auto unreadable = [&](int error, std::string why) {
+    refuse("cannot open the fuel database " + quorvan::ReadErrorText({path, 0, error, false, std::move(why)}));
+  };
   if (path.empty()) {
     // SQLite would open a private temporary database, and the user's fill-ups
     // would vanish with it.
@@ -217,18 +221,17 @@ void CDBManager::OpenStore(const std::string& path, Access access) {
   struct stat info {};
   const bool exists = stat(path.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {
-    refuse("cannot open the fuel database " + path + ": " +
-           (S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file"));
+    unreadable(0, S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file");
     return;
   }
   const bool readOnly = access == Access::ReadOnly;
   if (readOnly && !exists) {
-    refuse("cannot open the fuel database " + path + ": " +
-           (errno == ENOENT ? std::string("it does not exist") : std::strerror(errno)));
+    const int error = errno;
+    unreadable(error, error == ENOENT ? std::string("it does not exist") : std::strerror(error));
     return;
   }
   if (readOnly && info.st_size == 0) {
-    refuse("cannot open the fuel database " + path + ": it is an empty file, not a fuel database");
+    unreadable(0, "it is an empty file, not a fuel database");
     return;
   }
   sqlite3* raw = nullptr;
@@ -243,7 +246,7 @@ void CDBManager::OpenStore(const std::string& path, Access access) {
     if (result != SQLITE_OK) {
       const std::string readWhy = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(result);
       sqlite3_close_v2(raw);
-      refuse("cannot open the fuel database " + path + ": " + (readOnly ? readWhy : why));
+      unreadable(0, readOnly ? readWhy : why);
       return;
     }
   }

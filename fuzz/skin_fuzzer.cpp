@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   skin.SetImageFolder("/images");
   skin.LoadSkin();
   // A file that is no text is refused and leaves every entry empty.
-  if (!NoIniTextReason(input.Rest()).empty()) FUZZ_CHECK(!skin.LoadError().empty() && skin.GetText(0).empty());
+  if (!NoIniTextReason(input.Rest()).empty()) FUZZ_CHECK(!skin.LoadError().Empty() && skin.GetText(0).empty());
   SkinEntry window = skin.GetEntry(SKIN_IMAGE, IMG_BG_Main);
   FUZZ_CHECK(window.width >= 0 && window.width <= CSkinManager::kMaxWindowSide);
   FUZZ_CHECK(window.height >= 0 && window.height <= CSkinManager::kMaxWindowSide);

@@ -88,23 +88,26 @@ const char* ResultInWords(int32_t result) {
   }
 }
 
-bool DatabaseCheck::Missing() const { return code == GIS_ERR_OPEN && systemError == ENOENT; }
+bool DatabaseCheck::Missing() const { return code == GIS_ERR_OPEN && error.error == ENOENT; }
 
 DatabaseCheck CheckDatabase(const std::string& path) {
   DatabaseCheck check;
+  int systemError = 0;
   const int fd = OpenDatabaseFile(path);
   if (fd < 0) {
     check.code = GIS_ERR_OPEN;
-    check.systemError = errno;
+    systemError = errno;
   } else {
     FileHeader header;
     check.code = ReadFileHeader(fd, header);
-    if (check.code == GIS_ERR_READ) check.systemError = errno;
+    if (check.code == GIS_ERR_READ) systemError = errno;
     close(fd);
   }
   if (check.code == 0) return check;
-  check.problem = ResultInWords(check.code);
-  if (check.systemError != 0) check.problem += std::string(" (") + std::strerror(check.systemError) + ")";
+  std::string reason = ResultInWords(check.code);
+  if (systemError != 0) reason += std::string(" (") + std::strerror(systemError) + ")";
+  const bool content = check.code != GIS_ERR_OPEN && check.code != GIS_ERR_READ;
+  check.error = {path, 0, systemError, content, std::move(reason)};
   return check;
 }
 

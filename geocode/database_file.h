@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/read_error.h"
 #include "geocode/gis_format.h"
 
 namespace gis {
@@ -51,9 +52,10 @@ const char* ResultInWords(int32_t result);
 // Whether path can serve as the address database, with the words for a
 // person when it cannot.
 struct DatabaseCheck {
-  int32_t code = 0;     // GIS_ERR_OPEN or a code of ReadFileHeader; 0 when it serves
-  int systemError = 0;  // the errno of an open or a read that failed
-  std::string problem;  // "the file is not an address database (bad start code)"; "" when it serves
+  int32_t code = 0;  // GIS_ERR_OPEN or a code of ReadFileHeader; 0 when it serves
+  // The errno of an open or a read that failed, and the reason: "the file is
+  // not an address database (bad start code)"; empty when it serves.
+  quorvan::ReadError error;
 
   bool Serves() const { return code == 0; }
   bool Missing() const;  // there is no file of that name

@@ -55,6 +55,14 @@ class ByteSource {
   bool failed_ = false;
 };
 
+using quorvan::ReadError;
+
+// False, with the reason the row at line (0: no row) cannot be used.
+bool Refuse(ReadError& error, int line, std::string reason) {
+  error = {"", line, 0, true, std::move(reason)};
+  return false;
+}
+
 struct Record {
   int line = 0;
   std::vector<std::string> fields;
@@ -68,7 +76,7 @@ class RecordReader {
   explicit RecordReader(ByteSource& bytes) : bytes_(bytes) {}
 
   // True with the next record; false at the end, or with error set.
-  bool Next(Record& record, std::string& error) {
+  bool Next(Record& record, ReadError& error) {
     for (;;) {
       if (bytes_.Peek() < 0) return false;
       record.line = line_;
@@ -79,7 +87,7 @@ class RecordReader {
   }
 
  private:
-  bool ReadRecord(Record& record, std::string& error) {
+  bool ReadRecord(Record& record, ReadError& error) {
     for (;;) {
       std::string field;
       if (bytes_.Peek() == '"') {
@@ -87,10 +95,7 @@ class RecordReader {
         bytes_.Get();
         for (;;) {
           const int c = bytes_.Get();
-          if (c < 0) {
-            error = "line " + std::to_string(quoteLine) + ": a quoted field is not closed";
-            return false;
-          }
+          if (c < 0) return Refuse(error, quoteLine, "a quoted field is not closed");
           if (c == '"') {
             if (bytes_.Peek() == '"') {
               field += '"';
@@ -158,31 +163,26 @@ struct Columns {
   size_t lat, lon;
 };
 
-bool ReadCoordinates(const Record& r, const Columns& c, AddressPoint& point, std::string& error) {
+bool ReadCoordinates(const Record& r, const Columns& c, AddressPoint& point, ReadError& error) {
   const char* names[] = {"latitude", "longitude"};
   int64_t* targets[] = {&point.lat, &point.lon};
   size_t columns[] = {c.lat, c.lon};
   for (int k = 0; k < 2; ++k) {
     std::string field = Trim(r.fields[columns[k]]);
-    if (!ParseDegreesField(field, *targets[k])) {
-      error = "line " + std::to_string(r.line) + ": " + names[k] + " '" + field + "' is not a decimal number";
-      return false;
-    }
+    if (!ParseDegreesField(field, *targets[k]))
+      return Refuse(error, r.line, names[k] + (" '" + field + "' is not a decimal number"));
   }
   return true;
 }
 
 // Which columns the header row names.
-bool ReadHeader(const Record& header, Layout& layout, Columns& columns, std::string& error) {
+bool ReadHeader(const Record& header, Layout& layout, Columns& columns, ReadError& error) {
   const std::string first = header.fields.empty() ? std::string() : Trim(header.fields[0]);
   if (first == "level1") {
     const char* expected[] = {"level1", "level2", "level3", "name", "latitude", "longitude"};
     for (size_t k = 0; k < 6; ++k) {
-      if (k >= header.fields.size() || Trim(header.fields[k]) != expected[k]) {
-        error = "line " + std::to_string(header.line) +
-                ": the header must read level1,level2,level3,name,latitude,longitude";
-        return false;
-      }
+      if (k >= header.fields.size() || Trim(header.fields[k]) != expected[k])
+        return Refuse(error, header.line, "the header must read level1,level2,level3,name,latitude,longitude");
     }
     layout = Layout::Own;
     columns = {6, 4, 5};
@@ -193,18 +193,15 @@ bool ReadHeader(const Record& header, Layout& layout, Columns& columns, std::str
     columns = {10, 8, 9};
     return true;
   }
-  error = "line " + std::to_string(header.line) +
-          ": unknown columns; expected level1,level2,level3,name,latitude,longitude or the public "
-          "block-level address reference columns (都道府県名,...)";
-  return false;
+  return Refuse(error, header.line,
+                "unknown columns; expected level1,level2,level3,name,latitude,longitude or the public "
+                "block-level address reference columns (都道府県名,...)");
 }
 
-bool ReadPoint(const Record& r, Layout layout, const Columns& columns, AddressPoint& point, std::string& error) {
-  if (r.fields.size() < columns.needed) {
-    error = "line " + std::to_string(r.line) + ": expected " + std::to_string(columns.needed) + " fields, found " +
-            std::to_string(r.fields.size());
-    return false;
-  }
+bool ReadPoint(const Record& r, Layout layout, const Columns& columns, AddressPoint& point, ReadError& error) {
+  if (r.fields.size() < columns.needed)
+    return Refuse(error, r.line,
+                  "expected " + std::to_string(columns.needed) + " fields, found " + std::to_string(r.fields.size()));
   point = AddressPoint();
   point.line = r.line;
   if (!ReadCoordinates(r, columns, point, error)) return false;
@@ -228,7 +225,7 @@ bool ReadPoint(const Record& r, Layout layout, const Columns& columns, AddressPo
 // Every record of bytes (past a byte-order mark) as points into sink; the
 // fields of a Shift-JIS file become UTF-8 one by one (no byte of a two-byte
 // Shift-JIS character is a comma, quote or line break).
-bool ReadPoints(ByteSource& bytes, bool utf8, const PointSink& sink, std::string& error) {
+bool ReadPoints(ByteSource& bytes, bool utf8, const PointSink& sink, ReadError& error) {
   RecordReader records(bytes);
   Record record;
   bool header = true;
@@ -239,10 +236,8 @@ bool ReadPoints(ByteSource& bytes, bool utf8, const PointSink& sink, std::string
     if (!utf8) {
       for (std::string& field : record.fields) {
         std::string converted;
-        if (!ShiftJisToUtf8(field, converted)) {
-          error = "line " + std::to_string(record.line) + ": the file is neither UTF-8 nor Shift-JIS text";
-          return false;
-        }
+        if (!ShiftJisToUtf8(field, converted))
+          return Refuse(error, record.line, "the file is neither UTF-8 nor Shift-JIS text");
         field = std::move(converted);
       }
     }
@@ -251,17 +246,16 @@ bool ReadPoints(ByteSource& bytes, bool utf8, const PointSink& sink, std::string
       header = false;
       continue;
     }
-    if (!ReadPoint(record, layout, columns, point, error) || !sink(point, error)) return false;
+    if (!ReadPoint(record, layout, columns, point, error)) return false;
+    // The sink's refusal names its line itself.
+    if (std::string refused; !sink(point, refused)) return Refuse(error, 0, std::move(refused));
   }
-  if (!error.empty()) return false;
+  if (!error.Empty()) return false;
   if (bytes.Failed()) {
-    error = std::strerror(errno);
+    error = {"", 0, errno, false, std::strerror(errno)};
     return false;
   }
-  if (header) {
-    error = "the file is empty";
-    return false;
-  }
+  if (header) return Refuse(error, 0, "the file is empty");
   return true;
 }
 
@@ -270,23 +264,25 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
+ReadError SystemError(const std::string& path) { return {path, 0, errno, false, std::strerror(errno)}; }
+
 // The file opened past its byte-order mark; null with error set. Only a
 // regular file is read (a FIFO would hang the open, and is read only once).
-File OpenCsv(const std::string& path, std::string& error) {
+File OpenCsv(const std::string& path, ReadError& error) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = "cannot read '" + path + "': " + std::strerror(errno);
+    error = SystemError(path);
     return nullptr;
   }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    error = "cannot read '" + path + "': not a regular file";
+    error = {path, 0, 0, false, "not a regular file"};
     return nullptr;
   }
   File file(fdopen(fd, "rb"));
   if (!file) {
-    error = "cannot read '" + path + "': " + std::strerror(errno);
+    error = SystemError(path);
     close(fd);
     return nullptr;
   }
@@ -307,7 +303,7 @@ bool ParseDegreesField(std::string_view field, int64_t& millionths) {
   return true;
 }
 
-bool ReadAddressCsv(std::string_view content, std::vector<AddressPoint>& points, std::string& error) {
+bool ReadAddressCsv(std::string_view content, std::vector<AddressPoint>& points, ReadError& error) {
   points.clear();
   if (content.substr(0, kByteOrderMark.size()) == kByteOrderMark) content.remove_prefix(kByteOrderMark.size());
   Utf8Check check;
@@ -322,7 +318,7 @@ bool ReadAddressCsv(std::string_view content, std::vector<AddressPoint>& points,
       error);
 }
 
-bool ReadAddressCsvFile(const std::string& path, const PointSink& sink, std::string& error) {
+bool ReadAddressCsvFile(const std::string& path, const PointSink& sink, ReadError& error) {
   Utf8Check check;
   {
     File file = OpenCsv(path, error);
@@ -331,7 +327,7 @@ bool ReadAddressCsvFile(const std::string& path, const PointSink& sink, std::str
     for (size_t n; (n = std::fread(piece.data(), 1, piece.size(), file.get())) > 0;)
       check.Feed(std::string_view(piece.data(), n));
     if (std::ferror(file.get())) {
-      error = "cannot read '" + path + "': " + std::strerror(errno);
+      error = SystemError(path);
       return false;
     }
   }
@@ -339,7 +335,9 @@ bool ReadAddressCsvFile(const std::string& path, const PointSink& sink, std::str
   if (!file) return false;
   ByteSource bytes(file.get());
   if (!ReadPoints(bytes, check.Valid(), sink, error)) {
-    if (bytes.Failed()) error = "cannot read '" + path + "': " + error;
+    error.path = path;
+    // A row cut short by a failing read is the read's fault.
+    if (bytes.Failed()) error.content = false;
     return false;
   }
   return true;

@@ -11,21 +11,24 @@
 #include <string_view>
 #include <vector>
 
+#include "base/read_error.h"
 #include "geocode/gis_writer.h"
 
 namespace gis {
 
-// Takes each point as it is read; false (with error set) stops the reading.
+// Takes each point as it is read; false (with error set, naming the point's
+// line) stops the reading, and error is then the reason of the read's error.
 using PointSink = std::function<bool(const AddressPoint& point, std::string& error)>;
 
-// False with "line N: ..." in error when a row cannot be used.
-bool ReadAddressCsv(std::string_view content, std::vector<AddressPoint>& points, std::string& error);
+// False with the error when a row cannot be used (its line, the reason; no
+// path).
+bool ReadAddressCsv(std::string_view content, std::vector<AddressPoint>& points, quorvan::ReadError& error);
 
 // The points of a CSV file, one row at a time, so that a file of any size
 // is read in little memory (it is read twice: once to tell its encoding).
-// False with "line N: ..." in error when a row cannot be used, or with the
-// reason when the file cannot be read.
-bool ReadAddressCsvFile(const std::string& path, const PointSink& sink, std::string& error);
+// False with the error when a row cannot be used (content set, with its
+// line), or when the file cannot be read.
+bool ReadAddressCsvFile(const std::string& path, const PointSink& sink, quorvan::ReadError& error);
 
 // Decimal degrees, the whole field, to millionths (rounded as the library
 // rounds); false when the field is not a plain decimal number.

@@ -32,7 +32,7 @@ int32_t CheckAddressDatabaseAtStart(const std::string& path, const std::string& 
   else if (check.Missing())
     text = "Cannot find GIS database file " + path + ".";
   else
-    text = "Cannot use GIS database file " + path + ": " + check.problem + ".";
+    text = "Cannot use GIS database file " + ReadErrorText(check.error) + ".";
   notifier.ShowMessage(text + "\nReinstall, please.", MessageIcon::Error);
   return check.code;
 }

@@ -54,8 +54,8 @@ void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, N
   config.SetFilePath(baseDir + "/Config.ini");
   config.SetLastRunPath(quorvan::LastRunFileFor(baseDir));
   config.ReadAll();
-  if (!config.ReadError().empty())
-    notifier.ShowMessage("Cannot use " + config.ReadError() +
+  if (!config.ReadError().Empty())
+    notifier.ShowMessage("Cannot use " + quorvan::ReadErrorText(config.ReadError()) +
                              ". Every setting reads as 0, and the analysis uses its shipped thresholds.",
                          MessageIcon::Warning);
   session.defaultDeviceConfigPath = session.PathFromConfig(CFG_DefCfgPath);
@@ -63,9 +63,10 @@ void OpenSessionSettings(AnalysisSession& session, const std::string& baseDir, N
   session.skin.SetImageFolder(session.PathFromConfig(CFG_ImagePath));
   session.skin.SetSkinFile(session.PathFromConfig(CFG_SkinPath));
   session.skin.LoadSkin();
-  if (!session.skin.LoadError().empty())
-    notifier.ShowMessage("Cannot read the skin " + session.skin.LoadError() + "; its texts stay empty.",
-                         MessageIcon::Warning);
+  if (!session.skin.LoadError().Empty())
+    notifier.ShowMessage(
+        "Cannot read the skin " + quorvan::ReadErrorText(session.skin.LoadError()) + "; its texts stay empty.",
+        MessageIcon::Warning);
   session.style = DateTimeStyleFromSkin(session.skin);
 }
 

@@ -24,7 +24,7 @@ constexpr size_t kHeadBytes = size_t(1) << 20;
 
 std::string ReadHead(const std::string& path) {
   off_t size = 0;
-  FileReadProblem problem;
+  ReadError problem;
   const int fd = OpenRegularFile(path, size, problem);
   if (fd < 0) return {};
   std::string head(std::min<size_t>(kHeadBytes, static_cast<size_t>(size)), '\0');

@@ -33,7 +33,7 @@ struct ParsedLog {
   CSortGpsArray samples;
   CPulseArray pulses;
   bool ok = false;
-  std::string error;
+  quorvan::ReadError error;
 };
 
 inline ParsedLog ParseLogBytes(const TempDir& dir, const std::string& rawText, uint8_t mask = kDefaultLogMask) {

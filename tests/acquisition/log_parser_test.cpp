@@ -160,11 +160,12 @@ TEST(LogParser, ReportsFilesThatCannotBeRead) {
   const CMP4TextParser parser;
   CSortGpsArray samples;
   CPulseArray pulses;
-  std::string error;
+  quorvan::ReadError error;
   EXPECT_FALSE(parser.ParseFile(dir.File("missing.gog"), samples, pulses, {}, &error));
-  EXPECT_NE(error.find("missing.gog"), std::string::npos) << error;
+  EXPECT_EQ(error.path, dir.File("missing.gog"));
+  EXPECT_TRUE(error.Missing()) << error.reason;
   EXPECT_FALSE(parser.ParseFile(dir.Path(), samples, pulses, {}, &error));
-  EXPECT_NE(error.find("directory"), std::string::npos) << error;
+  EXPECT_EQ(ReadErrorText(error, quorvan::PathShown::Quoted), "'" + dir.Path() + "': it is a directory");
   EXPECT_EQ(samples.GetSize(), 0);
 
   // A FIFO would wait for a writer forever, a device never end.
@@ -172,7 +173,7 @@ TEST(LogParser, ReportsFilesThatCannotBeRead) {
   ASSERT_TRUE(fifo.Made());
   for (const std::string& special : {fifo.Path(), std::string("/dev/zero")}) {
     EXPECT_FALSE(parser.ParseFile(special, samples, pulses, {}, &error)) << special;
-    EXPECT_EQ(error, "cannot read '" + special + "': it is not a regular file");
+    EXPECT_EQ(ReadErrorText(error, quorvan::PathShown::Quoted), "'" + special + "': it is not a regular file");
   }
   EXPECT_FALSE(fifo.Rescued()) << "the parse waited on the FIFO";
 }
@@ -216,9 +217,10 @@ TEST(LogParser, ALogThatGotShorterWhileItWasReadSaysSo) {
     const CMP4TextParser parser(0);
     CSortGpsArray samples;
     CPulseArray pulses;
-    std::string error;
+    quorvan::ReadError error;
     EXPECT_FALSE(parser.ParseFile(path, samples, pulses, {}, &error));
-    EXPECT_EQ(error, std::string("cannot read '") + path + "': the file got shorter while it was read");
+    EXPECT_EQ(ReadErrorText(error), std::string(path) + ": the file got shorter while it was read");
+    EXPECT_EQ(error.error, 0);
     return;
   }
   GTEST_SKIP() << "no kernel file longer than its text to read here";
@@ -263,8 +265,8 @@ TEST(LogParser, AFileReadsAsItsBytesInMemory) {
     const size_t wantEnd =
         parser.ParseBuffer(reinterpret_cast<uint8_t*>(masked.data()), masked.size(), wantSamples, wantPulses);
     LogTextExtent extent;
-    std::string error;
-    ASSERT_TRUE(parser.ParseFile(path, samples, pulses, {}, &error, &extent)) << c.what << ": " << error;
+    quorvan::ReadError error;
+    ASSERT_TRUE(parser.ParseFile(path, samples, pulses, {}, &error, &extent)) << c.what << ": " << error.reason;
     EXPECT_EQ(extent.fileSize, c.text.size()) << c.what;
     EXPECT_EQ(extent.textEnd, wantEnd) << c.what;
     ASSERT_EQ(samples.GetSize(), wantSamples.GetSize()) << c.what;

@@ -92,7 +92,7 @@ TEST_P(NmeaCorpus, EveryRmcBecomesASample) {
   TempDir dir;
   const std::string wrapped = "Power On\r\nT261214 081000\r\nP U1000\r\n" + original;
   const ParsedLog log = ParseLogBytes(dir, wrapped, 0xA7);
-  ASSERT_TRUE(log.ok) << log.error;
+  ASSERT_TRUE(log.ok) << quorvan::ReadErrorText(log.error);
   ASSERT_EQ(log.samples.GetSize(), static_cast<int>(expected.size()));
   for (size_t i = 0; i < expected.size(); ++i) {
     const CGps& s = log.samples[static_cast<int>(i)];

@@ -229,7 +229,7 @@ TEST_F(AnalysisSettingsTest, MissingKeysAndUnusableFilesTakeTheShippedValuesSile
     CIniConfigSetup read;
     read.SetFilePath(path);
     read.ReadAll();
-    EXPECT_EQ(read.ReadError().empty(), *text != '\0');
+    EXPECT_EQ(read.ReadError().Empty(), *text != '\0');
     LoadAnalysisSettings(settings, read, device, devicePath, false, false, notifier);
     EXPECT_EQ(ReadSpeedInterval(read, notifier), 60);
     EXPECT_TRUE(notifier.messages.empty());
@@ -246,7 +246,7 @@ TEST(ThresholdRangesTest, TheFallbacksAreTheShippedValuesAndLieInTheirRanges) {
   CIniConfigSetup shipped;
   shipped.SetFilePath(QUORVAN_SOURCE_DIR "/data/Config.ini");
   shipped.ReadAll();
-  ASSERT_EQ(shipped.ReadError(), "");
+  ASSERT_EQ(ReadErrorText(shipped.ReadError()), "");
   for (int key : {CFG_ParkingSpeed, CFG_ParkingMinTime, CFG_ParkingSecTime, CFG_AccelSpeed, CFG_BrakeSpeed,
                   CFG_EcoSpeed, CFG_EcoTime, CFG_SpeedInterval}) {
     SCOPED_TRACE(ConfigKeyName(key));

@@ -9,7 +9,7 @@
 
 namespace {
 
-using quorvan::FileReadProblem;
+using quorvan::ReadError;
 using quorvan::ReadRegularFile;
 
 class FileReadTest : public ScratchDirTest {};
@@ -31,10 +31,11 @@ TEST_F(FileReadTest, OnlyRegularFilesAreRead) {
   };
   for (const Case& c : cases) {
     std::string bytes = "old";
-    FileReadProblem problem;
+    ReadError problem;
     EXPECT_FALSE(ReadRegularFile(c.path, 1 << 20, bytes, problem)) << c.path;
-    EXPECT_EQ(problem.why, c.why) << c.path;
+    EXPECT_EQ(problem.reason, c.why) << c.path;
     EXPECT_EQ(problem.Missing(), c.missing) << c.path;
+    EXPECT_EQ(problem.path, c.path);
     EXPECT_TRUE(bytes.empty()) << c.path;
   }
   EXPECT_FALSE(fifo.Rescued()) << "the FIFO was opened and waited on";
@@ -44,18 +45,18 @@ TEST_F(FileReadTest, AFileIsReadWholeUpToTheLimit) {
   WriteFile("Config.ini", "[Config]\n");
   WriteFile("empty.ini", "");
   std::string bytes;
-  FileReadProblem problem;
-  ASSERT_TRUE(ReadRegularFile(Path("Config.ini"), 9, bytes, problem)) << problem.why;
+  ReadError problem;
+  ASSERT_TRUE(ReadRegularFile(Path("Config.ini"), 9, bytes, problem)) << problem.reason;
   EXPECT_EQ(bytes, "[Config]\n");
-  ASSERT_TRUE(ReadRegularFile(Path("empty.ini"), 9, bytes, problem)) << problem.why;
+  ASSERT_TRUE(ReadRegularFile(Path("empty.ini"), 9, bytes, problem)) << problem.reason;
   EXPECT_EQ(bytes, "");
   EXPECT_FALSE(ReadRegularFile(Path("Config.ini"), 8, bytes, problem));
-  EXPECT_EQ(problem.why, "it is larger than 8 bytes");
+  EXPECT_EQ(problem.reason, "it is larger than 8 bytes");
 
   // A sparse file costs no disk, only the time to read it when it is not refused.
   ASSERT_EQ(truncate(Path("Config.ini").c_str(), off_t(64) << 20), 0);
   EXPECT_FALSE(ReadRegularFile(Path("Config.ini"), size_t(4) << 20, bytes, problem));
-  EXPECT_EQ(problem.why, "it is larger than 4 MiB");
+  EXPECT_EQ(problem.reason, "it is larger than 4 MiB");
 }
 
 }  // namespace

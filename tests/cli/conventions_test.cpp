@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "tests/cli/sample_data_test.h"
@@ -92,6 +94,36 @@ TEST_F(SampleDataTest, OptionsMayCarryTheirValueAfterAnEqualsSign) {
   const RunResult built = Quorvan({"gis-build", "--csv=gis/tokyo_sample.csv", "--out=copy.gis", "--block-size=0.1"});
   EXPECT_EQ(built.status, 0) << ::testing::PrintToString(built);
   EXPECT_EQ(ReadWholeFile(dir_.File("copy.gis")), ReadWholeFile(dir_.File("Jp_addr_2011.gis")));
+}
+
+// A file that cannot be read says why in one line, with its name; a row that
+// cannot be used says its line.
+TEST_F(SampleDataTest, AnInputThatCannotBeReadIsNamedWithItsLineAndTheReason) {
+  const std::string header = "level1,level2,level3,name,latitude,longitude\n";
+  for (const auto& [name, text] : {std::pair<std::string, std::string>{"empty.csv", ""},
+                                   {"short.csv", header + "a,b\n"},
+                                   {"quote.csv", header + "a,b,\"c,d,35,139\n"},
+                                   {"range.csv", header + "a,b,c,d,95.0,139\n"}})
+    std::ofstream(dir_.File(name)) << text;
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"gis-build", "--csv", "missing.csv", "--out", "o.gis"},
+       "missing.csv: cannot read 'missing.csv': No such file or directory"},
+      {{"gis-build", "--csv", "logs", "--out", "o.gis"}, "logs: cannot read 'logs': not a regular file"},
+      {{"gis-build", "--csv", "empty.csv", "--out", "o.gis"}, "empty.csv: the file is empty"},
+      {{"gis-build", "--csv", "short.csv", "--out", "o.gis"}, "short.csv: line 2: expected 6 fields, found 2"},
+      {{"gis-build", "--csv", "quote.csv", "--out", "o.gis"}, "quote.csv: line 2: a quoted field is not closed"},
+      {{"gis-build", "--csv", "range.csv", "--out", "o.gis"},
+       "range.csv: line 2: coordinate 95, 139 outside latitude 0 to 90 and longitude 0 to 180"},
+      {{"track", "missing.gog"}, "cannot read 'missing.gog': No such file or directory"},
+      {{"geocode", "--db", "empty.csv", "35.6", "139.7"},
+       "cannot use the address database " + std::filesystem::canonical(dir_.Path()).string() +
+           "/empty.csv: the database is cut short"},
+  };
+  for (const auto& [args, said] : cases) {
+    const RunResult run = Quorvan(args);
+    EXPECT_EQ(run.status, 1) << said;
+    EXPECT_THAT(run.err, StartsWith("quorvan " + args[0] + ": " + said + "\n"));
+  }
 }
 
 TEST_F(SampleDataTest, ConfigIniIsReadFromTheGivenDirectoryAndLogsFromHere) {

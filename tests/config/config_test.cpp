@@ -150,7 +150,7 @@ TEST_F(IniFileTest, SpecialAndHugeFilesAreRefusedWithTheReason) {
                         Case{Path("huge.ini"), Path("huge.ini") + ": it is larger than 4 MiB"}}) {
     IniDocument document;
     EXPECT_FALSE(document.Load(c.path));
-    EXPECT_EQ(document.Error(), c.error);
+    EXPECT_EQ(ReadErrorText(document.Error()), c.error);
     EXPECT_EQ(ReadProfileString(c.path, "Config", "A", "fallback", 1023), "fallback");
     EXPECT_FALSE(WriteProfileString(c.path, "Config", "A", "2"));
   }
@@ -257,10 +257,10 @@ TEST_F(ConfigSetupTest, ReadsPresentKeysAndZeroForTheOthers) {
 TEST_F(ConfigSetupTest, AFileThatCannotBeReadSaysWhyAndReadsZero) {
   ASSERT_EQ(mkdir(Path("Config.ini").c_str(), 0755), 0);
   CIniConfigSetup config = Loaded();
-  EXPECT_EQ(config.ReadError(), Path("Config.ini") + ": it is a directory");
+  EXPECT_EQ(ReadErrorText(config.ReadError()), Path("Config.ini") + ": it is a directory");
   EXPECT_EQ(config.GetValue(CFG_EcoSpeed), "0");
   ASSERT_EQ(rmdir(Path("Config.ini").c_str()), 0);
-  EXPECT_EQ(Loaded().ReadError(), "") << "a missing file is no error";
+  EXPECT_EQ(ReadErrorText(Loaded().ReadError()), "") << "a missing file is no error";
 }
 
 // A Config.ini that is no configuration is said to be what it is before any
@@ -293,7 +293,7 @@ TEST_F(ConfigSetupTest, AFileThatIsNoConfigurationSaysWhatItIs) {
     SCOPED_TRACE(c.name);
     WriteFile("Config.ini", c.bytes);
     CIniConfigSetup config = Loaded();
-    EXPECT_EQ(config.ReadError(), Path("Config.ini") + ": " + c.why);
+    EXPECT_EQ(ReadErrorText(config.ReadError()), Path("Config.ini") + ": " + c.why);
     EXPECT_EQ(config.GetValue(CFG_EcoSpeed), "0");
     EXPECT_FALSE(config.HasValue(CFG_EcoSpeed));
     config.SetValue(CFG_PlayerURL, "/usr/bin/mpv");
@@ -303,7 +303,7 @@ TEST_F(ConfigSetupTest, AFileThatIsNoConfigurationSaysWhatItIs) {
     }
   }
   WriteFile("Config.ini", "; comment\n[Config]\nEcoSpeed=80\n");
-  EXPECT_EQ(Loaded().ReadError(), "");
+  EXPECT_EQ(ReadErrorText(Loaded().ReadError()), "");
   EXPECT_TRUE(Loaded().HasValue(CFG_EcoSpeed));
   EXPECT_FALSE(Loaded().HasValue(CFG_EcoTime));
 }

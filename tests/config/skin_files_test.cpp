@@ -95,7 +95,7 @@ class ShippedSkinFilesTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     path_ = kData + "/skin/" + GetParam() + ".ini";
-    ASSERT_TRUE(file_.Load(path_)) << file_.Error();
+    ASSERT_TRUE(file_.Load(path_)) << file_.Error().reason;
     skin_.SetSkinFile(path_);
     skin_.SetImageFolder(kData + "/skin/images");
     skin_.LoadSkin();

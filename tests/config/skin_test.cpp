@@ -113,9 +113,9 @@ TEST_F(SkinManagerTest, ASkinThatIsNoFileIsRefusedAtOnce) {
   CSkinManager skin;
   skin.SetSkinFile("/dev/zero");
   skin.LoadSkin();
-  EXPECT_EQ(skin.LoadError(), "/dev/zero: it is not a regular file");
+  EXPECT_EQ(ReadErrorText(skin.LoadError()), "/dev/zero: it is not a regular file");
   EXPECT_EQ(skin.GetText(TXT_ProgramTitle), "");
-  EXPECT_EQ(Loaded("[UI_TEXT]\nProgramTitle=0,0,0,0,Quorvan\n").LoadError(), "");
+  EXPECT_EQ(ReadErrorText(Loaded("[UI_TEXT]\nProgramTitle=0,0,0,0,Quorvan\n").LoadError()), "");
 }
 
 TEST_F(SkinManagerTest, ValuesAreCutAt2047Characters) {
@@ -176,7 +176,7 @@ TEST_F(SkinManagerTest, ASkinThatIsNoTextOrEmptyIsRefusedWithItsReason) {
   };
   for (const auto& [bytes, why] : cases) {
     const CSkinManager skin = Loaded(bytes);
-    EXPECT_EQ(skin.LoadError(), Path("skin.ini") + ": " + why);
+    EXPECT_EQ(ReadErrorText(skin.LoadError()), Path("skin.ini") + ": " + why);
     EXPECT_EQ(skin.GetText(TXT_ProgramTitle), "");
   }
 }
@@ -307,7 +307,7 @@ class ShippedDataTest : public ::testing::Test {
     config_.SetFilePath(Base() + "/Config.ini");
     ASSERT_TRUE(config_.ReadAll());
     skinPath_ = Base() + (skinPath.empty() ? config_.GetValue(CFG_SkinPath) : skinPath);
-    ASSERT_TRUE(skinFile_.Load(skinPath_)) << skinFile_.Error();
+    ASSERT_TRUE(skinFile_.Load(skinPath_)) << skinFile_.Error().reason;
     skin_.SetSkinFile(skinPath_);
     skin_.SetImageFolder(Base() + config_.GetValue(CFG_ImagePath));
     skin_.LoadSkin();

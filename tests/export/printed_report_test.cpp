@@ -20,9 +20,9 @@ const char kSmall[] =
     "bands 6 4; total 0; total 5 last";
 
 Layout Small() {
-  std::string error;
+  quorvan::ReadError error;
   std::optional<Layout> layout = ParseLayout(Quoted(kSmall), error);
-  EXPECT_TRUE(layout) << error;
+  EXPECT_TRUE(layout) << error.reason;
   return layout.value_or(Layout{});
 }
 
@@ -41,10 +41,10 @@ TEST(PrintedReportLayout, ReadsTheDescription) {
   EXPECT_TRUE(layout.panels[1][1].lastRowIsTotal);
   EXPECT_EQ(layout.panels[1][2].bands, 4);
   // A quote inside the text is doubled, as in any formula.
-  std::string error;
+  quorvan::ReadError error;
   std::optional<Layout> quoted =
       ParseLayout("\"sheet Say \"\"hi\"\"; area K1; pages 9 9; capacity 9; lines 3 3 1; panel 0\"", error);
-  ASSERT_TRUE(quoted) << error;
+  ASSERT_TRUE(quoted) << error.reason;
   EXPECT_EQ(quoted->sheet, "Say \"hi\"");
 }
 
@@ -67,9 +67,9 @@ TEST(PrintedReportLayout, RefusesWhatDoesNotHoldTogether) {
       {Quoted("sheet R; area J1; pages 10 12; capacity 0; lines 3 3 1; panel 0"), "no capacity"},
   };
   for (const auto& [text, name] : cases) {
-    std::string error;
+    quorvan::ReadError error;
     EXPECT_FALSE(ParseLayout(text, error)) << name;
-    EXPECT_FALSE(error.empty()) << name;
+    EXPECT_FALSE(error.Empty()) << name;
   }
 }
 

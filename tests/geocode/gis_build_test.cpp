@@ -24,7 +24,12 @@ const char kHeader[] = "level1,level2,level3,name,latitude,longitude\n";
 
 bool Build(const std::string& csv, std::vector<uint8_t>& bytes, std::string& error, uint32_t blockSize = 100000) {
   std::vector<gis::AddressPoint> points;
-  return gis::ReadAddressCsv(csv, points, error) && gis::BuildDatabase(points, blockSize, bytes, error);
+  quorvan::ReadError unread;
+  if (!gis::ReadAddressCsv(csv, points, unread)) {
+    error = quorvan::ReadErrorText(unread);
+    return false;
+  }
+  return gis::BuildDatabase(points, blockSize, bytes, error);
 }
 
 TEST(GisBuild, DatabaseAnswersWithItsNames) {
@@ -91,8 +96,8 @@ TEST(GisBuild, ReadsThePublicBlockLevelReferenceDataInShiftJis) {
   std::string sjis;
   ASSERT_TRUE(gis::Utf8ToShiftJis(utf8, sjis));
   std::vector<gis::AddressPoint> points;
-  std::string error;
-  ASSERT_TRUE(gis::ReadAddressCsv(sjis, points, error)) << error;
+  quorvan::ReadError error;
+  ASSERT_TRUE(gis::ReadAddressCsv(sjis, points, error)) << error.reason;
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[0].level3, "丸の内一丁目");
   EXPECT_EQ(points[0].name, "1番");
