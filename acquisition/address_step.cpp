@@ -12,6 +12,8 @@
 #include "base/read_error.h"
 #include "geocode/database_file.h"
 
+namespace quorvan {
+
 namespace {
 
 constexpr int kSamplesBetweenCancelTests = 65536;
@@ -120,3 +122,5 @@ bool ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, 
   }
   return done == count;
 }
+
+}  // namespace quorvan

@@ -9,6 +9,8 @@
 #include "base/notifier.h"
 #include "base/run_control.h"
 
+namespace quorvan {
+
 // Looks up the address of every sample whose flags are not 0, in track
 // order, through libTessaly.so with the address database at databasePath (a
 // whole path, which the library takes as it is). Returns true when every
@@ -26,3 +28,5 @@ bool ResolveAddresses(CSortGpsArray& track, const std::string& databasePath, Run
 // The same with the library named by file; tests hand in stand-ins.
 bool ResolveAddressesFrom(const std::string& libraryFile, CSortGpsArray& track, const std::string& databasePath,
                           RunObserver& progress, Notifier& notifier, int32_t toldProblem = 0);
+
+}  // namespace quorvan

@@ -9,6 +9,8 @@
 #include "base/file_replace.h"
 #include "base/notifier.h"
 
+namespace quorvan {
+
 namespace {
 
 // The file is written by the camera's little-endian firmware whatever the host.
@@ -113,3 +115,5 @@ bool DeviceConfigFile::WriteDeviceConfig(const std::string& path, Notifier& noti
   }
   return false;
 }
+
+}  // namespace quorvan

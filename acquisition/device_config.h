@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quorvan {
+
 class Notifier;
 
 class DeviceConfigFile {
@@ -36,3 +38,5 @@ class DeviceConfigFile {
   std::array<uint8_t, kFileSize> block_{};
   int32_t values_[kValueCount] = {};
 };
+
+}  // namespace quorvan

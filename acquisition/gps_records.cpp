@@ -8,6 +8,8 @@
 #include "base/lenient_numbers.h"
 #include "base/local_time.h"
 
+namespace quorvan {
+
 namespace {
 constexpr double kKnotsToKmh = 1.852;
 constexpr int kUtcToJapanHours = 9;  // fixes are entered on the UTC+9 clock
@@ -115,3 +117,5 @@ std::optional<int64_t> SampleUtcTime(const CGps& s, LocalTimeCache* times) {
   const int64_t fieldsTime = cache.Convert(year, s.month, s.day, s.hour, s.minute, s.second);
   return utc + (s.time - fieldsTime);
 }
+
+}  // namespace quorvan

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quorvan {
+
 class LocalTimeCache;
 
 // Event marks in CGps::flags, set by the marking pass.
@@ -147,3 +149,5 @@ inline bool HasPosition(const CGps& sample) {
 // Stored coordinate / 100 (degrees in the integer part, minutes / 100 in the
 // fraction) to decimal degrees, in single precision.
 float NmeaToDegrees(float v);
+
+}  // namespace quorvan

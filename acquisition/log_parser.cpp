@@ -21,6 +21,8 @@
 #include "base/local_time.h"
 #include "base/run_control.h"
 
+namespace quorvan {
+
 namespace {
 constexpr size_t kLongestLine = CMP4TextParser::kLineBuffer - 2;  // room for the line feed and the zero
 
@@ -374,3 +376,5 @@ bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, 
   told.textEnd = ParseBuffer(data.data(), size, samples, pulses, progress);
   return true;
 }
+
+}  // namespace quorvan

@@ -10,6 +10,8 @@
 #include "acquisition/gps_records.h"
 #include "base/read_error.h"
 
+namespace quorvan {
+
 constexpr uint8_t kDefaultLogMask = 0x5A;
 
 // Reads a mask written as 0xNN (hexadecimal) or as a decimal number 0-255.
@@ -74,3 +76,5 @@ class CMP4TextParser {
  private:
   uint8_t mask_;
 };
+
+}  // namespace quorvan

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-class CMP4TextParser;
-
 namespace quorvan {
+
+class CMP4TextParser;
 
 struct LogArguments {
   std::vector<std::string> paths;   // files as given, then each directory's files in name order

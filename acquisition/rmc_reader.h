@@ -4,9 +4,9 @@
 
 #include "acquisition/gps_records.h"
 
-class LocalTimeCache;
-
 namespace quorvan {
+
+class LocalTimeCache;
 
 // Fills sample exactly as CGps::Init(line, powerOnFlag, &times) does. The
 // usual shape of the sentence (a time hhmmss.ss, plain decimal numbers, a

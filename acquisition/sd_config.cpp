@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quorvan {
+
 namespace card {
 namespace {
 
@@ -292,3 +294,5 @@ int CSDConfig::Select(int index) {
   selectedDrive_ = drives_[static_cast<size_t>(index)];
   return 1;
 }
+
+}  // namespace quorvan

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvan {
+
 namespace card {
 
 // Where the kernel's two trees are: the mount table is read from
@@ -92,3 +94,5 @@ class CSDConfig {
   int driveCount_ = 0;
   std::string foundPath_;
 };
+
+}  // namespace quorvan

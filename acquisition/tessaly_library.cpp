@@ -4,6 +4,8 @@
 
 #include "geocode/utf16_text.h"
 
+namespace quorvan {
+
 bool TessalyLibrary::Load() {
   Unload();
   handle_ = dlopen(fileName_.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -31,3 +33,5 @@ int32_t TessalyLibrary::LookUp(GetAddrFromFileProc getAddress, const char* latit
   address = gis::Utf16ToUtf8(text);
   return result;
 }
+
+}  // namespace quorvan

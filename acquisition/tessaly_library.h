@@ -5,6 +5,8 @@
 
 #include "geocode/tessaly.h"
 
+namespace quorvan {
+
 class TessalyLibrary {
  public:
   static constexpr char kFileName[] = "libTessaly.so";
@@ -32,3 +34,5 @@ class TessalyLibrary {
   std::string fileName_;
   void* handle_ = nullptr;
 };
+
+}  // namespace quorvan

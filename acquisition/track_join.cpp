@@ -20,6 +20,8 @@
 #include "base/file_read.h"
 #include "base/run_control.h"
 
+namespace quorvan {
+
 void MergePulses(CSortGpsArray& samples, const CPulseArray& pulses) {
   if (pulses.pulses.empty()) return;
   std::vector<CGps> merged;
@@ -368,3 +370,5 @@ LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<
   report.joinSorted = JoinInStartOrder(records, kept, logs);
   return report;
 }
+
+}  // namespace quorvan

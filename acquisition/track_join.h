@@ -10,6 +10,8 @@
 #include "acquisition/gps_records.h"
 #include "acquisition/log_parser.h"
 
+namespace quorvan {
+
 class RunObserver;
 
 // Merges the pulse records of one file into its sorted samples. A pulse whose
@@ -81,3 +83,5 @@ inline constexpr uint64_t kLogBytesWorthHelpers = 16u << 20;
 LogLoadReport LoadLogsIntoTrack(const CMP4TextParser& parser, const std::vector<std::string>& paths,
                                 CSortGpsArray& track, RunObserver* progress = nullptr, const LogLoadHints& hints = {},
                                 uint64_t bytesWorthHelpers = kLogBytesWorthHelpers);
+
+}  // namespace quorvan

@@ -6,6 +6,8 @@
 #include "base/number_text.h"
 #include "config/skin_manager.h"
 
+namespace quorvan {
+
 namespace {
 void BuildChangeTable(ReportGrid& grid, const ReportInputs& in, uint32_t mark, int countKey, int firstKey, bool gain) {
   const CSkinManager& skin = *in.skin;
@@ -41,3 +43,5 @@ void BuildAccelTable(ReportGrid& grid, const ReportInputs& in) {
 void BuildBrakeTable(ReportGrid& grid, const ReportInputs& in) {
   BuildChangeTable(grid, in, GPS_FLAG_BRAKE, TXT_BrakeColCount, TXT_BrakeCol1, false);
 }
+
+}  // namespace quorvan

@@ -10,6 +10,8 @@
 #include "base/number_text.h"
 #include "config/config_setup.h"
 
+namespace quorvan {
+
 namespace {
 
 using quorvan::ThresholdRange;
@@ -141,3 +143,5 @@ std::string DistanceUnitLabel(const std::string& unitText) {
   while (!label.empty() && (label.back() == '/' || label.back() == 'h')) label.pop_back();
   return label;
 }
+
+}  // namespace quorvan

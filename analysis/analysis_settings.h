@@ -4,6 +4,8 @@
 
 #include "analysis/speed_unit.h"
 
+namespace quorvan {
+
 class CIniConfigSetup;
 class DeviceConfigFile;
 class Notifier;
@@ -46,3 +48,5 @@ int ReadSpeedInterval(CIniConfigSetup& config, Notifier& notifier);
 // The unit of distances: the speed unit without its trailing "/" and "h"
 // characters ("Km/h" gives "Km", "mph" gives "mp").
 std::string DistanceUnitLabel(const std::string& unitText);
+
+}  // namespace quorvan

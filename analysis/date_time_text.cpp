@@ -20,6 +20,8 @@
 #include "config/config_setup.h"
 #include "config/skin_manager.h"
 
+namespace quorvan {
+
 namespace {
 
 // Formatters are costly to make and not to be shared between threads: each
@@ -402,3 +404,5 @@ bool ReadLocaleDateTimeText(const std::string& text, bool isTime, GridDateTime& 
   }
   return true;
 }
+
+}  // namespace quorvan

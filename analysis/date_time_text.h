@@ -8,6 +8,8 @@
 
 #include "analysis/report_grid.h"
 
+namespace quorvan {
+
 class CGps;
 class CSkinManager;
 
@@ -75,3 +77,5 @@ bool ReadTimeFields(const std::string& text, std::string_view separator, GridDat
 bool LocalFields(int64_t time, GridDateTime& fields, int* weekday = nullptr);
 // The current local date and time.
 GridDateTime NowDateTime();
+
+}  // namespace quorvan

@@ -3,6 +3,8 @@
 #include "analysis/time_difference.h"
 #include "base/run_control.h"
 
+namespace quorvan {
+
 namespace {
 // km/h to metres per second, as the camera's software has always rounded it.
 constexpr double kKmhToMetresPerSecond = 0.27777;
@@ -23,3 +25,5 @@ void ComputeDistances(CSortGpsArray& track, float unitFactor, RunObserver* progr
   }
   teller.Flush();
 }
+
+}  // namespace quorvan

@@ -7,6 +7,8 @@
 #include "analysis/time_difference.h"
 #include "config/skin_manager.h"
 
+namespace quorvan {
+
 void BuildDriveTable(ReportGrid& grid, const ReportInputs& in) {
   const CSkinManager& skin = *in.skin;
   const CSortGpsArray& track = *in.track;
@@ -83,3 +85,5 @@ void BuildParkTable(ReportGrid& grid, const ReportInputs& in) {
     start = -1;
   }
 }
+
+}  // namespace quorvan

@@ -7,6 +7,8 @@
 #include "base/number_text.h"
 #include "config/skin_manager.h"
 
+namespace quorvan {
+
 namespace {
 constexpr int kFuelRowHeight = 20;
 
@@ -273,3 +275,5 @@ int ApplyFuelTableEdits(const ReportGrid& grid, std::vector<COilInfo>& records) 
   }
   return changedRecords;
 }
+
+}  // namespace quorvan

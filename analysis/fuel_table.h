@@ -12,6 +12,8 @@
 #include "analysis/report_grid.h"
 #include "fuel/oil_info.h"
 
+namespace quorvan {
+
 // Columns of the fuel table.
 enum FuelColumn : int { FUEL_COL_DATE = 0, FUEL_COL_TIME = 1, FUEL_COL_QUANTITY = 2, FUEL_COL_RATE = 3 };
 
@@ -75,3 +77,5 @@ int ApplyFuelTableEdits(const ReportGrid& grid, std::vector<COilInfo>& records);
 float WeightedMeanEconomy(const std::vector<COilInfo>& records);
 // Whether that mean rests on any record (otherwise it is 0 and means nothing).
 bool WeightedMeanEconomyKnown(const std::vector<COilInfo>& records);
+
+}  // namespace quorvan

@@ -5,6 +5,8 @@
 #include "analysis/time_difference.h"
 #include "base/run_control.h"
 
+namespace quorvan {
+
 namespace {
 
 // 32-bit accumulation that wraps like the machine word it has always been,
@@ -163,3 +165,5 @@ SampleWalk WalkRange(const RangeIndices& range, int sampleCount, int firstDefaul
   walk.last = range.lastInRange == -1 ? sampleCount - 1 : std::min(range.lastInRange, sampleCount - 1);
   return walk;
 }
+
+}  // namespace quorvan

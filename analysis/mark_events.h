@@ -7,6 +7,8 @@
 #include "acquisition/gps_records.h"
 #include "analysis/analysis_settings.h"
 
+namespace quorvan {
+
 class RunObserver;
 
 // First and last sample of the track inside the selected range (-1: none), and
@@ -35,3 +37,5 @@ SampleWalk WalkRange(const RangeIndices& range, int sampleCount, int firstDefaul
 // left alone (hasRangeData keeps its value).
 void MarkEvents(CSortGpsArray& track, const AnalysisSettings& settings, int64_t rangeStart, int64_t rangeEnd,
                 bool clearMarks, RangeIndices& range, RunObserver* progress = nullptr);
+
+}  // namespace quorvan

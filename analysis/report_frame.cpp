@@ -12,6 +12,8 @@
 #include "config/config_setup.h"
 #include "config/skin_manager.h"
 
+namespace quorvan {
+
 namespace {
 constexpr int kHeaderRowHeight = 25;
 constexpr int kBoldWeight = 700;
@@ -195,3 +197,5 @@ std::string UnitHeader(const CSkinManager& skin, int key, const std::string& uni
 void SetHeaderTexts(ReportGrid& grid, const CSkinManager& skin, int firstKey) {
   for (int c = 0; c < grid.GetColumnCount(); ++c) grid.SetItemText(0, c, skin.GetText(firstKey + c));
 }
+
+}  // namespace quorvan

@@ -14,6 +14,8 @@
 #include "analysis/report_grid.h"
 #include "fuel/oil_info.h"
 
+namespace quorvan {
+
 class CSkinManager;
 
 // Tabs 0-7: drive, parking, acceleration, braking, over-speed, fuel, speed
@@ -174,3 +176,5 @@ struct SpeedInterval {
   float meanSpeed = 0;
 };
 std::vector<SpeedInterval> SpeedIntervals(const ReportInputs& in);
+
+}  // namespace quorvan

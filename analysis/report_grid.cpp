@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace quorvan {
+
 struct ReportGrid::Cell {
   std::string text;
   int32_t itemData = 0;
@@ -437,3 +439,5 @@ void ReportGrid::DeleteAllItems() {
   colours_.assign(1, kDefaultColour);
   Invalidate();
 }
+
+}  // namespace quorvan

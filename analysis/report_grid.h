@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvan {
+
 // Text-format flags of a cell.
 constexpr uint32_t DT_LEFT = 0x0000;
 constexpr uint32_t DT_CENTER = 0x0001;
@@ -183,3 +185,5 @@ class ReportGrid {
   bool editable_ = false;
   uint64_t revision_ = 0;
 };
+
+}  // namespace quorvan

@@ -5,6 +5,8 @@
 #include "base/local_time.h"
 #include "config/skin_manager.h"
 
+namespace quorvan {
+
 int WeekdayOf(int year, int month, int day) {
   // Days from 1970-01-01 (a Thursday) by the civil-calendar rule.
   const long long y = static_cast<long long>(year) - (month <= 2 ? 1 : 0);
@@ -67,3 +69,5 @@ RuleCaptions BuildRuleCaptions(const AnalysisSettings& settings, const CSkinMana
                                int64_t rangeEnd) {
   return BuildRuleCaptions(settings, skin, LocalCalendar(rangeStart), LocalCalendar(rangeEnd));
 }
+
+}  // namespace quorvan

@@ -9,6 +9,8 @@
 #include "analysis/analysis_settings.h"
 #include "analysis/report_frame.h"
 
+namespace quorvan {
+
 class CSkinManager;
 
 // The captions of one tab: the rule its rows follow, and the selected dates.
@@ -39,3 +41,5 @@ RuleCaptions BuildRuleCaptions(const AnalysisSettings& settings, const CSkinMana
 
 // Day of the week of a Gregorian date, 0 = Sunday.
 int WeekdayOf(int year, int month, int day);
+
+}  // namespace quorvan

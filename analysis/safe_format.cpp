@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace quorvan {
+
 namespace {
 
 constexpr int kMaxWidth = 512;
@@ -258,3 +260,5 @@ std::string SafeFormat(std::string_view format, std::initializer_list<FormatArg>
   }
   return out;
 }
+
+}  // namespace quorvan

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace quorvan {
+
 class FormatArg {
  public:
   enum class Kind { Integer, Unsigned, Double, Text, Char };
@@ -53,3 +55,5 @@ std::string SafeFormat(std::string_view format, std::initializer_list<FormatArg>
 
 // The same check without formatting: true when the format would be filled.
 bool FormatMatches(std::string_view format, std::initializer_list<FormatArg> args);
+
+}  // namespace quorvan

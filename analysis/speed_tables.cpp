@@ -7,6 +7,8 @@
 #include "base/number_text.h"
 #include "config/skin_manager.h"
 
+namespace quorvan {
+
 namespace {
 std::string SpanText(int64_t span) {
   // Whole days are dropped: a span of 25 hours shows 01:00:00.
@@ -117,3 +119,5 @@ void BuildSpeedTable(ReportGrid& grid, const ReportInputs& in) {
     SetNumberText(grid, r, 3, quorvan::FixedText(interval.meanSpeed, 2));
   }
 }
+
+}  // namespace quorvan

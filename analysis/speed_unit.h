@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace quorvan {
+
 constexpr float kMilesPerKilometre = 0.621371f;
 
 // unitText equals lowerCase but for the letter case of ASCII letters,
@@ -29,3 +31,5 @@ inline std::string UnitOfSpeedWarning(const std::string& unitText) {
     if (EqualsIgnoringAsciiCase(unitText, miles)) return {};
   return "UnitOfSpeed=" + unitText + " in Config.ini is neither Km/h nor mph: speeds and distances are taken as miles";
 }
+
+}  // namespace quorvan

@@ -9,6 +9,8 @@
 #include "base/number_text.h"
 #include "config/skin_manager.h"
 
+namespace quorvan {
+
 std::vector<SummaryRow> SummaryRows(const ReportInputs& in) {
   const CSortGpsArray& track = *in.track;
   const AnalysisSettings& settings = *in.settings;
@@ -106,3 +108,5 @@ void BuildSummaryTable(ReportGrid& grid, const ReportInputs& in) {
   SetNumberText(grid, r, 6, quorvan::IntegerText(total.brakings));
   SetNumberText(grid, r, 7, DistanceText(total.overSpeedDistance));
 }
+
+}  // namespace quorvan

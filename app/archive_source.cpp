@@ -12,6 +12,8 @@
 #include "app/window_context.h"
 #include "archive/log_archive.h"
 
+namespace quorvan {
+
 namespace {
 
 // A box with its lid, drawn so that it needs no picture of the skin.
@@ -99,3 +101,5 @@ bool ArchiveSource::LogsFor(const std::string& vehicle, int64_t from, int64_t to
         MessageIcon::Information);
   return !logs.empty();
 }
+
+}  // namespace quorvan

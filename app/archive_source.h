@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
-class CardImport;
 class QLineEdit;
+
+namespace quorvan {
+
+class CardImport;
 struct WindowContext;
 
 class ArchiveSource : public QObject {
@@ -41,3 +44,5 @@ class ArchiveSource : public QObject {
   QPointer<QToolButton> button_;
   bool active_ = false;
 };
+
+}  // namespace quorvan

@@ -11,6 +11,8 @@
 #include "archive/log_archive.h"
 #include "archive/vehicle_folder.h"
 
+namespace quorvan {
+
 namespace {
 
 // A question with two answers in the skin's words; true for the first.
@@ -192,3 +194,5 @@ void CardImport::ImportNow() {
   }
   LookAt(drive, false);
 }
+
+}  // namespace quorvan

@@ -20,6 +20,9 @@
 #include "session/import_job.h"
 
 class QLineEdit;
+
+namespace quorvan {
+
 struct WindowContext;
 
 class CardImport : public QObject {
@@ -69,5 +72,7 @@ class CardImport : public QObject {
   std::unique_ptr<quorvan::ImportJob> job_;
   std::string importVehicle_;
 };
+
+}  // namespace quorvan
 
 Q_DECLARE_METATYPE(quorvan::ImportResult)

@@ -14,6 +14,8 @@
 #include "export/text_export.h"
 #include "session/card_step.h"
 
+namespace quorvan {
+
 namespace {
 
 // Why Print and the export cannot act: they need a table shown, and the form is none.
@@ -120,3 +122,5 @@ void CommandsPanel::OnTextExport() {
 // ---------------------------------------------------------------- player
 
 void CommandsPanel::OnPlayer() { player_->Start(); }
+
+}  // namespace quorvan

@@ -13,6 +13,8 @@
 #include "acquisition/sd_config.h"
 #include "app/window_context.h"
 
+namespace quorvan {
+
 class EventVideo;
 class MapChartPanel;
 class TablesPanel;
@@ -53,3 +55,5 @@ class CommandsPanel : public QObject {
   std::unique_ptr<VideoPlayer> player_;
   EventVideo* video_ = nullptr;
 };
+
+}  // namespace quorvan

@@ -11,6 +11,8 @@
 #include "archive/log_archive.h"
 #include "session/event_recording.h"
 
+namespace quorvan {
+
 namespace {
 bool IsEventTab(int tab) { return tab >= TAB_DRIVE && tab <= TAB_OVERSPEED; }
 }  // namespace
@@ -89,3 +91,5 @@ bool EventVideo::PlayRow(int tab, int row) {
   }
   return player_.PlayVideo(QString::fromStdString(recording->video), recording->offset);
 }
+
+}  // namespace quorvan

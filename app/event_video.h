@@ -7,10 +7,13 @@
 #include <QPointer>
 #include <QPushButton>
 
+class QMenu;
+
+namespace quorvan {
+
 class TablesPanel;
 class VideoPlayer;
 struct WindowContext;
-class QMenu;
 
 class EventVideo : public QObject {
   Q_OBJECT
@@ -37,3 +40,5 @@ class EventVideo : public QObject {
   QPointer<QPushButton> button_;
   int tab_ = -1;
 };
+
+}  // namespace quorvan

@@ -15,6 +15,8 @@
 #include "export/export_file.h"
 #include "fleet/fleet_page.h"
 
+namespace quorvan {
+
 namespace {
 
 // Three bars of a chart, drawn so that it needs no picture of the skin.
@@ -193,3 +195,5 @@ void FleetReportCommand::Finish(bool cancelled, QDate from, QDate to) {
     services.ShowMessage(SkinMessage(skin, MSG_FleetNotOpened, {QDir::toNativeSeparators(path)}),
                          MessageIcon::Information);
 }
+
+}  // namespace quorvan

@@ -15,6 +15,8 @@
 
 #include "fleet/fleet_job.h"
 
+namespace quorvan {
+
 class CSkinManager;
 struct WindowContext;
 
@@ -64,3 +66,5 @@ class FleetReportCommand : public QObject {
   QPointer<QPushButton> button_;
   std::unique_ptr<quorvan::FleetJob> job_;
 };
+
+}  // namespace quorvan

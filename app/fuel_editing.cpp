@@ -9,6 +9,8 @@
 
 #include "analysis/fuel_table.h"
 
+namespace quorvan {
+
 namespace {
 
 GridCellKind KindOf(const QModelIndex& index) {
@@ -170,3 +172,5 @@ bool EditFuelCell(ReportGrid& grid, int row, int column, const QVariant& value, 
   if (text.isEmpty() || text == QLatin1String(".")) return false;
   return grid.SetItemText(row, column, text.toStdString());
 }
+
+}  // namespace quorvan

@@ -7,6 +7,8 @@
 #include "analysis/date_time_text.h"
 #include "app/report_grid_view.h"
 
+namespace quorvan {
+
 class FuelCellDelegate : public ReportCellDelegate {
   Q_OBJECT
  public:
@@ -39,3 +41,5 @@ QString QtFormatOfPattern(const std::string& icuPattern);
 // The window's edit of a fuel cell: a picked QDate or QTime, or a number's
 // text, into the table. False when the table refuses it.
 bool EditFuelCell(ReportGrid& grid, int row, int column, const QVariant& value, const DateTimeStyle& style);
+
+}  // namespace quorvan

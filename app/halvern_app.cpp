@@ -18,6 +18,8 @@
 #include "config/config_location.h"
 #include "session/user_settings.h"
 
+namespace quorvan {
+
 namespace {
 bool Unset(const char* name) {
   const char* value = std::getenv(name);
@@ -129,3 +131,5 @@ int CHalvernApp::Run(int argc, char** argv) {
   window.open();
   return app.exec();
 }
+
+}  // namespace quorvan

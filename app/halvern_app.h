@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+namespace quorvan {
+
 // Settings the process needs before the application object exists: the web
 // engine's flags (WebEngineFlags), and the web views share their graphics
 // contexts.
@@ -23,3 +25,5 @@ class CHalvernApp {
   // The whole program; returns the exit code.
   static int Run(int argc, char** argv);
 };
+
+}  // namespace quorvan

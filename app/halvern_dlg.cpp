@@ -24,6 +24,8 @@
 #include "config/config_location.h"
 #include "config/last_selection.h"
 
+namespace quorvan {
+
 namespace {
 
 struct ButtonSkin {
@@ -278,7 +280,7 @@ void CHalvernDlg::ShowReportTab(int tab, int previousTab) {
   if (!UpdateData(true) && session_.currentTab == TAB_SPEED) return;
   if (!TabsShowTables() || tab < 0 || tab >= kReportTabCount || runHost_->IsRunning()) return;
   tables_->FitWidths();
-  ::ShowReportTab(session_, tab);
+  quorvan::ShowReportTab(session_, tab);
   tables_->ShowRules();
   Q_UNUSED(previousTab);
   ShowTabControls(tab);
@@ -548,3 +550,5 @@ void CHalvernDlg::closeEvent(QCloseEvent* event) {
 
 // The window manager's close goes the way of the Close button.
 void CHalvernDlg::reject() { OnClose(); }
+
+}  // namespace quorvan

@@ -22,13 +22,14 @@
 #include "session/fuel_commands.h"
 #include "session/spreadsheet_command.h"
 
+class QWebEngineProfile;
+
+namespace quorvan {
+
 class CommandsPanel;
 class MapChartPanel;
-class QWebEngineProfile;
 class RecordingsPanel;
 class TablesPanel;
-
-Q_DECLARE_METATYPE(RunOutcome)
 
 // What the window needs from around it; tests pass their own.
 struct DesktopEnvironment {
@@ -157,3 +158,7 @@ class CHalvernDlg : public QDialog {
   std::unique_ptr<quorvan::SaveOilJob> saveJob_;              // or the fuel save going on
   BackgroundDrag drag_;
 };
+
+}  // namespace quorvan
+
+Q_DECLARE_METATYPE(quorvan::RunOutcome)

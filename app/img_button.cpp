@@ -6,6 +6,8 @@
 
 #include "app/skin_ui.h"
 
+namespace quorvan {
+
 CImgButton::CImgButton(QWidget* parent) : QAbstractButton(parent) {
   // Tab reaches every button; a click does not take the focus from a field.
   setFocusPolicy(Qt::TabFocus);
@@ -113,3 +115,5 @@ void CImgButton::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 5, 5);
   }
 }
+
+}  // namespace quorvan

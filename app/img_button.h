@@ -11,6 +11,8 @@
 #include "app/skin_bitmap.h"
 #include "config/skin_manager.h"
 
+namespace quorvan {
+
 class CImgButton : public QAbstractButton {
   Q_OBJECT
  public:
@@ -54,3 +56,5 @@ class CImgButton : public QAbstractButton {
   QRegion frames_[kMaxFrames];
   int currentFrame_ = kNoFrame;
 };
+
+}  // namespace quorvan

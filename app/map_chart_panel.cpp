@@ -7,6 +7,8 @@
 #include "app/network_state.h"
 #include "app/run_host.h"
 
+namespace quorvan {
+
 namespace {
 
 // The chart takes the lower part of the table's rectangle on the tabs whose
@@ -96,3 +98,5 @@ PrintFigure MapChartPanel::ChartFigure() const {
                        SpeedChartPainter(*profile, unit, font, texts).Paint(p, r);
                      }};
 }
+
+}  // namespace quorvan

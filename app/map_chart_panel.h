@@ -15,8 +15,11 @@
 #include "app/speed_chart.h"
 #include "app/window_context.h"
 
-class NetworkState;
 class QWebEngineProfile;
+
+namespace quorvan {
+
+class NetworkState;
 
 // The tables of events share their rectangle with the chart: the table
 // above, the chart below.
@@ -72,3 +75,5 @@ class MapChartPanel : public QObject {
   QTimer timer_;
   bool pageLoaded_ = false;
 };
+
+}  // namespace quorvan

@@ -17,6 +17,8 @@
 #include "app/window_services.h"
 #include "config/config_setup.h"
 
+namespace quorvan {
+
 #ifndef QUORVAN_VERSION
 #define QUORVAN_VERSION "0"
 #endif
@@ -129,3 +131,5 @@ void CMapComponent::DrawCurrentPosition(double latitude, double longitude) {
   CallPageScript(QStringLiteral("DrawCurrent"),
                  {QString::asprintf("%lf", latitude), QString::asprintf("%lf", longitude)}, {PageDouble, PageDouble});
 }
+
+}  // namespace quorvan

@@ -10,6 +10,9 @@
 
 class QWebChannel;
 class QWebEngineProfile;
+
+namespace quorvan {
+
 class WindowServices;
 
 // Types of the values handed to a page function.
@@ -66,3 +69,5 @@ class CMapComponent : public QWebEngineView {
   RouteChannel route_;
   QWebChannel* channel_ = nullptr;
 };
+
+}  // namespace quorvan

@@ -2,6 +2,8 @@
 
 #include <QNetworkInformation>
 
+namespace quorvan {
+
 SystemNetworkState::SystemNetworkState() {
   available_ = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
 }
@@ -17,3 +19,5 @@ bool SystemNetworkState::IsOnline() {
       return true;  // online, behind a portal (its own page says so), or not known
   }
 }
+
+}  // namespace quorvan

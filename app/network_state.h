@@ -1,4 +1,7 @@
 #pragma once
+
+namespace quorvan {
+
 // Whether the machine is online, as the map asks it before loading its page.
 class NetworkState {
  public:
@@ -17,3 +20,5 @@ class SystemNetworkState : public NetworkState {
  private:
   bool available_ = false;
 };
+
+}  // namespace quorvan

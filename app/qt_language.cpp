@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 
+namespace quorvan {
+
 QString QtLanguage::DefaultFolder() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
 
 QtLanguage::~QtLanguage() { Remove(); }
@@ -25,3 +27,5 @@ bool QtLanguage::Use(const std::string& language, const QString& folder) {
   installed_ = QCoreApplication::installTranslator(&translator_);
   return installed_;
 }
+
+}  // namespace quorvan

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace quorvan {
+
 class QtLanguage {
  public:
   // Where Qt's translations are installed (Debian: qt6-translations-l10n).
@@ -35,3 +37,5 @@ class QtLanguage {
   bool installed_ = false;
   QLocale locale_ = QLocale::system();
 };
+
+}  // namespace quorvan

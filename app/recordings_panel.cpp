@@ -16,6 +16,8 @@
 #include "base/local_time.h"
 #include "config/user_dirs.h"
 
+namespace quorvan {
+
 RecordingsPanel::RecordingsPanel(WindowContext& context, const QLocale& locale, const card::DiscoveryRoots& cardRoots)
     : context_(context), session_(context.session) {
   QDialog& window = context.window;
@@ -182,3 +184,5 @@ void RecordingsPanel::Paint(QPainter& painter) const {
   DrawPicture(painter, fileBackground_);
   DrawPicture(painter, timeBackground_);
 }
+
+}  // namespace quorvan

@@ -16,10 +16,13 @@
 #include "app/window_context.h"
 #include "config/last_selection.h"
 
+class QLocale;
+
+namespace quorvan {
+
 class ArchiveSource;
 class CardImport;
 class FleetReportCommand;
-class QLocale;
 
 class RecordingsPanel : public QObject {
   Q_OBJECT
@@ -76,3 +79,5 @@ class RecordingsPanel : public QObject {
   std::unique_ptr<FleetReportCommand> fleet_;
   ArchiveSource* archive_ = nullptr;
 };
+
+}  // namespace quorvan

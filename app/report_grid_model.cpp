@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QTime>
 
+namespace quorvan {
+
 ReportGridModel::ReportGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ReportGridModel::SetGrid(const ReportGrid* grid) {
@@ -98,3 +100,5 @@ bool ReportGridModel::setData(const QModelIndex& index, const QVariant& value, i
   emit dataChanged(index, index);
   return true;
 }
+
+}  // namespace quorvan

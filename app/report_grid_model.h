@@ -9,6 +9,8 @@
 
 #include "analysis/report_grid.h"
 
+namespace quorvan {
+
 class ReportGridModel : public QAbstractTableModel {
   Q_OBJECT
  public:
@@ -53,3 +55,5 @@ class ReportGridModel : public QAbstractTableModel {
   QFont baseFont_;
   CellEditor editor_;
 };
+
+}  // namespace quorvan

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <vector>
 
+namespace quorvan {
+
 namespace {
 const QColor kLineColour(0xC8, 0xCE, 0xD6);
 
@@ -306,3 +308,5 @@ void ReportGridView::ApplyGeometry() {
   FitHeader();
   header_.setVisible(header > 0);
 }
+
+}  // namespace quorvan

@@ -12,6 +12,8 @@
 #include "app/print/grid_cell_style.h"
 #include "app/report_grid_model.h"
 
+namespace quorvan {
+
 // Draws the table's header rows, with their merges, above the columns.
 class ReportHeaderView : public QHeaderView {
   Q_OBJECT
@@ -114,3 +116,5 @@ class ReportGridView : public QTableView {
   ReportHeaderView header_;
   ReportCellDelegate delegate_;
 };
+
+}  // namespace quorvan

@@ -1,5 +1,7 @@
 #include "app/route_channel.h"
 
+namespace quorvan {
+
 namespace {
 // A part ends before a byte that goes on a character (10xxxxxx).
 bool Continues(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
@@ -42,3 +44,5 @@ QVariantList RouteChannel::routePart(int part) const {
   }
   return {routeId_, part, parts, text};
 }
+
+}  // namespace quorvan

@@ -17,6 +17,8 @@
 
 #include "config/skin_manager.h"
 
+namespace quorvan {
+
 class RouteChannel : public QObject {
   Q_OBJECT
  public:
@@ -65,3 +67,5 @@ class RouteChannel : public QObject {
   QString viewNote_;
   QString tileNote_ = QString::fromUtf8(SkinMessageFallback(MSG_MapTilesNeedConnection));
 };
+
+}  // namespace quorvan

@@ -2,6 +2,8 @@
 
 #include <QWindow>
 
+namespace quorvan {
+
 RunHost::RunHost(QWidget* window, const CSkinManager* skin) : QObject(window), window_(window), skin_(skin) {
   connect(&observer_, &QueuedRunObserver::Ended, this, &RunHost::OnEnded, Qt::QueuedConnection);
 }
@@ -47,3 +49,5 @@ void RunHost::OnEnded() {
   if (finish) finish(cancelled);
   emit RunFinished();
 }
+
+}  // namespace quorvan

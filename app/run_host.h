@@ -10,6 +10,8 @@
 
 #include "app/wait_dlg.h"
 
+namespace quorvan {
+
 class RunHost : public QObject {
   Q_OBJECT
  public:
@@ -44,3 +46,5 @@ class RunHost : public QObject {
   std::function<void(bool)> finish_;
   bool running_ = false;
 };
+
+}  // namespace quorvan

@@ -5,6 +5,8 @@
 #include "app/speed_chart.h"
 #include "session/report_exports.h"
 
+namespace quorvan {
+
 RunViewPresenter::RunViewPresenter(const AnalysisSession& session, RouteChannel& route, SpeedChart& chart,
                                    QObject* parent)
     : QObject(parent), session_(session), route_(route), chart_(chart) {
@@ -105,3 +107,5 @@ void RunViewPresenter::OnPageSample(int routeId, int sample) {
 void RunViewPresenter::OnChartSample(int sample) {
   if (SampleOfRun(sample)) emit SampleChosen(sample);
 }
+
+}  // namespace quorvan

@@ -17,6 +17,8 @@
 #include "session/load_pipeline.h"
 #include "session/run_view.h"
 
+namespace quorvan {
+
 class RouteChannel;
 class SpeedChart;
 
@@ -77,3 +79,5 @@ class RunViewPresenter : public QObject {
   int routeId_ = 0;
   int chartedDrive_ = -1;
 };
+
+}  // namespace quorvan

@@ -9,6 +9,8 @@
 #include "app/skin_ui.h"
 #include "app/window_services.h"
 
+namespace quorvan {
+
 namespace {
 constexpr int kMountPointRole = Qt::UserRole + 1;
 }
@@ -84,3 +86,5 @@ bool DialogDriveChooser::ChooseDrive(const std::vector<std::string>& drives, std
   index = dialog.ChosenIndex();
   return true;
 }
+
+}  // namespace quorvan

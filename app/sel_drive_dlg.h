@@ -13,6 +13,9 @@
 
 class QComboBox;
 class QLabel;
+
+namespace quorvan {
+
 class WindowServices;
 
 class CSelDriveDlg : public QDialog {
@@ -64,3 +67,5 @@ class DialogDriveChooser : public DriveChooser {
 
 // How the chooser names a drive: "LABEL, 7.9 GB, at /media/LABEL".
 QString DriveEntryText(const CSkinManager& words, const card::CandidateDrive& drive);
+
+}  // namespace quorvan

@@ -7,6 +7,8 @@
 #include <QRegularExpressionValidator>
 #include <QToolTip>
 
+namespace quorvan {
+
 namespace {
 
 // What a field takes while it is typed in: digits (leading zeros aside, no
@@ -176,3 +178,5 @@ void CSettingDlg::mouseReleaseEvent(QMouseEvent* event) {
 void CSettingDlg::keyPressEvent(QKeyEvent* event) {
   if (!KeepOpenOnDialogKeys(*event)) QDialog::keyPressEvent(event);
 }
+
+}  // namespace quorvan

@@ -21,6 +21,8 @@
 #include "app/window_services.h"
 #include "session/settings_form.h"
 
+namespace quorvan {
+
 class CSettingDlg : public QDialog {
   Q_OBJECT
  public:
@@ -72,3 +74,5 @@ class CSettingDlg : public QDialog {
   BackgroundDrag drag_;
   bool showing_ = false;  // the form is being put into the fields
 };
+
+}  // namespace quorvan

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace quorvan {
+
 namespace {
 
 uint32_t U32(const QByteArray& b, qsizetype at) {
@@ -192,3 +194,5 @@ QPixmap PixmapWithoutKey(const QImage& image, QRgb key) {
   }
   return QPixmap::fromImage(picture);
 }
+
+}  // namespace quorvan

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVector>
 
+namespace quorvan {
+
 struct PixelRows {
   int width = 0;
   int height = 0;
@@ -49,3 +51,5 @@ QRegion RegionFromBitmap(const PixelRows& rows, QRgb transparent, int firstColum
 // The picture with every pixel of the key colour made fully transparent, for
 // drawing bitmaps whose background is a key colour.
 QPixmap PixmapWithoutKey(const QImage& image, QRgb key);
+
+}  // namespace quorvan

@@ -14,6 +14,8 @@
 
 #include "app/skin_bitmap.h"
 
+namespace quorvan {
+
 QString SkinText(const CSkinManager& skin, int textKey) { return QString::fromStdString(skin.GetText(textKey)); }
 
 QString PlainTip(const QString& text) {
@@ -98,3 +100,5 @@ bool KeepOpenOnDialogKeys(QKeyEvent& event) {
       return false;
   }
 }
+
+}  // namespace quorvan

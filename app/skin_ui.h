@@ -15,6 +15,8 @@ class QKeyEvent;
 class QMouseEvent;
 class QWidget;
 
+namespace quorvan {
+
 QString SkinText(const CSkinManager& skin, int textKey);
 // A tooltip's text that shows as it is: Qt takes a tip that looks like HTML
 // (an address holding "<i>") as HTML, so such a text is escaped, its line
@@ -67,3 +69,5 @@ class BackgroundDrag {
 // buttons. True (the key taken) for those two keys, which have then already
 // reached the field that has the focus.
 bool KeepOpenOnDialogKeys(QKeyEvent& event);
+
+}  // namespace quorvan

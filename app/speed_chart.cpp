@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace quorvan {
+
 SpeedChart::SpeedChart(QWidget* parent) : QWidget(parent), profile_(std::make_shared<const quorvan::SpeedProfile>()) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -125,3 +127,5 @@ void SpeedChart::leaveEvent(QEvent* event) {
   update();
   QWidget::leaveEvent(event);
 }
+
+}  // namespace quorvan

@@ -10,6 +10,8 @@
 #include "analysis/speed_profile.h"
 #include "app/print/speed_chart_painter.h"
 
+namespace quorvan {
+
 class SpeedChart : public QWidget {
   Q_OBJECT
  public:
@@ -62,3 +64,5 @@ class SpeedChart : public QWidget {
   DateTimeStyle style_;
   int hoverSample_ = -1;
 };
+
+}  // namespace quorvan

@@ -11,6 +11,8 @@
 #include "app/run_host.h"
 #include "app/skin_ui.h"
 
+namespace quorvan {
+
 namespace {
 
 constexpr int kRuleKeys[kReportTabCount][2] = {
@@ -26,7 +28,8 @@ bool IsEventTab(int tab) { return tab >= TAB_DRIVE && tab <= TAB_OVERSPEED; }
 
 // A picked date as the tables write dates.
 QString DateText(const QDate& date, const DateTimeStyle& style) {
-  return QString::fromStdString(::DateTextOf(GridDateTime{date.year(), date.month(), date.day(), 0, 0, 0}, style));
+  return QString::fromStdString(
+      quorvan::DateTextOf(GridDateTime{date.year(), date.month(), date.day(), 0, 0, 0}, style));
 }
 
 const QColor kInk(0x1F, 0x29, 0x33);
@@ -337,3 +340,5 @@ void TablesPanel::PaintReportForm(QPainter& painter) const {
   aboveField(report_form::DriverLast, TXT_XlsLastName);
   aboveField(report_form::DriverFirst, TXT_XlsFirstName);
 }
+
+}  // namespace quorvan

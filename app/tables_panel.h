@@ -15,6 +15,8 @@
 #include "session/report_form_fields.h"
 #include "session/spreadsheet_command.h"
 
+namespace quorvan {
+
 class TablesPanel : public QObject {
   Q_OBJECT
  public:
@@ -103,3 +105,5 @@ class TablesPanel : public QObject {
   bool ruleArea_ = false;
   bool ecoStartShown_ = false;  // the fuel grid's eco-start flag as last painted
 };
+
+}  // namespace quorvan

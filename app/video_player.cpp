@@ -12,6 +12,8 @@
 #include "app/window_services.h"
 #include "session/event_recording.h"
 
+namespace quorvan {
+
 QStringList InstalledPlayers() {
   QStringList found;
   for (const char* name : {"mpv", "vlc", "celluloid", "totem", "haruna", "smplayer", "dragon", "parole"}) {
@@ -118,3 +120,5 @@ bool VideoPlayer::PlayVideo(const QString& video, int64_t offset) {
     arguments << QString::fromStdString(a);
   return Start(arguments);
 }
+
+}  // namespace quorvan

@@ -15,6 +15,9 @@
 
 class QListWidget;
 class QPushButton;
+
+namespace quorvan {
+
 class WindowServices;
 
 // The players of the usual desktops that are installed (found on PATH), as
@@ -65,3 +68,5 @@ class VideoPlayer {
   WindowServices& services_;
   QWidget* parent_;
 };
+
+}  // namespace quorvan

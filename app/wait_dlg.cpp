@@ -7,6 +7,8 @@
 
 #include "app/skin_ui.h"
 
+namespace quorvan {
+
 void QueuedRunObserver::SetRange(int64_t upper) {
   upper_ = upper < 0 ? 0 : upper;
   lastStep_ = -1;
@@ -127,3 +129,5 @@ void CWaitDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CWaitDlg::reject() { RequestCancel(); }
+
+}  // namespace quorvan

@@ -13,6 +13,8 @@
 
 #include "base/run_control.h"
 
+namespace quorvan {
+
 // Turns the worker's progress calls into signals for the UI thread. Ranges of
 // any size become at most kBarSteps steps of a progress bar, and a position
 // is signalled only when its step changes, so a million samples cost a
@@ -75,3 +77,5 @@ class CWaitDlg : public QDialog {
   QProgressBar bar_;
   QAbstractButton* cancel_ = nullptr;
 };
+
+}  // namespace quorvan

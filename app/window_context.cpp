@@ -6,6 +6,8 @@
 #include "app/skin_bitmap.h"
 #include "app/skin_ui.h"
 
+namespace quorvan {
+
 void DrawPictureAt(QPainter& painter, const PlacedPicture& picture, const QRect& at) {
   if (picture.pixmap.isNull() || at.isEmpty()) return;
   painter.drawPixmap(at.topLeft(), picture.pixmap, QRect(0, 0, at.width(), at.height()));
@@ -43,3 +45,5 @@ void WindowContext::SetCommandState(MainButton id, int imageKey, const QString& 
   button.SetCommandText(session.skin, imageKey);
   if (!reason.isEmpty()) button.setToolTip(PlainTip(button.accessibleName() + QLatin1Char('\n') + reason));
 }
+
+}  // namespace quorvan

@@ -14,9 +14,12 @@
 #include "app/window_services.h"
 #include "session/analysis_session.h"
 
-class CMP4TextParser;
 class QDialog;
 class QPainter;
+
+namespace quorvan {
+
+class CMP4TextParser;
 class RunHost;
 
 // The image buttons, with the skin key of each.
@@ -85,3 +88,5 @@ struct WindowContext {
   // empty reason enables it.
   void SetCommandState(MainButton id, int imageKey, const QString& reason) const;
 };
+
+}  // namespace quorvan

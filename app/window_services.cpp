@@ -7,6 +7,8 @@
 #include <QPrinter>
 #include <QProcess>
 
+namespace quorvan {
+
 QString DialogFilter(const QString& skinFilter) {
   const QStringList parts = skinFilter.split(QLatin1Char('|'));
   QStringList filters;
@@ -71,3 +73,5 @@ bool QtWindowServices::SetUpPrinter(QPrinter& printer) {
 bool QtWindowServices::StartProgram(const QString& path, const QStringList& arguments) {
   return QProcess::startDetached(path, arguments);
 }
+
+}  // namespace quorvan

@@ -15,6 +15,8 @@ class QMessageBox;
 class QPrinter;
 class QWidget;
 
+namespace quorvan {
+
 class WindowServices {
  public:
   virtual ~WindowServices() = default;
@@ -82,3 +84,5 @@ class WindowNotifier : public Notifier {
  private:
   WindowServices& services_;
 };
+
+}  // namespace quorvan

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-class SqliteStatement;
-
 namespace quorvan {
+
+class SqliteStatement;
 
 // The key of Config.ini's section "Config" that places the archive: an
 // absolute folder as it is, a relative one below Config.ini's directory.

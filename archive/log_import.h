@@ -15,10 +15,10 @@
 
 #include "archive/log_archive.h"
 
+namespace quorvan {
+
 class CMP4TextParser;
 class RunObserver;
-
-namespace quorvan {
 
 // A log found on the source, with the videos of its recording.
 struct FoundLog {

@@ -14,6 +14,8 @@
 #include <random>
 #include <string_view>
 
+namespace quorvan {
+
 namespace {
 
 using quorvan::LinkAtTarget;
@@ -129,8 +131,6 @@ FileReplaceResult ReplaceFileFromWriter(const std::string& path, const std::func
   replacement.WriteWith(write);
   return replacement.Commit();
 }
-
-namespace quorvan {
 
 bool WriteAllBytes(int fd, const void* data, size_t size) {
   const auto* at = static_cast<const unsigned char*>(data);

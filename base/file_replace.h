@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+namespace quorvan {
+
 enum class FileReplaceStage {
   Done,    // the file now holds the new contents
   Create,  // the file could not be created (or an existing one may not be replaced)
@@ -27,8 +29,6 @@ struct FileReplaceResult {
   bool ok() const { return stage == FileReplaceStage::Done; }
 };
 
-namespace quorvan {
-
 // What a symbolic link at the target's path stands for.
 enum class LinkAtTarget {
   Replace,  // the link is replaced by the new file; whatever it points to is never touched
@@ -39,8 +39,6 @@ enum class LinkAtTarget {
 // removes it: a writer on another machine sharing the directory, or in
 // another process namespace, may run under a number this system does not see.
 inline constexpr int kStaleTemporaryMinutes = 10;
-
-}  // namespace quorvan
 
 // Writes size bytes to path, creating the file or replacing it. An existing
 // file keeps its permission bits (and its owner where we may keep it); a file
@@ -54,8 +52,6 @@ FileReplaceResult ReplaceFileContents(const std::string& path, const void* data,
 // target as it was.
 FileReplaceResult ReplaceFileFromWriter(const std::string& path, const std::function<int(int fd)>& write,
                                         quorvan::LinkAtTarget link = quorvan::LinkAtTarget::Replace);
-
-namespace quorvan {
 
 // Whether a file name is that of a replace's temporary file
 // (".NAME.tmp-PID-TAG"), which a writer that holds its folder's lock may

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace quorvan {
+
 namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -85,3 +87,5 @@ int TruncateToInt(double value) {
   if (value <= -2147483648.0) return INT_MIN;
   return static_cast<int>(value);
 }
+
+}  // namespace quorvan

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace quorvan {
+
 // Like atoi: optional sign and decimal digits; out-of-range values saturate.
 int LenientInt(std::string_view text);
 // Like strtod: decimal, exponent, hexadecimal, inf and nan forms; never
@@ -23,3 +25,5 @@ inline double PlainDecimal(uint64_t digits, int fractionDigits) {
 
 // Truncates toward zero, saturating at the int range; NaN gives 0.
 int TruncateToInt(double value);
+
+}  // namespace quorvan

@@ -3,6 +3,8 @@
 #include <ctime>
 #include <initializer_list>
 
+namespace quorvan {
+
 namespace {
 constexpr int64_t kHour = 3600;
 constexpr int64_t kDay = 86400;
@@ -148,3 +150,5 @@ int64_t LocalTimeCache::Convert(int year, int month, int day, int hour, int minu
   if (!exact_) return LocalTimeFromFields(year, month, day, hour, minute, second);
   return base_ + minute * 60 + second;
 }
+
+}  // namespace quorvan

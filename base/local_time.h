@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <ctime>
 
+namespace quorvan {
+
 // Two-digit years: 00-69 are 2000-2069, 70-99 are 1970-1999. Returns the full year.
 inline int FullYearFromTwoDigits(int yy) { return 1900 + ((yy + 30) % 100 + 70); }
 
@@ -66,3 +68,5 @@ class LocalTimeCache {
   int year_ = 0, month_ = 0, day_ = 0, hour_ = 0;
   int64_t base_ = 0;  // seconds of hour:00:00
 };
+
+}  // namespace quorvan

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace quorvan {
+
 void StderrNotifier::ShowMessage(const std::string& text, MessageIcon icon) {
   const char* prefix = icon == MessageIcon::Error ? "error: " : icon == MessageIcon::Warning ? "warning: " : "";
   std::string line = text;
@@ -15,3 +17,5 @@ void MessageQueue::DeliverTo(Notifier& notifier) {
   pending.swap(messages_);
   for (const Message& message : pending) notifier.ShowMessage(message.text, message.icon);
 }
+
+}  // namespace quorvan

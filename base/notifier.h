@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvan {
+
 enum class MessageIcon { None, Information, Warning, Error };
 
 class Notifier {
@@ -49,3 +51,5 @@ class MessageQueue : public Notifier {
  private:
   std::vector<Message> messages_;
 };
+
+}  // namespace quorvan

@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+namespace quorvan {
+
 // The run's cancel flag: set by the user interface (Cancel button, Ctrl-C)
 // from any thread, polled by every loop of a run, reset when the run is
 // finished on the thread that started it.
@@ -72,3 +74,5 @@ class NullRunObserver : public RunObserver {
   void SetStatusLine(const std::string&) override {}
   void End() override {}
 };
+
+}  // namespace quorvan

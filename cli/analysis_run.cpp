@@ -22,6 +22,8 @@
 #include "session/load_pipeline.h"
 #include "session/log_choice.h"
 
+namespace quorvan {
+
 namespace cli {
 
 std::vector<OptionSpec> AnalysisOptionSpecs(std::initializer_list<OptionSpec> own) {
@@ -315,3 +317,5 @@ int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& o, c
 }
 
 }  // namespace cli
+
+}  // namespace quorvan

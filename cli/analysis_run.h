@@ -17,6 +17,8 @@
 #include "export/table_files.h"
 #include "session/analysis_session.h"
 
+namespace quorvan {
+
 namespace cli {
 
 struct AnalysisOptions {
@@ -103,3 +105,5 @@ int RunCommandAnalysis(const Invocation& invocation, const AnalysisOptions& opti
                        const std::vector<std::string>& outputs, CommandRun& run);
 
 }  // namespace cli
+
+}  // namespace quorvan

@@ -11,6 +11,8 @@
 #include "base/read_error.h"
 #include "export/utf8_text.h"
 
+namespace quorvan {
+
 namespace cli {
 
 CIniConfigSetup ReadConfig(const Invocation& invocation) {
@@ -86,3 +88,5 @@ void PrintAligned(const TextRows& rows) {
 }
 
 }  // namespace cli
+
+}  // namespace quorvan

@@ -8,10 +8,10 @@
 #include "cli/command_table.h"
 #include "config/config_setup.h"
 
-class ReportGrid;
 namespace quorvan {
+
+class ReportGrid;
 struct DataTable;
-}
 
 namespace cli {
 
@@ -48,3 +48,5 @@ void PrintAligned(const TextRows& rows);
 std::string AlignedText(const TextRows& rows);
 
 }  // namespace cli
+
+}  // namespace quorvan

@@ -13,6 +13,8 @@
 #include "config/config_location.h"
 #include "session/user_settings.h"
 
+namespace quorvan {
+
 namespace cli {
 
 namespace {
@@ -278,3 +280,5 @@ int RunQuorvan(const std::vector<std::string>& args) {
 }
 
 }  // namespace cli
+
+}  // namespace quorvan

@@ -12,6 +12,8 @@
 
 #include "cli/option_parser.h"
 
+namespace quorvan {
+
 namespace cli {
 
 constexpr int kExitDone = 0;
@@ -91,3 +93,5 @@ void SayOutputNotWritten(int error);
 int RunQuorvan(const std::vector<std::string>& args);
 
 }  // namespace cli
+
+}  // namespace quorvan

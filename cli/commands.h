@@ -3,6 +3,8 @@
 // listed in the table of command_table.cpp.
 #include "cli/command_table.h"
 
+namespace quorvan {
+
 namespace cli {
 
 const Subcommand& TrackSubcommand();
@@ -17,3 +19,5 @@ const Subcommand& ArchiveSubcommand();
 const Subcommand& FleetSubcommand();
 
 }  // namespace cli
+
+}  // namespace quorvan

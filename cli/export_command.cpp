@@ -12,6 +12,8 @@
 #include "cli/commands.h"
 #include "session/report_exports.h"
 
+namespace quorvan {
+
 namespace cli {
 
 namespace {
@@ -120,3 +122,5 @@ const Subcommand& ExportSubcommand() {
 }
 
 }  // namespace cli
+
+}  // namespace quorvan

@@ -18,6 +18,8 @@
 #include "fleet/fleet_page.h"
 #include "fleet/fleet_table.h"
 
+namespace quorvan {
+
 namespace cli {
 
 namespace {
@@ -285,3 +287,5 @@ const Subcommand& FleetSubcommand() {
 }
 
 }  // namespace cli
+
+}  // namespace quorvan

@@ -15,6 +15,8 @@
 #include "config/config_setup.h"
 #include "fuel/db_manager.h"
 
+namespace quorvan {
+
 namespace cli {
 
 namespace {
@@ -354,3 +356,5 @@ const Subcommand& FuelSubcommand() {
 }
 
 }  // namespace cli
+
+}  // namespace quorvan

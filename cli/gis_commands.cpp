@@ -14,6 +14,8 @@
 #include "geocode/gis_writer.h"
 #include "session/address_database.h"
 
+namespace quorvan {
+
 namespace cli {
 
 namespace {
@@ -150,3 +152,5 @@ const Subcommand& GeocodeSubcommand() {
 }
 
 }  // namespace cli
+
+}  // namespace quorvan

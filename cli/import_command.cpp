@@ -12,6 +12,8 @@
 #include "cli/commands.h"
 #include "cli/run_progress.h"
 
+namespace quorvan {
+
 namespace cli {
 
 namespace {
@@ -171,3 +173,5 @@ const Subcommand& ArchiveSubcommand() {
 }
 
 }  // namespace cli
+
+}  // namespace quorvan

@@ -6,6 +6,8 @@
 
 #include "cli/command_table.h"
 
+using namespace quorvan;
+
 namespace {
 
 // Results that did not all reach standard output (a full disk or device)

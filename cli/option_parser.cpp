@@ -1,5 +1,7 @@
 #include "cli/option_parser.h"
 
+namespace quorvan {
+
 namespace cli {
 
 namespace {
@@ -105,3 +107,5 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
 }
 
 }  // namespace cli
+
+}  // namespace quorvan

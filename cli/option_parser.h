@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quorvan {
+
 namespace cli {
 
 enum class OptionKind {
@@ -54,3 +56,5 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
                                           ParsedOptions& parsed);
 
 }  // namespace cli
+
+}  // namespace quorvan

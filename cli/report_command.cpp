@@ -21,6 +21,8 @@
 #include "session/report_exports.h"
 #include "session/spreadsheet_command.h"
 
+namespace quorvan {
+
 namespace cli {
 
 namespace {
@@ -263,3 +265,5 @@ const Subcommand& ReportSubcommand() {
 }
 
 }  // namespace cli
+
+}  // namespace quorvan

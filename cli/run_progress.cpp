@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace quorvan {
+
 CliRunObserver::CliRunObserver() : terminal_(isatty(STDERR_FILENO) != 0) {}
 
 void CliRunObserver::SetRange(int64_t upper) {
@@ -100,3 +102,5 @@ void CancelRunOnInterrupt() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
 }
+
+}  // namespace quorvan

@@ -7,6 +7,8 @@
 
 #include "base/run_control.h"
 
+namespace quorvan {
+
 class CliRunObserver : public RunObserver {
  public:
   CliRunObserver();
@@ -33,3 +35,5 @@ class CliRunObserver : public RunObserver {
 void CancelRunOnInterrupt();
 // Whether Ctrl-C was pressed since: the command then ends as cancelled.
 bool Interrupted();
+
+}  // namespace quorvan

@@ -13,6 +13,8 @@
 #include "cli/commands.h"
 #include "cli/track_text.h"
 
+namespace quorvan {
+
 namespace cli {
 
 namespace {
@@ -82,3 +84,5 @@ const Subcommand& TrackSubcommand() {
 }
 
 }  // namespace cli
+
+}  // namespace quorvan

@@ -12,6 +12,8 @@
 #include "base/ordered_blocks.h"
 #include "base/run_control.h"
 
+namespace quorvan {
+
 namespace cli {
 
 const char kTrackHeader[] =
@@ -199,3 +201,5 @@ bool WriteTrackText(const CSortGpsArray& track, int fd, int samplesWorthHelpers)
 }
 
 }  // namespace cli
+
+}  // namespace quorvan

@@ -7,6 +7,8 @@
 
 #include "acquisition/gps_records.h"
 
+namespace quorvan {
+
 namespace cli {
 
 // The most one sample's line takes, line feed included.
@@ -27,3 +29,5 @@ inline constexpr int kTrackSamplesWorthHelpers = 200000;
 bool WriteTrackText(const CSortGpsArray& track, int fd, int samplesWorthHelpers = kTrackSamplesWorthHelpers);
 
 }  // namespace cli
+
+}  // namespace quorvan

@@ -8,6 +8,8 @@
 #include "cli/commands.h"
 #include "session/report_exports.h"
 
+namespace quorvan {
+
 namespace cli {
 
 namespace {
@@ -86,3 +88,5 @@ const Subcommand& TripsSubcommand() {
 }
 
 }  // namespace cli
+
+}  // namespace quorvan

@@ -15,11 +15,12 @@
 #include "config/ini_file.h"
 #include "config/user_dirs.h"
 
+namespace quorvan {
+
 #ifndef QUORVAN_DATA_FROM_PROGRAM
 #define QUORVAN_DATA_FROM_PROGRAM "../share/quorvan"
 #endif
 
-namespace quorvan {
 namespace {
 
 constexpr char kConfigFile[] = "/Config.ini";

@@ -14,6 +14,8 @@
 #include "base/file_lock.h"
 #include "config/ini_file.h"
 
+namespace quorvan {
+
 namespace {
 
 #define QUORVAN_CONFIG_KEY_NAME(name) #name,
@@ -198,3 +200,5 @@ double LeadingNumber(const std::string& text) {
 }
 
 int LeadingInteger(const std::string& text) { return LenientInt(text); }
+
+}  // namespace quorvan

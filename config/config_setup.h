@@ -6,6 +6,8 @@
 #include "base/lenient_numbers.h"
 #include "base/read_error.h"
 
+namespace quorvan {
+
 // The keys of section "Config", written once: the enumeration and the key
 // names are both made from this list, in index order.
 #define QUORVAN_CONFIG_KEYS(X) \
@@ -138,3 +140,5 @@ double LeadingNumber(const std::string& text);
 int LeadingInteger(const std::string& text);
 // TruncateToInt (towards zero, saturating, NaN gives 0) comes with the
 // lenient number readings.
+
+}  // namespace quorvan

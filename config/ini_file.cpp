@@ -6,6 +6,8 @@
 #include "base/file_read.h"
 #include "base/file_replace.h"
 
+namespace quorvan {
+
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -264,3 +266,5 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
   IniDocument document;
   return document.Load(path) && document.Set(section, key, value) && document.Save(path);
 }
+
+}  // namespace quorvan

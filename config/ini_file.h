@@ -15,6 +15,8 @@
 
 #include "base/read_error.h"
 
+namespace quorvan {
+
 // Reads section/key of the file; returns fallback when the file, the section
 // or the key is missing. The value is cut to maxChars characters (UTF-8 code
 // points). Leading and trailing blanks of the value are dropped.
@@ -95,3 +97,5 @@ std::string NoIniTextReason(std::string_view bytes);
 
 // Cuts a UTF-8 text after maxChars code points, never inside a sequence.
 std::string CutToCharacters(const std::string& text, size_t maxChars);
+
+}  // namespace quorvan

@@ -6,9 +6,9 @@
 // LastPeriodTo (YYYY-MM-DD), LastVehicle.
 #include <string>
 
-class CIniConfigSetup;
-
 namespace quorvan {
+
+class CIniConfigSetup;
 
 struct LastSelection {
   std::string folder;   // empty: none stored

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace quorvan {
+
 // The key lists of the skin file, written once: the position of a key in its
 // list is the key index every caller uses, and both the key enumerations and
 // the key names are made from these lists, so the two cannot drift apart.
@@ -212,3 +215,5 @@
   X(XlsPassengerLastEdit)         \
   X(XlsPassengerFirstEdit)        \
   X(XlsTimeError)
+
+}  // namespace quorvan

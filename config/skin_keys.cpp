@@ -1,5 +1,7 @@
 #include "config/skin_keys.h"
 
+namespace quorvan {
+
 namespace {
 #define QUORVAN_KEY_NAME(name) #name,
 const char* const kImageKeys[IMG_KEY_COUNT] = {QUORVAN_SKIN_IMAGE_KEYS(QUORVAN_KEY_NAME)};
@@ -9,3 +11,5 @@ const char* const kTextKeys[TXT_KEY_COUNT] = {QUORVAN_SKIN_TEXT_KEYS(QUORVAN_KEY
 
 const char* SkinImageKeyName(int index) { return index >= 0 && index < IMG_KEY_COUNT ? kImageKeys[index] : ""; }
 const char* SkinTextKeyName(int index) { return index >= 0 && index < TXT_KEY_COUNT ? kTextKeys[index] : ""; }
+
+}  // namespace quorvan

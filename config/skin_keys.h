@@ -3,6 +3,8 @@
 // every caller uses.
 #include "config/skin_key_list.h"
 
+namespace quorvan {
+
 // Keys of section "UI_IMAGE".
 enum SkinImageKey : int {
 #define QUORVAN_IMAGE_KEY(name) IMG_##name,
@@ -29,3 +31,5 @@ static_assert(TXT_XlsTimeError == 163);
 // The key names, by index.
 const char* SkinImageKeyName(int index);
 const char* SkinTextKeyName(int index);
+
+}  // namespace quorvan

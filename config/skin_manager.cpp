@@ -6,6 +6,8 @@
 #include "config/config_setup.h"
 #include "config/ini_file.h"
 
+namespace quorvan {
+
 namespace {
 
 constexpr const char* kSectionNames[2] = {"UI_IMAGE", "UI_TEXT"};
@@ -209,3 +211,5 @@ SkinEntry CSkinManager::ParseEntry(const std::string& value) {
   }
   return entry;
 }
+
+}  // namespace quorvan

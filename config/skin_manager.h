@@ -11,6 +11,8 @@
 #include "config/skin_keys.h"
 #include "config/skin_messages.h"
 
+namespace quorvan {
+
 enum SkinSection : int { SKIN_IMAGE = 0, SKIN_TEXT = 1 };
 
 struct SkinEntry {
@@ -93,3 +95,5 @@ class CSkinManager {
 // A skin manager that has loaded no skin: every entry empty, every message in
 // English.
 const CSkinManager& NoSkin();
+
+}  // namespace quorvan

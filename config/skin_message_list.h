@@ -1,4 +1,7 @@
 #pragma once
+
+namespace quorvan {
+
 // The window's own texts that no "UI_TEXT" key holds: messages, names of the
 // fields (in messages about them and for screen readers), captions of the small dialogs, the words of the map's
 // route and of the speed chart (the event titles in the kinds' order). A skin
@@ -197,3 +200,5 @@
   X(FleetNotes, "Some recordings could not be used:\n%1")                                                              \
   X(FleetNotWritten, "The fleet report could not be saved: %1")                                                        \
   X(FleetNotOpened, "The fleet report is saved as %1; no program could open it.")
+
+}  // namespace quorvan

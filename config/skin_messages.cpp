@@ -1,5 +1,7 @@
 #include "config/skin_messages.h"
 
+namespace quorvan {
+
 namespace {
 #define QUORVAN_MESSAGE_NAME(name, english) #name,
 const char* const kNames[MSG_KEY_COUNT] = {QUORVAN_SKIN_MESSAGES(QUORVAN_MESSAGE_NAME)};
@@ -20,8 +22,6 @@ int PlaceholderAt(std::string_view text, size_t i) {
 
 const char* SkinMessageKeyName(int key) { return ValidKey(key) ? kNames[key] : ""; }
 const char* SkinMessageFallback(int key) { return ValidKey(key) ? kEnglish[key] : ""; }
-
-namespace quorvan {
 
 std::string FillMessage(std::string_view text, std::span<const std::string_view> values) {
   std::string out;

@@ -9,6 +9,8 @@
 
 #include "config/skin_message_list.h"
 
+namespace quorvan {
+
 enum SkinMessageKey : int {
 #define QUORVAN_MESSAGE_KEY(name, english) MSG_##name,
   QUORVAN_SKIN_MESSAGES(QUORVAN_MESSAGE_KEY)
@@ -20,8 +22,6 @@ enum SkinMessageKey : int {
 const char* SkinMessageKeyName(int key);
 // The English text, used when the skin has none; empty out of range.
 const char* SkinMessageFallback(int key);
-
-namespace quorvan {
 
 // The text with "%1" ... "%9" replaced by the values, in one pass: a value
 // that itself holds "%2" stays as it is. A number without a value stays too.

@@ -1,5 +1,7 @@
 #include "export/cell_reference.h"
 
+namespace quorvan {
+
 std::string ColumnName(int column) {
   if (column < 0 || column >= kSheetColumnLimit) return {};
   // Bijective base 26: there is no zero digit, so "Z" is followed by "AA".
@@ -40,3 +42,5 @@ bool ParseCellReference(std::string_view text, int& row, int& column) {
   column = int(col - 1);
   return true;
 }
+
+}  // namespace quorvan

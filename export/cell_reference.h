@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace quorvan {
+
 // The sheet grid of the workbook format: 1,048,576 rows and 16,384 columns.
 inline constexpr int kSheetRowLimit = 1048576;
 inline constexpr int kSheetColumnLimit = 16384;
@@ -17,3 +19,5 @@ std::string CellReference(int row, int column);
 // Reads "B1" (letters, then digits; "$" marks are allowed) into 0-based row and
 // column. False for anything else or a cell outside the grid.
 bool ParseCellReference(std::string_view text, int& row, int& column);
+
+}  // namespace quorvan

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace quorvan {
+
 bool IsPlainDecimalNumber(std::string_view text) {
   size_t i = 0;
   if (i < text.size() && text[i] == '-') ++i;
@@ -129,8 +131,6 @@ bool NeedsSpacePreserve(std::string_view text) {
   if (blank(text.front()) || blank(text.back())) return true;
   return text.find_first_of("\n\r\t") != std::string_view::npos || text.find("  ") != std::string_view::npos;
 }
-
-namespace quorvan {
 
 namespace {
 // "-12", "-3.50": what the tables print as numbers.

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace quorvan {
+
 // True for a plain decimal number: an optional "-", whole digits without a
 // leading zero (a lone "0" is fine), an optional "." with digits, at most 15
 // significant digits in all. Such a text is stored as a number so that the
@@ -22,8 +24,6 @@ void AppendXmlEscaped(std::string& out, std::string_view text);
 // True when the text must be marked xml:space="preserve" to keep its
 // leading or trailing blanks or its line breaks.
 bool NeedsSpacePreserve(std::string_view text);
-
-namespace quorvan {
 
 // True for a text that a spreadsheet program, opening a text or CSV file,
 // would take for a formula: one that starts with "=", "+", "-", "@", a tab or

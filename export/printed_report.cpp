@@ -6,6 +6,8 @@
 
 #include "export/cell_reference.h"
 
+namespace quorvan {
+
 namespace printed_report {
 
 namespace {
@@ -259,3 +261,5 @@ bool WritePrintedReport(ExcelAutomation& excel, const ReportContent& content, co
 }
 
 }  // namespace printed_report
+
+}  // namespace quorvan

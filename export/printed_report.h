@@ -33,6 +33,8 @@
 #include "base/read_error.h"
 #include "export/spreadsheet_report.h"
 
+namespace quorvan {
+
 namespace printed_report {
 
 inline constexpr char kLayoutName[] = "QuorvanReportLayout";
@@ -89,3 +91,5 @@ bool WritePrintedReport(ExcelAutomation& excel, const ReportContent& content, co
                         std::string& warning);
 
 }  // namespace printed_report
+
+}  // namespace quorvan

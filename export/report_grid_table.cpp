@@ -4,6 +4,8 @@
 #include "analysis/fuel_table.h"
 #include "analysis/track_events.h"
 
+namespace quorvan {
+
 namespace {
 
 // The seconds of a duration written as hours, minutes and seconds with any
@@ -60,3 +62,5 @@ std::string ReportGridTable::ShownText(int row, int column) const {
   const auto found = shown_.find({row, column});
   return found == shown_.end() ? std::string() : found->second;
 }
+
+}  // namespace quorvan

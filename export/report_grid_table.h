@@ -11,6 +11,8 @@
 #include "analysis/report_grid.h"
 #include "export/spreadsheet_report.h"
 
+namespace quorvan {
+
 class ReportGridTable : public ReportTable {
  public:
   explicit ReportGridTable(const ReportGrid& grid) : grid_(grid) {}
@@ -27,3 +29,5 @@ class ReportGridTable : public ReportTable {
   const ReportGrid& grid_;
   std::map<std::pair<int, int>, std::string> shown_;
 };
+
+}  // namespace quorvan

@@ -15,6 +15,8 @@
 #include "export/cell_reference.h"
 #include "export/printed_report.h"
 
+namespace quorvan {
+
 namespace {
 
 // The length as the form's edit field counts it, in UTF-16 code units.
@@ -242,3 +244,5 @@ bool WriteSpreadsheetReport(const std::string& templatePath, const std::string& 
   if (opener) opener(targetPath);
   return true;
 }
+
+}  // namespace quorvan

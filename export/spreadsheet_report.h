@@ -15,6 +15,8 @@
 #include "config/skin_manager.h"
 #include "export/workbook_package.h"
 
+namespace quorvan {
+
 // The values of the Excel form.
 struct ReportForm {
   std::string companyName, branchName;
@@ -132,3 +134,5 @@ bool WriteReportCells(ExcelAutomation& excel, const ReportContent& content);
 // target afterwards. True on success; the caller then advances the counter.
 bool WriteSpreadsheetReport(const std::string& templatePath, const std::string& targetPath,
                             const ReportContent& content, Notifier& notifier, const WorkbookOpener& opener = {});
+
+}  // namespace quorvan

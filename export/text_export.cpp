@@ -8,6 +8,8 @@
 #include "export/cell_text.h"
 #include "export/export_file.h"
 
+namespace quorvan {
+
 namespace {
 // A text that would read as a formula is written as text (see SpreadsheetText).
 void AppendUtf8(std::u16string& out, const std::string& text) {
@@ -57,3 +59,5 @@ bool WriteTextExport(const std::string& path, const ReportGrid& grid, const std:
                      const CSkinManager& words) {
   return quorvan::SaveExportFile(path, TextExportBytes(grid, title, caption1, caption2), error, words);
 }
+
+}  // namespace quorvan

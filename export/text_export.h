@@ -8,6 +8,8 @@
 
 #include "config/skin_manager.h"
 
+namespace quorvan {
+
 class ReportGrid;
 
 // The file's text without the byte-order mark.
@@ -24,3 +26,5 @@ std::string TextExportBytes(const ReportGrid& grid, const std::string& title, co
 bool WriteTextExport(const std::string& path, const ReportGrid& grid, const std::string& title,
                      const std::string& caption1, const std::string& caption2, std::string* error = nullptr,
                      const CSkinManager& words = NoSkin());
+
+}  // namespace quorvan

@@ -22,6 +22,8 @@
 #include "export/utf8_text.h"
 #include "export/zip_library.h"
 
+namespace quorvan {
+
 namespace {
 
 // libzip's functions. Every call below works on an archive, and no archive
@@ -735,8 +737,6 @@ bool ExcelAutomation::SetDefinedName(std::string_view name, std::string_view she
 }
 
 void ExcelAutomation::ReleaseExcel() { package_.reset(); }
-
-namespace quorvan {
 
 bool BuildPackage(const std::vector<PackagePart>& parts, std::string& bytes, std::string& error) {
   if (!ZipLibrary(&error)) return false;

@@ -13,6 +13,8 @@
 
 #include "base/notifier.h"
 
+namespace quorvan {
+
 // The sheet that receives the report data; the name is matched exactly.
 inline constexpr char kReportDataSheetName[] = "EMS_DATA";
 // Shown when the file is no workbook or has no sheet of that name.
@@ -80,8 +82,6 @@ class ExcelAutomation {
   std::string path_;
   bool visible_ = false;
 };
-
-namespace quorvan {
 
 // One part of a package: its name ("xl/workbook.xml") and its bytes.
 struct PackagePart {

@@ -26,9 +26,9 @@
 #include "session/analysis_session.h"
 #include "session/log_choice.h"
 
-class RunObserver;
-
 namespace quorvan {
+
+class RunObserver;
 
 struct FleetVehicle {
   std::string name;               // also the car whose fill-ups count

@@ -14,6 +14,8 @@
 #include "base/read_error.h"
 #include "fuel/sqlite_statement.h"
 
+namespace quorvan {
+
 namespace {
 
 // Files made by every installation carry exactly this table, so it is never
@@ -500,3 +502,5 @@ int CDBManager::SaveRecords(std::vector<COilInfo>& records) {
 }
 
 long long CDBManager::LastInsertedId() const { return db_ ? sqlite3_last_insert_rowid(db_.get()) : 0; }
+
+}  // namespace quorvan

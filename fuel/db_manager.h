@@ -9,6 +9,8 @@
 
 struct sqlite3;
 
+namespace quorvan {
+
 // One vehicle of the fuel log.
 struct FuelCar {
   std::string carInfo;
@@ -123,3 +125,5 @@ class CDBManager {
   std::string openError_;  // why the last OpenStore failed
   std::string loadWarning_;
 };
+
+}  // namespace quorvan

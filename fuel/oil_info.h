@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quorvan {
+
 // Change states of a fill-up: what saving does with it.
 constexpr int32_t OIL_STATE_LOADED = 0;      // nothing
 constexpr int32_t OIL_STATE_NEW = 1;         // insert a row
@@ -17,8 +19,6 @@ constexpr int32_t OIL_STATE_MODIFIED = 256;  // update the row
 // real fill-up comes near the top. Anything else is refused, never changed.
 inline constexpr int64_t kMinQuantityCents = 1;
 inline constexpr int64_t kMaxQuantityCents = 9999999;
-
-namespace quorvan {
 
 // The same two-decimal rounding as printing with "%.2f", independent of the
 // process locale.
@@ -50,8 +50,6 @@ inline std::string QuantityNumberText(double value, int decimals = -1) {
 inline std::string LowestQuantityText() { return QuantityNumberText(kMinQuantityCents / 100.0, 2); }
 inline std::string HighestQuantityText() { return QuantityNumberText(kMaxQuantityCents / 100.0, 2); }
 
-}  // namespace quorvan
-
 class COilInfo {
  public:
   int32_t state = OIL_STATE_LOADED;
@@ -68,3 +66,5 @@ struct COilGps {
   int32_t oilIndex = 0;     // into the fuel record array
   int32_t sampleIndex = 0;  // into the track
 };
+
+}  // namespace quorvan

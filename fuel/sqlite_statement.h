@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quorvan {
+
 class SqliteStatement {
  public:
   SqliteStatement(sqlite3* db, const char* sql) { prepareResult_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
@@ -43,3 +45,5 @@ class SqliteStatement {
   sqlite3_stmt* stmt_ = nullptr;
   int prepareResult_ = SQLITE_ERROR;
 };
+
+}  // namespace quorvan

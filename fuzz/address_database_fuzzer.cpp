@@ -11,6 +11,8 @@
 #include "geocode/gis_format.h"
 #include "geocode/tessaly.h"
 
+using namespace quorvan;
+
 namespace {
 
 std::string DegreesText(uint32_t millionths) {

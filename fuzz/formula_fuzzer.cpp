@@ -7,6 +7,8 @@
 #include "export/utf8_text.h"
 #include "fuzz/fuzz_support.h"
 
+using namespace quorvan;
+
 namespace {
 std::string Describe(const std::optional<quorvan::FormulaValue>& v) {
   if (!v) return "none";

@@ -8,6 +8,8 @@
 #include "config/ini_file.h"
 #include "fuzz/fuzz_support.h"
 
+using namespace quorvan;
+
 namespace {
 
 // Every section and key of the document as a caller could name them: the

@@ -8,6 +8,8 @@
 #include "acquisition/log_parser.h"
 #include "fuzz/fuzz_support.h"
 
+using namespace quorvan;
+
 namespace {
 bool IsLogByte(uint8_t c) { return c == '\r' || c == '\n' || (c >= 0x20 && c <= 0x7E); }
 }  // namespace

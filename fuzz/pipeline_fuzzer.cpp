@@ -14,6 +14,8 @@
 #include "fuzz/fuzz_support.h"
 #include "session/load_pipeline.h"
 
+using namespace quorvan;
+
 namespace {
 
 std::string Masked(std::string_view text) {

@@ -8,6 +8,8 @@
 #include "analysis/safe_format.h"
 #include "fuzz/fuzz_support.h"
 
+using namespace quorvan;
+
 namespace {
 
 // The printf result of a format that SafeFormat found to match one argument.

@@ -6,6 +6,8 @@
 #include "config/skin_manager.h"
 #include "fuzz/fuzz_support.h"
 
+using namespace quorvan;
+
 namespace {
 
 void CheckEntry(const SkinEntry& entry) { FUZZ_CHECK(entry.text.find(',') == std::string::npos); }

@@ -5,6 +5,8 @@
 #include "export/workbook_package.h"
 #include "fuzz/fuzz_support.h"
 
+using namespace quorvan;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input input(data, size);
   const std::string text(input.Piece());

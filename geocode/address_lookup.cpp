@@ -15,6 +15,8 @@
 #include "geocode/sjis_text.h"
 #include "geocode/tessaly.h"
 
+namespace quorvan {
+
 namespace gis {
 namespace {
 
@@ -388,3 +390,5 @@ int32_t AddressLookup::LoadBlock(int fd, const FileIdentity& file, const Indexed
 }
 
 }  // namespace gis
+
+}  // namespace quorvan

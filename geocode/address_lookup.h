@@ -10,6 +10,8 @@
 
 #include "geocode/block_cache.h"
 
+namespace quorvan {
+
 namespace gis {
 
 // The default database file, next to the library.
@@ -77,3 +79,5 @@ class AddressLookup {
 };
 
 }  // namespace gis
+
+}  // namespace quorvan

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace quorvan {
+
 namespace gis {
 
 bool SameHeader(const BlockHeader& a, const BlockHeader& b) {
@@ -84,3 +86,5 @@ const BlockNode* BlockCache::Insert(const std::string& path, const FileIdentity&
 }
 
 }  // namespace gis
+
+}  // namespace quorvan

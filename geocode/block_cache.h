@@ -12,6 +12,8 @@
 #include "geocode/gis_format.h"
 #include "geocode/point_grid.h"
 
+namespace quorvan {
+
 namespace gis {
 
 // One block as read: a single allocation holding the link, the header and,
@@ -84,3 +86,5 @@ class BlockCache {
 };
 
 }  // namespace gis
+
+}  // namespace quorvan

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace quorvan {
+
 namespace gis {
 
 size_t ScanMillionths(const char* text, int32_t& value) {
@@ -67,3 +69,5 @@ std::string FormatMillionths(int64_t value) {
 }
 
 }  // namespace gis
+
+}  // namespace quorvan

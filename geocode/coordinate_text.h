@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quorvan {
+
 namespace gis {
 
 // Scans an optional sign, then digits with at most one decimal point. The
@@ -29,3 +31,5 @@ inline int32_t ParseMillionths(const char* text) {
 std::string FormatMillionths(int64_t value);
 
 }  // namespace gis
+
+}  // namespace quorvan

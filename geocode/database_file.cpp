@@ -9,6 +9,8 @@
 
 #include "geocode/tessaly.h"
 
+namespace quorvan {
+
 namespace gis {
 
 int OpenDatabaseFile(const std::string& path) {
@@ -126,3 +128,5 @@ bool IsDatabaseFailure(int32_t result) {
 }
 
 }  // namespace gis
+
+}  // namespace quorvan

@@ -10,6 +10,8 @@
 #include "base/read_error.h"
 #include "geocode/gis_format.h"
 
+namespace quorvan {
+
 namespace gis {
 
 // Which file a descriptor reads: a database replaced or rewritten since its
@@ -67,3 +69,5 @@ DatabaseCheck CheckDatabase(const std::string& path);
 bool IsDatabaseFailure(int32_t result);
 
 }  // namespace gis
+
+}  // namespace quorvan

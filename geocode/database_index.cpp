@@ -8,6 +8,8 @@
 
 #include "geocode/tessaly.h"
 
+namespace quorvan {
+
 namespace gis {
 namespace {
 
@@ -135,3 +137,5 @@ void DatabaseIndex::NearBlocks(uint32_t lat, uint32_t lon, std::vector<uint32_t>
 }
 
 }  // namespace gis
+
+}  // namespace quorvan

@@ -8,6 +8,8 @@
 #include "geocode/database_file.h"
 #include "geocode/gis_format.h"
 
+namespace quorvan {
+
 namespace gis {
 
 struct IndexedBlock {
@@ -44,3 +46,5 @@ class DatabaseIndex {
 };
 
 }  // namespace gis
+
+}  // namespace quorvan

@@ -10,6 +10,8 @@
 #include "geocode/coordinate_text.h"
 #include "geocode/sjis_text.h"
 
+namespace quorvan {
+
 namespace gis {
 namespace {
 
@@ -113,3 +115,5 @@ void DebugLog(const char* format, std::initializer_list<LogArg> args) {
 void AllocLog(uint64_t bytes) { AppendLine("DEBUG.TXT", O_CREAT, "AllocMem(%d) Error\r\n", {int64_t(bytes)}); }
 
 }  // namespace gis
+
+}  // namespace quorvan

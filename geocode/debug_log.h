@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <string>
 
+namespace quorvan {
+
 namespace gis {
 
 // One argument of a log line. The format conventions: "%d" and "%lld" signed
@@ -47,3 +49,5 @@ void DebugLog(const char* format, std::initializer_list<LogArg> args = {});
 void AllocLog(uint64_t bytes);
 
 }  // namespace gis
+
+}  // namespace quorvan

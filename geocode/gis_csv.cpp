@@ -12,6 +12,8 @@
 #include "geocode/coordinate_text.h"
 #include "geocode/sjis_text.h"
 
+namespace quorvan {
+
 namespace gis {
 namespace {
 
@@ -344,3 +346,5 @@ bool ReadAddressCsvFile(const std::string& path, const PointSink& sink, ReadErro
 }
 
 }  // namespace gis
+
+}  // namespace quorvan

@@ -14,6 +14,8 @@
 #include "base/read_error.h"
 #include "geocode/gis_writer.h"
 
+namespace quorvan {
+
 namespace gis {
 
 // Takes each point as it is read; false (with error set, naming the point's
@@ -35,3 +37,5 @@ bool ReadAddressCsvFile(const std::string& path, const PointSink& sink, quorvan:
 bool ParseDegreesField(std::string_view field, int64_t& millionths);
 
 }  // namespace gis
+
+}  // namespace quorvan

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace quorvan {
+
 namespace gis {
 
 constexpr uint32_t kStartCode = 0xFEEDBABE;
@@ -127,3 +129,5 @@ inline bool Contains(const Rect& r, uint32_t lat, uint32_t lon) {
 inline bool IsNear(const Rect& r, uint32_t lat, uint32_t lon) { return Contains(Widened(r), lat, lon); }
 
 }  // namespace gis
+
+}  // namespace quorvan

@@ -11,6 +11,8 @@
 #include "geocode/coordinate_text.h"
 #include "geocode/sjis_text.h"
 
+namespace quorvan {
+
 namespace gis {
 namespace {
 
@@ -328,3 +330,5 @@ bool WriteDatabaseFile(const std::string& path, const std::vector<uint8_t>& byte
 }
 
 }  // namespace gis
+
+}  // namespace quorvan

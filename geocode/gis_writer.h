@@ -10,6 +10,8 @@
 
 #include "geocode/gis_format.h"
 
+namespace quorvan {
+
 namespace gis {
 
 // A block given field by field; texts are Shift-JIS bytes and are written
@@ -85,3 +87,5 @@ bool BuildDatabase(const std::vector<AddressPoint>& points, uint32_t blockSize, 
 bool WriteDatabaseFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
 }  // namespace gis
+
+}  // namespace quorvan

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace quorvan {
+
 namespace gis {
 namespace {
 
@@ -131,3 +133,5 @@ bool PointGrid::Nearest(uint32_t lat, uint32_t lon, uint32_t& index, uint64_t& d
 }
 
 }  // namespace gis
+
+}  // namespace quorvan

@@ -6,6 +6,8 @@
 
 #include "geocode/gis_format.h"
 
+namespace quorvan {
+
 namespace gis {
 
 // (lat - pointLat)^2 + (lon - pointLon)^2, each difference taken as a signed
@@ -50,3 +52,5 @@ class PointGrid {
 };
 
 }  // namespace gis
+
+}  // namespace quorvan

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <new>
 
+namespace quorvan {
+
 namespace gis {
 namespace {
 
@@ -116,3 +118,5 @@ std::string_view CutShiftJis(std::string_view sjis, size_t maxBytes) {
 }
 
 }  // namespace gis
+
+}  // namespace quorvan

@@ -6,6 +6,8 @@
 
 #include "geocode/utf16_text.h"
 
+namespace quorvan {
+
 namespace gis {
 
 // Bytes that are not Shift-JIS become U+FFFD; std::bad_alloc when no
@@ -27,3 +29,5 @@ bool ShiftJisToUtf8(std::string_view sjis, std::string& utf8);
 std::string_view CutShiftJis(std::string_view sjis, size_t maxBytes);
 
 }  // namespace gis
+
+}  // namespace quorvan

@@ -10,6 +10,8 @@
 #include "geocode/address_lookup.h"
 #include "geocode/sjis_text.h"
 
+namespace gis = quorvan::gis;
+
 namespace {
 
 gis::AddressLookup* lookup = nullptr;

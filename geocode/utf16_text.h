@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace quorvan {
+
 namespace gis {
 
 // Unpaired surrogates become U+FFFD.
@@ -37,3 +39,5 @@ inline std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 }  // namespace gis
+
+}  // namespace quorvan

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-class Notifier;
-
 namespace quorvan {
+
+class Notifier;
 
 // The address database the GIS value of Config.ini names, as a whole path.
 // The value is a path from configDir, the folder of Config.ini, as every

@@ -43,9 +43,9 @@
 #include "session/load_pipeline.h"
 #include "session/run_view.h"
 
-class RunObserver;
-
 namespace quorvan {
+
+class RunObserver;
 
 // What a run analyses: the logs, the car whose fill-ups count, the range.
 struct RunSelection {

@@ -8,6 +8,8 @@
 #include "config/config_location.h"
 #include "session/address_database.h"
 
+namespace quorvan {
+
 namespace {
 // Without fuel records the reports still work, so a store that cannot be
 // opened is worth a warning, not a stop. A missing Database key names no file:
@@ -141,3 +143,5 @@ std::string NoRecordingInRangeText(const AnalysisSession& session) {
 std::string ReportTitle(const AnalysisSession& session, int tab) {
   return tab >= 0 && tab < kReportTabCount ? session.skin.GetText(kPrintHeaderKeys[tab]) : std::string();
 }
+
+}  // namespace quorvan

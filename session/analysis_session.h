@@ -21,11 +21,11 @@
 #include "fuel/db_manager.h"
 #include "fuel/oil_info.h"
 
+namespace quorvan {
+
 class Notifier;
 
-namespace quorvan {
 struct RunView;
-}
 
 constexpr int kMaxRecordings = 20;
 
@@ -131,3 +131,5 @@ std::string NoRecordingInRangeText(const AnalysisSession& session);
 
 // The print header of a tab, which also heads its exports.
 std::string ReportTitle(const AnalysisSession& session, int tab);
+
+}  // namespace quorvan

@@ -8,6 +8,8 @@
 #include "base/lenient_numbers.h"
 #include "base/notifier.h"
 
+namespace quorvan {
+
 namespace {
 
 // The device keeps its speeds as unsigned whole units.
@@ -102,3 +104,5 @@ std::string CardStepReport(const AnalysisSession& session, CardStepOutcome outco
   }
   return {};
 }
+
+}  // namespace quorvan

@@ -9,6 +9,8 @@
 
 #include "session/analysis_session.h"
 
+namespace quorvan {
+
 // Asks the user which candidate drive is the camera's card; the desktop
 // program shows a small dialog, tests and scripts answer directly.
 class DriveChooser {
@@ -47,3 +49,5 @@ CardStepOutcome ApplyConfirmedSettings(AnalysisSession& session, DriveChooser& c
 // settings are then on this computer only). Empty after a failed write,
 // which was told already.
 std::string CardStepReport(const AnalysisSession& session, CardStepOutcome outcome, const std::string& cardPath);
+
+}  // namespace quorvan

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-class CMP4TextParser;
-
 namespace quorvan {
+
+class CMP4TextParser;
 
 // The time the first clock line of a log sets; nothing when its first
 // megabyte holds none (or the file cannot be read).

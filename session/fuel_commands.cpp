@@ -112,11 +112,11 @@ RunOutcome SaveOilJob::Finish() {
   return outcome_;
 }
 
-}  // namespace quorvan
-
 bool SaveOilCommand(AnalysisSession& session, const CMP4TextParser& parser, RunObserver& observer) {
   const std::unique_ptr<quorvan::SaveOilJob> job = quorvan::SaveOilJob::Start(session, parser, observer);
   if (!job) return false;
   job->Finish();
   return job->Saved();
 }
+
+}  // namespace quorvan

@@ -58,8 +58,8 @@ class SaveOilJob {
   std::unique_ptr<AnalysisJob> run_;
 };
 
-}  // namespace quorvan
-
 // The SaveOil command, waiting for the save and its run. Returns whether the
 // save succeeded.
 bool SaveOilCommand(AnalysisSession& session, const CMP4TextParser& parser, RunObserver& observer);
+
+}  // namespace quorvan

@@ -12,6 +12,8 @@
 #include "config/skin_manager.h"
 #include "fuel/db_manager.h"
 
+namespace quorvan {
+
 namespace {
 std::string LocalDateText(int64_t t) {
   const std::tm fields = LocalCalendar(t);
@@ -31,7 +33,6 @@ std::optional<int64_t> FillUpTime(const std::string& date, const std::string& ti
   return LocalTimeFromFields(day->year, day->month, day->day, clock->hour, clock->minute, clock->second);
 }
 
-namespace quorvan {
 std::optional<std::vector<std::optional<int64_t>>> FillUpTimesOnDates(CDBManager& store, const std::string& carInfo,
                                                                       int64_t start, int64_t end) {
   std::vector<std::optional<int64_t>> times;
@@ -41,7 +42,6 @@ std::optional<std::vector<std::optional<int64_t>>> FillUpTimesOnDates(CDBManager
   for (const COilInfo& r : records) times.push_back(FillUpTime(r.fillDate, r.fillTime));
   return times;
 }
-}  // namespace quorvan
 
 void LinkFuelRecords(const CSortGpsArray& track, const std::vector<COilInfo>& records, std::vector<COilGps>& links) {
   const int n = track.GetSize();
@@ -112,3 +112,5 @@ void RunFuelStage(const FuelSource& source, TimeRange range, CSortGpsArray& trac
   LinkFuelRecords(track, records, links);
   ComputeFuelEconomy(track, records, links, &observer);
 }
+
+}  // namespace quorvan

@@ -11,6 +11,8 @@
 #include "fuel/db_manager.h"
 #include "fuel/oil_info.h"
 
+namespace quorvan {
+
 class CSkinManager;
 class Notifier;
 class RunObserver;
@@ -45,14 +47,12 @@ struct FuelSource {
 void RunFuelStage(const FuelSource& source, TimeRange range, CSortGpsArray& track, std::vector<COilInfo>& records,
                   std::vector<COilGps>& links, Notifier& messages, const CSkinManager& words, RunObserver& observer);
 
-namespace quorvan {
 // The times of the car's fill-ups on the dates from start to end (the dates
 // a run over that range loads fill-ups of, at the most), in the order the
 // store gives them, nothing for one whose date and time do not read; nothing
 // at all when the store cannot be read.
 std::optional<std::vector<std::optional<int64_t>>> FillUpTimesOnDates(CDBManager& store, const std::string& carInfo,
                                                                       int64_t start, int64_t end);
-}  // namespace quorvan
 
 // The moment of a fill-up's "%Y-%m-%d" date and "%H:%M:%S" time, or nothing
 // when the two do not read as a real date and time.
@@ -66,3 +66,5 @@ void LinkFuelRecords(const CSortGpsArray& track, const std::vector<COilInfo>& re
 // record (marking it modified when it changed) and in the stretch's samples.
 void ComputeFuelEconomy(CSortGpsArray& track, std::vector<COilInfo>& records, const std::vector<COilGps>& links,
                         RunObserver* progress = nullptr);
+
+}  // namespace quorvan

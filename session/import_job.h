@@ -11,9 +11,9 @@
 #include "acquisition/log_parser.h"
 #include "archive/log_import.h"
 
-class RunObserver;
-
 namespace quorvan {
+
+class RunObserver;
 
 class ImportJob {
  public:

@@ -2,6 +2,8 @@
 
 #include "session/analysis_job.h"
 
+namespace quorvan {
+
 RunOutcome RunAnalysis(AnalysisSession& session, const RunArguments& args, const CMP4TextParser& parser,
                        RunObserver& observer, quorvan::JobThread thread) {
   const auto job = quorvan::AnalysisJob::Start(session, args, parser, observer, thread);
@@ -13,3 +15,5 @@ void ShowReportTab(AnalysisSession& session, int tab) {
   session.reports.BuildReport(tab, session.Inputs());
   session.currentTab = tab;
 }
+
+}  // namespace quorvan

@@ -5,6 +5,8 @@
 // this is its blocking form, for the command line and tests.
 #include "session/analysis_session.h"
 
+namespace quorvan {
+
 class CMP4TextParser;
 class RunObserver;
 
@@ -18,13 +20,11 @@ struct RunArguments {
   int onlyTab = -1;
 };
 
-namespace quorvan {
 // Where a job's stages run. A window needs its own thread free, so the run
 // goes to a worker; a caller that would only wait (the command line) runs the
 // stages itself, and Start returns when they have ended: for a run of a few
 // milliseconds, starting and joining a thread costs a good part of the run.
 enum class JobThread { Worker, Caller };
-}  // namespace quorvan
 
 enum class RunOutcome {
   NotStarted,  // the range ends before it starts, or another run of the session is going: nothing ran
@@ -41,3 +41,5 @@ RunOutcome RunAnalysis(AnalysisSession& session, const RunArguments& args, const
 
 // The tab switch's model part: builds the tab's table when it is not built.
 void ShowReportTab(AnalysisSession& session, int tab);
+
+}  // namespace quorvan

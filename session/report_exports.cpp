@@ -9,6 +9,8 @@
 #include "export/report_data_tables.h"
 #include "export/table_set.h"
 
+namespace quorvan {
+
 namespace {
 quorvan::ExportSetting Setting(const char* key, double value, const std::string& unit) {
   return {key, quorvan::FixedText(value, 1), unit, true};
@@ -76,3 +78,5 @@ quorvan::DataTable SessionTripTable(const AnalysisSession& session) {
   return quorvan::TripTable(quorvan::BuildTripDetails(in, quorvan::BuildTrackEvents(in)), session.track,
                             session.settings);
 }
+
+}  // namespace quorvan

@@ -11,6 +11,8 @@
 #include "export/table_files.h"
 #include "session/analysis_session.h"
 
+namespace quorvan {
+
 class RunObserver;
 
 // What the event list of the session's last run is read from.
@@ -36,3 +38,5 @@ bool WriteReportTables(AnalysisSession& session, const std::string& dir, quorvan
 
 // The trip details of the session's last run as an export table.
 quorvan::DataTable SessionTripTable(const AnalysisSession& session);
+
+}  // namespace quorvan

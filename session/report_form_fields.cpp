@@ -6,6 +6,8 @@
 
 #include "config/skin_keys.h"
 
+namespace quorvan {
+
 namespace report_form {
 namespace {
 
@@ -105,3 +107,5 @@ std::optional<Refusal> ReadTexts(const Texts& texts, ReportForm& form, const CSk
 }
 
 }  // namespace report_form
+
+}  // namespace quorvan

@@ -8,6 +8,8 @@
 
 #include "export/spreadsheet_report.h"
 
+namespace quorvan {
+
 namespace report_form {
 
 enum Field : int {
@@ -53,3 +55,5 @@ struct Refusal {
 std::optional<Refusal> ReadTexts(const Texts& texts, ReportForm& form, const CSkinManager& words = NoSkin());
 
 }  // namespace report_form
+
+}  // namespace quorvan

@@ -10,9 +10,9 @@
 #include "session/analysis_job.h"
 #include "session/fuel_stage.h"
 
-class RunObserver;
-
 namespace quorvan {
+
+class RunObserver;
 
 // Everything the stages read, copied from the session when the run starts.
 struct RunInputs {

@@ -10,6 +10,8 @@
 #include "config/config_setup.h"
 #include "config/skin_manager.h"
 
+namespace quorvan {
+
 namespace settings {
 namespace {
 
@@ -154,3 +156,5 @@ std::array<std::string, kHelpLineCount> HelpLines(const CSkinManager& skin, cons
 }
 
 }  // namespace settings
+
+}  // namespace quorvan

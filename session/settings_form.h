@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace quorvan {
+
 class CIniConfigSetup;
 class CSkinManager;
 
@@ -65,3 +67,5 @@ std::array<std::string, kHelpLineCount> HelpLines(const CSkinManager& skin, cons
 int HelpLineSkinKey(int line);
 
 }  // namespace settings
+
+}  // namespace quorvan

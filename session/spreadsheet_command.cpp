@@ -8,6 +8,8 @@
 #include "base/notifier.h"
 #include "export/report_grid_table.h"
 
+namespace quorvan {
+
 namespace {
 std::string DateText(const std::tm& d) { return ReportDateText(d.tm_year + 1900, d.tm_mon + 1, d.tm_mday); }
 
@@ -27,8 +29,6 @@ ReportForm InitialReportForm(const AnalysisSession& session) {
   form.endDateText = DateText(LocalCalendar(session.rangeEnd));
   return form;
 }
-
-namespace quorvan {
 
 void ReportRange(int64_t rangeStart, int64_t rangeEnd, const ReportForm& form, int64_t& start, int64_t& end) {
   const std::tm startDay = LocalCalendar(rangeStart), endDay = LocalCalendar(rangeEnd);
@@ -187,8 +187,6 @@ SpreadsheetReportResult SpreadsheetReportJob::Finish(const WorkbookOpener& opene
 
 const std::string& SpreadsheetReportJob::ReportNumber() const { return workbook_->content.form.reportNumber; }
 
-}  // namespace quorvan
-
 SpreadsheetReportResult MakeSpreadsheetReport(AnalysisSession& session, ReportForm form, const std::string& target,
                                               const CMP4TextParser& parser, RunObserver& observer,
                                               const WorkbookOpener& opener, std::string* reportNumber) {
@@ -199,3 +197,5 @@ SpreadsheetReportResult MakeSpreadsheetReport(AnalysisSession& session, ReportFo
   if (reportNumber) *reportNumber = job->ReportNumber();
   return result;
 }
+
+}  // namespace quorvan

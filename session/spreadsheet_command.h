@@ -10,6 +10,8 @@
 #include "export/spreadsheet_report.h"
 #include "session/analysis_job.h"
 
+namespace quorvan {
+
 enum class SpreadsheetReportResult {
   Written,
   FormError,         // a form value is out of its range (told to the user)
@@ -23,8 +25,6 @@ enum class SpreadsheetReportResult {
 // The form as a new report starts it: company and branch from the
 // configuration, the next report number, the selection's dates.
 ReportForm InitialReportForm(const AnalysisSession& session);
-
-namespace quorvan {
 
 // The report's range: the dates of a selection's two ends with the form's
 // start and end times (the end taking in its whole minute).
@@ -87,11 +87,11 @@ class SpreadsheetReportJob {
   std::unique_ptr<AnalysisJob> run_;
 };
 
-}  // namespace quorvan
-
 // The whole report, waiting for its run: Start and Finish at once. On
 // success the session's report counter has advanced, and reportNumber (when
 // given) receives the report's number.
 SpreadsheetReportResult MakeSpreadsheetReport(AnalysisSession& session, ReportForm form, const std::string& target,
                                               const CMP4TextParser& parser, RunObserver& observer,
                                               const WorkbookOpener& opener = {}, std::string* reportNumber = nullptr);
+
+}  // namespace quorvan

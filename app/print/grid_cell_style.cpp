@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace quorvan {
+
 Qt::Alignment GridCellAlignment(uint32_t format) {
   Qt::Alignment a = (format & DT_RIGHT) ? Qt::AlignRight : (format & DT_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft;
   a |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
@@ -81,3 +83,5 @@ void FitGridHeadingRows(const ReportGrid& grid, std::vector<double>& heights,
     if (GridHeadingHeight(layout) > have) heights[static_cast<size_t>(lastRow)] += GridHeadingHeight(layout) - have;
   }
 }
+
+}  // namespace quorvan

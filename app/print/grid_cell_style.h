@@ -12,6 +12,8 @@
 
 #include "analysis/report_grid.h"
 
+namespace quorvan {
+
 // The horizontal and vertical alignment of a cell's DT_ format flags.
 Qt::Alignment GridCellAlignment(uint32_t format);
 // A table colour (0x00BBGGRR) as a Qt colour.
@@ -50,3 +52,5 @@ std::vector<GridMerge> GridHeaderBlocks(const ReportGrid& grid);
 // heading that does not fit leaves the heights as they are.
 void FitGridHeadingRows(const ReportGrid& grid, std::vector<double>& heights,
                         const std::function<GridHeadingLayout(const GridMerge& cell)>& layOut);
+
+}  // namespace quorvan

@@ -11,6 +11,8 @@
 #include <set>
 #include <utility>
 
+namespace quorvan {
+
 namespace {
 
 constexpr double kScreenDpi = 96.0;
@@ -423,3 +425,5 @@ bool ReportPrintout::Print(QPagedPaintDevice& device, QString* error, const CSki
   }
   return true;
 }
+
+}  // namespace quorvan

@@ -17,6 +17,8 @@
 class QPagedPaintDevice;
 class QPainter;
 
+namespace quorvan {
+
 // A picture printed under the table, such as the speed chart of the drive
 // shown: it follows the last row when it fits on that page, else it takes a
 // page of its own under the heading. Sizes are 96 dpi pixels.
@@ -89,3 +91,5 @@ class ReportPrintout {
   QFont baseFont_;
   PrintFigure figure_;
 };
+
+}  // namespace quorvan

@@ -12,6 +12,8 @@
 
 #include "analysis/date_time_text.h"
 
+namespace quorvan {
+
 namespace {
 
 constexpr double kLeftRoom = 40;
@@ -497,3 +499,5 @@ void SpeedChartPainter::PaintTimeAxis(QPainter& painter, const SpeedChartLayout&
     if (!label.date.isEmpty()) painter.drawText(label.dateBox, Qt::AlignHCenter | Qt::AlignTop, label.date);
   }
 }
+
+}  // namespace quorvan

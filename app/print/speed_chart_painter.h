@@ -19,6 +19,8 @@
 
 class QPainter;
 
+namespace quorvan {
+
 // The chart's words: texts with the placeholders named beside them, English
 // unless made from a skin.
 struct SpeedChartTexts {
@@ -108,3 +110,5 @@ class SpeedChartPainter {
   QFont font_;
   SpeedChartTexts texts_;
 };
+
+}  // namespace quorvan

@@ -19,6 +19,8 @@
 #include "bench/support/bench_support.h"
 #include "tools/logsim/logsim.h"
 
+using namespace quorvan;
+
 namespace {
 
 constexpr int kRounds = 5;

@@ -14,6 +14,8 @@
 
 #include "app/report_grid_view.h"
 
+using namespace quorvan;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

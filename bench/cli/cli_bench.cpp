@@ -22,6 +22,8 @@
 #include "bench/support/bench_support.h"
 #include "tools/logsim/logsim.h"
 
+using namespace quorvan;
+
 namespace fs = std::filesystem;
 
 namespace {

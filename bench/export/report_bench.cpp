@@ -16,6 +16,8 @@
 
 #include "export/spreadsheet_report.h"
 
+using namespace quorvan;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

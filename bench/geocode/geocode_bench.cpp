@@ -25,6 +25,8 @@
 #include "geocode/coordinate_text.h"
 #include "geocode/tessaly.h"
 
+using namespace quorvan;
+
 namespace {
 
 // The area of the generated country, in blocks of 0.1 degrees: latitude

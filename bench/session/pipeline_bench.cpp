@@ -21,6 +21,8 @@
 #include "session/load_pipeline.h"
 #include "tools/logsim/logsim.h"
 
+using namespace quorvan;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -16,6 +16,8 @@
 
 #include "acquisition/log_buffer.h"
 
+using namespace quorvan;
+
 namespace bench {
 
 namespace {

@@ -13,6 +13,8 @@
 #include "tests/geocode/gis_test_support.h"
 #include "tests/support/recording_notifier.h"
 
+using namespace quorvan;
+
 namespace {
 
 using Message = RecordingNotifier::Message;

@@ -11,6 +11,8 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/stuck_reader_guard.h"
 
+using namespace quorvan;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

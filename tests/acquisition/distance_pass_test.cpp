@@ -3,6 +3,8 @@
 #include "analysis/distance_pass.h"
 #include "analysis/speed_unit.h"
 
+using namespace quorvan;
+
 namespace {
 
 CSortGpsArray Track(std::initializer_list<std::tuple<int64_t, float, int>> samples) {

@@ -11,6 +11,8 @@
 #include "acquisition/log_parser.h"
 #include "tests/support/scratch_dir.h"
 
+using namespace quorvan;
+
 inline std::string MaskBytes(const std::string& text, uint8_t mask) {
   std::string out = text;
   for (char& c : out) c = static_cast<char>(static_cast<uint8_t>(c) ^ mask);

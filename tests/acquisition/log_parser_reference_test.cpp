@@ -15,6 +15,8 @@
 #include "base/run_control.h"
 #include "tests/support/scoped_time_zone.h"
 
+using namespace quorvan;
+
 namespace {
 
 struct Parsed {

@@ -16,6 +16,8 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/support/stuck_reader_guard.h"
 
+using namespace quorvan;
+
 namespace {
 
 const char kRmc1[] = "$GPRMC,231000.00,A,3541.1234,N,13945.6789,E,10.0,45.0,131226,,,A*00";

@@ -7,6 +7,8 @@
 #include "acquisition/log_index.h"
 #include "tests/acquisition/log_fixture.h"
 
+using namespace quorvan;
+
 namespace {
 
 using quorvan::KnownLog;

@@ -13,6 +13,8 @@
 #include "base/local_time.h"
 #include "tests/acquisition/log_fixture.h"
 
+using namespace quorvan;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -23,6 +23,8 @@
 #include "tests/acquisition/reference_merge.h"
 #include "tests/support/scoped_time_zone.h"
 
+using namespace quorvan;
+
 namespace {
 
 using quorvan::MergeLogIntoTrack;

@@ -7,6 +7,8 @@
 #include "acquisition/gps_records.h"
 #include "base/local_time.h"
 
+using namespace quorvan;
+
 namespace {
 
 int64_t Local(int year, int month, int day, int hour, int minute, int second) {

@@ -6,6 +6,8 @@
 
 #include "acquisition/gps_records.h"
 
+using namespace quorvan;
+
 inline std::vector<CGps> ReferenceMerge(const std::vector<CGps>& samples, const CPulseArray& pulses) {
   CSortGpsArray a;
   for (const CGps& s : samples) a.Add(s);

@@ -5,6 +5,8 @@
 #include "tests/support/fake_card_tree.h"
 #include "tests/support/scratch_dir.h"
 
+using namespace quorvan;
+
 namespace {
 
 const std::string kRelative = "/CONFIG/DEVICE.CFG";

@@ -5,6 +5,8 @@
 #include "tests/acquisition/log_fixture.h"
 #include "tests/acquisition/reference_merge.h"
 
+using namespace quorvan;
+
 namespace {
 
 CGps Fix(int64_t time, float latitude, int powerOn = 0) {

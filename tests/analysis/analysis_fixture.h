@@ -20,6 +20,8 @@
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/scratch_dir.h"
 
+using namespace quorvan;
+
 namespace analysis_test {
 
 using TempDir = ::ScratchDirectory;

@@ -12,6 +12,8 @@
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/support/recording_notifier.h"
 
+using namespace quorvan;
+
 using namespace analysis_test;
 
 namespace {

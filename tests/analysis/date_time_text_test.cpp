@@ -12,6 +12,8 @@
 
 #include "tests/analysis/analysis_fixture.h"
 
+using namespace quorvan;
+
 using namespace analysis_test;
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include "tests/analysis/analysis_fixture.h"
 
+using namespace quorvan;
+
 using namespace analysis_test;
 using Texts = std::vector<std::string>;
 

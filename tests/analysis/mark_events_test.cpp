@@ -9,6 +9,8 @@
 #include "base/run_control.h"
 #include "tests/analysis/analysis_fixture.h"
 
+using namespace quorvan;
+
 using namespace analysis_test;
 
 namespace {

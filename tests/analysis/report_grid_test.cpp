@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace quorvan;
+
 namespace {
 
 TEST(ReportGrid, SizesAndDefaults) {

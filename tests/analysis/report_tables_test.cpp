@@ -6,6 +6,8 @@
 #include "analysis/rule_captions.h"
 #include "tests/analysis/analysis_fixture.h"
 
+using namespace quorvan;
+
 using namespace analysis_test;
 using Texts = std::vector<std::string>;
 

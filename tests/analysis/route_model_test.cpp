@@ -12,6 +12,8 @@
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/support/route_track.h"
 
+using namespace quorvan;
+
 namespace {
 
 using namespace analysis_test;

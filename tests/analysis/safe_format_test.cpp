@@ -4,6 +4,8 @@
 
 #include <functional>
 
+using namespace quorvan;
+
 namespace {
 
 struct FormatCase {

@@ -12,6 +12,8 @@
 #include "analysis/trip_details.h"
 #include "tests/analysis/analysis_fixture.h"
 
+using namespace quorvan;
+
 namespace {
 
 using namespace analysis_test;

@@ -23,6 +23,8 @@
 #include "tests/app/window_fixture.h"
 #include "tests/support/fake_card_tree.h"
 
+using namespace quorvan;
+
 namespace {
 
 // Clicks the button of a question that has this text.

@@ -26,6 +26,8 @@
 #include "tests/app/window_fixture.h"
 #include "tests/support/fake_card_tree.h"
 
+using namespace quorvan;
+
 namespace {
 
 const QString kRelative = QStringLiteral("/CONFIG/DEVICE.CFG");

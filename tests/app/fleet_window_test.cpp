@@ -14,6 +14,8 @@
 #include "config/ini_file.h"
 #include "tests/app/window_fixture.h"
 
+using namespace quorvan;
+
 namespace {
 
 const QString kOddName = QStringLiteral("Van <i>2</i> & \"Co\"");

@@ -3,6 +3,8 @@
 
 #include "app/fuel_editing.h"
 
+using namespace quorvan;
+
 class FuelEditingTest : public QObject {
   Q_OBJECT
 

@@ -5,6 +5,8 @@
 
 #include "app/report_grid_view.h"
 
+using namespace quorvan;
+
 namespace {
 // Two header rows (the first column's heading merged over both), body rows
 // whose last column is merged over pairs, as the drive table is.

@@ -6,6 +6,8 @@
 #include "app/img_button.h"
 #include "tests/app/bmp_fixture.h"
 
+using namespace quorvan;
+
 namespace {
 constexpr QRgb kMagenta = 0xFFFF00FF;
 constexpr uint32_t K = 0xFF00FF, o = 0x336699;

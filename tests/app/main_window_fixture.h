@@ -18,6 +18,8 @@
 #include "app/recordings_panel.h"
 #include "config/ini_file.h"
 
+using namespace quorvan;
+
 inline const QString kShippedData = QStringLiteral(QUORVAN_BIN_DIR "/../data");
 
 class RecordingServices : public WindowServices {

@@ -15,6 +15,8 @@
 #include "base/local_time.h"
 #include "tests/app/main_window_fixture.h"
 
+using namespace quorvan;
+
 class MainWindowTest : public QObject, public MainWindowFixture {
   Q_OBJECT
  private slots:

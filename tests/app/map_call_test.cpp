@@ -6,6 +6,8 @@
 #include "app/map_component.h"
 #include "app/route_channel.h"
 
+using namespace quorvan;
+
 class MapCallTest : public QObject {
   Q_OBJECT
  private slots:

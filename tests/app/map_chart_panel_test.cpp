@@ -12,6 +12,8 @@
 #include "app/tables_panel.h"
 #include "tests/app/main_window_fixture.h"
 
+using namespace quorvan;
+
 class MapChartPanelTest : public QObject, public MainWindowFixture {
   Q_OBJECT
  private slots:

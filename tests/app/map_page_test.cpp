@@ -11,6 +11,8 @@
 #include "app/route_channel.h"
 #include "tests/app/window_fixture.h"
 
+using namespace quorvan;
+
 namespace {
 
 // One line across the west of the city, with no marker; the places below lie

@@ -12,6 +12,8 @@
 #include "base/local_time.h"
 #include "tests/support/route_track.h"
 
+using namespace quorvan;
+
 namespace {
 
 QString RunTool(const QString& program, const QStringList& args) {

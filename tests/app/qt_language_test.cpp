@@ -5,6 +5,8 @@
 
 #include "app/qt_language.h"
 
+using namespace quorvan;
+
 namespace {
 // The word Qt's message boxes and dialogs put on their Cancel button.
 QString CancelWord() { return QCoreApplication::translate("QPlatformTheme", "Cancel"); }

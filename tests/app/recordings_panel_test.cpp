@@ -12,6 +12,8 @@
 #include "base/local_time.h"
 #include "tests/app/main_window_fixture.h"
 
+using namespace quorvan;
+
 class RecordingsPanelTest : public QObject, public MainWindowFixture {
   Q_OBJECT
  private slots:

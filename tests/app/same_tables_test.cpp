@@ -11,6 +11,8 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
 
+using namespace quorvan;
+
 class SameTablesTest : public QObject {
   Q_OBJECT
 
@@ -69,7 +71,7 @@ class SameTablesTest : public QObject {
                                          "--csv",
                                          out.toStdString()};
         for (const QString& log : logs) args.push_back(log.toStdString());
-        const RunResult r =
+        const ProgramResult r =
             RunProgram("quorvan", data.path().toStdString(), args, {"XDG_CACHE_HOME=" + cache.toStdString()});
         QVERIFY2(r.status == 0, r.err.c_str());
         const QStringList files = {"drive.csv",     "parking.csv", "acceleration.csv", "braking.csv",

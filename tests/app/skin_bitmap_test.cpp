@@ -6,6 +6,8 @@
 #include "app/skin_bitmap.h"
 #include "tests/app/bmp_fixture.h"
 
+using namespace quorvan;
+
 namespace {
 constexpr QRgb kMagenta = 0xFFFF00FF;
 // Magenta and a near-magenta in each depth's own pixel form.

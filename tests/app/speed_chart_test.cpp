@@ -8,6 +8,8 @@
 #include "base/local_time.h"
 #include "tests/support/route_track.h"
 
+using namespace quorvan;
+
 namespace {
 
 // How many pixels of a row of the plot are near a colour.

@@ -9,6 +9,8 @@
 #include "app/tables_panel.h"
 #include "tests/app/main_window_fixture.h"
 
+using namespace quorvan;
+
 class TablesPanelTest : public QObject, public MainWindowFixture {
   Q_OBJECT
  private slots:

@@ -17,6 +17,8 @@
 #include "app/halvern_app.h"
 #include "app/halvern_dlg.h"
 
+using namespace quorvan;
+
 class ScriptedServices : public WindowServices {
  public:
   struct Message {

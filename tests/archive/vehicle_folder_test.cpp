@@ -4,6 +4,8 @@
 
 #include <set>
 
+using namespace quorvan;
+
 namespace {
 
 using quorvan::VehicleFolderName;

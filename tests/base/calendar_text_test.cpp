@@ -7,6 +7,8 @@
 #include <string>
 #include <tuple>
 
+using namespace quorvan;
+
 namespace {
 
 using quorvan::DateForm;

@@ -14,6 +14,8 @@
 #include "base/file_replace.h"
 #include "tests/support/scratch_dir.h"
 
+using namespace quorvan;
+
 namespace {
 
 using quorvan::LinkAtTarget;

@@ -7,6 +7,8 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sync_recorder.h"
 
+using namespace quorvan;
+
 namespace {
 
 TEST(FileSync, TheFileIsSyncedBeforeItsRenameAndTheDirectoryAfter) {

@@ -8,6 +8,8 @@
 #include "base/local_time.h"
 #include "tests/support/scoped_time_zone.h"
 
+using namespace quorvan;
+
 namespace {
 
 // The cache must give exactly what mktime gives, including the skipped and the

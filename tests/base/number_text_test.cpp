@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+using namespace quorvan;
+
 namespace {
 
 std::string Printf(const char* format, double value) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace quorvan;
+
 namespace {
 
 using quorvan::PathShown;

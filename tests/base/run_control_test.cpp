@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace quorvan;
+
 namespace {
 
 class PositionLog : public NullRunObserver {

@@ -33,7 +33,7 @@ class ArchiveCliTest : public SampleDataTest {
   }
   fs::path Path(const std::string& relative) const { return fs::path(dir_.Path()) / relative; }
 
-  RunResult Import(std::vector<std::string> extra = {}) {
+  ProgramResult Import(std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {"import", "card", "--vehicle", kVehicle, "--archive", "arch"};
     args.insert(args.end(), extra.begin(), extra.end());
     return Quorvan(args);
@@ -50,23 +50,23 @@ class ArchiveCliTest : public SampleDataTest {
 };
 
 TEST_F(ArchiveCliTest, ACardImportsOnceAndTheListingShowsIt) {
-  const RunResult first = Import();
+  const ProgramResult first = Import();
   ASSERT_EQ(first.status, 0) << ::testing::PrintToString(first);
   EXPECT_EQ(first.out,
             "9 new logs of " + kVehicle + " imported into " + Path("arch").string() + " (0 already there)\n");
-  const RunResult again = Import({"--with-video"});
+  const ProgramResult again = Import({"--with-video"});
   ASSERT_EQ(again.status, 0) << ::testing::PrintToString(again);
   EXPECT_EQ(again.out,
             "0 new logs of " + kVehicle + " imported into " + Path("arch").string() + " (9 already there), 1 videos\n");
   EXPECT_EQ(ReadWholeFile(Path("arch/" + kVehicle + "/2026-12/20261214_081000.MP4")), "a video");
 
-  const RunResult list = Quorvan({"archive", "list", "--archive", "arch"});
+  const ProgramResult list = Quorvan({"archive", "list", "--archive", "arch"});
   ASSERT_EQ(list.status, 0) << ::testing::PrintToString(list);
   EXPECT_EQ(list.out,
             "Vehicle            Month    Logs  First                Last                 Size\n"
             "品川 300 あ 12-34  2026-12  9     2026-12-14 08:10:00  2026-12-16 18:35:00  2.9 MB\n");
   EXPECT_EQ(Quorvan({"archive", "list", "--vehicle", kVehicle, "--archive", "arch"}).out, list.out);
-  const RunResult other = Quorvan({"archive", "list", "--vehicle", "other", "--archive", "arch"});
+  const ProgramResult other = Quorvan({"archive", "list", "--vehicle", "other", "--archive", "arch"});
   EXPECT_EQ(other.status, 1);
   EXPECT_THAT(other.err, HasSubstr("holds no log of the vehicle 'other'"));
 }
@@ -97,11 +97,11 @@ TEST_F(ArchiveCliTest, ARunOverTheArchiveEqualsTheSameLogsNamedDirectly) {
       args.insert(args.end(), tail.begin(), tail.end());
       return Quorvan(args);
     };
-    const RunResult archived = with("out-archived", {"--vehicle", kVehicle, "--archive", "arch"});
+    const ProgramResult archived = with("out-archived", {"--vehicle", kVehicle, "--archive", "arch"});
     ASSERT_EQ(archived.status, 0) << ::testing::PrintToString(archived);
-    const RunResult named = with("out-named", {"--car", kVehicle, month});
+    const ProgramResult named = with("out-named", {"--car", kVehicle, month});
     ASSERT_EQ(named.status, 0) << ::testing::PrintToString(named);
-    const RunResult card = with("out-card", {"--car", kVehicle, "card/DCIM/GPS"});
+    const ProgramResult card = with("out-card", {"--car", kVehicle, "card/DCIM/GPS"});
     ASSERT_EQ(card.status, 0) << ::testing::PrintToString(card);
     for (const std::string& output : run.outputs) {
       const std::string a = "out-archived" + output.substr(3), b = "out-named" + output.substr(3),
@@ -122,7 +122,7 @@ TEST_F(ArchiveCliTest, ARunOverTheArchiveEqualsTheSameLogsNamedDirectly) {
   std::vector<std::string> archived = day, named = day;
   for (const char* a : {"--vehicle", kVehicle.c_str(), "--archive", "arch"}) archived.push_back(a);
   for (const char* a : {"--car", kVehicle.c_str(), month.c_str()}) named.push_back(a);
-  const RunResult a = Quorvan(archived), b = Quorvan(named);
+  const ProgramResult a = Quorvan(archived), b = Quorvan(named);
   ASSERT_EQ(a.status, 0) << ::testing::PrintToString(a);
   EXPECT_EQ(a.out, b.out);
 }
@@ -163,7 +163,7 @@ TEST_F(ArchiveCliTest, WrongUseIsToldAndTheArchiveIsNeverWrittenOver) {
   const auto before = Files("arch");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const RunResult r = Quorvan(c.args);
+    const ProgramResult r = Quorvan(c.args);
     EXPECT_EQ(r.status, c.status) << ::testing::PrintToString(r);
     EXPECT_THAT(r.err, HasSubstr(c.says));
   }
@@ -204,9 +204,9 @@ TEST_F(ArchiveCliTest, AnImportKilledOnTheWayIsCompletedByTheNextOne) {
     waitpid(child, &status, 0);
   }
 
-  const RunResult resumed = Quorvan({"import", "big", "--vehicle", "van", "--archive", "killed", "--with-video"});
+  const ProgramResult resumed = Quorvan({"import", "big", "--vehicle", "van", "--archive", "killed", "--with-video"});
   ASSERT_EQ(resumed.status, 0) << ::testing::PrintToString(resumed);
-  const RunResult clean = Quorvan({"import", "big", "--vehicle", "van", "--archive", "clean", "--with-video"});
+  const ProgramResult clean = Quorvan({"import", "big", "--vehicle", "van", "--archive", "clean", "--with-video"});
   ASSERT_EQ(clean.status, 0) << ::testing::PrintToString(clean);
   // Every file by its name and its size and digest (a difference then reads short).
   auto archived = [&](const std::string& folder) {
@@ -217,8 +217,8 @@ TEST_F(ArchiveCliTest, AnImportKilledOnTheWayIsCompletedByTheNextOne) {
     return files;
   };
   EXPECT_EQ(archived("killed"), archived("clean"));
-  const RunResult listKilled = Quorvan({"archive", "list", "--archive", "killed"});
-  const RunResult listClean = Quorvan({"archive", "list", "--archive", "clean"});
+  const ProgramResult listKilled = Quorvan({"archive", "list", "--archive", "killed"});
+  const ProgramResult listClean = Quorvan({"archive", "list", "--archive", "clean"});
   EXPECT_EQ(listKilled.out, listClean.out);
   EXPECT_THAT(listClean.out, HasSubstr("van      2027-01"));
 }

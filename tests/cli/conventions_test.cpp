@@ -35,7 +35,7 @@ std::vector<std::string> ListedNames(const std::string& help, const std::string&
 }
 
 TEST_F(SampleDataTest, EveryHelpShowsItsUsageAndTheSameExitCodes) {
-  const RunResult list = Quorvan({"help"});
+  const ProgramResult list = Quorvan({"help"});
   ASSERT_EQ(list.status, 0) << ::testing::PrintToString(list);
   EXPECT_EQ(Quorvan({"--help"}).out, list.out);
   std::vector<std::string> commands = ListedNames(list.out, "commands:\n");
@@ -55,7 +55,7 @@ TEST_F(SampleDataTest, EveryHelpShowsItsUsageAndTheSameExitCodes) {
     std::vector<std::string> viaHelp = {"help"}, viaOption = name;
     viaHelp.insert(viaHelp.end(), name.begin(), name.end());
     viaOption.push_back("--help");
-    const RunResult a = Quorvan(viaHelp), b = Quorvan(viaOption);
+    const ProgramResult a = Quorvan(viaHelp), b = Quorvan(viaOption);
     const std::string shown = ::testing::PrintToString(name);
     EXPECT_EQ(a.status, 0) << shown;
     EXPECT_EQ(b.status, 0) << shown;
@@ -66,13 +66,13 @@ TEST_F(SampleDataTest, EveryHelpShowsItsUsageAndTheSameExitCodes) {
     EXPECT_THAT(a.out, EndsWith(kExitCodes)) << shown;
     EXPECT_EQ(a.err, "") << shown;
   }
-  const RunResult unknown = Quorvan({"help", "frobnicate"});
+  const ProgramResult unknown = Quorvan({"help", "frobnicate"});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_THAT(unknown.err, HasSubstr("unknown command 'frobnicate'"));
 }
 
 TEST_F(SampleDataTest, TheVersionIsPrintedEitherWay) {
-  const RunResult option = Quorvan({"--version"}), command = Quorvan({"version"});
+  const ProgramResult option = Quorvan({"--version"}), command = Quorvan({"version"});
   EXPECT_EQ(option.status, 0);
   EXPECT_THAT(option.out, ::testing::MatchesRegex("quorvan [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"));
   EXPECT_EQ(command.out, option.out);
@@ -84,14 +84,15 @@ TEST_F(SampleDataTest, OptionsMayCarryTheirValueAfterAnEqualsSign) {
     args.insert(args.end(), log.begin(), log.end());
     return Quorvan(args);
   };
-  const RunResult spaced = with({"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses"});
-  const RunResult joined = with({"report", "--from=2026-12-14", "--to=2026-12-14", "--no-addresses"});
+  const ProgramResult spaced = with({"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses"});
+  const ProgramResult joined = with({"report", "--from=2026-12-14", "--to=2026-12-14", "--no-addresses"});
   ASSERT_EQ(spaced.status, 0) << ::testing::PrintToString(spaced);
   EXPECT_EQ(joined.status, 0) << ::testing::PrintToString(joined);
   EXPECT_EQ(joined.out, spaced.out);
   EXPECT_EQ(with({"track", "--mask=0x5A"}).out, with({"track", "--mask", "0x5A"}).out);
 
-  const RunResult built = Quorvan({"gis-build", "--csv=gis/tokyo_sample.csv", "--out=copy.gis", "--block-size=0.1"});
+  const ProgramResult built =
+      Quorvan({"gis-build", "--csv=gis/tokyo_sample.csv", "--out=copy.gis", "--block-size=0.1"});
   EXPECT_EQ(built.status, 0) << ::testing::PrintToString(built);
   EXPECT_EQ(ReadWholeFile(dir_.File("copy.gis")), ReadWholeFile(dir_.File("Jp_addr_2011.gis")));
 }
@@ -120,7 +121,7 @@ TEST_F(SampleDataTest, AnInputThatCannotBeReadIsNamedWithItsLineAndTheReason) {
            "/empty.csv: the database is cut short"},
   };
   for (const auto& [args, said] : cases) {
-    const RunResult run = Quorvan(args);
+    const ProgramResult run = Quorvan(args);
     EXPECT_EQ(run.status, 1) << said;
     EXPECT_THAT(run.err, StartsWith("quorvan " + args[0] + ": " + said + "\n"));
   }
@@ -132,7 +133,7 @@ TEST_F(SampleDataTest, ConfigIniIsReadFromTheGivenDirectoryAndLogsFromHere) {
   std::filesystem::copy(dir_.File("logs"), elsewhere.File("mine"));
   const std::vector<std::string> report = {
       "report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses", "mine/20261214_081000.gog"};
-  const RunResult here =
+  const ProgramResult here =
       RunQuorvan(dir_.Path(),
                  {"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses", "logs/20261214_081000.gog"},
                  kSampleEnv);
@@ -143,12 +144,12 @@ TEST_F(SampleDataTest, ConfigIniIsReadFromTheGivenDirectoryAndLogsFromHere) {
     before.insert(before.end(), report.begin(), report.end());
     after.insert(after.end(), config.begin(), config.end());
     for (const std::vector<std::string>& args : {before, after}) {
-      const RunResult r = RunQuorvan(elsewhere.Path(), args, kSampleEnv);
+      const ProgramResult r = RunQuorvan(elsewhere.Path(), args, kSampleEnv);
       EXPECT_EQ(r.status, 0) << ::testing::PrintToString(args) << ::testing::PrintToString(r);
       EXPECT_EQ(r.out, here.out) << ::testing::PrintToString(args);
     }
   }
-  const RunResult fuel = RunQuorvan(elsewhere.Path(), {"fuel", "list", "--car", "0000", "-C", dir_.Path()});
+  const ProgramResult fuel = RunQuorvan(elsewhere.Path(), {"fuel", "list", "--car", "0000", "-C", dir_.Path()});
   EXPECT_EQ(fuel.status, 0) << ::testing::PrintToString(fuel);
   EXPECT_THAT(fuel.out, HasSubstr("\t2026-12-14\t08:00:00\t40.00\n"));
 }
@@ -164,7 +165,7 @@ TEST_F(SampleDataTest, EveryCommandThatReadsConfigIniFailsWithoutOne) {
       {"track", "--config", empty.File("nowhere"), "x.gog"},
   };
   for (const std::vector<std::string>& args : commands) {
-    const RunResult r = RunQuorvan(empty.Path(), args, kSampleEnv);
+    const ProgramResult r = RunQuorvan(empty.Path(), args, kSampleEnv);
     EXPECT_EQ(r.status, 1) << ::testing::PrintToString(args) << ::testing::PrintToString(r);
     EXPECT_THAT(r.err, HasSubstr("no Config.ini in " + empty.Path())) << ::testing::PrintToString(args);
     EXPECT_EQ(r.out, "") << ::testing::PrintToString(args);

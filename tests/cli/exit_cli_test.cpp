@@ -46,9 +46,9 @@ bool CatchesInterrupt(pid_t process) {
 // Starts "quorvan ARGS..." in dir with standard error on a pipe, presses
 // Ctrl-C as soon as the program is ready to take it, and reads on until the
 // program ends. Returns what it printed on standard error and its exit code.
-RunResult RunAndInterrupt(const std::string& dir, std::vector<std::string> args) {
+ProgramResult RunAndInterrupt(const std::string& dir, std::vector<std::string> args) {
   int pipeEnds[2];
-  RunResult result;
+  ProgramResult result;
   if (pipe(pipeEnds) != 0) return result;
   args.insert(args.begin(), "quorvan");
   const pid_t child = fork();
@@ -93,7 +93,7 @@ TEST_F(ExitTest, CtrlCEndsTheRunWith130AndWritesNothing) {
       {{"trips", "--format", "csv", "--out", "trips.csv"}, "trips.csv"},
   };
   for (const auto& c : cases) {
-    const RunResult r = RunAndInterrupt(dir_.Path(), WithDay(c.args));
+    const ProgramResult r = RunAndInterrupt(dir_.Path(), WithDay(c.args));
     EXPECT_EQ(r.status, 130) << c.output << "\n" << ::testing::PrintToString(r);
     EXPECT_THAT(r.err, HasSubstr("quorvan " + c.args[0] + ": cancelled"));
     EXPECT_FALSE(fs::exists(dir_.File(c.output))) << c.output;
@@ -104,8 +104,8 @@ TEST_F(ExitTest, CtrlCEndsTheRunWith130AndWritesNothing) {
 
 // "quorvan ARGS..." in the test's directory with its address space limited
 // to kilobytes, standard output into the file out.
-RunResult RunLimited(const std::string& dir, rlim_t kilobytes, std::vector<std::string> args) {
-  RunResult result;
+ProgramResult RunLimited(const std::string& dir, rlim_t kilobytes, std::vector<std::string> args) {
+  ProgramResult result;
   const pid_t child = fork();
   if (child == 0) {
     const rlimit limit{kilobytes << 10, kilobytes << 10};
@@ -171,7 +171,7 @@ TEST_F(ExitTest, OutOfMemoryIsAFailureThatSaysWhatCouldNotBeDone) {
     SCOPED_TRACE(name);
     const std::string outputs = c.outputs ? dir_.File(c.outputs) : std::string();
     if (c.outputs) fs::create_directories(outputs);
-    const RunResult whole = RunLimited(dir_.Path(), 4 << 20, args);
+    const ProgramResult whole = RunLimited(dir_.Path(), 4 << 20, args);
     ASSERT_EQ(whole.status, 0) << ::testing::PrintToString(whole);
     const std::map<std::string, std::string> done = c.outputs ? Files(outputs) : std::map<std::string, std::string>{};
     int failures = 0;
@@ -181,7 +181,7 @@ TEST_F(ExitTest, OutOfMemoryIsAFailureThatSaysWhatCouldNotBeDone) {
         fs::remove_all(outputs);
         fs::create_directories(outputs);
       }
-      const RunResult r = RunLimited(dir_.Path(), kilobytes, args);
+      const ProgramResult r = RunLimited(dir_.Path(), kilobytes, args);
       ASSERT_TRUE(r.status == 0 || r.status == 1) << ::testing::PrintToString(r);
       // The day has recordings: a log left unread for want of memory must
       // not make it look empty.

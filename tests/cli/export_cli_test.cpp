@@ -21,6 +21,8 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/text_lines.h"
 
+using namespace quorvan;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -82,7 +84,7 @@ class ExportCliTest : public ::testing::Test {
     ASSERT_TRUE(dir_.IsCreated());
     fs::copy(kData, dir_.Path(), fs::copy_options::recursive);
   }
-  RunResult Quorvan(std::vector<std::string> args) { return RunQuorvan(dir_.Path(), std::move(args), kEnv); }
+  ProgramResult Quorvan(std::vector<std::string> args) { return RunQuorvan(dir_.Path(), std::move(args), kEnv); }
   std::string File(const std::string& name) const { return dir_.File(name); }
   ScratchDirectory dir_;
 };
@@ -107,8 +109,8 @@ const std::vector<std::string> kDayEvents = {
 };
 
 TEST_F(ExportCliTest, EachMapExportHoldsExactlyTheDaysEventsInUtcWithTheirAddresses) {
-  const RunResult r = Quorvan({"export", "--gpx", "day.gpx", "--kml", "day.kml", "--geojson", "day.geojson", "--from",
-                               "2026-12-14", "--to", "2026-12-14", "logs"});
+  const ProgramResult r = Quorvan({"export", "--gpx", "day.gpx", "--kml", "day.kml", "--geojson", "day.geojson",
+                                   "--from", "2026-12-14", "--to", "2026-12-14", "logs"});
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
   bool valid = false;
   const std::string lint = Output(
@@ -165,8 +167,8 @@ TEST_F(ExportCliTest, AnEventWithoutAFixKeepsItsTimeAndADamagedPositionIsNoPoint
                   "$GPRMC,232311.00,V,3539.9042,N,13945.7051,E,28.85,289.5,131226,,,N*00");
   ReplaceSentence(log, "$GPRMC,232310.00,A,3539.9016,N,13945.7177,E,39.53,289.0,131226,,,A*5B",
                   "$GPRMC,232310.00,A,9959.9016,N,13945.7177,E,39.53,289.0,131226,,,A*00");
-  const RunResult r = Quorvan({"export", "--gpx", "d.gpx", "--kml", "d.kml", "--geojson", "d.geojson", "--from",
-                               "2026-12-14", "--to", "2026-12-14", "--no-addresses", "logs"});
+  const ProgramResult r = Quorvan({"export", "--gpx", "d.gpx", "--kml", "d.kml", "--geojson", "d.geojson", "--from",
+                                   "2026-12-14", "--to", "2026-12-14", "--no-addresses", "logs"});
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
   EXPECT_THAT(r.err, HasSubstr("1 of 13 events have no position and are not in d.gpx"));
   EXPECT_EQ(Count(r.err, "have no position"), 1) << "said once, for the one format that leaves them out";
@@ -189,8 +191,8 @@ TEST_F(ExportCliTest, AnEventWithoutAFixKeepsItsTimeAndADamagedPositionIsNoPoint
 // tool interpolates one), its speed and course where the tool reads them.
 // Each tool that is not installed is left out, and said so.
 TEST_F(ExportCliTest, MapToolsReadEveryPointWithItsTimeAndSpeed) {
-  const RunResult r = Quorvan({"export", "--gpx", "day.gpx", "--kml", "day.kml", "--no-addresses", "--from",
-                               "2026-12-14", "--to", "2026-12-14", "logs"});
+  const ProgramResult r = Quorvan({"export", "--gpx", "day.gpx", "--kml", "day.kml", "--no-addresses", "--from",
+                                   "2026-12-14", "--to", "2026-12-14", "logs"});
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
   const std::vector<std::string> points = Lines(Script("read_map_exports.py", File("day.gpx"), "points"));
   ASSERT_GT(points.size(), 6500u);
@@ -247,14 +249,14 @@ TEST_F(ExportCliTest, ExportArgumentsAreChecked) {
   };
   fs::create_directory(File("empty-dir"));
   for (const Case& c : cases) {
-    const RunResult r = Quorvan(c.args);
+    const ProgramResult r = Quorvan(c.args);
     EXPECT_EQ(r.status, c.status) << ::testing::PrintToString(r);
     EXPECT_THAT(r.err, HasSubstr(c.inErr));
   }
 }
 
 TEST_F(ExportCliTest, WithoutARangeTheExportCoversEveryLog) {
-  const RunResult r = Quorvan({"export", "--geojson", "all.geojson", "--no-addresses", "logs"});
+  const ProgramResult r = Quorvan({"export", "--geojson", "all.geojson", "--no-addresses", "logs"});
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
   const std::vector<std::string> lines = Lines(Script("read_map_exports.py", File("all.geojson")));
   ASSERT_FALSE(lines.empty());
@@ -292,7 +294,7 @@ TEST_F(ExportCliTest, NoOutputIsWrittenOverAFileTheAnalysisReads) {
     std::vector<std::string> args = c.args;
     args.insert(args.end(), day.begin(), day.end());
     const std::string before = ReadWholeFile(File(c.target));
-    const RunResult r = Quorvan(args);
+    const ProgramResult r = Quorvan(args);
     EXPECT_EQ(r.status, 2) << ::testing::PrintToString(r);
     EXPECT_THAT(r.err, HasSubstr(c.inErr));
     EXPECT_THAT(r.err, HasSubstr("which the analysis reads"));
@@ -338,7 +340,7 @@ TEST_F(ExportCliTest, ADirectoryOfFortyLogsIsReadOnlyWhereTheDayNeedsIt) {
     return RunQuorvan(dir_.Path(), args, env);
   };
   const bool asRoot = geteuid() == 0;  // then nothing is locked
-  const RunResult first = trips({"year"});
+  const ProgramResult first = trips({"year"});
   ASSERT_EQ(first.status, 0) << ::testing::PrintToString(first);
   EXPECT_THAT(first.err, ::testing::Not(HasSubstr("logs read for the range"))) << "nothing known yet: all are read";
   EXPECT_THAT(first.err, ::testing::Not(HasSubstr("notes.gog"))) << "a file that is no log is passed over";
@@ -353,7 +355,7 @@ TEST_F(ExportCliTest, ADirectoryOfFortyLogsIsReadOnlyWhereTheDayNeedsIt) {
   // the nearest on either side and the first and last of all.
   std::vector<std::string> named;
   for (const auto& e : fs::directory_iterator(File("year"))) named.push_back(e.path().string());
-  const RunResult second = trips(named);
+  const ProgramResult second = trips(named);
   EXPECT_EQ(second.out, first.out);
   // A file that cannot be read is read again every time.
   const std::string read = std::to_string(logsThatDay + (asRoot ? 4 : 5)) + " of 42 logs read";
@@ -361,7 +363,7 @@ TEST_F(ExportCliTest, ADirectoryOfFortyLogsIsReadOnlyWhereTheDayNeedsIt) {
               HasSubstr(read + " for the range: " + std::to_string(36 - logsThatDay) + " cannot change what it shows"));
   EXPECT_THAT(second.err, HasSubstr(asRoot ? "; 2 hold no GPS sample" : "; 1 holds no GPS sample"));
   EXPECT_THAT(second.err, HasSubstr("notes.gog: no GPS line found")) << "a log named is told of";
-  const RunResult third = trips({"year"});
+  const ProgramResult third = trips({"year"});
   EXPECT_EQ(third.out, first.out);
   const std::string readOfDirectory =
       std::to_string(logsThatDay + (asRoot ? 4 : 5)) + " of " + (asRoot ? "40" : "41") + " logs read";
@@ -377,8 +379,9 @@ TEST_F(ExportCliTest, ADirectoryOfFortyLogsIsReadOnlyWhereTheDayNeedsIt) {
   EXPECT_THAT(trips({"year"}).err, HasSubstr(readOfDirectory)) << "and known again";
 
   // Without a cache folder to keep it in, the run reads every log and says so.
-  const RunResult uncached = RunQuorvan(dir_.Path(), {"trips", "--no-addresses", "--from", date, "--to", date, "year"},
-                                        {"LC_ALL=C", "TZ=Asia/Tokyo", "XDG_CACHE_HOME=" + File("year/notes.gog")});
+  const ProgramResult uncached =
+      RunQuorvan(dir_.Path(), {"trips", "--no-addresses", "--from", date, "--to", date, "year"},
+                 {"LC_ALL=C", "TZ=Asia/Tokyo", "XDG_CACHE_HOME=" + File("year/notes.gog")});
   EXPECT_EQ(uncached.status, 0);
   EXPECT_EQ(uncached.out, first.out);
   EXPECT_THAT(uncached.err, HasSubstr("cannot keep the log index in " + File("year/notes.gog") + "/quorvan: "));

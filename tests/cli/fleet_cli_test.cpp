@@ -86,11 +86,11 @@ class FleetCliTest : public SampleDataTest {
     }
     const std::pair<std::string, std::string> imports[] = {{"logs", "0000"}, {"van1", "Van 1"}, {"van2", kOddName}};
     for (const auto& [folder, vehicle] : imports) {
-      const RunResult r = Quorvan({"import", folder, "--vehicle", vehicle, "--archive", "arch"});
+      const ProgramResult r = Quorvan({"import", folder, "--vehicle", vehicle, "--archive", "arch"});
       ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
     }
     for (const char* date : {"2027-01-05", "2027-01-07", "2027-01-12"}) {
-      const RunResult r =
+      const ProgramResult r =
           Quorvan({"fuel", "add", "--car", "Van 1", "--date", date, "--time", "07:00", "--qty", "31.5"});
       ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
     }
@@ -104,13 +104,13 @@ class FleetCliTest : public SampleDataTest {
     EXPECT_EQ(status, 0) << command << "\n" << text;
     return text;
   }
-  RunResult Fleet(std::vector<std::string> extra) {
+  ProgramResult Fleet(std::vector<std::string> extra) {
     std::vector<std::string> args = {"fleet"};
     args.insert(args.end(), kRange.begin(), kRange.end());
     args.insert(args.end(), extra.begin(), extra.end());
     return Quorvan(args);
   }
-  RunResult Single(const char* command, const std::string& vehicle, std::vector<std::string> extra) {
+  ProgramResult Single(const char* command, const std::string& vehicle, std::vector<std::string> extra) {
     std::vector<std::string> args = {command};
     args.insert(args.end(), kRange.begin(), kRange.end());
     for (const std::string& a : {std::string("--vehicle"), vehicle, std::string("--archive"), std::string("arch"),
@@ -122,7 +122,7 @@ class FleetCliTest : public SampleDataTest {
 };
 
 TEST_F(FleetCliTest, EveryRowHoldsTheFiguresOfTheVehiclesOwnReportAndTrips) {
-  const RunResult fleet = Fleet({"--archive", "arch", "--format", "csv", "--out", "fleet.csv"});
+  const ProgramResult fleet = Fleet({"--archive", "arch", "--format", "csv", "--out", "fleet.csv"});
   ASSERT_EQ(fleet.status, 0) << ::testing::PrintToString(fleet);
   const auto rows = Records(ReadWholeFile(Path("fleet.csv")));
   ASSERT_EQ(rows.size(), 3u);
@@ -131,7 +131,7 @@ TEST_F(FleetCliTest, EveryRowHoldsTheFiguresOfTheVehiclesOwnReportAndTrips) {
     const std::string vehicle = row.at("vehicle");
     SCOPED_TRACE(vehicle);
     seen.insert(vehicle);
-    const RunResult report = Single("report", vehicle, {});
+    const ProgramResult report = Single("report", vehicle, {});
     ASSERT_EQ(report.status, 0) << ::testing::PrintToString(report);
     const std::vector<std::string> total = SummaryTotal(report.out);
     ASSERT_EQ(total.size(), 9u) << report.out;
@@ -140,7 +140,7 @@ TEST_F(FleetCliTest, EveryRowHoldsTheFiguresOfTheVehiclesOwnReportAndTrips) {
     EXPECT_EQ(row.at("sudden_accelerations"), total[5]);
     EXPECT_EQ(row.at("sudden_brakings"), total[6]);
 
-    const RunResult trips = Single("trips", vehicle, {"--format", "csv"});
+    const ProgramResult trips = Single("trips", vehicle, {"--format", "csv"});
     ASSERT_EQ(trips.status, 0) << ::testing::PrintToString(trips);
     long long duration = 0, idle = 0, accelerations = 0, brakings = 0, overSpeeds = 0;
     double top = 0, fuel = 0, fuelDistance = 0;
@@ -190,7 +190,7 @@ TEST_F(FleetCliTest, TheFormsAgreeAndKeepTheTotalsApart) {
   ASSERT_EQ(Fleet({"--archive", "arch", "--format", "csv", "--out", "fleet.csv"}).status, 0);
   const std::string csv = ReadWholeFile(Path("fleet.csv"));
   // The same logs named per vehicle give the same table.
-  const RunResult named =
+  const ProgramResult named =
       Fleet({"--logs", "0000=logs", "--logs", "Van 1=van1", "--logs", kOddName + "=van2", "--format", "csv"});
   ASSERT_EQ(named.status, 0) << ::testing::PrintToString(named);
   EXPECT_EQ(named.out, csv);
@@ -261,7 +261,7 @@ TEST_F(FleetCliTest, TheFormsAgreeAndKeepTheTotalsApart) {
   EXPECT_EQ(Shell("/usr/bin/python3 check.py fleet.json fleet.csv fleet.totals.csv fleet.xlsx"), "ok\n");
 
   // The table for people ends with the fleet's row.
-  const RunResult text = Fleet({"--archive", "arch"});
+  const ProgramResult text = Fleet({"--archive", "arch"});
   ASSERT_EQ(text.status, 0) << ::testing::PrintToString(text);
   EXPECT_THAT(text.out, HasSubstr(kOddName));
   EXPECT_EQ(text.out.substr(text.out.rfind('\n', text.out.size() - 2) + 1, 6), "Fleet ");
@@ -295,7 +295,7 @@ TEST_F(FleetCliTest, WeightsComeFromConfigIniAndBadOnesAreToldOnce) {
     std::string config = original;
     for (const std::string& line : c.lines) config.insert(config.find("[Config]\n") + 9, line + "\n");
     std::ofstream(Path("Config.ini"), std::ios::binary) << config;
-    const RunResult r = Fleet({"--archive", "arch", "--format", "csv"});
+    const ProgramResult r = Fleet({"--archive", "arch", "--format", "csv"});
     ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
     for (const std::string& w : c.warnings) {
       const size_t at = r.err.find("warning: " + w + " in Config.ini");
@@ -314,7 +314,7 @@ TEST_F(FleetCliTest, WeightsComeFromConfigIniAndBadOnesAreToldOnce) {
       EXPECT_GE(i + unscored, rows.size()) << "unscored vehicles come last";
     }
     EXPECT_EQ(unscored, c.unscored);
-    const RunResult text = Fleet({"--archive", "arch"});
+    const ProgramResult text = Fleet({"--archive", "arch"});
     const std::string firstRow = text.out.substr(text.out.find('\n') + 1);
     EXPECT_THAT(firstRow.substr(0, firstRow.find('\n')), HasSubstr("  " + c.firstRank + "  "));
   }
@@ -380,7 +380,7 @@ TEST_F(FleetCliTest, WrongUseIsToldAndNothingIsWrittenOverAnInput) {
   const std::string config = ReadWholeFile(Path("Config.ini"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const RunResult r = Quorvan(c.args);
+    const ProgramResult r = Quorvan(c.args);
     EXPECT_EQ(r.status, c.status) << ::testing::PrintToString(r);
     EXPECT_THAT(r.err, HasSubstr(c.says));
   }
@@ -418,7 +418,7 @@ std::vector<std::vector<std::pair<std::string, std::string>>> BodyCells(const st
 
 TEST_F(FleetCliTest, ThePageShowsTheTableOfTheCsvInABrowserAndPrintsOnA4Landscape) {
   ASSERT_EQ(Fleet({"--archive", "arch", "--format", "csv", "--out", "fleet.csv"}).status, 0);
-  const RunResult page = Fleet({"--archive", "arch", "--format", "html", "--out", "fleet.html"});
+  const ProgramResult page = Fleet({"--archive", "arch", "--format", "html", "--out", "fleet.html"});
   ASSERT_EQ(page.status, 0) << ::testing::PrintToString(page);
   const std::string html = ReadWholeFile(Path("fleet.html"));
   // Nothing to fetch: no address of another place, no file beside it.

@@ -11,6 +11,8 @@
 #include "tests/fuel/fuel_test_support.h"
 #include "tests/support/program_run.h"
 
+using namespace quorvan;
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -26,14 +28,14 @@ class FuelCliTest : public ::testing::Test {
   void WriteConfig(const std::string& text) { std::ofstream(dir_.File("Config.ini"), std::ios::binary) << text; }
 
   // Runs "quorvan fuel ARGS..." in the test's directory.
-  RunResult Fuel(std::vector<std::string> args) {
+  ProgramResult Fuel(std::vector<std::string> args) {
     args.insert(args.begin(), "fuel");
     return RunQuorvan(dir_.Path(), args);
   }
 
   // Adds a fill-up and returns its id as printed.
   std::string Add(const std::string& car, const std::string& date, const std::string& time, const std::string& qty) {
-    RunResult r = Fuel({"add", "--car", car, "--date", date, "--time", time, "--qty", qty});
+    ProgramResult r = Fuel({"add", "--car", car, "--date", date, "--time", time, "--qty", qty});
     EXPECT_EQ(r.status, 0) << ::testing::PrintToString(r);
     std::string id = r.out;
     if (!id.empty() && id.back() == '\n') id.pop_back();
@@ -52,7 +54,7 @@ TEST_F(FuelCliTest, AddListSetAndDeleteWorkThroughTheStore) {
   EXPECT_EQ(Add("品川 300 あ 12-34", "2026-12-15", "10:30:00", "35.5"), "3");
   EXPECT_EQ(Add("0000", "2026-12-16", "17:45:00", "8.204"), "4");
 
-  RunResult all = Fuel({"list", "--car", "0000"});
+  ProgramResult all = Fuel({"list", "--car", "0000"});
   EXPECT_EQ(all.status, 0);
   EXPECT_EQ(all.out, std::string(kHeader) +
                          "2\t0000\t2026-12-14\t08:00:00\t40.00\n"
@@ -64,13 +66,13 @@ TEST_F(FuelCliTest, AddListSetAndDeleteWorkThroughTheStore) {
   EXPECT_EQ(Fuel({"list", "--car=品川 300 あ 12-34", "--from=2026-12-15", "--to=2026-12-15"}).out,
             std::string(kHeader) + "3\t品川 300 あ 12-34\t2026-12-15\t10:30:00\t35.50\n");
 
-  RunResult set = Fuel({"set", "1", "--qty", "12.345", "--time", "12:30"});
+  ProgramResult set = Fuel({"set", "1", "--qty", "12.345", "--time", "12:30"});
   EXPECT_EQ(set.status, 0) << ::testing::PrintToString(set);
   EXPECT_EQ(set.out, "");
-  RunResult zero = Fuel({"set", "2", "--qty", "0"});
+  ProgramResult zero = Fuel({"set", "2", "--qty", "0"});
   EXPECT_EQ(zero.status, 0);
   EXPECT_THAT(zero.err, HasSubstr("deleted fuel record 2"));
-  RunResult removed = Fuel({"delete", "4"});
+  ProgramResult removed = Fuel({"delete", "4"});
   EXPECT_EQ(removed.status, 0) << ::testing::PrintToString(removed);
 
   EXPECT_EQ(Fuel({"list", "--car", "0000"}).out, std::string(kHeader) + "1\t0000\t2026-12-15\t12:30:00\t12.35\n");
@@ -84,7 +86,7 @@ TEST_F(FuelCliTest, CarsListsEveryVehicleOfTheLog) {
   Add("0000", "2026-12-15", "12:10", "9.8");
   Add("品川 300 あ 12-34", "2026-12-15", "10:30:00", "35.5");
   Add("0000", "2026-12-14", "08:00", "40");
-  const RunResult r = Fuel({"cars"});
+  const ProgramResult r = Fuel({"cars"});
   EXPECT_EQ(r.status, 0) << ::testing::PrintToString(r);
   EXPECT_EQ(r.out,
             "car\tfill-ups\tfirst\tlast\n"
@@ -122,7 +124,7 @@ class FuelCliBadArgumentsTest : public FuelCliTest, public ::testing::WithParamI
 
 TEST_P(FuelCliBadArgumentsTest, ExitsWithTwoBeforeTouchingTheDatabase) {
   const BadArgumentsCase& c = GetParam();
-  RunResult r = Fuel(c.args);
+  ProgramResult r = Fuel(c.args);
   EXPECT_EQ(r.status, 2) << ::testing::PrintToString(r);
   EXPECT_THAT(r.err, HasSubstr(c.message));
   EXPECT_EQ(r.out, "");
@@ -193,14 +195,14 @@ TEST_F(FuelCliTest, QuantitiesAreStoredToTheCentAsWritten) {
       {"0.125", "0.13"}, {"1.005", "1.01"}, {"0.01", "0.01"}, {"99999.99", "99999.99"}, {"00040.5", "40.50"}};
   for (const auto& [given, stored] : cases) {
     const std::string id = Add("0000", "2026-12-14", "08:00", given);
-    const RunResult list = Fuel({"list", "--car", "0000"});
+    const ProgramResult list = Fuel({"list", "--car", "0000"});
     EXPECT_THAT(list.out, HasSubstr(id + "\t0000\t2026-12-14\t08:00:00\t" + stored + "\n")) << given;
   }
 }
 
 TEST_F(FuelCliTest, HelpGoesToStandardOutput) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"add", "--help"}, {"set", "-h"}}) {
-    RunResult r = Fuel(args);
+    ProgramResult r = Fuel(args);
     EXPECT_EQ(r.status, 0) << args[0];
     EXPECT_THAT(r.out, HasSubstr("quorvan fuel set ID --qty N [--date YYYY-MM-DD] [--time HH:MM[:SS]]"));
     EXPECT_EQ(r.err, "");
@@ -217,7 +219,7 @@ TEST_F(FuelCliTest, FailuresExitWithOneAndSayWhy) {
       {{"delete", "7"}, "no fuel record with id 7"},
   };
   for (const auto& c : cases) {
-    RunResult r = Fuel(c.args);
+    ProgramResult r = Fuel(c.args);
     EXPECT_EQ(r.status, 1) << ::testing::PrintToString(r);
     EXPECT_THAT(r.err, HasSubstr(c.message));
   }
@@ -245,7 +247,7 @@ TEST_F(FuelCliTest, WithoutAUsableDatabaseEveryActionFails) {
                                                  AddArgs("2026-12-14", "08:00", "1"),
                                                  {"set", "1", "--qty", "2"},
                                                  {"delete", "1"}}) {
-      RunResult r = Fuel(args);
+      ProgramResult r = Fuel(args);
       EXPECT_EQ(r.status, 1) << c.name << " " << args[0] << ": " << ::testing::PrintToString(r);
       EXPECT_THAT(r.err, HasSubstr(c.message)) << c.name << " " << args[0];
       EXPECT_EQ(r.out, "") << c.name << " " << args[0];
@@ -258,13 +260,13 @@ TEST_F(FuelCliTest, WithoutAUsableDatabaseEveryActionFails) {
 
 // Listing only reads: it names what is missing and leaves the disk as it was.
 TEST_F(FuelCliTest, ListingCreatesAndChangesNoFile) {
-  RunResult missing = Fuel({"list", "--car", "0000"});
+  ProgramResult missing = Fuel({"list", "--car", "0000"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_THAT(missing.err, HasSubstr(db_ + ": it does not exist"));
   EXPECT_FALSE(std::filesystem::exists(db_));
 
   std::ofstream(db_, std::ios::binary).flush();
-  RunResult empty = Fuel({"list", "--car", "0000"});
+  ProgramResult empty = Fuel({"list", "--car", "0000"});
   EXPECT_EQ(empty.status, 1);
   EXPECT_THAT(empty.err, HasSubstr(db_ + ": it is an empty file, not a fuel database"));
   EXPECT_EQ(std::filesystem::file_size(db_), 0u);
@@ -281,16 +283,16 @@ TEST_F(FuelCliTest, RowsTheStoreCannotUseAreReportedAndKept) {
                           "insert into oil values (3, '0000', '2026-12-16', null, 8.2, 0);"),
               "");
   }
-  RunResult list = Fuel({"list", "--car", "0000"});
+  ProgramResult list = Fuel({"list", "--car", "0000"});
   EXPECT_EQ(list.status, 0);
   EXPECT_EQ(list.out, std::string(kHeader) + "1\t0000\t2026-12-14\t08:00:00\t40.00\n3\t0000\t2026-12-16\t\t8.20\n");
   EXPECT_THAT(list.err, HasSubstr("warning: 1 stored fuel record was left out"));
   EXPECT_THAT(list.err, HasSubstr("id 2 (quantity 'lots' is not a number)"));
 
-  RunResult setUnusable = Fuel({"set", "2", "--qty", "5"});
+  ProgramResult setUnusable = Fuel({"set", "2", "--qty", "5"});
   EXPECT_EQ(setUnusable.status, 1);
   EXPECT_THAT(setUnusable.err, HasSubstr("id 2 (quantity 'lots' is not a number)"));
-  RunResult deleteWithoutTime = Fuel({"delete", "3"});
+  ProgramResult deleteWithoutTime = Fuel({"delete", "3"});
   EXPECT_EQ(deleteWithoutTime.status, 1);
   EXPECT_THAT(deleteWithoutTime.err, HasSubstr("has no date or time"));
   EXPECT_EQ(RawDatabase(db_).Rows().size(), 3u);

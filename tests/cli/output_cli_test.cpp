@@ -41,9 +41,9 @@ const std::vector<OutputCase> kCommandsThatPrint = {
 
 TEST_F(OutputTest, AFullDeviceFailsEveryCommandWithTheCause) {
   for (const OutputCase& c : kCommandsThatPrint) {
-    const RunResult fine = RunQuorvan(dir_.Path(), c.args, {"TZ=Asia/Tokyo"}, dir_.File("out.txt"));
+    const ProgramResult fine = RunQuorvan(dir_.Path(), c.args, {"TZ=Asia/Tokyo"}, dir_.File("out.txt"));
     ASSERT_EQ(fine.status, 0) << c.name << "\n" << ::testing::PrintToString(fine);
-    const RunResult full = RunQuorvan(dir_.Path(), c.args, {"TZ=Asia/Tokyo"}, "/dev/full");
+    const ProgramResult full = RunQuorvan(dir_.Path(), c.args, {"TZ=Asia/Tokyo"}, "/dev/full");
     EXPECT_EQ(full.status, 1) << c.name << "\n" << ::testing::PrintToString(full);
     EXPECT_THAT(full.err, HasSubstr("the output could not be written: No space left on device")) << c.name;
   }
@@ -52,7 +52,7 @@ TEST_F(OutputTest, AFullDeviceFailsEveryCommandWithTheCause) {
 // A file on a full disk fails the same way, wherever the output stops: a
 // track of 2,400 samples stops after 4 KB here (its messages still fit).
 TEST_F(OutputTest, OutputCutShortOnAFullDiskFailsTheCommand) {
-  RunResult r;
+  ProgramResult r;
   {
     FileSizeLimit limit(4096);
     r = RunQuorvan(dir_.Path(), kCommandsThatPrint[1].args, {}, dir_.File("out.txt"));
@@ -83,7 +83,7 @@ TEST_F(OutputTest, TwoOutputsIntoOneFileAreABadArgument) {
       {"report", "--csv", "d", "--xlsm", "d/fuel.csv"},
   };
   for (const std::vector<std::string>& args : cases) {
-    const RunResult r = Quorvan(WithDay(args));
+    const ProgramResult r = Quorvan(WithDay(args));
     const std::string shown = ::testing::PrintToString(args);
     EXPECT_EQ(r.status, 2) << shown << "\n" << ::testing::PrintToString(r);
     EXPECT_THAT(r.err, HasSubstr("two outputs would write")) << shown;
@@ -129,27 +129,27 @@ TEST_F(OutputTest, StandardOutputDevicesAndFifosTakeAnOutput) {
   const std::string geojson = ReadWholeFile(dir_.File("day.geojson"));
   ASSERT_THAT(geojson, ::testing::StartsWith("{\"type\":\"FeatureCollection\""));
 
-  const RunResult toStandardOutput = Quorvan(WithDay({"export", "--geojson", "-", "--gpx", "/dev/null"}));
+  const ProgramResult toStandardOutput = Quorvan(WithDay({"export", "--geojson", "-", "--gpx", "/dev/null"}));
   EXPECT_EQ(toStandardOutput.status, 0) << ::testing::PrintToString(toStandardOutput);
   EXPECT_EQ(toStandardOutput.out, geojson);
   EXPECT_THAT(toStandardOutput.err, HasSubstr("wrote the GeoJSON to standard output"));
   EXPECT_FALSE(fs::exists(dir_.File("-")));
 
-  const RunResult trips = Quorvan(WithDay({"trips", "--format", "csv"}));
-  const RunResult tripsDash = Quorvan(WithDay({"trips", "--format", "csv", "--out", "-"}));
+  const ProgramResult trips = Quorvan(WithDay({"trips", "--format", "csv"}));
+  const ProgramResult tripsDash = Quorvan(WithDay({"trips", "--format", "csv", "--out", "-"}));
   EXPECT_EQ(tripsDash.status, 0) << ::testing::PrintToString(tripsDash);
   EXPECT_EQ(tripsDash.out, trips.out);
 
   FifoReader fifo(dir_.File("pipe.geojson"));
   ASSERT_TRUE(fifo.Made());
-  const RunResult toFifo = Quorvan(WithDay({"export", "--geojson", "pipe.geojson"}));
+  const ProgramResult toFifo = Quorvan(WithDay({"export", "--geojson", "pipe.geojson"}));
   EXPECT_EQ(toFifo.status, 0) << ::testing::PrintToString(toFifo);
   EXPECT_EQ(fifo.Finish(), geojson);
 
   // The tables are a set of files and the workbook a package: not for standard output.
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"report", "--format", "csv", "--out", "-"}, {"report", "--csv", "-"}, {"report", "--xlsm", "-"}}) {
-    const RunResult r = Quorvan(WithDay(args));
+    const ProgramResult r = Quorvan(WithDay(args));
     EXPECT_EQ(r.status, 2) << ::testing::PrintToString(r);
     EXPECT_THAT(r.err, HasSubstr("cannot be standard output"));
   }

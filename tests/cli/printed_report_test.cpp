@@ -122,7 +122,7 @@ TEST_P(PrintedSampleReportTest, TheSampleDayPrintsOnOnePageWithEverythingOnIt) {
                                    "--form",
                                    "report=W20261214001"};
   for (const std::string& log : SampleLogs()) args.push_back(log);
-  const RunResult run = Quorvan(args, {std::string("LC_ALL=") + language.locale, "TZ=Asia/Tokyo"});
+  const ProgramResult run = Quorvan(args, {std::string("LC_ALL=") + language.locale, "TZ=Asia/Tokyo"});
   ASSERT_EQ(run.status, 0) << ::testing::PrintToString(run);
   const std::string workbook = dir_.Path() + "/day.xlsm";
   std::optional<std::vector<std::string>> pages = printed_pages::PrintedPages(workbook, dir_.Path() + "/print");
@@ -186,7 +186,7 @@ TEST_P(PrintedSampleReportTest, TheReportSheetCarriesTheResultsASpreadsheetCompu
   std::vector<std::string> args = {"report",   "--from", "2026-12-14",  "--to",   "2026-12-14", "--xlsm",
                                    "day.xlsm", "--form", "start=08:00", "--form", "end=19:00"};
   for (const std::string& log : SampleLogs()) args.push_back(log);
-  const RunResult run = Quorvan(args, {std::string("LC_ALL=") + language.locale, "TZ=Asia/Tokyo"});
+  const ProgramResult run = Quorvan(args, {std::string("LC_ALL=") + language.locale, "TZ=Asia/Tokyo"});
   ASSERT_EQ(run.status, 0) << ::testing::PrintToString(run);
   const std::string reader = "/usr/bin/python3 " + printed_pages::ShellQuoted(QUORVAN_WORKBOOK_READER);
   const std::string work = dir_.Path() + "/computed";

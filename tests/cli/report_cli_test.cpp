@@ -17,6 +17,8 @@
 #include "tests/cli/sample_data_test.h"
 #include "tests/support/stuck_reader_guard.h"
 
+using namespace quorvan;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,7 +36,7 @@ std::string Utf16LeToUtf8(const std::string& bytes) {
 }
 
 TEST_F(SampleDataTest, TrackPrintsTheMergedTrack) {
-  const RunResult r = Quorvan({"track", "logs/20261214_081000.gog", "logs/20261214_122000.gog"});
+  const ProgramResult r = Quorvan({"track", "logs/20261214_081000.gog", "logs/20261214_122000.gog"});
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
   EXPECT_THAT(r.out, StartsWith("index\ttime\tyear\tmonth\tday\thour\tminute\tsecond\tvalid\tlatitude\tlongitude\t"
                                 "speed\tcourse\tpowerOn\tdistance\n0\t"));
@@ -55,13 +57,13 @@ uint64_t Fingerprint(const std::string& bytes) {
 TEST_F(SampleDataTest, TheTrackOfTheSampleLogsStaysTheSameToTheByte) {
   std::vector<std::string> args = {"track"};
   for (const std::string& log : SampleLogs()) args.push_back(log);
-  const RunResult r = Quorvan(args);
+  const ProgramResult r = Quorvan(args);
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
   EXPECT_EQ(r.out.size(), 1684819u);
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 19810);
   EXPECT_EQ(Fingerprint(r.out), 0x434105d404f54504ull);
   // A directory stands for the logs in it, as for the other commands.
-  const RunResult directory = Quorvan({"track", "logs"});
+  const ProgramResult directory = Quorvan({"track", "logs"});
   EXPECT_EQ(directory.status, 0) << ::testing::PrintToString(directory);
   EXPECT_EQ(directory.out, r.out);
 }
@@ -115,7 +117,7 @@ TEST_F(SampleDataTest, CommandLineContracts) {
        "--form goes with --xlsm"},
   };
   for (const Case& c : cases) {
-    const RunResult r = Quorvan(c.args, c.env);
+    const ProgramResult r = Quorvan(c.args, c.env);
     EXPECT_EQ(r.status, c.status) << c.name << "\n" << ::testing::PrintToString(r);
     EXPECT_THAT(r.err, HasSubstr(c.inErr)) << c.name;
     // Bad arguments always come with the usage line.
@@ -128,10 +130,10 @@ TEST_F(SampleDataTest, CommandLineContracts) {
 }
 
 TEST_F(SampleDataTest, TheMaskCanComeFromTheEnvironmentOrTheCommandLine) {
-  const RunResult wrong = Quorvan({"track", "logs/20261214_081000.gog"}, {"QUORVAN_LOG_MASK=0x33"});
+  const ProgramResult wrong = Quorvan({"track", "logs/20261214_081000.gog"}, {"QUORVAN_LOG_MASK=0x33"});
   EXPECT_EQ(wrong.status, 0);
   EXPECT_EQ(std::count(wrong.out.begin(), wrong.out.end(), '\n'), 1);  // a wrong mask reads no line
-  const RunResult right = Quorvan({"track", "--mask", "90", "logs/20261214_081000.gog"}, {"QUORVAN_LOG_MASK=0x33"});
+  const ProgramResult right = Quorvan({"track", "--mask", "90", "logs/20261214_081000.gog"}, {"QUORVAN_LOG_MASK=0x33"});
   EXPECT_EQ(std::count(right.out.begin(), right.out.end(), '\n'), 1 + 2401);
 }
 
@@ -147,7 +149,7 @@ TEST_F(SampleDataTest, ALogThatGivesNothingIsNamedAndARunWithoutSamplesFails) {
     args.insert(args.end(), extra.begin(), extra.end());
     return Quorvan(args);
   };
-  const RunResult nothing = report({"empty.gog", "clip.mp4", "--mask", "0x33", "logs/20261214_081000.gog"});
+  const ProgramResult nothing = report({"empty.gog", "clip.mp4", "--mask", "0x33", "logs/20261214_081000.gog"});
   EXPECT_EQ(nothing.status, 1) << ::testing::PrintToString(nothing);
   EXPECT_THAT(nothing.err, HasSubstr("empty.gog: the file is empty"));
   EXPECT_THAT(nothing.err, HasSubstr("clip.mp4: no GPS line found: is the mask right? (0x33)"));
@@ -156,7 +158,7 @@ TEST_F(SampleDataTest, ALogThatGivesNothingIsNamedAndARunWithoutSamplesFails) {
   EXPECT_EQ(nothing.out, "");
 
   // One good log is a run; the others are still named.
-  const RunResult some = report({"empty.gog", "logs/20261214_081000.gog"});
+  const ProgramResult some = report({"empty.gog", "logs/20261214_081000.gog"});
   EXPECT_EQ(some.status, 0) << ::testing::PrintToString(some);
   EXPECT_THAT(some.err, HasSubstr("empty.gog: the file is empty"));
 
@@ -165,7 +167,7 @@ TEST_F(SampleDataTest, ALogThatGivesNothingIsNamedAndARunWithoutSamplesFails) {
   const size_t middle = log.find(static_cast<char>('\n' ^ 0x5A), log.size() / 2) + 1;
   log[middle] = static_cast<char>(0x80 ^ 0x5A);
   std::ofstream(dir_.File("cut.gog"), std::ios::binary) << log;
-  const RunResult cut = report({"cut.gog"});
+  const ProgramResult cut = report({"cut.gog"});
   EXPECT_EQ(cut.status, 0) << ::testing::PrintToString(cut);
   EXPECT_THAT(cut.err, HasSubstr("cut.gog: text ends at byte " + std::to_string(middle) + " of " +
                                  std::to_string(log.size()) + "; the rest of the file is not read"));
@@ -199,7 +201,7 @@ TEST_F(SampleDataTest, AReportWithoutTheFilesItNeedsFailsNamingThem) {
     std::vector<std::string> args = {"report", "--from", "2026-12-14", "--to", "2026-12-14", "--csv", "tables"};
     if (!c.addresses) args.push_back("--no-addresses");
     args.push_back("logs/20261214_081000.gog");
-    const RunResult r = Quorvan(args);
+    const ProgramResult r = Quorvan(args);
     EXPECT_EQ(r.status, 1) << c.line << ::testing::PrintToString(r);
     EXPECT_THAT(r.err, HasSubstr(c.said)) << c.line;
     EXPECT_FALSE(fs::exists(dir_.File("tables"))) << c.line;
@@ -230,7 +232,7 @@ TEST_F(SampleDataTest, TheAddressDatabaseIsTheFileConfigIniNames) {
       "--to", "2026-12-14", "--format", "csv",    dir_.File("logs/20261214_081000.gog")};
   const std::vector<std::string> geocode = {"-C", dir_.Path(), "geocode", "35.658", "139.701"};
 
-  const RunResult shipped = RunQuorvan(elsewhere.Path(), trips, kEnv);
+  const ProgramResult shipped = RunQuorvan(elsewhere.Path(), trips, kEnv);
   ASSERT_EQ(shipped.status, 0) << ::testing::PrintToString(shipped);
   EXPECT_THAT(shipped.out, HasSubstr(",東京都渋谷区渋谷2丁目付近,"));
 
@@ -244,11 +246,11 @@ TEST_F(SampleDataTest, TheAddressDatabaseIsTheFileConfigIniNames) {
   ASSERT_EQ(
       RunQuorvan(elsewhere.Path(), {"gis-build", "--csv", "places.csv", "--out", dir_.File("maps/mine.gis")}).status,
       0);
-  const RunResult other = RunQuorvan(elsewhere.Path(), trips, kEnv);
+  const ProgramResult other = RunQuorvan(elsewhere.Path(), trips, kEnv);
   ASSERT_EQ(other.status, 0) << ::testing::PrintToString(other);
   EXPECT_THAT(other.out, HasSubstr(",ElsewhereCityTown"));
   EXPECT_THAT(other.out, ::testing::Not(HasSubstr("東京都")));
-  const RunResult looked = RunQuorvan(elsewhere.Path(), geocode, kEnv);
+  const ProgramResult looked = RunQuorvan(elsewhere.Path(), geocode, kEnv);
   EXPECT_EQ(looked.status, 0) << ::testing::PrintToString(looked);
   EXPECT_THAT(looked.out, StartsWith("ElsewhereCityTown"));
 }
@@ -288,7 +290,7 @@ TEST_F(SampleDataTest, AConfigIniThatIsNoConfigurationIsSaidFirstByEveryCommand)
     }
     for (const auto& command : commands) {
       SCOPED_TRACE(std::string(c.name) + ": " + command[0]);
-      const RunResult r = Quorvan(command);
+      const ProgramResult r = Quorvan(command);
       EXPECT_EQ(r.status, 1) << ::testing::PrintToString(r);
       EXPECT_EQ(r.err, "quorvan " + command[0] + (command[0] == "fuel" ? " cars" : "") + ": cannot use " +
                            fs::canonical(dir_.Path()).string() + "/Config.ini: " + c.why + "\n");
@@ -305,7 +307,7 @@ TEST_F(SampleDataTest, AThresholdOutsideItsRangeIsToldOnceAndTheShippedValueUsed
   config.replace(config.find("AccelSpeed=10"), 13, "AccelSpeed=nan");
   config.replace(config.find("EcoSpeed=80"), 11, "EcoSpeed=-80");
   std::ofstream(dir_.File("Config.ini"), std::ios::binary) << config;
-  const RunResult r = Quorvan(ReportArgs({}));
+  const ProgramResult r = Quorvan(ReportArgs({}));
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
   EXPECT_EQ(r.out, ReadWholeFile((kGolden / "summary_stdout.txt").string()));
   for (const char* warning :
@@ -340,7 +342,7 @@ TEST_F(SampleDataTest, ASkinThatIsEmptyOrBinaryOrWithoutColumnsIsRefused) {
       std::vector<std::string> args = {command, "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses"};
       if (std::string(command) == "export") args.insert(args.end(), {"--gpx", "day.gpx"});
       args.push_back("logs/20261214_081000.gog");
-      const RunResult r = Quorvan(args);
+      const ProgramResult r = Quorvan(args);
       EXPECT_EQ(r.status, 1) << ::testing::PrintToString(r);
       EXPECT_EQ(r.err, "quorvan " + std::string(command) + ": " + said + "\n");
       EXPECT_EQ(r.out, "");
@@ -350,7 +352,7 @@ TEST_F(SampleDataTest, ASkinThatIsEmptyOrBinaryOrWithoutColumnsIsRefused) {
 }
 
 TEST_F(SampleDataTest, TheSampleReportTablesAreExactlyAsExpected) {
-  const RunResult r = Quorvan(ReportArgs({"--csv", "tables"}));
+  const ProgramResult r = Quorvan(ReportArgs({"--csv", "tables"}));
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
   EXPECT_THAT(r.err, HasSubstr("quorvan report: wrote 8 tables into tables\n"));
   for (const char* name : {"drive", "parking", "acceleration", "braking", "overspeed", "fuel", "speed", "summary"}) {
@@ -358,13 +360,13 @@ TEST_F(SampleDataTest, TheSampleReportTablesAreExactlyAsExpected) {
     ASSERT_THAT(bytes, StartsWith("\xFF\xFE")) << name;
     EXPECT_EQ(Utf16LeToUtf8(bytes.substr(2)), ReadWholeFile((kGolden / (std::string(name) + ".txt")).string())) << name;
   }
-  const RunResult summary = Quorvan(ReportArgs({}));
+  const ProgramResult summary = Quorvan(ReportArgs({}));
   EXPECT_EQ(summary.out, ReadWholeFile((kGolden / "summary_stdout.txt").string()));
 }
 
 TEST_F(SampleDataTest, AnEndGivenToTheMinuteTakesInThatWholeMinute) {
-  const RunResult r = Quorvan({"report", "--from", "2026-12-14T08:00", "--to", "2026-12-14T08:30", "--no-addresses",
-                               "logs/20261214_081000.gog"});
+  const ProgramResult r = Quorvan({"report", "--from", "2026-12-14T08:00", "--to", "2026-12-14T08:30", "--no-addresses",
+                                   "logs/20261214_081000.gog"});
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
   EXPECT_THAT(r.out, HasSubstr("8:30:59"));
   EXPECT_THAT(r.out, ::testing::Not(HasSubstr("8:31")));
@@ -373,7 +375,7 @@ TEST_F(SampleDataTest, AnEndGivenToTheMinuteTakesInThatWholeMinute) {
 // No lookup will come after a command-line run: the window's "Looking up
 // address..." would be a lie in a written table.
 TEST_F(SampleDataTest, WithoutAddressesThePlacesStayEmpty) {
-  const RunResult r = Quorvan(ReportArgs({"--no-addresses", "--csv", "tables"}));
+  const ProgramResult r = Quorvan(ReportArgs({"--no-addresses", "--csv", "tables"}));
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
   EXPECT_THAT(r.err, ::testing::Not(HasSubstr("Get Address")));
   const struct {
@@ -411,20 +413,20 @@ TEST_F(SampleDataTest, AWorkbookReportAdvancesTheCounterOnlyWhenWritten) {
     return Quorvan(args);
   };
   const std::string before = config();
-  const RunResult empty = run({"--xlsm", "r.xlsm", "--form", "start=08:00", "--form", "end=08:00"});
+  const ProgramResult empty = run({"--xlsm", "r.xlsm", "--form", "start=08:00", "--form", "end=08:00"});
   EXPECT_EQ(empty.status, 2) << ::testing::PrintToString(empty);
-  const RunResult badKey = run({"--xlsm", "r.xlsm", "--form", "colour=red"});
+  const ProgramResult badKey = run({"--xlsm", "r.xlsm", "--form", "colour=red"});
   EXPECT_EQ(badKey.status, 2);
   EXPECT_EQ(config(), before);
   EXPECT_FALSE(fs::exists(dir_.Path() + "/r.xlsm"));
 
-  const RunResult written =
+  const ProgramResult written =
       run({"--xlsm", "r.xlsm", "--form", "start=08:00", "--form", "end=09:30", "--form", "branch=Ginza"});
   ASSERT_EQ(written.status, 0) << ::testing::PrintToString(written);
   EXPECT_TRUE(fs::exists(dir_.Path() + "/r.xlsm"));
   EXPECT_THAT(config(), HasSubstr("LastReportNum=1"));
   EXPECT_THAT(config(), HasSubstr("BranchName=Ginza"));
-  const RunResult second = run({"--xlsm", "r2.xlsm"});
+  const ProgramResult second = run({"--xlsm", "r2.xlsm"});
   ASSERT_EQ(second.status, 0) << ::testing::PrintToString(second);
   EXPECT_THAT(second.err, HasSubstr("002)"));
   EXPECT_THAT(config(), HasSubstr("LastReportNum=2"));
@@ -442,14 +444,14 @@ std::vector<std::string> OneDayReport(std::vector<std::string> extra) {
 // at the same time each get a number of their own, and none is lost.
 TEST_F(SampleDataTest, ReportsMadeAtTheSameTimeGetNumbersOfTheirOwn) {
   constexpr int kReports = 6;
-  std::vector<RunResult> results(kReports);
+  std::vector<ProgramResult> results(kReports);
   std::vector<std::thread> runs;
   for (int i = 0; i < kReports; ++i)
     runs.emplace_back([&, i] { results[i] = Quorvan(OneDayReport({"--xlsm", "r" + std::to_string(i) + ".xlsm"})); });
   for (std::thread& run : runs) run.join();
   std::set<std::string> numbers;
   const std::regex wrote(R"(wrote r\d\.xlsm \((W\d{8}\d{3})\))");
-  for (const RunResult& r : results) {
+  for (const ProgramResult& r : results) {
     ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.err, m, wrote)) << r.err;
@@ -468,7 +470,7 @@ TEST_F(SampleDataTest, AReportIsNeverWrittenOverAFileTheAnalysisReads) {
   for (const char* target : {"Config.ini", "settings.xlsm", "template/report_template.xlsm", "logs/20261214_081000.gog",
                              "fuel.db", "Jp_addr_2011.gis", "skin/English.ini", "device/Default.cfg"}) {
     const std::string before = ReadWholeFile(dir_.File(target));
-    const RunResult r = Quorvan(OneDayReport({"--xlsm", target}));
+    const ProgramResult r = Quorvan(OneDayReport({"--xlsm", target}));
     EXPECT_EQ(r.status, 2) << target << "\n" << ::testing::PrintToString(r);
     EXPECT_THAT(r.err, HasSubstr("which the analysis reads")) << target;
     EXPECT_EQ(ReadWholeFile(dir_.File(target)), before) << target;
@@ -481,7 +483,7 @@ TEST_F(SampleDataTest, AReportIsNeverWrittenOverAFileTheAnalysisReads) {
 TEST_F(SampleDataTest, AFormValueOnTwoLinesIsRefusedBeforeAnythingIsWritten) {
   const std::string config = ReadWholeFile(dir_.File("Config.ini"));
   for (const char* value : {"company=Quorvan\nLogistics", "branch=Ginza\r\n[Config]", "driver-last=a\nb"}) {
-    const RunResult r = Quorvan(OneDayReport({"--xlsm", "r.xlsm", "--form", value}));
+    const ProgramResult r = Quorvan(OneDayReport({"--xlsm", "r.xlsm", "--form", value}));
     EXPECT_EQ(r.status, 2) << ::testing::PrintToString(r);
     EXPECT_THAT(r.err, HasSubstr("please enter the text on one line")) << value;
     EXPECT_FALSE(fs::exists(dir_.File("r.xlsm")));
@@ -493,7 +495,7 @@ TEST_F(SampleDataTest, AFormValueOnTwoLinesIsRefusedBeforeAnythingIsWritten) {
 // FIFO would wait for a writer forever, /dev/zero never end.
 TEST_F(SampleDataTest, SpecialFilesNamedAsInputsAreRefusedAtOnce) {
   StuckReaderGuard log(dir_.File("fifo.gog"));
-  const RunResult track = Quorvan({"track", "fifo.gog", "logs/20261214_081000.gog"});
+  const ProgramResult track = Quorvan({"track", "fifo.gog", "logs/20261214_081000.gog"});
   EXPECT_EQ(track.status, 0) << ::testing::PrintToString(track);
   EXPECT_THAT(track.err, HasSubstr("cannot read 'fifo.gog': it is not a regular file"));
 
@@ -515,8 +517,8 @@ TEST_F(SampleDataTest, SpecialFilesNamedAsInputsAreRefusedAtOnce) {
     std::string changed = config;
     changed.replace(changed.find(c.from), std::string(c.from).size(), c.to);
     std::ofstream(dir_.File("Config.ini"), std::ios::binary) << changed;
-    const RunResult r = Quorvan({"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses",
-                                 "logs/20261214_081000.gog", "fifo.gog"});
+    const ProgramResult r = Quorvan({"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses",
+                                     "logs/20261214_081000.gog", "fifo.gog"});
     EXPECT_EQ(r.status, c.status) << c.to << "\n" << ::testing::PrintToString(r);
     EXPECT_THAT(r.err, HasSubstr(c.message)) << c.to;
   }
@@ -530,8 +532,8 @@ TEST_F(SampleDataTest, TablesReplaceLinksPlantedInTheirDirectory) {
   std::ofstream(dir_.File("victim")) << "precious";
   fs::create_symlink(dir_.File("victim"), dir_.File("tables/drive.csv"));
   fs::create_symlink(dir_.File("nowhere"), dir_.File("tables/summary.csv"));
-  const RunResult r = Quorvan({"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses", "--csv",
-                               "tables", "logs/20261214_081000.gog"});
+  const ProgramResult r = Quorvan({"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses", "--csv",
+                                   "tables", "logs/20261214_081000.gog"});
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
   EXPECT_EQ(ReadWholeFile(dir_.File("victim")), "precious");
   EXPECT_FALSE(fs::exists(dir_.File("nowhere")));
@@ -543,7 +545,7 @@ TEST_F(SampleDataTest, TablesReplaceLinksPlantedInTheirDirectory) {
 // A report only reads the fuel database: a missing one is named, not made.
 TEST_F(SampleDataTest, AReportCreatesNoFuelDatabase) {
   fs::remove(dir_.File("fuel.db"));
-  const RunResult r =
+  const ProgramResult r =
       Quorvan({"report", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses", "logs/20261214_081000.gog"});
   EXPECT_EQ(r.status, 0) << ::testing::PrintToString(r);
   EXPECT_THAT(r.err, HasSubstr("fuel.db: it does not exist"));

@@ -21,7 +21,7 @@ class SampleDataTest : public ::testing::Test {
     std::filesystem::copy(std::filesystem::path(QUORVAN_SOURCE_DIR) / "data", dir_.Path(),
                           std::filesystem::copy_options::recursive);
   }
-  RunResult Quorvan(std::vector<std::string> args, std::vector<std::string> env = kSampleEnv) {
+  ProgramResult Quorvan(std::vector<std::string> args, std::vector<std::string> env = kSampleEnv) {
     return RunQuorvan(dir_.Path(), std::move(args), env);
   }
   std::vector<std::string> SampleLogs() const {

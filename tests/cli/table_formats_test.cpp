@@ -204,7 +204,7 @@ class TableFormatsTest : public SampleDataTest {
     return out.value_or("");
   }
   void Report(std::vector<std::string> extra) {
-    const RunResult r = Quorvan(ReportArgs(std::move(extra)));
+    const ProgramResult r = Quorvan(ReportArgs(std::move(extra)));
     ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
   }
   void SetConfig(const std::string& key, const std::string& value) {
@@ -307,7 +307,7 @@ TEST_F(TableFormatsTest, TwoRunsAtOnceLeaveTheTablesOfOneRun) {
   std::ofstream(dir_.File("tables/notes.txt")) << "mine";
   const std::vector<std::string> ranges = {"2026-12-14", "2026-12-16"};
   for (int round = 0; round < 3; ++round) {
-    std::vector<RunResult> results(ranges.size());
+    std::vector<ProgramResult> results(ranges.size());
     std::vector<std::thread> runs;
     for (size_t i = 0; i < ranges.size(); ++i)
       runs.emplace_back([&, i] {
@@ -315,7 +315,7 @@ TEST_F(TableFormatsTest, TwoRunsAtOnceLeaveTheTablesOfOneRun) {
                               "--out", "tables", "logs"});
       });
     for (std::thread& run : runs) run.join();
-    for (const RunResult& r : results) ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
+    for (const ProgramResult& r : results) ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r);
     std::set<std::string> rangesSeen;
     for (const std::string name : {"drive", "summary", "speed", "totals"}) {
       for (const std::string& line : Lines(ReadWholeFile(dir_.File("tables/" + name + ".csv")))) {
@@ -358,7 +358,7 @@ TEST_F(TableFormatsTest, TripsAlignOnTheTerminalAndReadBackAlike) {
     std::vector<std::string> args = {"trips"};
     args.insert(args.end(), extra.begin(), extra.end());
     args.insert(args.end(), range.begin(), range.end());
-    const RunResult r = Quorvan(args);
+    const ProgramResult r = Quorvan(args);
     EXPECT_EQ(r.status, 0) << ::testing::PrintToString(r);
     return r.out;
   };
@@ -378,7 +378,7 @@ TEST_F(TableFormatsTest, TripsAlignOnTheTerminalAndReadBackAlike) {
   run({"--format", "json", "--out", "trips.json"});
   run({"--format", "xlsx", "--out", "trips.xlsx"});
   // A workbook is no text for a terminal.
-  const RunResult toTerminal =
+  const ProgramResult toTerminal =
       Quorvan({"trips", "--format", "xlsx", "--from", "2026-12-14", "--to", "2026-12-14", "logs"});
   EXPECT_EQ(toTerminal.status, 2) << ::testing::PrintToString(toTerminal);
   EXPECT_THAT(toTerminal.err, HasSubstr("--format xlsx needs --out FILE"));
@@ -405,12 +405,12 @@ TEST_F(TableFormatsTest, TripsAlignOnTheTerminalAndReadBackAlike) {
 // A vehicle or place that a spreadsheet would take for a formula shows as
 // text in the CSV; JSON keeps it as it is.
 TEST_F(TableFormatsTest, TextThatWouldReadAsAFormulaIsWrittenAsText) {
-  const RunResult csv = Quorvan({"trips", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses", "--car",
-                                 "=1+2", "--format", "csv", "logs"});
+  const ProgramResult csv = Quorvan({"trips", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses", "--car",
+                                     "=1+2", "--format", "csv", "logs"});
   ASSERT_EQ(csv.status, 0) << ::testing::PrintToString(csv);
   EXPECT_THAT(csv.out, HasSubstr(",'=1+2,2026-12-14T00:00:00,"));
-  const RunResult json = Quorvan({"trips", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses", "--car",
-                                  "=1+2", "--format", "json", "logs"});
+  const ProgramResult json = Quorvan({"trips", "--from", "2026-12-14", "--to", "2026-12-14", "--no-addresses", "--car",
+                                      "=1+2", "--format", "json", "logs"});
   EXPECT_THAT(json.out, HasSubstr("\"vehicle\":\"=1+2\""));
 }
 

@@ -12,6 +12,8 @@
 
 #include "cli/track_text.h"
 
+using namespace quorvan;
+
 namespace {
 
 std::string PrintfLine(int i, const CGps& s) {

@@ -15,6 +15,8 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_dir.h"
 
+using namespace quorvan;
+
 namespace fs = std::filesystem;
 
 namespace {

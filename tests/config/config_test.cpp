@@ -15,6 +15,8 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/stuck_reader_guard.h"
 
+using namespace quorvan;
+
 namespace {
 
 // ---------------------------------------------------------------- INI writes

@@ -13,6 +13,8 @@
 #include "config/skin_manager.h"
 #include "tests/support/file_bytes.h"
 
+using namespace quorvan;
+
 namespace {
 
 const std::string kData = QUORVAN_SOURCE_DIR "/data";

@@ -8,6 +8,8 @@
 #include "config/skin_manager.h"
 #include "tests/support/scratch_dir.h"
 
+using namespace quorvan;
+
 namespace {
 
 // ------------------------------------------------------------ entry parsing

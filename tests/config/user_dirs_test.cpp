@@ -10,6 +10,8 @@
 
 #include "tests/support/scratch_dir.h"
 
+using namespace quorvan;
+
 namespace {
 
 // Sets an environment variable for one test and puts the old value back.

@@ -12,6 +12,8 @@
 
 #include "tests/support/file_bytes.h"
 
+using namespace quorvan;
+
 void WorkbookTest::SetUp() {
   std::string pattern = (std::filesystem::temp_directory_path() / "workbook_test.XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);

@@ -10,6 +10,8 @@
 
 #include "tests/support/recording_notifier.h"
 
+using namespace quorvan;
+
 // A test that works in its own temporary directory, removed afterwards.
 class WorkbookTest : public ::testing::Test {
  protected:

@@ -19,6 +19,8 @@
 #include "tests/support/metric_settings.h"
 #include "tests/support/route_track.h"
 
+using namespace quorvan;
+
 namespace {
 
 using quorvan::MapFormat;

@@ -17,6 +17,8 @@
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/sync_recorder.h"
 
+using namespace quorvan;
+
 namespace {
 
 // A report table held as rows of texts.

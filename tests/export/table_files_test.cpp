@@ -7,6 +7,8 @@
 #include "export/table_workbook.h"
 #include "export/utf8_text.h"
 
+using namespace quorvan;
+
 namespace {
 
 quorvan::DataTable Sample() {

@@ -15,6 +15,8 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 
+using namespace quorvan;
+
 namespace {
 
 namespace fs = std::filesystem;

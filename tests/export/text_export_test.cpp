@@ -9,6 +9,8 @@
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
 
+using namespace quorvan;
+
 namespace {
 
 ReportGrid Grid(int columns, std::vector<std::vector<std::string>> rows, int headerRows = 1) {

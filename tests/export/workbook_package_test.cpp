@@ -9,6 +9,8 @@
 #include "export/workbook_package.h"
 #include "tests/export/export_test_support.h"
 
+using namespace quorvan;
+
 namespace {
 
 TEST(CellReference, ColumnNamesRunPastZ) {

@@ -16,6 +16,8 @@
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/scratch_dir.h"
 
+using namespace quorvan;
+
 namespace {
 
 using quorvan::ScoreWeights;

@@ -16,6 +16,8 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/stuck_reader_guard.h"
 
+using namespace quorvan;
+
 namespace {
 
 using ::testing::HasSubstr;

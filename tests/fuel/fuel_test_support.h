@@ -13,6 +13,8 @@
 #include "fuel/sqlite_statement.h"
 #include "tests/support/scratch_dir.h"
 
+using namespace quorvan;
+
 // One row of the table oil as it is stored.
 struct StoredOilRow {
   long long id = 0;

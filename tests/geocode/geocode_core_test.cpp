@@ -12,6 +12,8 @@
 #include "geocode/tessaly.h"
 #include "gis_test_support.h"
 
+using namespace quorvan;
+
 using namespace gistest;
 
 namespace {

@@ -16,6 +16,8 @@
 #include "gis_test_support.h"
 #include "tests/support/sync_recorder.h"
 
+using namespace quorvan;
+
 using namespace gistest;
 
 namespace {

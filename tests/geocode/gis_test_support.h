@@ -19,6 +19,8 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
+using namespace quorvan;
+
 namespace gistest {
 
 using ScratchDir = ::ScratchDirectory;

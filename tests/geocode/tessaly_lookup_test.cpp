@@ -12,6 +12,8 @@
 #include "gis_test_support.h"
 #include "tests/support/stuck_reader_guard.h"
 
+using namespace quorvan;
+
 using namespace gistest;
 
 namespace {

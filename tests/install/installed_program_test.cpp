@@ -54,7 +54,7 @@ class InstalledProgramTest : public ::testing::Test {
   static std::vector<std::string> UserEnv(const std::string& home) {
     return {"HOME=" + home, "XDG_CONFIG_HOME", "XDG_DATA_HOME", "LC_ALL=C", "TZ=Asia/Tokyo"};
   }
-  static RunResult Run(const std::string& home, const std::string& dir, std::vector<std::string> args) {
+  static ProgramResult Run(const std::string& home, const std::string& dir, std::vector<std::string> args) {
     return RunProgramAt(Installed("bin/quorvan"), dir, std::move(args), UserEnv(home));
   }
   static std::vector<std::string> ReportOf(const std::string& logs, std::vector<std::string> extra = {}) {
@@ -73,7 +73,7 @@ bool InstalledProgramTest::installed_ = false;
 
 TEST_F(InstalledProgramTest, AFirstStartMakesTheUsersSettingsThatLeadToTheInstalledData) {
   const std::string home = NewHome("ann");
-  const RunResult first = Run(home, home, ReportOf(Logs()));
+  const ProgramResult first = Run(home, home, ReportOf(Logs()));
   ASSERT_EQ(first.status, 0) << testing::PrintToString(first);
   EXPECT_NE(first.err.find("made your settings " + home + "/.config/quorvan/Config.ini"), std::string::npos)
       << first.err;
@@ -84,23 +84,23 @@ TEST_F(InstalledProgramTest, AFirstStartMakesTheUsersSettingsThatLeadToTheInstal
   EXPECT_TRUE(fs::is_regular_file(home + "/.local/share/quorvan/last-run.ini"));
   // The places come from the installed address database, through the
   // installed library; geocode finds the same database through the settings.
-  const RunResult trips =
+  const ProgramResult trips =
       Run(home, home, {"trips", "--from", "2026-12-14", "--to", "2026-12-14", "--format", "csv", Logs()});
   ASSERT_EQ(trips.status, 0) << testing::PrintToString(trips);
   EXPECT_NE(trips.out.find(",東京都渋谷区渋谷2丁目付近,"), std::string::npos) << trips.out;
-  const RunResult place = Run(home, home, {"geocode", "35.658", "139.701"});
+  const ProgramResult place = Run(home, home, {"geocode", "35.658", "139.701"});
   EXPECT_EQ(place.status, 0) << testing::PrintToString(place);
   EXPECT_EQ(place.out.rfind("東京都", 0), 0u) << place.out;
 
   // The next start reads them as they are, and the build's own program reads
   // them alike through --config.
-  const RunResult again = Run(home, home, ReportOf(Logs()));
+  const ProgramResult again = Run(home, home, ReportOf(Logs()));
   ASSERT_EQ(again.status, 0) << testing::PrintToString(again);
   EXPECT_EQ(again.err.find("made your settings"), std::string::npos) << again.err;
   EXPECT_EQ(again.out, first.out);
   std::vector<std::string> viaConfig = {"-C", home + "/.config/quorvan"};
   for (const std::string& a : ReportOf(Logs())) viaConfig.push_back(a);
-  const RunResult built = RunProgram("quorvan", home, viaConfig, UserEnv(home));
+  const ProgramResult built = RunProgram("quorvan", home, viaConfig, UserEnv(home));
   ASSERT_EQ(built.status, 0) << testing::PrintToString(built);
   EXPECT_EQ(built.out, first.out);
 }
@@ -109,13 +109,13 @@ TEST_F(InstalledProgramTest, AConfigIniOfTheCurrentDirectoryOrTheOneGivenWins) {
   // The shipped defaults are a Config.ini of their own, found from their folder.
   const std::string home = NewHome("ann");
   const std::string shipped = Installed("share/quorvan");
-  const RunResult sample = RunProgram("quorvan", QUORVAN_BUILD_DIR "/data", ReportOf("logs"), UserEnv(home));
+  const ProgramResult sample = RunProgram("quorvan", QUORVAN_BUILD_DIR "/data", ReportOf("logs"), UserEnv(home));
   ASSERT_EQ(sample.status, 0) << testing::PrintToString(sample);
-  for (const RunResult& r : {Run(home, shipped, ReportOf("logs")), Run(home, home, [&] {
-                               std::vector<std::string> args = {"--config", shipped};
-                               for (const std::string& a : ReportOf(Logs())) args.push_back(a);
-                               return args;
-                             }())}) {
+  for (const ProgramResult& r : {Run(home, shipped, ReportOf("logs")), Run(home, home, [&] {
+                                   std::vector<std::string> args = {"--config", shipped};
+                                   for (const std::string& a : ReportOf(Logs())) args.push_back(a);
+                                   return args;
+                                 }())}) {
     EXPECT_EQ(r.status, 0) << testing::PrintToString(r);
     EXPECT_EQ(r.out, sample.out);
   }
@@ -132,12 +132,12 @@ TEST_F(InstalledProgramTest, TwoUsersKeepTheirOwnFillUpsAndReportCounter) {
     int reports;
   } users[] = {{ann, "31.5", 1}, {bob, "12.25", 2}};
   for (const auto& u : users) {
-    const RunResult added =
+    const ProgramResult added =
         Run(u.home, u.home,
             {"fuel", "add", "--car", "0000", "--date", "2026-12-14", "--time", "07:30", "--qty", u.quantity});
     ASSERT_EQ(added.status, 0) << testing::PrintToString(added);
     for (int i = 0; i < u.reports; ++i) {
-      const RunResult report =
+      const ProgramResult report =
           Run(u.home, u.home,
               {"report", "--from", "2026-12-14", "--to", "2026-12-14", "--xlsm", "day" + std::to_string(i) + ".xlsm",
                "--form", "company=" + u.home.substr(u.home.rfind('/') + 1), Logs()});
@@ -145,7 +145,7 @@ TEST_F(InstalledProgramTest, TwoUsersKeepTheirOwnFillUpsAndReportCounter) {
     }
   }
   for (const auto& u : users) {
-    const RunResult list = Run(u.home, u.home, {"fuel", "list", "--car", "0000"});
+    const ProgramResult list = Run(u.home, u.home, {"fuel", "list", "--car", "0000"});
     ASSERT_EQ(list.status, 0) << testing::PrintToString(list);
     EXPECT_NE(list.out.find(std::string("07:30:00\t") + (u.home == ann ? "31.50" : "12.25")), std::string::npos)
         << list.out;
@@ -161,7 +161,7 @@ TEST_F(InstalledProgramTest, TwoUsersKeepTheirOwnFillUpsAndReportCounter) {
 TEST_F(InstalledProgramTest, WhereNoneIsFoundOrCanBeMadeOneMessageSaysSoAndNothingIsWritten) {
   const std::string home = NewHome("ann"), here = NewHome("here");
   std::ofstream(home + "/.config") << "a file where the settings' folder would go";
-  const RunResult cli = Run(home, here, ReportOf(Logs()));
+  const ProgramResult cli = Run(home, here, ReportOf(Logs()));
   EXPECT_EQ(cli.status, 1) << testing::PrintToString(cli);
   EXPECT_EQ(cli.err, "quorvan report: no Config.ini in " + here + ", and none could be made in " + home +
                          "/.config/quorvan: cannot make the folder '" + home +
@@ -169,7 +169,7 @@ TEST_F(InstalledProgramTest, WhereNoneIsFoundOrCanBeMadeOneMessageSaysSoAndNothi
 
   // The window of the build tree, which has no installed data to make any
   // from, started where there is no Config.ini: one message, no junk file.
-  const RunResult window = RunProgram("Quorvan_Analysis", here, {}, {"QT_QPA_PLATFORM=offscreen", "HOME=" + home});
+  const ProgramResult window = RunProgram("Quorvan_Analysis", here, {}, {"QT_QPA_PLATFORM=offscreen", "HOME=" + home});
   EXPECT_EQ(window.status, 1) << testing::PrintToString(window);
   EXPECT_NE(window.err.find("Quorvan_Analysis: no Config.ini in " + here + " (start the program where one is)\n"),
             std::string::npos)
@@ -181,7 +181,7 @@ TEST_F(InstalledProgramTest, BothProgramsHelpWithoutADisplayOrSettings) {
   const std::string home = NewHome("ann");
   for (const char* program : {"bin/quorvan", "bin/Quorvan_Analysis"}) {
     for (const char* option : {"--help", "--version"}) {
-      const RunResult r =
+      const ProgramResult r =
           RunProgramAt(Installed(program), home, {option}, {"HOME=" + home, "DISPLAY", "WAYLAND_DISPLAY"});
       EXPECT_EQ(r.status, 0) << program << " " << option << testing::PrintToString(r);
       EXPECT_NE(r.out.find(std::string(option) == "--help" ? "Settings: Config.ini" : " 0."), std::string::npos)

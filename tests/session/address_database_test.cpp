@@ -13,6 +13,8 @@
 #include "tests/support/recording_notifier.h"
 #include "tests/support/scratch_dir.h"
 
+using namespace quorvan;
+
 namespace {
 
 void WriteBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }

@@ -16,6 +16,8 @@
 #include "session/spreadsheet_command.h"
 #include "tests/session/run_fixture.h"
 
+using namespace quorvan;
+
 namespace {
 
 using quorvan::AnalysisJob;

@@ -10,6 +10,8 @@
 #include "tests/support/recording_notifier.h"
 #include "tests/support/scratch_dir.h"
 
+using namespace quorvan;
+
 namespace {
 
 using Bytes = std::string;

@@ -28,6 +28,8 @@
 #include "tests/support/recording_notifier.h"
 #include "tests/support/scoped_time_zone.h"
 
+using namespace quorvan;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -13,6 +13,8 @@
 #include "tests/session/run_fixture.h"
 #include "tests/support/recording_notifier.h"
 
+using namespace quorvan;
+
 namespace {
 
 TEST_F(RunFixture, APlayRunWritesEveryStageAndBuildsTheTab) {

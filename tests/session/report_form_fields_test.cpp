@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace quorvan;
+
 namespace {
 
 using report_form::Texts;

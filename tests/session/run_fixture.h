@@ -19,6 +19,8 @@
 #include "tests/acquisition/log_fixture.h"
 #include "tests/support/recording_notifier.h"
 
+using namespace quorvan;
+
 // Every call of the worker, as text. Cancels when the position reaches
 // cancelAtPosition in the stage whose step line is cancelInStep.
 class RecordingObserver : public RunObserver {

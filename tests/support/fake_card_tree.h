@@ -9,6 +9,8 @@
 
 #include "acquisition/sd_config.h"
 
+using namespace quorvan;
+
 // Device paths below sys/devices of typical attachments.
 inline constexpr const char* kUsbReader = "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0";
 inline constexpr const char* kSecondUsbReader = "pci0000:00/0000:00:14.0/usb2/2-3/2-3:1.0/host7/target7:0:0/7:0:0:0";

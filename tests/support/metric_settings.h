@@ -4,6 +4,8 @@
 // 15 km/h lost in a second, over 80 km/h for ten seconds.
 #include "analysis/analysis_settings.h"
 
+using namespace quorvan;
+
 inline AnalysisSettings MetricSettings() {
   AnalysisSettings s;
   s.unitText = "Km/h";

@@ -13,12 +13,12 @@
 
 #include "tests/support/file_bytes.h"
 
-struct RunResult {
+struct ProgramResult {
   int status = -1;  // exit status, -1 when the program did not exit normally
   std::string out, err;
 };
 
-inline void PrintTo(const RunResult& r, std::ostream* os) {
+inline void PrintTo(const ProgramResult& r, std::ostream* os) {
   *os << "exit " << r.status << "\nstdout:\n" << r.out << "stderr:\n" << r.err;
 }
 
@@ -26,15 +26,15 @@ inline void PrintTo(const RunResult& r, std::ostream* os) {
 // NAME=VALUE texts added to the environment (an entry "NAME" alone removes
 // NAME). Standard output goes to stdoutPath when one is given (and is then
 // not kept in the result).
-inline RunResult RunProgramAt(const std::string& path, const std::string& dir, std::vector<std::string> args,
-                              const std::vector<std::string>& extraEnv = {}, const std::string& stdoutPath = {}) {
+inline ProgramResult RunProgramAt(const std::string& path, const std::string& dir, std::vector<std::string> args,
+                                  const std::vector<std::string>& extraEnv = {}, const std::string& stdoutPath = {}) {
   args.insert(args.begin(), path.substr(path.rfind('/') + 1));
   // Runs may go on at the same time in one directory: each keeps its own output.
   static std::atomic<int> runs{0};
   const std::string tag = std::to_string(runs++);
   const std::string outPath = stdoutPath.empty() ? dir + "/.stdout" + tag : stdoutPath;
   const std::string errPath = dir + "/.stderr" + tag;
-  RunResult result;
+  ProgramResult result;
   const pid_t child = fork();
   if (child < 0) return result;
   if (child == 0) {
@@ -68,13 +68,13 @@ inline RunResult RunProgramAt(const std::string& path, const std::string& dir, s
 }
 
 // "PROGRAM ARGS..." of the build's bin directory, as RunProgramAt.
-inline RunResult RunProgram(const std::string& program, const std::string& dir, std::vector<std::string> args,
-                            const std::vector<std::string>& extraEnv = {}, const std::string& stdoutPath = {}) {
+inline ProgramResult RunProgram(const std::string& program, const std::string& dir, std::vector<std::string> args,
+                                const std::vector<std::string>& extraEnv = {}, const std::string& stdoutPath = {}) {
   return RunProgramAt(std::string(QUORVAN_BIN_DIR "/") + program, dir, std::move(args), extraEnv, stdoutPath);
 }
 
 // "quorvan ARGS..." with dir as the current directory.
-inline RunResult RunQuorvan(const std::string& dir, std::vector<std::string> args,
-                            const std::vector<std::string>& extraEnv = {}, const std::string& stdoutPath = {}) {
+inline ProgramResult RunQuorvan(const std::string& dir, std::vector<std::string> args,
+                                const std::vector<std::string>& extraEnv = {}, const std::string& stdoutPath = {}) {
   return RunProgram("quorvan", dir, std::move(args), extraEnv, stdoutPath);
 }

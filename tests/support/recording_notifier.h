@@ -11,6 +11,8 @@
 
 #include "base/notifier.h"
 
+using namespace quorvan;
+
 class RecordingNotifier : public Notifier {
  public:
   struct Message {

@@ -15,6 +15,8 @@
 #include "analysis/track_events.h"
 #include "tests/support/metric_settings.h"
 
+using namespace quorvan;
+
 namespace route_track {
 
 inline std::vector<float> Speeds() {

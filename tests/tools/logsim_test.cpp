@@ -15,6 +15,8 @@
 #include "tests/tools/log_reader.h"
 #include "tools/logsim/logsim.h"
 
+using namespace quorvan;
+
 namespace fs = std::filesystem;
 using logsim_test::DecodedLog;
 using logsim_test::DecodeLog;

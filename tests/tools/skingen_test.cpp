@@ -39,7 +39,7 @@ std::pair<int, int> BitmapSize(const fs::path& file) {
 TEST(SkinGeneratorTest, RemakesTheShippedSkins) {
   ScratchDirectory dir;
   ASSERT_TRUE(dir.IsCreated());
-  const RunResult run = RunProgram("quorvan_make_skin", dir.Path(), {"--out", dir.File("skin")});
+  const ProgramResult run = RunProgram("quorvan_make_skin", dir.Path(), {"--out", dir.File("skin")});
   ASSERT_EQ(run.status, 0) << testing::PrintToString(run);
   const fs::path made = dir.File("skin");
   ASSERT_EQ(FilesUnder(made), FilesUnder(kShipped));
@@ -58,7 +58,7 @@ TEST(SkinGeneratorTest, RemakesTheShippedSkins) {
 TEST(SkinGeneratorTest, RemakesTheShippedIcons) {
   ScratchDirectory dir;
   ASSERT_TRUE(dir.IsCreated());
-  const RunResult run = RunProgram("quorvan_make_skin", dir.Path(), {"--icons", dir.File("icons")});
+  const ProgramResult run = RunProgram("quorvan_make_skin", dir.Path(), {"--icons", dir.File("icons")});
   ASSERT_EQ(run.status, 0) << testing::PrintToString(run);
   const fs::path made = dir.File("icons"), shipped = fs::path(QUORVAN_SOURCE_DIR) / "data" / "icons";
   ASSERT_EQ(FilesUnder(made), FilesUnder(shipped));
@@ -86,7 +86,7 @@ TEST(SkinGeneratorTest, ExplainsItsUsage) {
   for (const auto& args :
        {std::vector<std::string>{}, std::vector<std::string>{"--out"}, std::vector<std::string>{"--bogus", "x"},
         std::vector<std::string>{"--out", "skin", "--icons", "icons"}}) {
-    const RunResult run = RunProgram("quorvan_make_skin", dir.Path(), args);
+    const ProgramResult run = RunProgram("quorvan_make_skin", dir.Path(), args);
     EXPECT_EQ(run.status, 2) << testing::PrintToString(run);
     EXPECT_NE(run.err.find("usage: quorvan_make_skin --out DIR"), std::string::npos);
   }

@@ -32,6 +32,8 @@
 #include "app/run_host.h"
 #include "app/setting_dlg.h"
 
+using namespace quorvan;
+
 namespace {
 
 // Answers the window's dialogs: the logs for Browse, messages on stderr.

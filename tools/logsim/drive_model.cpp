@@ -6,6 +6,8 @@
 
 #include "tools/logsim/sim_random.h"
 
+namespace quorvan {
+
 namespace logsim {
 namespace {
 
@@ -219,3 +221,5 @@ class DriveSimulator {
 SimulatedDrive SimulateDrive(const DriveSpec& drive, std::uint64_t seed) { return DriveSimulator(drive, seed).Run(); }
 
 }  // namespace logsim
+
+}  // namespace quorvan

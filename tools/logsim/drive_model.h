@@ -8,6 +8,8 @@
 #include "tools/logsim/route.h"
 #include "tools/logsim/sim_time.h"
 
+namespace quorvan {
+
 namespace logsim {
 
 struct DriveSpec {
@@ -54,3 +56,5 @@ struct SimulatedDrive {
 SimulatedDrive SimulateDrive(const DriveSpec& drive, std::uint64_t seed);
 
 }  // namespace logsim
+
+}  // namespace quorvan

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace quorvan {
+
 namespace logsim {
 namespace {
 
@@ -102,3 +104,5 @@ bool MaskedLogFile::Close() {
 }
 
 }  // namespace logsim
+
+}  // namespace quorvan

@@ -10,6 +10,8 @@
 #include "tools/logsim/drive_model.h"
 #include "tools/logsim/sim_time.h"
 
+namespace quorvan {
+
 namespace logsim {
 
 constexpr std::uint8_t kDefaultMask = 0x5A;
@@ -58,3 +60,5 @@ class MaskedLogFile {
 };
 
 }  // namespace logsim
+
+}  // namespace quorvan

@@ -5,6 +5,8 @@
 
 #include "tools/logsim/sim_random.h"
 
+namespace quorvan {
+
 namespace logsim {
 namespace {
 
@@ -237,3 +239,5 @@ LogResult WriteWorkingDays(const std::filesystem::path& dir, const CivilTime& fi
 }
 
 }  // namespace logsim
+
+}  // namespace quorvan

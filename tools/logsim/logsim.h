@@ -11,6 +11,8 @@
 #include "tools/logsim/drive_model.h"
 #include "tools/logsim/log_writer.h"
 
+namespace quorvan {
+
 namespace logsim {
 
 struct WrittenLog {
@@ -60,3 +62,5 @@ LogResult WriteBigLog(const std::filesystem::path& path, std::int64_t bytes, std
                       std::uint64_t seed = 1);
 
 }  // namespace logsim
+
+}  // namespace quorvan

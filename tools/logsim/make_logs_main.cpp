@@ -10,6 +10,8 @@
 
 #include "tools/logsim/logsim.h"
 
+using namespace quorvan;
+
 namespace {
 
 constexpr const char* kUsage =

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace quorvan {
+
 namespace logsim {
 namespace {
 
@@ -175,3 +177,5 @@ const char* RouteName(RouteId id) {
 }
 
 }  // namespace logsim
+
+}  // namespace quorvan

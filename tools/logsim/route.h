@@ -5,6 +5,8 @@
 // which is good to a few centimetres over a few kilometres.
 #include <vector>
 
+namespace quorvan {
+
 namespace logsim {
 
 enum class RoadKind { Street, Expressway };
@@ -49,3 +51,5 @@ const Route& TokyoRoute(RouteId id);
 const char* RouteName(RouteId id);
 
 }  // namespace logsim
+
+}  // namespace quorvan

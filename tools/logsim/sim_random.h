@@ -4,6 +4,8 @@
 // compiler, standard library and maths library.
 #include <cstdint>
 
+namespace quorvan {
+
 namespace logsim {
 
 class SimRandom {
@@ -41,3 +43,5 @@ inline std::uint64_t MixSeed(std::uint64_t seed, std::int64_t salt) {
 }
 
 }  // namespace logsim
+
+}  // namespace quorvan

@@ -1,5 +1,7 @@
 #include "tools/logsim/sim_time.h"
 
+namespace quorvan {
+
 namespace logsim {
 namespace {
 
@@ -44,3 +46,5 @@ CivilTime CivilFromSeconds(std::int64_t seconds) {
 }
 
 }  // namespace logsim
+
+}  // namespace quorvan

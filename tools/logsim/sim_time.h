@@ -3,6 +3,8 @@
 // zones, so the logs do not depend on the machine's TZ.
 #include <cstdint>
 
+namespace quorvan {
+
 namespace logsim {
 
 struct CivilTime {
@@ -19,3 +21,5 @@ inline std::int64_t UtcFromJapanTime(const CivilTime& japan) { return SecondsFro
 inline CivilTime JapanTimeFromUtc(std::int64_t utc) { return CivilFromSeconds(utc + kJapanOffsetSeconds); }
 
 }  // namespace logsim
+
+}  // namespace quorvan

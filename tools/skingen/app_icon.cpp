@@ -6,6 +6,8 @@
 #include "tools/skingen/icons.h"
 #include "tools/skingen/skin_theme.h"
 
+namespace quorvan {
+
 namespace skingen {
 
 namespace {
@@ -111,3 +113,5 @@ std::string AppIconSvg() {
 }
 
 }  // namespace skingen
+
+}  // namespace quorvan

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvan {
+
 namespace skingen {
 
 // The sizes in pixels of the PNG icons, as desktops look them up.
@@ -27,3 +29,5 @@ QImage PaintAppIcon(int size);
 std::string AppIconSvg();
 
 }  // namespace skingen
+
+}  // namespace quorvan

@@ -4,6 +4,8 @@
 #include <QPen>
 #include <cmath>
 
+namespace quorvan {
+
 namespace skingen {
 
 namespace {
@@ -151,3 +153,5 @@ void DrawIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& col
 }
 
 }  // namespace skingen
+
+}  // namespace quorvan

@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QRectF>
 
+namespace quorvan {
+
 namespace skingen {
 
 enum class Icon { None, Print, Export, Settings, Player, Report, Browse, Play, Fuel, Check, Close, Minimize, Logo };
@@ -22,3 +24,5 @@ inline constexpr QPointF kLogoStop{4, 14.5};
 inline constexpr double kLogoStopRadius = 1.6;
 
 }  // namespace skingen
+
+}  // namespace quorvan

@@ -20,6 +20,8 @@
 #include "tools/skingen/skin_texts.h"
 #include "tools/skingen/skin_theme.h"
 
+using namespace quorvan;
+
 namespace {
 
 const char kUsage[] =

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <cmath>
 
+namespace quorvan {
+
 namespace skingen {
 
 QImage Canvas(int width, int height, const QColor& fill) {
@@ -45,3 +47,5 @@ bool DrawLine(QPainter& painter, const QRect& rect, int flags, const QString& te
 }
 
 }  // namespace skingen
+
+}  // namespace quorvan

@@ -8,6 +8,8 @@
 
 #include "tools/skingen/skin_layout.h"
 
+namespace quorvan {
+
 namespace skingen {
 
 inline QRect ToQRect(const Box& b) { return QRect(b.x, b.y, b.w, b.h); }
@@ -33,3 +35,5 @@ void CutOutsideRoundedBox(QImage& image, const QRect& frame, double radius, cons
 bool DrawLine(QPainter& painter, const QRect& rect, int flags, const QString& text);
 
 }  // namespace skingen
+
+}  // namespace quorvan

@@ -4,6 +4,8 @@
 #include "config/skin_messages.h"
 #include "tools/skingen/skin_layout.h"
 
+namespace quorvan {
+
 namespace skingen {
 
 namespace {
@@ -246,3 +248,5 @@ bool SkinFileText(const LanguageTexts& lang, std::string& text, std::string& err
 }
 
 }  // namespace skingen
+
+}  // namespace quorvan

@@ -4,6 +4,8 @@
 
 #include "tools/skingen/skin_texts.h"
 
+namespace quorvan {
+
 namespace skingen {
 
 // The whole skin file; error names the first entry that cannot be written
@@ -11,3 +13,5 @@ namespace skingen {
 bool SkinFileText(const LanguageTexts& language, std::string& text, std::string& error);
 
 }  // namespace skingen
+
+}  // namespace quorvan

@@ -2,6 +2,8 @@
 
 #include <map>
 
+namespace quorvan {
+
 namespace skingen {
 
 namespace {
@@ -321,3 +323,5 @@ const TableColumns* ReportTables() {
 }
 
 }  // namespace skingen
+
+}  // namespace quorvan

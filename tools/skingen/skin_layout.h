@@ -7,6 +7,8 @@
 
 #include "config/skin_keys.h"
 
+namespace quorvan {
+
 namespace skingen {
 
 struct Box {
@@ -47,3 +49,5 @@ struct TableColumns {
 const TableColumns* ReportTables();  // eight entries, in the order of the count keys
 
 }  // namespace skingen
+
+}  // namespace quorvan

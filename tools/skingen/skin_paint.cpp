@@ -10,6 +10,8 @@
 #include "tools/skingen/skin_layout.h"
 #include "tools/skingen/skin_theme.h"
 
+namespace quorvan {
+
 namespace skingen {
 
 namespace {
@@ -419,3 +421,5 @@ SkinBitmaps PaintSkinBitmaps(const LanguageTexts& lang) {
 }
 
 }  // namespace skingen
+
+}  // namespace quorvan

@@ -6,6 +6,8 @@
 
 #include "tools/skingen/skin_texts.h"
 
+namespace quorvan {
+
 namespace skingen {
 
 // Bitmap file name (relative to the image folder) -> picture. Buttons are
@@ -16,3 +18,5 @@ using SkinBitmaps = std::map<std::string, QImage>;
 SkinBitmaps PaintSkinBitmaps(const LanguageTexts& language);
 
 }  // namespace skingen
+
+}  // namespace quorvan

@@ -14,6 +14,8 @@
 #include "tools/skingen/skin_layout.h"
 #include "tools/skingen/skin_theme.h"
 
+namespace quorvan {
+
 namespace skingen {
 
 namespace {
@@ -383,3 +385,5 @@ Preview ComposePreview(const std::string& skinFile, const std::string& imageFold
 }
 
 }  // namespace skingen
+
+}  // namespace quorvan

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvan {
+
 namespace skingen {
 
 struct PreviewFonts {
@@ -25,3 +27,5 @@ struct Preview {
 Preview ComposePreview(const std::string& skinFile, const std::string& imageFolder, const PreviewFonts& fonts);
 
 }  // namespace skingen
+
+}  // namespace quorvan

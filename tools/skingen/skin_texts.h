@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvan {
+
 namespace skingen {
 
 struct PaintedTexts {
@@ -52,3 +54,5 @@ const LanguageTexts& JapaneseTexts();
 void AddSharedTexts(std::map<int, std::string>& keys);
 
 }  // namespace skingen
+
+}  // namespace quorvan

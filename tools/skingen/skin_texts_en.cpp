@@ -5,6 +5,8 @@
 #include "config/skin_messages.h"
 #include "tools/skingen/skin_texts.h"
 
+namespace quorvan {
+
 namespace skingen {
 
 namespace {
@@ -242,3 +244,5 @@ const LanguageTexts& EnglishTexts() {
 }
 
 }  // namespace skingen
+
+}  // namespace quorvan

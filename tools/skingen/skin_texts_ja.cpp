@@ -6,6 +6,8 @@
 #include "config/skin_messages.h"
 #include "tools/skingen/skin_texts.h"
 
+namespace quorvan {
+
 namespace skingen {
 
 namespace {
@@ -429,3 +431,5 @@ const LanguageTexts& JapaneseTexts() {
 }
 
 }  // namespace skingen
+
+}  // namespace quorvan

@@ -1,6 +1,8 @@
 #include "config/skin_keys.h"
 #include "tools/skingen/skin_texts.h"
 
+namespace quorvan {
+
 namespace skingen {
 
 void AddSharedTexts(std::map<int, std::string>& keys) {
@@ -14,3 +16,5 @@ void AddSharedTexts(std::map<int, std::string>& keys) {
 }
 
 }  // namespace skingen
+
+}  // namespace quorvan

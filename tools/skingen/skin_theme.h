@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QString>
 
+namespace quorvan {
+
 namespace skingen {
 
 namespace theme {
@@ -58,3 +60,5 @@ inline QFont SkinFont(int pixelSize, QFont::Weight weight = QFont::Normal) {
 }
 
 }  // namespace skingen
+
+}  // namespace quorvan
