@@ -16,18 +16,14 @@ namespace quorvan {
 
 namespace {
 
-// A box with its lid, drawn so that it needs no picture of the skin.
+// A box with its lid.
 QIcon ArchiveIcon() {
-  QPixmap pixmap(40, 40);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor ink(0x1F, 0x5F, 0xBF);
-  p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawRoundedRect(QRectF(5, 7, 30, 8), 2, 2);
-  p.drawRoundedRect(QRectF(8, 15, 24, 18), 2, 2);
-  p.drawLine(QPointF(16, 21), QPointF(24, 21));
-  return QIcon(pixmap);
+  return DrawnIcon([](QPainter& p, const QColor& ink) {
+    p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawRoundedRect(QRectF(5, 7, 30, 8), 2, 2);
+    p.drawRoundedRect(QRectF(8, 15, 24, 18), 2, 2);
+    p.drawLine(QPointF(16, 21), QPointF(24, 21));
+  });
 }
 
 QString DateText(int64_t time) { return QDateTime::fromSecsSinceEpoch(time).toString(QStringLiteral("yyyy/MM/dd")); }

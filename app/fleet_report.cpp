@@ -19,19 +19,15 @@ namespace quorvan {
 
 namespace {
 
-// Three bars of a chart, drawn so that it needs no picture of the skin.
+// Three bars of a chart.
 QIcon FleetIcon() {
-  QPixmap pixmap(40, 40);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor ink(0x1F, 0x5F, 0xBF);
-  p.setPen(Qt::NoPen);
-  p.setBrush(ink);
-  p.drawRoundedRect(QRectF(6, 20, 7, 14), 1.5, 1.5);
-  p.drawRoundedRect(QRectF(16.5, 8, 7, 26), 1.5, 1.5);
-  p.drawRoundedRect(QRectF(27, 14, 7, 20), 1.5, 1.5);
-  return QIcon(pixmap);
+  return DrawnIcon([](QPainter& p, const QColor& ink) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawRoundedRect(QRectF(6, 20, 7, 14), 1.5, 1.5);
+    p.drawRoundedRect(QRectF(16.5, 8, 7, 26), 1.5, 1.5);
+    p.drawRoundedRect(QRectF(27, 14, 7, 20), 1.5, 1.5);
+  });
 }
 
 int64_t DayStart(QDate d, bool end) {

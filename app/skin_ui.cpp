@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTextDocument>
 #include <QWidget>
@@ -99,6 +100,16 @@ bool KeepOpenOnDialogKeys(QKeyEvent& event) {
     default:
       return false;
   }
+}
+
+QIcon DrawnIcon(const std::function<void(QPainter& p, const QColor& ink)>& draw) {
+  QPixmap pixmap(40, 40);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  draw(p, QColor(0x1F, 0x5F, 0xBF));
+  p.end();
+  return QIcon(pixmap);
 }
 
 }  // namespace quorvan

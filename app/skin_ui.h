@@ -1,17 +1,22 @@
 #pragma once
 // What every skinned window reads from the skin and the configuration in the
 // same way: texts, rectangles, and the configured font face.
+#include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QPixmap>
 #include <QRect>
 #include <QRegion>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "config/config_setup.h"
 #include "config/skin_manager.h"
 
 class QKeyEvent;
+class QPainter;
 class QMouseEvent;
 class QWidget;
 
@@ -50,6 +55,10 @@ ShapedBackground LoadShapedBackground(const CSkinManager& skin, int imageKey, QR
 
 // Puts a shaped window of this size in the middle of the screen.
 void CentreOnScreen(QWidget& window, const QSize& size);
+
+// A 40 x 40 icon that draw paints in ink on a clear square, smoothed, so that
+// a button needs no picture of the skin.
+QIcon DrawnIcon(const std::function<void(QPainter& p, const QColor& ink)>& draw);
 
 // Moving a window without a caption by pressing on its own background and
 // dragging, as if its caption had been grabbed.
