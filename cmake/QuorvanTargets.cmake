@@ -24,6 +24,10 @@ function(quorvan_target_options target)
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=thread -Wl,--disable-new-dtags)
   endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE" AND (QUORVAN_SANITIZE OR QUORVAN_SANITIZE_THREAD OR QUORVAN_BUILD_FUZZ))
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)
+  endif()
 endfunction()
 
 # A static core library of the project.

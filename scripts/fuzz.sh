@@ -28,7 +28,7 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=cl
   -DQUORVAN_BUILD_FUZZ=ON -DQUORVAN_SANITIZE=ON -DQUORVAN_BUILD_TESTS=OFF -DQUORVAN_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz --target fuzzers -j4
 
-export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 TZ=Asia/Tokyo
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 TZ=Asia/Tokyo
 mkdir -p build-fuzz/logs
 
 # run TARGET: fuzzes it for the time asked (a crash ends it sooner); its log

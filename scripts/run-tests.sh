@@ -28,14 +28,11 @@ build_and_test build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_WARNINGS_AS_
 PYTHONPATH="$(pwd)/tests/support/without_lxml" ctest --test-dir build --output-on-failure -j"$jobs" -L python --no-tests=error ||
   plain=FAILED
 sanitized=passed
-# intercept_tls_get_addr=0: this compiler's sanitizer runtime takes some
-# blocks of a shared library's thread storage for those of a glibc long gone
-# and its leak checker then dies reading them ("Tracer caught signal 11").
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build_and_test build-asan "" -DCMAKE_BUILD_TYPE=Debug -DQUORVAN_SANITIZE=ON -DQUORVAN_BUILD_BENCH=OFF ||
   sanitized=FAILED
 threaded=passed
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(pwd)/tests/support/tsan-suppressions.txt
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 build_and_test build-tsan "-L threads --no-tests=error" -DCMAKE_BUILD_TYPE=Debug -DQUORVAN_SANITIZE_THREAD=ON \
   -DQUORVAN_BUILD_BENCH=OFF || threaded=FAILED
 
