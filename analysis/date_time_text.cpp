@@ -320,6 +320,10 @@ std::string SampleTimeText(const CGps& sample, const DateTimeStyle& style) {
 std::string IsoDateTimeText(int64_t time) {
   GridDateTime f;
   if (!LocalFields(time, f)) return {};
+  return IsoDateTimeText(f);
+}
+
+std::string IsoDateTimeText(const GridDateTime& f) {
   char text[48];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute, f.second);
   return text;

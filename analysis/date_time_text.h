@@ -44,6 +44,8 @@ std::string TimeTextOf(const GridDateTime& fields, const DateTimeStyle& style);
 // A moment as local ISO 8601 date and time, YYYY-MM-DDTHH:MM:SS (no offset);
 // empty when the time has no calendar date.
 std::string IsoDateTimeText(int64_t time);
+// The same for calendar fields.
+std::string IsoDateTimeText(const GridDateTime& fields);
 
 // A time of day to the minute, in the style the tables write times in but
 // without the seconds: the locale's short time ("8:15 AM"), HH<sep>MM in the

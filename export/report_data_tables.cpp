@@ -172,10 +172,7 @@ DataTable OverSpeedTable(const Run& run, const ReportGrid& grid) {
 std::string FillUpMoment(const COilInfo& record) {
   GridDateTime value;
   if (!ReadDateFields(record.fillDate, "-", value) || !ReadTimeFields(record.fillTime, ":", value)) return {};
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", value.year, value.month, value.day, value.hour,
-                value.minute, value.second);
-  return text;
+  return IsoDateTimeText(value);
 }
 
 DataTable FuelTable(const Run& run, const ReportGrid& grid) {
