@@ -7,21 +7,13 @@
 #include "analysis/date_time_text.h"
 #include "analysis/report_frame.h"
 #include "analysis/trip_details.h"
+#include "base/local_time.h"
 #include "session/report_exports.h"
 
 namespace quorvan {
 namespace {
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
+// The date of a count of days since 1970-01-01 (the reverse of DaysFromCivil).
 std::string CivilText(int64_t days) {
   days += 719468;
   const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
