@@ -28,16 +28,8 @@ std::tm FieldsAtOffset(int64_t time, const std::tm& sameOffset) {
   const int64_t local = time + sameOffset.tm_gmtoff;
   const int64_t days = FloorDiv(local, kDay);
   const int64_t secondOfDay = local - days * kDay;
-  // Days since 1970-01-01 to year, month and day, in eras of 400 years.
-  const int64_t z = days + 719468;
-  const int64_t era = FloorDiv(z, 146097);
-  const int64_t dayOfEra = z - era * 146097;
-  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);  // from March 1
-  const int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
-  const int64_t day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
-  const int64_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
-  const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  const CivilDate date = CivilFromDays(days);
+  const int64_t year = date.year, month = date.month, day = date.day;
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   static const int kDaysBeforeMonth[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
   std::tm fields = sameOffset;
@@ -66,6 +58,19 @@ int64_t DaysFromCivil(int year, int month, int day) {
   const int64_t dayOfYear = (153 * ((month + 9) % 12) + 2) / 5 + day - 1;  // from March 1
   const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
   return era * 146097 + dayOfEra - 719468;
+}
+
+CivilDate CivilFromDays(int64_t days) {
+  // In eras of 400 years.
+  const int64_t z = days + 719468;
+  const int64_t era = FloorDiv(z, 146097);
+  const int64_t dayOfEra = z - era * 146097;
+  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);  // from March 1
+  const int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+  const int day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+  const int month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+  return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
 CachedLocalCalendar::CachedLocalCalendar() : outer_(threadCalendar) { threadCalendar = this; }

@@ -17,6 +17,12 @@ int64_t LocalTimeFromFields(int year, int month, int day, int hour, int minute, 
 // Days from 1970-01-01 to year-month-day in the proleptic Gregorian calendar
 // (negative before it).
 int64_t DaysFromCivil(int year, int month, int day);
+// The reverse: the date of a count of days from 1970-01-01.
+struct CivilDate {
+  int64_t year = 0;
+  int month = 0, day = 0;
+};
+CivilDate CivilFromDays(int64_t days);
 
 // Whether year-month-day names a day of the Gregorian calendar.
 bool IsCalendarDate(int year, int month, int day);
