@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/calendar_text.h"
 #include "base/local_time.h"
 #include "export/cell_reference.h"
 #include "export/cell_text.h"
@@ -275,19 +276,15 @@ std::vector<PackagePart> WorkbookParts(const std::vector<Sheet>& sheets) {
 }  // namespace
 
 bool SpreadsheetDate(const std::string& text, double& serial) {
-  int year, month, day, hour, minute, second;
-  char t;
-  int consumed = 0;
-  if (text.size() != 19 ||
-      std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &year, &month, &day, &t, &hour, &minute, &second,
-                  &consumed) != 7 ||
-      consumed != 19 || t != 'T' || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
-      second > 59 || !IsCalendarDate(year, month, day))
-    return false;
+  if (text.size() != 19 || text[10] != 'T') return false;
+  const std::string_view whole = text;
+  const std::optional<DateFields> date = ReadDateText(whole.substr(0, 10));
+  const std::optional<TimeFields> time = ReadTimeText(whole.substr(11));
+  if (!date || !time) return false;
   // The spreadsheet counts days from 1899-12-30, 25,569 days before 1970-01-01.
-  const int64_t days = DaysFromCivil(year, month, day) + 25569;
+  const int64_t days = DaysFromCivil(date->year, date->month, date->day) + 25569;
   if (days < 1) return false;  // before 1900-01-01: no date of the sheet
-  serial = static_cast<double>(days) + (hour * 3600 + minute * 60 + second) / 86400.0;
+  serial = static_cast<double>(days) + (time->hour * 3600 + time->minute * 60 + time->second) / 86400.0;
   return true;
 }
 
