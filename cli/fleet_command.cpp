@@ -101,10 +101,9 @@ int ReadOptions(const Invocation& invocation, FleetOptions& o) {
   if (!invocation.Operands().empty())
     return invocation.UsageError("unexpected argument '" + invocation.Operands()[0] + "'");
   for (const char* bound : {"from", "to"}) {
-    const std::optional<std::string> text = options.Value(bound);
-    if (!text) return invocation.UsageError("--from and --to are required");
-    const auto t = ParseRangeTime(*text, bound == std::string("to"));
-    if (!t) return invocation.UsageError("'" + *text + "' is not a date of the form YYYY-MM-DD[THH:MM[:SS]]");
+    if (!options.Has(bound)) return invocation.UsageError("--from and --to are required");
+    std::optional<int64_t> t;
+    if (const int bad = ReadRangeBound(invocation, bound, t)) return bad;
     (bound == std::string("from") ? o.from : o.to) = *t;
   }
   if (const int bad = ReadFormat(invocation, o.format)) return bad;
