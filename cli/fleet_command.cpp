@@ -1,5 +1,6 @@
 // quorvan fleet: every vehicle's own run over a range side by side, with the
 // safety score and rank, as a table, as data files or as a page to share.
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -122,10 +123,12 @@ int ReadOptions(const Invocation& invocation, FleetOptions& o) {
   o.archive = options.Value("archive").value_or("");
   if (!o.archive.empty() && !o.logs.empty()) return invocation.UsageError("--archive and --logs do not go together");
   if (const std::optional<std::string> threads = options.Value("threads")) {
-    const int n = std::atoi(threads->c_str());
-    if (threads->find_first_not_of("0123456789") != std::string::npos || n < 1 || n > 1024)
+    unsigned n = 0;
+    const char* end = threads->data() + threads->size();
+    const auto [stop, error] = std::from_chars(threads->data(), end, n);
+    if (error != std::errc() || stop != end || n < 1 || n > 1024)
       return invocation.UsageError("--threads takes a number from 1 to 1024");
-    o.threads = static_cast<unsigned>(n);
+    o.threads = n;
   }
   return kExitDone;
 }
