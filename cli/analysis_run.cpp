@@ -108,13 +108,16 @@ int ReadAnalysisOptions(const Invocation& invocation, AnalysisOptions& o, bool r
   return 0;
 }
 
+std::string UserLogIndexFile() {
+  const std::string dir = quorvan::UserCacheDir();
+  return dir.empty() ? std::string() : dir + "/" + quorvan::LogIndexFileName();
+}
+
 namespace {
 
-// The index of logs in the user's cache folder; one that is never kept when
-// there is no such folder.
+// The index of logs in the user's cache folder, as the last run kept it.
 quorvan::LogIndex UserLogIndex() {
-  const std::string dir = quorvan::UserCacheDir();
-  quorvan::LogIndex index(dir.empty() ? std::string() : dir + "/" + quorvan::LogIndexFileName());
+  quorvan::LogIndex index(UserLogIndexFile());
   index.Load();
   return index;
 }

@@ -60,6 +60,10 @@ int ReadAnalysisOptions(const Invocation& invocation, AnalysisOptions& options, 
 // --format csv|json, when given. Returns 0 or the exit code after saying why.
 int ReadTableFormat(const Invocation& invocation, std::optional<quorvan::TableFormat>& format);
 
+// The log index in the user's cache folder, or "" (an index never kept) when
+// there is no such folder.
+std::string UserLogIndexFile();
+
 // Returns 0, or the exit code after naming the first output that would
 // overwrite one of the run's inputs: a file the session reads
 // (SessionInputAt), one of the logs, or anything inside the archive folder

@@ -5,14 +5,12 @@
 #include <filesystem>
 #include <map>
 
-#include "acquisition/log_index.h"
 #include "acquisition/log_selection.h"
 #include "archive/log_archive.h"
 #include "base/file_read.h"
 #include "cli/analysis_run.h"
 #include "cli/cli_support.h"
 #include "cli/commands.h"
-#include "config/user_dirs.h"
 #include "export/export_file.h"
 #include "export/table_workbook.h"
 #include "fleet/fleet_job.h"
@@ -202,8 +200,7 @@ int RunFleet(const Invocation& invocation) {
   if (const int missing = CheckFilesOfTheRun(invocation, false)) return missing;
 
   quorvan::FleetRequest request;
-  const std::string cache = quorvan::UserCacheDir();
-  if (!cache.empty()) request.logIndexFile = cache + "/" + quorvan::LogIndexFileName();
+  request.logIndexFile = UserLogIndexFile();
   request.from = o.from;
   request.to = o.to;
   request.threads = o.threads;
