@@ -19,20 +19,12 @@ bool IsEventTab(int tab) { return tab >= TAB_DRIVE && tab <= TAB_OVERSPEED; }
 
 EventVideo::EventVideo(WindowContext& context, TablesPanel& tables, VideoPlayer& player, QObject* parent)
     : QObject(parent), context_(context), tables_(tables), player_(player) {
-  const CSkinManager& skin = context.session.skin;
-  button_ = new QPushButton(SkinMessage(skin, MSG_EventVideoButton), &context.window);
-  button_->setToolTip(SkinMessage(skin, MSG_EventVideoTip));
-  button_->setAccessibleName(SkinMessage(skin, MSG_EventVideoButton));
-  button_->setAccessibleDescription(SkinMessage(skin, MSG_EventVideoTip));
-  button_->setFont(context.fontA);
+  button_ = context.PlainButton(MSG_EventVideoButton, MSG_EventVideoTip);
   // Beside the table's own commands, the size of Export and as far from it
   // as Export is from Print.
   const QRect print = context.Button(BTN_Print).geometry(), exporting = context.Button(BTN_TextExport).geometry();
   const int gap = std::max(8, exporting.left() - print.right() - 1);
   button_->setGeometry(exporting.translated(exporting.width() + gap, 0));
-  button_->setStyleSheet(
-      QStringLiteral("QPushButton { background: white; color: #1f2933; border: 1px solid #c3ccd6; border-radius: 6px; }"
-                     "QPushButton:hover { background: #eef3f8; } QPushButton:disabled { color: #9aa5b1; }"));
   button_->hide();
   connect(button_, &QPushButton::clicked, this, [this] { PlayRow(tab_, SelectedRow()); });
   for (int tab = TAB_DRIVE; tab <= TAB_OVERSPEED; ++tab) {

@@ -71,16 +71,9 @@ FleetReportCommand::FleetReportCommand(WindowContext& context, const QDateEdit& 
                                        QString folder)
     : context_(context), periodFrom_(from), periodTo_(to), folder_(std::move(folder)) {
   const CSkinManager& skin = context.session.skin;
-  button_ = new QPushButton(SkinMessage(skin, MSG_FleetButton), &context.window);
+  button_ = context.PlainButton(MSG_FleetButton, MSG_FleetTip);
   button_->setIcon(FleetIcon());
   button_->setIconSize(QSize(18, 18));
-  button_->setToolTip(SkinMessage(skin, MSG_FleetTip));
-  button_->setAccessibleName(SkinMessage(skin, MSG_FleetButton));
-  button_->setAccessibleDescription(SkinMessage(skin, MSG_FleetTip));
-  button_->setFont(context.fontA);
-  button_->setStyleSheet(
-      QStringLiteral("QPushButton { background: white; color: #1f2933; border: 1px solid #c3ccd6; border-radius: 6px; }"
-                     "QPushButton:hover { background: #eef3f8; } QPushButton:disabled { color: #9aa5b1; }"));
   // Under the period card, as wide as it, where the skin leaves room
   // between the card and the buttons at the window's foot.
   const SkinEntry period = skin.GetEntry(SKIN_IMAGE, IMG_SelDrvRecTimeBG_Main);

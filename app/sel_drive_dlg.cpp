@@ -53,11 +53,7 @@ CSelDriveDlg::CSelDriveDlg(const QStringList& drives, QWidget* parent, const CSk
   }
   if (box_->count() > 0) box_->setCurrentIndex(0);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(SkinMessage(words, MSG_DialogOk));
-  buttons->button(QDialogButtonBox::Cancel)->setText(SkinMessage(words, MSG_DialogCancel));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = SkinOkCancel(*this, words);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(why_);
   layout->addWidget(box_);

@@ -1,9 +1,12 @@
 #include "app/skin_ui.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextDocument>
 #include <QWidget>
@@ -29,6 +32,15 @@ QString SkinMessage(const CSkinManager& skin, int messageKey, const QStringList&
   for (const QString& value : values) utf8.push_back(value.toStdString());
   const std::vector<std::string_view> views(utf8.begin(), utf8.end());
   return QString::fromStdString(quorvan::FillMessage(skin.GetMessage(messageKey), views));
+}
+
+QDialogButtonBox* SkinOkCancel(QDialog& dialog, const CSkinManager& skin) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Ok)->setText(SkinMessage(skin, MSG_DialogOk));
+  buttons->button(QDialogButtonBox::Cancel)->setText(SkinMessage(skin, MSG_DialogCancel));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  return buttons;
 }
 
 QRect SkinRectOf(const CSkinManager& skin, int section, int key) {

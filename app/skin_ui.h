@@ -15,6 +15,8 @@
 #include "config/config_setup.h"
 #include "config/skin_manager.h"
 
+class QDialog;
+class QDialogButtonBox;
 class QKeyEvent;
 class QPainter;
 class QMouseEvent;
@@ -59,6 +61,9 @@ void CentreOnScreen(QWidget& window, const QSize& size);
 // A 40 x 40 icon that draw paints in ink on a clear square, smoothed, so that
 // a button needs no picture of the skin.
 QIcon DrawnIcon(const std::function<void(QPainter& p, const QColor& ink)>& draw);
+
+// OK and Cancel in the skin's words, accepting and rejecting dialog.
+QDialogButtonBox* SkinOkCancel(QDialog& dialog, const CSkinManager& skin);
 
 // Moving a window without a caption by pressing on its own background and
 // dragging, as if its caption had been grabbed.

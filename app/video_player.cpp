@@ -48,13 +48,9 @@ PlayerDlg::PlayerDlg(const QStringList& found, const QString& current, WindowSer
   other_ = new QPushButton(SkinMessage(words, MSG_PlayerDialogOther), this);
   connect(other_, &QPushButton::clicked, this, &PlayerDlg::ChooseOther);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  QDialogButtonBox* buttons = SkinOkCancel(*this, words);
   ok_ = buttons->button(QDialogButtonBox::Ok);
-  ok_->setText(SkinMessage(words, MSG_DialogOk));
   ok_->setEnabled(list_->currentItem() != nullptr);
-  buttons->button(QDialogButtonBox::Cancel)->setText(SkinMessage(words, MSG_DialogCancel));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(why);

@@ -1,6 +1,7 @@
 #include "app/window_context.h"
 
 #include <QPainter>
+#include <QPushButton>
 
 #include "app/run_host.h"
 #include "app/skin_bitmap.h"
@@ -44,6 +45,18 @@ void WindowContext::SetCommandState(MainButton id, int imageKey, const QString& 
   button.setEnabled(reason.isEmpty());
   button.SetCommandText(session.skin, imageKey);
   if (!reason.isEmpty()) button.setToolTip(PlainTip(button.accessibleName() + QLatin1Char('\n') + reason));
+}
+
+QPushButton* WindowContext::PlainButton(int nameKey, int tipKey) const {
+  auto* button = new QPushButton(Message(nameKey), &window);
+  button->setToolTip(Message(tipKey));
+  button->setAccessibleName(Message(nameKey));
+  button->setAccessibleDescription(Message(tipKey));
+  button->setFont(fontA);
+  button->setStyleSheet(
+      QStringLiteral("QPushButton { background: white; color: #1f2933; border: 1px solid #c3ccd6; border-radius: 6px; }"
+                     "QPushButton:hover { background: #eef3f8; } QPushButton:disabled { color: #9aa5b1; }"));
+  return button;
 }
 
 }  // namespace quorvan

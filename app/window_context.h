@@ -16,6 +16,7 @@
 
 class QDialog;
 class QPainter;
+class QPushButton;
 
 namespace quorvan {
 
@@ -87,6 +88,10 @@ struct WindowContext {
   // A command that cannot act is disabled, its tip saying why (reason); an
   // empty reason enables it.
   void SetCommandState(MainButton id, int imageKey, const QString& reason) const;
+  // A command of the window's own that the skin has no picture for: a plain
+  // white button on the window, named and tipped in the skin's words
+  // (SkinMessageKey), in the controls' font; its caller places it.
+  QPushButton* PlainButton(int nameKey, int tipKey) const;
 };
 
 }  // namespace quorvan

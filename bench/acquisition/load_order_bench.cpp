@@ -60,13 +60,6 @@ bool Orders(const char* what, const std::vector<std::string>& inOrder) {
   return true;
 }
 
-std::vector<std::string> Paths(const logsim::LogResult& written) {
-  std::vector<std::string> paths;
-  for (const logsim::WrittenLog& log : written.logs) paths.push_back(log.path.string());
-  std::sort(paths.begin(), paths.end());  // named by their start: time order
-  return paths;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,7 +73,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%s\n", bench::LoadLine().c_str());
-  const bool ok = Orders("generated logs", Paths(big)) && Orders("a year of one car", Paths(year));
+  const bool ok =
+      Orders("generated logs", logsim::LogPaths(big)) && Orders("a year of one car", logsim::LogPaths(year));
   std::printf("%s\n", bench::LoadLine().c_str());
   fs::remove_all(dir);
   if (!ok) std::fprintf(stderr, "load_order_bench: a round failed\n");

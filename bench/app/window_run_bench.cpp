@@ -347,7 +347,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Scenario monthRun{"month (20 logs, picked)", QDate(2027, 1, 1), QDate(2027, 12, 31), {}, {}, true};
-  for (const logsim::WrittenLog& log : month.logs) monthRun.logs.push_back(log.path.string());
+  monthRun.logs = logsim::LogPaths(month);
   scenarios.push_back(monthRun);
   if (year) {
     const logsim::LogResult written = logsim::WriteWorkingDays(dir / "year", {2027, 1, 4, 0, 0, 0}, days);

@@ -35,12 +35,6 @@ constexpr double kDayTargetMs = 20;   // a car-day's report under 20 ms
 
 const std::string kQuorvan = QUORVAN_BIN_DIR "/quorvan";
 
-std::vector<std::string> Paths(const logsim::LogResult& written) {
-  std::vector<std::string> paths;
-  for (const logsim::WrittenLog& log : written.logs) paths.push_back(log.path.string());
-  return paths;
-}
-
 // Processor seconds of the children waited for so far.
 double ChildrenCpuSeconds() {
   rusage usage{};
@@ -72,7 +66,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cli_bench: %s\n", (month.ok ? day : month).error.c_str());
     return 1;
   }
-  const std::vector<std::string> monthLogs = Paths(month), dayLogs = Paths(day);
+  const std::vector<std::string> monthLogs = logsim::LogPaths(month), dayLogs = logsim::LogPaths(day);
   std::printf("%s\n", bench::LoadLine().c_str());
 
   bool ok = true;

@@ -81,8 +81,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "export_bench: %s\n", month.error.c_str());
     return 1;
   }
-  std::vector<std::string> logs;
-  for (const logsim::WrittenLog& log : month.logs) logs.push_back(log.path.string());
+  const std::vector<std::string> logs = logsim::LogPaths(month);
   const std::vector<std::string> range = {"--from", "2000-01-01", "--to", "2099-12-31"};
   auto command = [&](std::vector<std::string> head) {
     head.insert(head.begin(), kQuorvan);

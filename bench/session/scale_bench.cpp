@@ -52,13 +52,6 @@ bool Runs(const fs::path& dir, const std::vector<std::vector<std::string>>& sets
   return true;
 }
 
-std::vector<std::string> Paths(const logsim::LogResult& written) {
-  std::vector<std::string> paths;
-  for (const logsim::WrittenLog& log : written.logs) paths.push_back(log.path.string());
-  std::sort(paths.begin(), paths.end());
-  return paths;
-}
-
 bool Row(const char* what, const fs::path& dir, const std::vector<std::vector<std::string>>& sets) {
   std::vector<std::string> all;
   uintmax_t bytes = 0;
@@ -97,14 +90,14 @@ int main(int argc, char** argv) {
     const logsim::LogResult month = logsim::WriteWorkingDays(dir / "fleet" / std::to_string(v), {2027, 1, 4}, 30,
                                                              logsim::kDefaultMask, static_cast<uint64_t>(v));
     written = month.ok;
-    fleet.push_back(Paths(month));
+    fleet.push_back(logsim::LogPaths(month));
   }
   if (!written) {
     std::fprintf(stderr, "scale_bench: the logs could not be written\n");
     return 1;
   }
   std::printf("%s\n", bench::LoadLine().c_str());
-  bool ok = Row("a year of one car", dir, {Paths(year)}) &&
+  bool ok = Row("a year of one car", dir, {logsim::LogPaths(year)}) &&
             Row(("a fleet's month (" + std::to_string(vehicles) + " vehicles)").c_str(), dir, fleet);
 
   // One day's report of the year's directory, as the command line makes it.

@@ -270,10 +270,5 @@ class ArchiveWindowTest : public QObject {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  PrepareDesktopProcess();
-  QApplication app(argc, argv);
-  ArchiveWindowTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+QUORVAN_WINDOW_TEST_MAIN(ArchiveWindowTest)
 #include "archive_window_test.moc"

@@ -896,11 +896,6 @@ class CommandsTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  PrepareDesktopProcess();
-  QApplication app(argc, argv);
-  CommandsTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+QUORVAN_WINDOW_TEST_MAIN(CommandsTest)
 
 #include "commands_test.moc"

@@ -173,10 +173,5 @@ class FleetWindowTest : public QObject {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  PrepareDesktopProcess();
-  QApplication app(argc, argv);
-  FleetWindowTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+QUORVAN_WINDOW_TEST_MAIN(FleetWindowTest)
 #include "fleet_window_test.moc"

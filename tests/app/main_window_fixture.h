@@ -17,6 +17,7 @@
 #include "app/map_chart_panel.h"
 #include "app/recordings_panel.h"
 #include "config/ini_file.h"
+#include "tests/app/window_test_main.h"
 
 using namespace quorvan;
 
@@ -143,12 +144,3 @@ class MainWindowFixture {
   RecordingServices services_;
   SwitchableNetwork network_;
 };
-
-// The program's start, then the tests of the class.
-#define QUORVAN_WINDOW_TEST_MAIN(TestClass) \
-  int main(int argc, char** argv) {         \
-    PrepareDesktopProcess();                \
-    QApplication app(argc, argv);           \
-    TestClass test;                         \
-    return QTest::qExec(&test, argc, argv); \
-  }

@@ -170,10 +170,5 @@ class MapPageTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  PrepareDesktopProcess();
-  QApplication app(argc, argv);
-  MapPageTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+QUORVAN_WINDOW_TEST_MAIN(MapPageTest)
 #include "map_page_test.moc"

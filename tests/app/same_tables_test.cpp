@@ -86,11 +86,6 @@ class SameTablesTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  PrepareDesktopProcess();
-  QApplication app(argc, argv);
-  SameTablesTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+QUORVAN_WINDOW_TEST_MAIN(SameTablesTest)
 
 #include "same_tables_test.moc"

@@ -16,6 +16,7 @@
 
 #include "app/halvern_app.h"
 #include "app/halvern_dlg.h"
+#include "tests/app/window_test_main.h"
 
 using namespace quorvan;
 

@@ -126,6 +126,12 @@ std::vector<DriveSpec> WorkingDayDrives(SimRandom& rnd, const CivilTime& day) {
 
 }  // namespace
 
+std::vector<std::string> LogPaths(const LogResult& written) {
+  std::vector<std::string> paths;
+  for (const WrittenLog& log : written.logs) paths.push_back(log.path.string());
+  return paths;
+}
+
 std::string LogFileName(const CivilTime& t) {
   char name[32];
   std::snprintf(name, sizeof name, "%04d%02d%02d_%02d%02d%02d.gog", t.year, t.month, t.day, t.hour, t.minute, t.second);

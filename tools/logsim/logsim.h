@@ -29,6 +29,10 @@ struct LogResult {
   std::vector<WrittenLog> logs;
 };
 
+// The paths of the logs written, in the order written, which is their time
+// order: each is named by its start.
+std::vector<std::string> LogPaths(const LogResult& written);
+
 // "YYYYMMDD_HHMMSS.gog" of a drive's start in Japan time.
 std::string LogFileName(const CivilTime& japanStart);
 
