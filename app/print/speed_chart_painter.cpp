@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "analysis/date_time_text.h"
+#include "base/local_time.h"
 
 namespace quorvan {
 
@@ -37,26 +38,6 @@ double RoundUp(double value, double step) { return std::ceil(value / step) * ste
 constexpr int kLabelMinutes[] = {1, 2, 5, 10, 15, 30, 60, 120, 180, 360, 720, 1440};
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-// Days from 1970-01-01 of a Gregorian date, and back (the civil-calendar rule).
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = FloorDiv(y, 400);
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
-}
-GridDateTime CivilFromDays(int64_t days) {
-  days += 719468;
-  const int64_t era = FloorDiv(days, 146097);
-  const int64_t doe = days - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return GridDateTime{static_cast<int>(yoe + era * 400 + (month <= 2)), month, day, 0, 0, 0};
-}
 
 // Local minutes since 1970-01-01 00:00 of the local calendar, for many
 // times in a row: the calendar is asked once an hour of them (zones differ
@@ -462,7 +443,8 @@ std::vector<TimeAxisLabel> SpeedChartPainter::TimeAxisLabels(const SpeedChartLay
     const bool crossed = here != slot;
     slot = here;
     if (!crossed && !p.startsRecording) continue;
-    GridDateTime fields = CivilFromDays(day);
+    const CivilDate date = CivilFromDays(day);
+    GridDateTime fields{static_cast<int>(date.year), date.month, date.day, 0, 0, 0};
     fields.hour = static_cast<int>(minutes - day * 1440) / 60;
     fields.minute = static_cast<int>(minutes - day * 1440) % 60;
     TimeAxisLabel label;
