@@ -140,13 +140,7 @@ std::optional<int64_t> HeadTime(const std::string& path, const CMP4TextParser& p
   const int fd = quorvan::OpenRegularFile(path, size, unused);
   if (fd < 0) return std::nullopt;
   std::string head(std::min(static_cast<size_t>(size), kHead), '\0');
-  size_t got = 0;
-  while (got < head.size()) {
-    const ssize_t n = pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
+  const size_t got = quorvan::ReadFileAt(fd, head.data(), head.size(), 0);
   close(fd);
   head.resize(got);
   // A line cut by the block's edge could read as a wrong time.
