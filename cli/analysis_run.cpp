@@ -60,6 +60,8 @@ const char kOutputOverInputHelp[] =
     "An output over a log or over a file Config.ini names is refused before the\n"
     "run, as a bad argument.\n";
 
+namespace {
+
 std::optional<int64_t> ParseRangeTime(const std::string& text, bool rangeEnd) {
   const size_t t = text.find('T');
   const auto date = quorvan::ReadDateText(std::string_view(text).substr(0, t));
@@ -75,15 +77,20 @@ std::optional<int64_t> ParseRangeTime(const std::string& text, bool rangeEnd) {
   return LocalTimeFromFields(date->year, date->month, date->day, clock.hour, clock.minute, clock.second);
 }
 
+}  // namespace
+
+int ReadRangeBound(const Invocation& invocation, const std::string& bound, std::optional<int64_t>& at) {
+  const std::optional<std::string> text = invocation.Options().Value(bound);
+  if (!text) return kExitDone;
+  at = ParseRangeTime(*text, bound == "to");
+  if (!at) return invocation.UsageError("'" + *text + "' is not a date of the form YYYY-MM-DD[THH:MM[:SS]]");
+  return kExitDone;
+}
+
 int ReadAnalysisOptions(const Invocation& invocation, AnalysisOptions& o, bool rangeRequired) {
   const ParsedOptions& options = invocation.Options();
-  for (const char* bound : {"from", "to"}) {
-    const std::optional<std::string> text = options.Value(bound);
-    if (!text) continue;
-    const auto t = ParseRangeTime(*text, bound == std::string("to"));
-    if (!t) return invocation.UsageError("'" + *text + "' is not a date of the form YYYY-MM-DD[THH:MM[:SS]]");
-    (bound == std::string("from") ? o.from : o.to) = t;
-  }
+  if (const int bad = ReadRangeBound(invocation, "from", o.from)) return bad;
+  if (const int bad = ReadRangeBound(invocation, "to", o.to)) return bad;
   o.vehicle = options.Value("vehicle").value_or("");
   o.archive = options.Value("archive").value_or("");
   o.car = options.Value("car").value_or(o.vehicle);
@@ -101,13 +108,16 @@ int ReadAnalysisOptions(const Invocation& invocation, AnalysisOptions& o, bool r
   return 0;
 }
 
+std::string UserLogIndexFile() {
+  const std::string dir = quorvan::UserCacheDir();
+  return dir.empty() ? std::string() : dir + "/" + quorvan::LogIndexFileName();
+}
+
 namespace {
 
-// The index of logs in the user's cache folder; one that is never kept when
-// there is no such folder.
+// The index of logs in the user's cache folder, as the last run kept it.
 quorvan::LogIndex UserLogIndex() {
-  const std::string dir = quorvan::UserCacheDir();
-  quorvan::LogIndex index(dir.empty() ? std::string() : dir + "/" + quorvan::LogIndexFileName());
+  quorvan::LogIndex index(UserLogIndexFile());
   index.Load();
   return index;
 }

@@ -45,9 +45,11 @@ extern const char kAnalysisOptionsHelp[];
 // The help's line about outputs that would overwrite an input.
 extern const char kOutputOverInputHelp[];
 
-// YYYY-MM-DD[THH:MM[:SS]]. Without a time the range starts at 00:00:00 and
-// ends at 23:59:59; an end given to the minute takes in that whole minute.
-std::optional<int64_t> ParseRangeTime(const std::string& text, bool rangeEnd);
+// --from or --to (bound names which) into at, when given: YYYY-MM-DD[THH:MM[:SS]].
+// Without a time the range starts at 00:00:00 and ends at 23:59:59; an end
+// given to the minute takes in that whole minute. Returns 0 or the exit code
+// after saying why the text is no such date.
+int ReadRangeBound(const Invocation& invocation, const std::string& bound, std::optional<int64_t>& at);
 
 // Reads the shared options and the logs: at least one log or --vehicle (not
 // both), and the range when it is required (else both ends or neither). A
@@ -57,6 +59,10 @@ int ReadAnalysisOptions(const Invocation& invocation, AnalysisOptions& options, 
 
 // --format csv|json, when given. Returns 0 or the exit code after saying why.
 int ReadTableFormat(const Invocation& invocation, std::optional<quorvan::TableFormat>& format);
+
+// The log index in the user's cache folder, or "" (an index never kept) when
+// there is no such folder.
+std::string UserLogIndexFile();
 
 // Returns 0, or the exit code after naming the first output that would
 // overwrite one of the run's inputs: a file the session reads

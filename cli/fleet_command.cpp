@@ -1,17 +1,16 @@
 // quorvan fleet: every vehicle's own run over a range side by side, with the
 // safety score and rank, as a table, as data files or as a page to share.
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 
-#include "acquisition/log_index.h"
 #include "acquisition/log_selection.h"
 #include "archive/log_archive.h"
 #include "base/file_read.h"
 #include "cli/analysis_run.h"
 #include "cli/cli_support.h"
 #include "cli/commands.h"
-#include "config/user_dirs.h"
 #include "export/export_file.h"
 #include "export/table_workbook.h"
 #include "fleet/fleet_job.h"
@@ -101,10 +100,9 @@ int ReadOptions(const Invocation& invocation, FleetOptions& o) {
   if (!invocation.Operands().empty())
     return invocation.UsageError("unexpected argument '" + invocation.Operands()[0] + "'");
   for (const char* bound : {"from", "to"}) {
-    const std::optional<std::string> text = options.Value(bound);
-    if (!text) return invocation.UsageError("--from and --to are required");
-    const auto t = ParseRangeTime(*text, bound == std::string("to"));
-    if (!t) return invocation.UsageError("'" + *text + "' is not a date of the form YYYY-MM-DD[THH:MM[:SS]]");
+    if (!options.Has(bound)) return invocation.UsageError("--from and --to are required");
+    std::optional<int64_t> t;
+    if (const int bad = ReadRangeBound(invocation, bound, t)) return bad;
     (bound == std::string("from") ? o.from : o.to) = *t;
   }
   if (const int bad = ReadFormat(invocation, o.format)) return bad;
@@ -123,10 +121,12 @@ int ReadOptions(const Invocation& invocation, FleetOptions& o) {
   o.archive = options.Value("archive").value_or("");
   if (!o.archive.empty() && !o.logs.empty()) return invocation.UsageError("--archive and --logs do not go together");
   if (const std::optional<std::string> threads = options.Value("threads")) {
-    const int n = std::atoi(threads->c_str());
-    if (threads->find_first_not_of("0123456789") != std::string::npos || n < 1 || n > 1024)
+    unsigned n = 0;
+    const char* end = threads->data() + threads->size();
+    const auto [stop, error] = std::from_chars(threads->data(), end, n);
+    if (error != std::errc() || stop != end || n < 1 || n > 1024)
       return invocation.UsageError("--threads takes a number from 1 to 1024");
-    o.threads = static_cast<unsigned>(n);
+    o.threads = n;
   }
   return kExitDone;
 }
@@ -200,8 +200,7 @@ int RunFleet(const Invocation& invocation) {
   if (const int missing = CheckFilesOfTheRun(invocation, false)) return missing;
 
   quorvan::FleetRequest request;
-  const std::string cache = quorvan::UserCacheDir();
-  if (!cache.empty()) request.logIndexFile = cache + "/" + quorvan::LogIndexFileName();
+  request.logIndexFile = UserLogIndexFile();
   request.from = o.from;
   request.to = o.to;
   request.threads = o.threads;
