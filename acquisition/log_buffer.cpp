@@ -1,10 +1,10 @@
 #include "acquisition/log_buffer.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
+
+#include "base/file_read.h"
 
 namespace quorvan {
 
@@ -24,14 +24,7 @@ LogBuffer::LogBuffer(size_t size) : data_(static_cast<uint8_t*>(std::malloc(size
 LogBuffer::~LogBuffer() { std::free(data_); }
 
 bool LogBuffer::ReadFrom(int fd, size_t begin, size_t end) {
-  for (size_t done = begin; done < end;) {
-    const ssize_t n = pread(fd, data_ + done, end - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = 0;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return begin >= end || ReadFileAt(fd, data_ + begin, end - begin, begin) == end - begin;
 }
 
 }  // namespace quorvan

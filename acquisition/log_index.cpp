@@ -32,16 +32,6 @@ uint64_t Hash(const void* data, size_t size, uint64_t hash = 1469598103934665603
   return hash;
 }
 
-bool ReadAt(int fd, char* into, size_t size, uint64_t offset) {
-  for (size_t done = 0; done < size;) {
-    const ssize_t n = pread(fd, into + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 std::string Absolute(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
@@ -86,7 +76,7 @@ std::optional<LogStamp> StampOf(const std::string& path) {
     stamp.modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     const size_t end = static_cast<size_t>(std::min<uint64_t>(stamp.size, kCheckedBytes));
     char head[kCheckedBytes], tail[kCheckedBytes];
-    read = ReadAt(fd, head, end, 0) && ReadAt(fd, tail, end, stamp.size - end);
+    read = ReadFileAt(fd, head, end, 0) == end && ReadFileAt(fd, tail, end, stamp.size - end) == end;
     stamp.check = Hash(tail, end, Hash(head, end, Hash(&stamp.size, sizeof stamp.size)));
   }
   close(fd);

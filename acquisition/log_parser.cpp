@@ -356,14 +356,7 @@ bool CMP4TextParser::ParseFile(const std::string& path, CSortGpsArray& samples, 
   // rest is not read (the parse would stop at the same byte).
   uint8_t first[kFirstLook];
   const size_t look = std::min(size, kFirstLook);
-  size_t got = 0;
-  while (got < look) {
-    const ssize_t n = pread(fd, first + got, look - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = 0;
-    if (n <= 0) return fail(ShortRead(path));
-    got += static_cast<size_t>(n);
-  }
+  if (quorvan::ReadFileAt(fd, first, look, 0) != look) return fail(ShortRead(path));
   if (look < size && EndsLogText(first, look, mask_)) {
     told.textEnd = ParseBuffer(first, look, samples, pulses, progress);
     return true;

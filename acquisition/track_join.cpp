@@ -10,7 +10,6 @@
 #include <exception>
 #include <mutex>
 #include <numeric>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -18,6 +17,7 @@
 #include "acquisition/log_parser.h"
 #include "acquisition/pulse_merge.h"
 #include "base/file_read.h"
+#include "base/helper_threads.h"
 #include "base/run_control.h"
 
 namespace quorvan {
@@ -140,13 +140,7 @@ std::optional<int64_t> HeadTime(const std::string& path, const CMP4TextParser& p
   const int fd = quorvan::OpenRegularFile(path, size, unused);
   if (fd < 0) return std::nullopt;
   std::string head(std::min(static_cast<size_t>(size), kHead), '\0');
-  size_t got = 0;
-  while (got < head.size()) {
-    const ssize_t n = pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
+  const size_t got = quorvan::ReadFileAt(fd, head.data(), head.size(), 0);
   close(fd);
   head.resize(got);
   // A line cut by the block's edge could read as a wrong time.
@@ -184,15 +178,13 @@ std::vector<size_t> ReadingOrder(const CMP4TextParser& parser, const std::vector
       starts[k] = known ? *known : HeadTime(paths[k], parser).value_or(0);
     }
   };
-  std::vector<std::thread> readers;
-  try {
-    for (size_t h = 1; h < helpers; ++h) readers.emplace_back(readHeads, h, helpers);
-  } catch (const std::system_error&) {
-    // Fewer threads to be had: this one reads the heads they would have.
-    for (size_t h = readers.size() + 1; h < helpers; ++h) readHeads(h, helpers);
-  }
+  quorvan::HelperThreads readers;
+  size_t h = 1;
+  while (h < helpers && readers.Start([&readHeads, h, helpers] { readHeads(h, helpers); })) ++h;
+  // Fewer threads to be had: this one reads the heads they would have.
+  for (; h < helpers; ++h) readHeads(h, helpers);
   readHeads(0, std::max<size_t>(helpers, 1));
-  for (std::thread& reader : readers) reader.join();
+  readers.Join();
   std::vector<size_t> order(paths.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return starts[a] < starts[b]; });
@@ -221,23 +213,17 @@ class LogReaders {
   LogReaders(const CMP4TextParser& parser, std::vector<std::string> paths, size_t helpers)
       : parser_(parser), paths_(std::move(paths)), logs_(paths_.size()) {
     ahead_ = helpers + 1;
-    helpers_.reserve(helpers);
-    for (size_t h = 0; h < helpers; ++h) {
-      try {
-        helpers_.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
-        break;  // no more threads to be had: the ones started read the logs
-      }
-    }
+    for (size_t h = 0; h < helpers; ++h)
+      if (!helpers_.Start([this] { Work(); })) break;  // no more threads to be had: the ones started read the logs
   }
 
+  // The helpers, told to stop, are waited for as helpers_ goes.
   ~LogReaders() {
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
     changed_.notify_all();
-    for (std::thread& helper : helpers_) helper.join();
   }
 
   LogReaders(const LogReaders&) = delete;
@@ -246,7 +232,7 @@ class LogReaders {
   // Log k (of the paths given here) once its helper has finished with it
   // (read here when there are no helpers); logs are asked for in order.
   LogOnItsWay& Wait(size_t k) {
-    if (helpers_.empty()) {
+    if (helpers_.Count() == 0) {
       Read(logs_[k], paths_[k]);
       return logs_[k];
     }
@@ -300,13 +286,13 @@ class LogReaders {
   CMP4TextParser parser_;
   std::vector<std::string> paths_;
   std::vector<LogOnItsWay> logs_;
-  std::vector<std::thread> helpers_;
   std::mutex mutex_;
   std::condition_variable changed_;
   size_t ahead_ = 1;    // how many logs may be read past the one being written
   size_t next_ = 0;     // the next log a helper takes
   size_t written_ = 0;  // the logs the loading thread is done with
   bool stop_ = false;
+  quorvan::HelperThreads helpers_;  // last: gone (and so waited for) before what they use
 };
 
 }  // namespace

@@ -84,6 +84,19 @@ bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& byte
   return ok;
 }
 
+size_t ReadFileAt(int fd, void* into, size_t size, uint64_t offset) {
+  auto* at = static_cast<char*>(into);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pread(fd, at + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = 0;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
 bool IsSameFile(const std::string& a, const std::string& b) {
   struct stat first {
   }, second{};

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "base/read_error.h"
@@ -23,6 +24,11 @@ int OpenRegularFile(const std::string& path, off_t& size, ReadError& problem);
 // maxBytes is refused ("it is larger than N MiB"). false with the problem,
 // and bytes then empty.
 bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& bytes, ReadError& problem);
+
+// Reads up to size bytes of fd from offset into `into`, going on after
+// interruptions and short reads. Returns how many were read: fewer than size
+// when the file ended (errno then 0) or a read failed (errno tells why).
+size_t ReadFileAt(int fd, void* into, size_t size, uint64_t offset);
 
 // Whether the two names lead to one existing file (links followed, so a
 // link and the file it points to, or two hard links, are one file).

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 
 #include "acquisition/log_parser.h"
@@ -28,15 +27,8 @@ std::string ReadHead(const std::string& path) {
   const int fd = OpenRegularFile(path, size, problem);
   if (fd < 0) return {};
   std::string head(std::min<size_t>(kHeadBytes, static_cast<size_t>(size)), '\0');
-  size_t done = 0;
-  while (done < head.size()) {
-    const ssize_t n = read(fd, head.data() + done, head.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  head.resize(ReadFileAt(fd, head.data(), head.size(), 0));
   close(fd);
-  head.resize(done);
   return head;
 }
 

@@ -14,6 +14,13 @@ KnownLog KnownFrom(const LogFacts& facts) {
   return facts.hasSamples ? KnownLog{KnownLog::Kind::Spans, facts.span} : KnownLog{KnownLog::Kind::NoSample, {}};
 }
 
+// Keeps what a read of the log found, unless the log changed since it was
+// looked up (stamp): what was read may then be of neither version.
+void KeepUnlessChanged(LogIndex& index, const std::string& path, uint8_t mask, const LogStamp& stamp,
+                       const LogFacts& facts) {
+  if (StampOf(path) == stamp) index.Store(path, mask, stamp, facts);
+}
+
 }  // namespace
 
 LookedUpLogs LookUpLogs(const LogArguments& logs, const LogIndex& index, uint8_t mask) {
@@ -35,7 +42,7 @@ void ReadUnknownLogs(const LogArguments& logs, LookedUpLogs& looked, LogIndex& i
     if (report.logs.empty() || !report.logs[0].read) continue;  // the run tells why
     const LogFacts facts = FactsOf(report.logs[0]);
     looked.known[k] = KnownFrom(facts);
-    if (StampOf(logs.paths[k]) == looked.stamps[k]) index.Store(logs.paths[k], parser.Mask(), *looked.stamps[k], facts);
+    KeepUnlessChanged(index, logs.paths[k], parser.Mask(), *looked.stamps[k], facts);
   }
 }
 
@@ -120,9 +127,8 @@ LogChoice ChooseRunLogs(AnalysisSession& session, const std::string& carInfo, co
 
 void RememberLogs(LogIndex& index, uint8_t mask, const LogChoice& choice, const std::vector<LogOutcome>& outcomes) {
   for (size_t k = 0; k < choice.paths.size() && k < outcomes.size(); ++k) {
-    const LogOutcome& outcome = outcomes[k];
-    if (!outcome.read || !choice.stamps[k] || StampOf(choice.paths[k]) != choice.stamps[k]) continue;
-    index.Store(choice.paths[k], mask, *choice.stamps[k], FactsOf(outcome));
+    if (outcomes[k].read && choice.stamps[k])
+      KeepUnlessChanged(index, choice.paths[k], mask, *choice.stamps[k], FactsOf(outcomes[k]));
   }
 }
 
